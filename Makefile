@@ -62,7 +62,8 @@ bench: deps $(DEMO_BUILD)/build.ninja
 # and generated shops, the automatic unfold's shop parts (UNFOLD_SOAK_COUNT of
 # them) and the fold engine's sheet-part families (their seeds moved by
 # SOAK_SEED, twenty times their parts), and the drawing readers' rounding
-# drawings of READERS_SOAK_SEEDS on every route.
+# drawings of READERS_SOAK_SEEDS on every route; generated reports, unloader
+# picks and round turrets, SOAK_COUNT from SOAK_SEED each.
 SOAK_SEED  ?= 100
 SOAK_COUNT ?= 200
 UNFOLD_SOAK_COUNT ?= 2000
@@ -87,6 +88,14 @@ soak: deps $(TEST_BUILD)/build.ninja
 	  apps/import/readers/tests/rounding_judge.py $(abspath $(TEST_BUILD))/bin/host \
 	  $(abspath $(TEST_BUILD))/bin/cadreader_probe $(abspath $(TEST_BUILD))/bin/import \
 	  $(abspath $(TEST_BUILD))/bin/FormatBridge $(abspath $(TEST_BUILD))/rounding-soak $(READERS_SOAK_SEEDS)
+	# Generated report templates printed and read back, unloader picks and
+	# round turrets: SOAK_COUNT cases from SOAK_SEED each.
+	QT_QPA_PLATFORM=offscreen /usr/bin/python3 tools/host/tests/reports/report_print_check.py \
+	  $(abspath $(TEST_BUILD))/bin/host $(CURDIR)/samples/reports/FD_ZentrovaVars.xml \
+	  $(abspath $(TEST_BUILD))/report-print-soak $(SOAK_COUNT) $(SOAK_SEED)
+	/usr/bin/python3 tooling/pickarm/tests/unloader_pick_check.py $(abspath $(TEST_BUILD))/bin/host \
+	  $(abspath $(TEST_BUILD))/unloader-pick-soak $(SOAK_COUNT) $(SOAK_SEED)
+	/usr/bin/python3 tooling/turretlayout/tests/turret_ring_check.py $(abspath $(TEST_BUILD))/bin/host $(SOAK_COUNT) $(SOAK_SEED)
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).

@@ -139,9 +139,18 @@ void CAddMaterialDlg::OnChangeTypeName() {
         refused = true;
     }
     m_lastName = m_name;
-    if (!refused) return;  // nothing to put back
+    // The field shows the name as kept: blanks at its ends go as they are
+    // typed. Showing it changes the field again, which then finds nothing
+    // to change.
+    CString shown;
+    GetDlgItemText(6015, shown);
+    if (shown == m_name) return;
     SetDlgItemText(6015, m_name);
-    if (edit) edit->SetSel(start - 1, end - 1);
+    if (!edit) return;
+    if (refused)
+        edit->SetSel(start - 1, end - 1);
+    else
+        edit->SetSel(start, end);
 }
 
 void CAddMaterialDlg::OnSelchangeDefaultType() {

@@ -1,6 +1,9 @@
 #include "platform/win/AfxGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/win/Gdi.h"
 
@@ -70,6 +73,8 @@ void EnsureGridClass() {
     RegisterClass(&wc);
 }
 constexpr char kGridProp[] = "AfxGridOwner";
+// How far the mouse moves, pressed on a selected cell, before it drags.
+constexpr int kDragDistance = 4;
 }  // namespace
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols) {
@@ -510,6 +515,73 @@ void CGridCtrl::SelectSpan(CCellID from, CCellID to) {
     SetSelectedRange(std::max(r0, m_model.fixedRows), std::max(c0, m_model.fixedCols), r1, c1);
 }
 
+bool CGridCtrl::SelectedBlock(int* r0, int* c0, int* r1, int* c1) const {
+    int top = -1, left = -1, bottom = -1, right = -1, count = 0;
+    for (int r = m_model.fixedRows; r < GetRowCount(); ++r)
+        for (int c = m_model.fixedCols; c < GetColumnCount(); ++c)
+            if (m_model.At(r, c)->state & GVIS_SELECTED) {
+                top = top < 0 ? r : top;
+                bottom = r;
+                left = left < 0 ? c : std::min(left, c);
+                right = std::max(right, c);
+                ++count;
+            }
+    if (count == 0 || count != (bottom - top + 1) * (right - left + 1)) return false;
+    *r0 = top;
+    *c0 = left;
+    *r1 = bottom;
+    *c1 = right;
+    return true;
+}
+
+bool CGridCtrl::DropBlock(CCellID at, bool copy) {
+    int r0, c0, r1, c1;
+    if (!at.IsValid() || !m_dragCell.IsValid() || !SelectedBlock(&r0, &c0, &r1, &c1)) return false;
+    const int dr = at.row - m_dragCell.row, dc = at.col - m_dragCell.col;
+    if (dr == 0 && dc == 0) return false;
+    // Every target cell must take a text: a drop that would lose part of
+    // the block changes nothing.
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const int tr = r + dr, tc = c + dc;
+            const CGridModel::Cell* t = m_model.At(tr, tc);
+            if (!t || tr < m_model.fixedRows || tc < m_model.fixedCols || (t->state & (GVIS_READONLY | GVIS_FIXED)))
+                return false;
+        }
+    std::vector<std::string> texts;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) texts.push_back(m_model.At(r, c)->text);
+    const auto inTarget = [&](int r, int c) { return r >= r0 + dr && r <= r1 + dr && c >= c0 + dc && c <= c1 + dc; };
+    const auto put = [&](int r, int c, const std::string& t) {
+        CGridModel::Cell* cell = m_model.At(r, c);
+        if (cell->text != t) cell->state |= GVIS_MODIFIED;
+        cell->text = t;
+    };
+    // A move empties the cells it leaves (a read-only one keeps its text).
+    if (!copy)
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                if (!inTarget(r, c) && !(m_model.At(r, c)->state & GVIS_READONLY)) put(r, c, std::string());
+    std::size_t i = 0;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) put(r + dr, c + dc, texts[i++]);
+    // The selection follows the block.
+    SetSelectedRange(r0 + dr, c0 + dc, r1 + dr, c1 + dc);
+    m_anchor = CCellID(r0 + dr, c0 + dc);
+    SetFocusCell(at);
+    for (int r = r0 + dr; r <= r1 + dr; ++r)
+        for (int c = c0 + dc; c <= c1 + dc; ++c) NotifyParent(GVN_ENDLABELEDIT, r, c);
+    return true;
+}
+
+void CGridCtrl::EndDrag() {
+    if (m_dropCell.IsValid())
+        if (CGridModel::Cell* cell = m_model.At(m_dropCell.row, m_dropCell.col)) cell->state &= ~GVIS_DROPHILITED;
+    m_drag = 0;
+    m_dragCell = m_dropCell = CCellID();
+    Refresh();
+}
+
 int CGridCtrl::BorderAt(CPoint pt, bool cols) const {
     // Only in the headings: the fixed rows for columns, the fixed columns for rows.
     RECT head;
@@ -585,6 +657,18 @@ void CGridCtrl::Paint() {
             }
         }
     }
+    // Where the dragged block would land.
+    int r0, c0, r1, c1;
+    if (m_drag == 2 && m_dropCell.IsValid() && SelectedBlock(&r0, &c0, &r1, &c1)) {
+        const int dRow = m_dropCell.row - m_dragCell.row, dCol = m_dropCell.col - m_dragCell.col;
+        RECT a, b;
+        if (GetCellRect(r0 + dRow, c0 + dCol, &a) && GetCellRect(r1 + dRow, c1 + dCol, &b) && a.left > -50000 && a.top > -50000) {
+            RECT f{a.left, a.top, b.right, b.bottom};
+            FrameRect(dc, &f, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            InflateRect(&f, -1, -1);
+            FrameRect(dc, &f, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+    }
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(grid), static_cast<HGDIOBJ>(dark), static_cast<HGDIOBJ>(fixedBrush),
                       static_cast<HGDIOBJ>(defBrush), static_cast<HGDIOBJ>(selBrush), static_cast<HGDIOBJ>(trackBrush)})
         DeleteObject(o);
@@ -619,7 +703,16 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const CCellID cell = GetCellFromPt(pt);
         if (!cell.IsValid()) return 0;
         const bool fixedRow = cell.row < m_model.fixedRows, fixedCol = cell.col < m_model.fixedCols;
-        if (!fixedRow && !fixedCol) {
+        if (!fixedRow && !fixedCol && m_dragDrop && m_editable && !(wParam & MK_SHIFT) &&
+            (m_model.At(cell.row, cell.col)->state & GVIS_SELECTED)) {
+            // Perhaps the start of a drag of the selection: it stays as it
+            // is until the mouse moves or comes up.
+            m_drag = 1;
+            m_dragCell = cell;
+            m_dragPress = pt;
+            SetFocusCell(cell);
+            SetCapture();
+        } else if (!fixedRow && !fixedCol) {
             SetFocusCell(cell);
             if (!(wParam & MK_SHIFT) || !m_anchor.IsValid()) m_anchor = cell;
             SelectSpan(m_anchor, cell);
@@ -645,6 +738,19 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SetRowHeight(m_sizeIndex, std::max(1, pt.y - m_sizeOrigin));
             return 0;
         }
+        if (m_drag == 1 && (std::abs(pt.x - m_dragPress.x) > kDragDistance || std::abs(pt.y - m_dragPress.y) > kDragDistance))
+            m_drag = 2;
+        if (m_drag == 2) {
+            CCellID cell = GetCellFromPt(pt);
+            if (cell.IsValid() && (cell.row < m_model.fixedRows || cell.col < m_model.fixedCols)) cell = CCellID();
+            if (cell != m_dropCell) {
+                if (CGridModel::Cell* c = m_model.At(m_dropCell.row, m_dropCell.col)) c->state &= ~GVIS_DROPHILITED;
+                if (CGridModel::Cell* c = m_model.At(cell.row, cell.col)) c->state |= GVIS_DROPHILITED;
+                m_dropCell = cell;
+                Refresh();
+            }
+            return 0;
+        }
         if (m_spanning && (wParam & MK_LBUTTON)) {
             const CCellID cell = GetCellFromPt(pt);
             if (cell.IsValid() && cell.row >= m_model.fixedRows && cell.col >= m_model.fixedCols) SelectSpan(m_anchor, cell);
@@ -653,6 +759,26 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
+        if (m_drag) {
+            const int drag = m_drag;
+            const CCellID grabbed = m_dragCell;
+            if (message == WM_LBUTTONUP) {
+                if (drag == 2) {
+                    const CCellID at = GetCellFromPt(CPoint(lParam));
+                    if (at.IsValid() && at.row >= m_model.fixedRows && at.col >= m_model.fixedCols)
+                        DropBlock(at, (wParam & MK_CONTROL) != 0);
+                } else {
+                    // A plain click on a selected cell: that cell alone.
+                    m_anchor = grabbed;
+                    SelectSpan(grabbed, grabbed);
+                    NotifyParent(GVN_SELCHANGED, grabbed.row, grabbed.col);
+                }
+                m_drag = 0;
+                ReleaseCapture();
+            }
+            EndDrag();
+            return 0;
+        }
         if (m_sizing || m_spanning) {
             m_sizing = 0;
             m_spanning = false;
@@ -690,6 +816,12 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
         // Keys that arrived before the editor took the focus are its own.
         if (m_edit) return ::win::SendMessage(m_edit, message, wParam, lParam);
+        if (m_drag && wParam == VK_ESCAPE) {
+            // Esc gives the drag up: nothing moves.
+            EndDrag();
+            ReleaseCapture();
+            return 0;
+        }
         if (!m_focus.IsValid()) return 0;
         CCellID next = m_focus;
         switch (wParam) {

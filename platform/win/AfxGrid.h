@@ -1,6 +1,9 @@
 // The grid control of the kit (CGridCtrl): rows and columns of text cells
 // with fixed heading rows and columns, cell states, a focus cell and an
-// in-place editor. The cells live in a model of their own (CGridModel);
+// in-place editor. With drag and drop on, the selected block is dragged
+// by one of its cells and dropped so that cell lands under the mouse: its
+// texts move there (with Ctrl held they are copied). The cells live in a
+// model of their own (CGridModel);
 // the window draws it with GDI. The in-place editor is an edit window of
 // the layer: each character passes the grid's ValidateEditChar (a refusal
 // beeps and types nothing), Enter and Tab commit, Esc puts the old text
@@ -137,6 +140,7 @@ public:
     void SetVirtualMode(BOOL on = TRUE) { m_virtual = on; }
     void SetHeaderSort(BOOL on = TRUE) { m_headerSort = on; }
     void SetDragAndDrop(BOOL on = TRUE) { m_dragDrop = on; }
+    BOOL GetDragAndDrop() const { return m_dragDrop; }
     void SetListMode(BOOL on = TRUE) { m_listMode = on; }
     void SetSingleRowSelection(BOOL on = TRUE) { m_singleRow = on; }
     void SetFixedRowSelection(BOOL on = TRUE) { m_fixedRowSel = on; }
@@ -174,6 +178,14 @@ protected:
     void SelectSpan(CCellID from, CCellID to);
     // The column (row) whose right (bottom) heading border lies under pt, or -1.
     int BorderAt(CPoint pt, bool cols) const;
+    // The selected block as rows r0..r1 and columns c0..c1; false when no
+    // cell is selected or the selection is not one rectangle.
+    bool SelectedBlock(int* r0, int* c0, int* r1, int* c1) const;
+    // Drops the dragged block so that its grabbed cell lands on `at`:
+    // false, changing nothing, when a cell of the block would fall off the
+    // grid, on a fixed cell or on a read-only one.
+    bool DropBlock(CCellID at, bool copy);
+    void EndDrag();
     void NotifyParent(UINT code, int row, int col);
     static LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -187,6 +199,12 @@ protected:
     int m_sizing = 0, m_sizeIndex = -1, m_sizeOrigin = 0;
     bool m_spanning = false;
     CCellID m_anchor;
+    // A press on a selected cell with drag and drop on: 1 until the mouse
+    // has moved far enough to be a drag, 2 while dragging. The block's
+    // grabbed cell, where the press was, and the cell under the mouse.
+    int m_drag = 0;
+    CCellID m_dragCell, m_dropCell;
+    CPoint m_dragPress;
     UINT m_autoSize = GVS_BOTH;
     COLORREF m_bkDefault = RGB(255, 255, 255);
     COLORREF m_bkFixed = RGB(212, 208, 200);

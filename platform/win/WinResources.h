@@ -62,6 +62,7 @@ DialogItemTemplate DlgRadioButton(std::string text, int id, short x, short y, sh
 DialogItemTemplate DlgAutoRadioButton(std::string text, int id, short x, short y, short cx, short cy, DWORD extra = 0);
 DialogItemTemplate DlgGroupBox(std::string text, int id, short x, short y, short cx, short cy, DWORD extra = 0);
 DialogItemTemplate DlgListBox(int id, short x, short y, short cx, short cy, DWORD extra = 0);
+// A drop-down list, or the kind extra names (CBS_DROPDOWN, CBS_SIMPLE).
 DialogItemTemplate DlgComboBox(int id, short x, short y, short cx, short cy, DWORD extra = 0);
 DialogItemTemplate DlgScrollBar(int id, short x, short y, short cx, short cy, DWORD extra = 0);
 DialogItemTemplate DlgControl(std::string text, int id, std::string className, DWORD style, short x, short y,

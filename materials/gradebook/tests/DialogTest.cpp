@@ -69,13 +69,22 @@ TEST_F(Dialogs, MaterialTypeNameLengthAndEditPosition) {
     dlg.m_skip = 3;
     dlg.m_existingNames = {"", "A", "B", "XYZ", "C", "SS-1"};
     dlg.m_existingTensiles = {"", "1", "2", "40", "3", "41.0000"};
-    std::string title, nine, tensileAfterPick;
+    std::string title, nine, tensileAfterPick, typedBlanks, inner;
     dialogscript::WhenRunning([&](HWND d) {
         char buf[64] = {};
         GetWindowText(d, buf, sizeof buf);
         title = buf;
         dialogscript::Type(d, 6015, "ABCDEFGHI");
         nine = dialogscript::FieldText(d, 6015);
+        // Blanks typed at either end go at once; one inside stays.
+        SetDlgItemText(d, 6015, "");
+        dialogscript::Type(d, 6015, " AB ");
+        typedBlanks = dialogscript::FieldText(d, 6015);
+        SetFocus(GetDlgItem(d, 6015));
+        SendDlgItemMessage(d, 6015, EM_SETSEL, 1, 1);
+        SimulateText(" ");
+        dialogscript::Pump();
+        inner = dialogscript::FieldText(d, 6015);
         SendDlgItemMessage(d, 6017, CB_SETCURSEL, 4, 0);
         SendMessage(d, WM_COMMAND, MAKEWPARAM(6017, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, 6017)));
         tensileAfterPick = dialogscript::FieldText(d, 6016);
@@ -85,6 +94,8 @@ TEST_F(Dialogs, MaterialTypeNameLengthAndEditPosition) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(title, "Edit material type");
     EXPECT_EQ(nine, "ABCDEFGH");  // the ninth character is taken back
+    EXPECT_EQ(typedBlanks, "AB");
+    EXPECT_EQ(inner, "A B");
     EXPECT_EQ(tensileAfterPick, "41.0000");
     EXPECT_EQ(dlg.m_name, "XYZ");
     EXPECT_EQ(dlg.m_defaultType, "SS-1");

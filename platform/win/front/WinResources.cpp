@@ -108,7 +108,10 @@ DialogItemTemplate DlgListBox(int id, short x, short y, short cx, short cy, DWOR
     return Item("LISTBOX", "", id, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | extra, x, y, cx, cy);
 }
 DialogItemTemplate DlgComboBox(int id, short x, short y, short cx, short cy, DWORD extra) {
-    return Item("COMBOBOX", "", id, CBS_DROPDOWNLIST | WS_TABSTOP | extra, x, y, cx, cy);
+    // A drop-down list unless the styles name another kind (a drop-down
+    // with an edit field, a simple box): the kind is two bits, not flags.
+    const DWORD kind = (extra & 3) ? (extra & 3) : CBS_DROPDOWNLIST;
+    return Item("COMBOBOX", "", id, kind | WS_TABSTOP | (extra & ~DWORD{3}), x, y, cx, cy);
 }
 DialogItemTemplate DlgScrollBar(int id, short x, short y, short cx, short cy, DWORD extra) {
     return Item("SCROLLBAR", "", id, SBS_HORZ | extra, x, y, cx, cy);

@@ -188,17 +188,23 @@ bool Desktop::DoubleClick(int x, int y) const {
                 "--repeat", "2", "--delay", "80", "1"});
 }
 
-bool Desktop::Drag(int x0, int y0, int x1, int y1) const {
+bool Desktop::Drag(int x0, int y0, int x1, int y1, const std::string& holding) const {
     // Held a moment before and between the moves, so that the program sees
     // a press, several motions and a release, as a hand gives them.
-    std::vector<std::string> args{"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.2",
-                                  "mousedown", "1"};
+    std::vector<std::string> args{"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.2"};
+    if (!holding.empty())
+        for (const std::string& a : {std::string("keydown"), holding, std::string("sleep"), std::string("0.1")})
+            args.push_back(a);
+    for (const char* a : {"mousedown", "1"}) args.emplace_back(a);
     for (int i = 1; i <= 4; ++i) {
         for (const std::string& a : {std::string("sleep"), std::string("0.1"), std::string("mousemove"),
                                      std::to_string(x0 + (x1 - x0) * i / 4), std::to_string(y0 + (y1 - y0) * i / 4)})
             args.push_back(a);
     }
     for (const char* a : {"sleep", "0.2", "mouseup", "1"}) args.emplace_back(a);
+    if (!holding.empty())
+        for (const std::string& a : {std::string("sleep"), std::string("0.1"), std::string("keyup"), holding})
+            args.push_back(a);
     return Run(args);
 }
 

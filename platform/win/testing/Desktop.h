@@ -72,8 +72,9 @@ public:
     bool DoubleClick(int x, int y) const;
     bool MoveMouse(int x, int y) const;
     // The left button pressed at (x0, y0), moved to (x1, y1) in a few
-    // steps and released there.
-    bool Drag(int x0, int y0, int x1, int y1) const;
+    // steps and released there; with `holding` ("ctrl") that key is held
+    // down from before the press until after the release.
+    bool Drag(int x0, int y0, int x1, int y1, const std::string& holding = "") const;
 
     // The managed windows, in the manager's order (oldest first).
     std::vector<TopWindow> Windows() const;

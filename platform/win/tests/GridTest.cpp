@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 
@@ -238,6 +240,95 @@ TEST_F(GridTest, ScrollBarsMouseResizingAndBlockSelection) {
     mouse(WM_LBUTTONDOWN, a.x, a.y, MK_LBUTTON);
     mouse(WM_LBUTTONUP, a.x, a.y, 0);
     EXPECT_EQ(grid.GetItemState(7, 2) & GVIS_SELECTED, 0u);
+}
+
+// Drag and drop of the selected block: grabbed by one of its cells and let
+// go over another, it moves by that offset (copied with Ctrl); a drop that
+// would put a cell off the grid, on a heading or on a read-only cell, a
+// drop where it was and Esc during the drag change nothing.
+TEST_F(GridTest, TheSelectedBlockDragsToWhereItsGrabbedCellIsLetGo) {
+    struct Case {
+        const char* what;
+        CCellID from, to;      // the selected block's corners
+        CCellID grab, drop;    // where the drag starts and ends
+        WPARAM keys;           // MK_CONTROL: a copy
+        CCellID readOnly;      // a read-only cell, or none
+        bool escape;           // Esc before the button comes up
+        // What the cells hold after, as "row,col=text" (the other cells
+        // keep theirs); none listed: nothing changed.
+        std::vector<std::pair<CCellID, std::string>> after;
+    };
+    const auto at = [](int r, int c) { return CCellID(r, c); };
+    const Case cases[] = {
+        {"move", at(1, 1), at(2, 2), at(1, 1), at(3, 2), 0, {}, false,
+         {{at(1, 1), ""}, {at(1, 2), ""}, {at(2, 1), ""}, {at(2, 2), ""},
+          {at(3, 2), "11"}, {at(3, 3), "12"}, {at(4, 2), "21"}, {at(4, 3), "22"}}},
+        {"move by the cell grabbed, onto itself", at(1, 1), at(2, 2), at(2, 2), at(2, 3), 0, {}, false,
+         {{at(1, 1), ""}, {at(2, 1), ""}, {at(1, 2), "11"}, {at(1, 3), "12"}, {at(2, 2), "21"}, {at(2, 3), "22"}}},
+        {"copy with Ctrl", at(1, 1), at(1, 2), at(1, 2), at(5, 4), MK_CONTROL, {}, false,
+         {{at(5, 3), "11"}, {at(5, 4), "12"}}},
+        {"a read-only cell left keeps its text", at(1, 1), at(2, 1), at(1, 1), at(1, 3), 0, at(2, 1), false,
+         {{at(1, 1), ""}, {at(1, 3), "11"}, {at(2, 3), "21"}}},
+        {"off the grid's foot", at(1, 1), at(2, 2), at(1, 1), at(5, 1), 0, {}, false, {}},
+        {"onto a read-only cell", at(1, 1), at(2, 2), at(1, 1), at(3, 3), 0, at(4, 4), false, {}},
+        {"onto the heading row", at(2, 1), at(2, 1), at(2, 1), at(0, 1), 0, {}, false, {}},
+        {"where it was", at(1, 1), at(2, 2), at(1, 1), at(1, 1), 0, {}, false, {}},
+        {"Esc", at(1, 1), at(2, 2), at(1, 1), at(3, 3), 0, {}, true, {}},
+    };
+    grid.SetRowCount(6);
+    grid.SetColumnCount(5);
+    grid.SetDragAndDrop(TRUE);
+    for (int c = 0; c < 5; ++c) grid.SetColumnWidth(c, 40);
+    const auto centre = [&](CCellID cell) {
+        RECT rc;
+        grid.GetCellRect(cell.row, cell.col, &rc);
+        return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    };
+    const auto mouse = [&](UINT msg, CPoint p, WPARAM keys) { grid.SendMessage(msg, keys, MAKELPARAM(p.x, p.y)); };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int r = 1; r < 6; ++r)
+            for (int c = 1; c < 5; ++c) {
+                grid.SetItemState(r, c, 0);
+                grid.SetItemText(r, c, std::to_string(r * 10 + c).c_str());
+            }
+        if (k.readOnly.IsValid()) grid.SetItemState(k.readOnly.row, k.readOnly.col, GVIS_READONLY);
+        grid.SetSelectedRange(k.from.row, k.from.col, k.to.row, k.to.col);
+        const CPoint a = centre(k.grab), b = centre(k.drop);
+        mouse(WM_LBUTTONDOWN, a, MK_LBUTTON | k.keys);
+        mouse(WM_MOUSEMOVE, CPoint((a.x + b.x) / 2 + 7, (a.y + b.y) / 2 + 7), MK_LBUTTON | k.keys);
+        mouse(WM_MOUSEMOVE, b, MK_LBUTTON | k.keys);
+        if (k.escape) grid.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        mouse(WM_LBUTTONUP, b, k.keys);
+        for (int r = 1; r < 6; ++r)
+            for (int c = 1; c < 5; ++c) {
+                std::string want = std::to_string(r * 10 + c);
+                for (const auto& [cell, text] : k.after)
+                    if (cell == CCellID(r, c)) want = text;
+                EXPECT_EQ(Text(r, c), want) << r << "," << c;
+            }
+        // The selection goes with a dropped block and stays with a refused one.
+        const int dr = k.after.empty() ? 0 : k.drop.row - k.grab.row, dc = k.after.empty() ? 0 : k.drop.col - k.grab.col;
+        for (int r = 1; r < 6; ++r)
+            for (int c = 1; c < 5; ++c) {
+                const bool in = r >= k.from.row + dr && r <= k.to.row + dr && c >= k.from.col + dc && c <= k.to.col + dc;
+                EXPECT_EQ((grid.GetItemState(r, c) & GVIS_SELECTED) != 0, in) << "selected " << r << "," << c;
+            }
+    }
+    // A press and release on a selected cell without moving selects it alone.
+    grid.SetSelectedRange(1, 1, 2, 2);
+    mouse(WM_LBUTTONDOWN, centre(at(2, 2)), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, centre(at(2, 2)), 0);
+    EXPECT_EQ(grid.GetItemState(1, 1) & GVIS_SELECTED, 0u);
+    EXPECT_NE(grid.GetItemState(2, 2) & GVIS_SELECTED, 0u);
+    // Without drag and drop a drag from a selected cell selects anew.
+    grid.SetDragAndDrop(FALSE);
+    grid.SetSelectedRange(1, 1, 2, 2);
+    mouse(WM_LBUTTONDOWN, centre(at(1, 1)), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, centre(at(3, 3)), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, centre(at(3, 3)), 0);
+    EXPECT_EQ(Text(1, 1), "11");
+    EXPECT_NE(grid.GetItemState(3, 3) & GVIS_SELECTED, 0u);
 }
 
 TEST_F(GridTest, ANumberEditRefusesLettersWithABeep) {

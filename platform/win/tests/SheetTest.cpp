@@ -4,6 +4,8 @@
 // framework's refusal of out-of-range or unreadable values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -304,6 +306,31 @@ TEST_F(SheetTest, ColourAndFontDialogsAnsweredByTheHook) {
     EXPECT_EQ(out.lfWeight, 700);
     EXPECT_TRUE(font.IsItalic());
     EXPECT_EQ(font.GetSize(), 180);
+}
+
+// The font dialog's size is a field as well as a list: a size typed there,
+// listed or not, is the size chosen.
+TEST_F(SheetTest, TheFontDialogTakesATypedSize) {
+    for (const char* typed : {"13", "18"}) {
+        CFontDialog font;
+        std::string style;
+        SetModalHook([&](HWND dlg) {
+            HWND size = GetDlgItem(dlg, cmb3);
+            style = (GetWindowLongPtr(size, GWL_STYLE) & 3) == CBS_DROPDOWN ? "drop-down" : "list";
+            SetFocus(size);
+            SimulateKeyPress(VK_END);
+            for (int i = 0; i < 3; ++i) SimulateKeyPress(VK_BACK);
+            SimulateText(typed);
+            wintest::Pump();
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_EQ(font.DoModal(), IDOK) << typed;
+        EXPECT_EQ(style, "drop-down");
+        EXPECT_EQ(font.GetSize(), std::atoi(typed) * 10) << typed;
+        LOGFONT out;
+        font.GetCurrentFont(&out);
+        EXPECT_EQ(out.lfHeight, -std::lround(std::atoi(typed) * 96.0 / 72.0)) << typed;  // 96 pixels an inch
+    }
 }
 
 class ColourOwner : public CWnd {

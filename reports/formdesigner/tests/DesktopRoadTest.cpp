@@ -2,12 +2,16 @@
 // real X input only: each dialog its menus and keys open answered each way
 // it can be, the paper list of Page Setup opened and closed with Esc, the
 // error box Page Setup raises for a bad number answered with its button,
-// and the program still running with its page on the screen.
+// and the program still running with its page on the screen; font dialogs
+// opened with the mouse and answered with keys, a property dialog that
+// keeps the keys when the main window is clicked, and the box for a file
+// that is no report.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -395,6 +399,298 @@ TEST_F(FormDesignerDesktop, EveryBoxIsAnsweredAfterAClickOnItsOwner) {
     if (const auto w = g_desktop.Find("FormDesigner", program_->Pid()))
         xtest::BoxOfTheMainWindowAnsweredAfterClickingIt(g_desktop, *program_, "Help > Manual Help", *w,
                                                          Expanded("alt+h", 0), faults);
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+// A label's property dialog open, then a click on the main window beside
+// it: the dialog stays the active window and keeps the keys (Esc closes
+// it), as the program waits for it alone.
+TEST_F(FormDesignerDesktop, AClickOnTheMainWindowLeavesTheKeysWithAPropertyDialog) {
+    const auto w = g_desktop.Find(kTitle, program_->Pid());
+    ASSERT_TRUE(w);
+    const auto page = PageOf(g_desktop.Grab(), *w);
+    ASSERT_TRUE(page) << "no page on the screen";
+    xtest::PressSteps(g_desktop, Expanded("alt+d", 2));
+    Pause(300);
+    const int x0 = page->left + 60, y0 = page->top + 60, x1 = page->left + 240, y1 = page->top + 120;
+    g_desktop.Drag(x0, y0, x1, y1);
+    Pause(500);
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.DoubleClick((x0 + x1) / 2 + 30, (y0 + y1) / 2);
+    auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(dlg) << "a double-click on the new label opened nothing";
+    xtest::WaitButtons(g_desktop, *dlg);
+    Pause(300);
+    // A point of the main window's view that the dialog's frame leaves free.
+    const xtest::Rect frame{dlg->x - dlg->frameLeft, dlg->y - dlg->frameTop, dlg->x + dlg->width + dlg->frameRight,
+                            dlg->y + dlg->height + dlg->frameBottom};
+    std::optional<std::pair<int, int>> beside;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{w->x + 30, w->y + w->height - 60},
+                                                               {w->x + w->width - 60, w->y + w->height - 60},
+                                                               {w->x + 30, w->y + 150},
+                                                               {w->x + w->width - 60, w->y + 150}})
+        if (x < frame.left || x >= frame.right || y < frame.top || y >= frame.bottom) {
+            beside = std::make_pair(x, y);
+            break;
+        }
+    ASSERT_TRUE(beside) << "the dialog covers the whole view";
+    g_desktop.Click(beside->first, beside->second);
+    Pause(800);
+    Shot("click-beside-properties");
+    std::vector<std::string> faults;
+    const auto active = g_desktop.Active();
+    if (!active || active->id != dlg->id)
+        faults.push_back("after a click on the main window the active window is \"" + (active ? active->title : "") +
+                         "\", not the property dialog \"" + dlg->title + "\"");
+    g_desktop.Key("Escape");
+    if (!g_desktop.WaitGone(dlg->title, 3000, program_->Pid())) {
+        faults.push_back("Esc after a click on the main window did not reach the property dialog");
+        g_desktop.Key("alt+F4");
+        g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+// A file that is no report, opened: the box that says so carries the
+// program's whole name as its title, on a frame wide enough to show it
+// beside the manager's buttons, and a warning icon beside its text.
+TEST_F(FormDesignerDesktop, TheBoxForAFileThatIsNoReportShowsItsWholeTitleAndAnIcon) {
+    const std::string bad = root_ + "/not-a-report.rep";
+    if (std::FILE* f = std::fopen(bad.c_str(), "wb")) {
+        std::fputs("this is no report template\n", f);
+        std::fclose(f);
+    }
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("ctrl+o");
+    auto open = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(open) << "Ctrl+O opened nothing";
+    xtest::WaitButtons(g_desktop, *open);
+    Pause(300);
+    g_desktop.Key("ctrl+a");
+    g_desktop.Type(bad);
+    before = g_desktop.Windows();
+    g_desktop.Key("Return");
+    std::optional<xtest::TopWindow> box;
+    xtest::WaitFor([&] {
+        for (const xtest::TopWindow& t : g_desktop.Windows())
+            if (t.pid == program_->Pid() && t.mapped && t.id != open->id && t.id != main_->id &&
+                std::none_of(before.begin(), before.end(), [&](const xtest::TopWindow& b) { return b.id == t.id; })) {
+                box = t;
+                return true;
+            }
+        return false;
+    }, 5000);
+    ASSERT_TRUE(box) << "opening a file that is no report raised no box; log:\n" << program_->Log();
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *box);
+    Pause(300);
+    Shot("open-failed-box");
+    std::vector<std::string> faults;
+    if (box->title != "FormDesigner") faults.push_back("the box's title is \"" + box->title + "\"");
+    // The title is drawn in the manager's bar with the bar's own font: the
+    // main window's bar shows the same first word, so its width there is the
+    // room the box needs, beside the three buttons and the icon (the main
+    // window's bar holds them too).
+    const xtest::ScreenImage shot = g_desktop.Grab();
+    const auto titleInk = [&](const xtest::TopWindow& t) {
+        // The columns of the bar (between its icon and its buttons) that hold
+        // text: pixels far from the bar's colour at its middle left.
+        const int y0 = t.y - t.frameTop + 2, y1 = t.y - 2;
+        const unsigned bar = shot.At(t.x + 2, (y0 + y1) / 2) & 0xFFFFFF;
+        const auto far = [&](unsigned p) {
+            int d = 0;
+            for (int k = 0; k < 24; k += 8) d += std::abs(static_cast<int>((p >> k) & 0xFF) - static_cast<int>((bar >> k) & 0xFF));
+            return d > 200;
+        };
+        std::vector<bool> ink;
+        for (int x = t.x; x < t.x + t.width && x < shot.width; ++x) {
+            bool any = false;
+            for (int y = std::max(0, y0); y < y1 && !any; ++y) any = far(shot.At(x, y));
+            ink.push_back(any);
+        }
+        return ink;
+    };
+    // The first run of text columns, up to the first gap wider than a
+    // letter's spacing: the first word.
+    const auto firstWord = [](const std::vector<bool>& ink, int from) {
+        int start = -1, end = -1, gap = 0;
+        for (int x = from; x < static_cast<int>(ink.size()); ++x) {
+            if (ink[static_cast<std::size_t>(x)]) {
+                if (start < 0) start = x;
+                end = x;
+                gap = 0;
+            } else if (start >= 0 && ++gap > 4) {
+                break;
+            }
+        }
+        return start < 0 ? 0 : end - start + 1;
+    };
+    const auto mainNow = g_desktop.Find(kTitle, program_->Pid());
+    const int mainWord = mainNow ? firstWord(titleInk(*mainNow), 24) : 0;
+    const int boxWord = firstWord(titleInk(*box), 24);
+    if (mainWord > 0 && boxWord + 3 < mainWord)
+        faults.push_back("the box's title shows " + std::to_string(boxWord) + " px of its " + std::to_string(mainWord) +
+                         " px name: it is cut");
+    // The warning icon: a yellow triangle left of the text.
+    int yellow = 0;
+    for (int y = box->y; y < box->y + box->height && y < shot.height; ++y)
+        for (int x = box->x; x < box->x + box->width / 3 && x < shot.width; ++x) {
+            const unsigned p = shot.At(x, y);  // 0x00BBGGRR
+            const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+            yellow += r > 200 && g > 150 && b < 100;
+        }
+    if (yellow < 30) faults.push_back("the box shows no warning icon (" + std::to_string(yellow) + " yellow pixels)");
+    if (buttons.empty()) {
+        faults.push_back("the box shows no button");
+        g_desktop.Key("Return");
+    } else {
+        g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+    }
+    if (!ShownGone(*box, 5000)) faults.push_back("the box stays after its button");
+    if (g_desktop.Find(open->title, program_->Pid())) {
+        g_desktop.Key("Escape");
+        g_desktop.WaitGone(open->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+
+// The font heights of the text labels of a saved report, in file order:
+// each label's body is its kind (2), its rectangle, its frame and fill, its
+// font (height, face), its alignment and its text.
+std::vector<int> LabelFontHeights(const std::string& bytes, const std::string& text) {
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+        return v;
+    };
+    std::vector<int> heights;
+    for (std::size_t i = 0; i + 4 * 5 + 17 + 8 < bytes.size(); ++i) {
+        if (u32(i) != 2) continue;
+        std::size_t at = i + 4 + 16 + 17;  // kind, rectangle, frame and fill
+        const int height = static_cast<int>(u32(at));
+        const std::uint32_t face = u32(at + 4);
+        if (face > 31) continue;
+        at += 8 + face;
+        if (at + 5 + text.size() > bytes.size()) continue;
+        const char align = bytes[at];
+        if (align != 'L' && align != 'C' && align != 'R') continue;
+        if (u32(at + 1) != text.size() || bytes.compare(at + 5, text.size(), text) != 0) continue;
+        heights.push_back(height);
+    }
+    return heights;
+}
+
+// Font dialogs opened with the mouse (the tool bar's Font button, a label's
+// Font... button) and answered with keys (Alt+S to the size, a new size,
+// Return): each keeps the size typed, and the next drag in the view still
+// makes a label. The saved report holds both labels at their sizes.
+TEST_F(FormDesignerDesktop, FontDialogsOpenedWithTheMouseAndAnsweredWithKeysKeepTheSizeAndTheNextDragDraws) {
+    std::vector<std::string> faults;
+    main_ = g_desktop.Find(kTitle, program_->Pid());
+    ASSERT_TRUE(main_);
+    const int barTop = main_->y - main_->frameTop;
+    const auto page = PageOf(g_desktop.Grab(), *main_);
+    ASSERT_TRUE(page) << "no page on the screen";
+    // The size typed into a font dialog already open.
+    const auto answerFont = [&](const xtest::TopWindow& font, const std::string& size) {
+        Pause(300);
+        g_desktop.Key("alt+s");
+        Pause(200);
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(size);
+        Pause(200);
+        Shot("font-typed-" + size);
+        g_desktop.Key("Return");
+        if (!g_desktop.WaitGone(font.title, 5000, program_->Pid())) {
+            Shot("font-dialog-stays");
+            faults.push_back("Return in the font dialog left it open");
+            g_desktop.Key("Escape");
+            g_desktop.WaitGone(font.title, 3000, program_->Pid());
+        }
+        Pause(500);
+    };
+    // The text tool by its button, then a drag on the page: ink in the box.
+    const auto drawLabel = [&](const xtest::Rect& box, const std::string& when) {
+        g_desktop.Click(main_->x + 65, barTop + 132);
+        Pause(400);
+        const int inkBefore = xtest::CountDiffering(g_desktop.Grab(), box, 0xFFFFFF);
+        g_desktop.Drag(box.left + 10, box.top + 10, box.right - 10, box.bottom - 10);
+        Pause(800);
+        const int inkAfter = xtest::CountDiffering(g_desktop.Grab(), box, 0xFFFFFF);
+        if (inkAfter <= inkBefore + 200) {
+            Shot("no-label-" + when);
+            faults.push_back("the drag " + when + " drew no label (" + std::to_string(inkBefore) + " then " +
+                             std::to_string(inkAfter) + " pixels)");
+        }
+    };
+
+    // The tool bar's Font button: the default font new labels take.
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Click(main_->x + 149, barTop + 105);
+    auto font = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(font) << "the tool bar's Font button opened nothing";
+    answerFont(*font, "18");
+    const xtest::Rect first{page->left + 60, page->top + 100, page->left + 300, page->top + 180};
+    drawLabel(first, "after the tool bar's font dialog");
+
+    // The new label's properties, its Font... button (at 7..57 x 137..151 of
+    // the dialog's 184 x 178 units), a size, then the dialog's OK (at
+    // 70..120 x 158..172).
+    before = g_desktop.Windows();
+    g_desktop.DoubleClick(first.CenterX() + 30, first.CenterY());
+    auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(dlg) << "a double-click on the new label opened nothing";
+    xtest::WaitButtons(g_desktop, *dlg);
+    Pause(300);
+    before = g_desktop.Windows();
+    g_desktop.Click(dlg->x + 32 * dlg->width / 184, dlg->y + 144 * dlg->height / 178);
+    font = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    if (!font) {
+        Shot("no-font-dialog");
+        faults.push_back("the label's Font... button opened nothing");
+    } else {
+        answerFont(*font, "9");
+    }
+    g_desktop.Click(dlg->x + 95 * dlg->width / 184, dlg->y + 165 * dlg->height / 178);
+    if (!g_desktop.WaitGone(dlg->title, 5000, program_->Pid())) {
+        faults.push_back("OK left \"" + dlg->title + "\" open");
+        g_desktop.Key("alt+F4");
+    }
+    Pause(500);
+    const xtest::Rect second{page->left + 60, page->top + 260, page->left + 300, page->top + 340};
+    drawLabel(second, "after the label's font dialog");
+
+    // Saved, the report holds the first label at 9 points and the second,
+    // made with the default font, at 18.
+    const std::string saved = root_ + "/fonts.rep";
+    before = g_desktop.Windows();
+    g_desktop.Key("ctrl+s");
+    if (auto save = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000)) {
+        xtest::WaitButtons(g_desktop, *save);
+        Pause(300);
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(saved);
+        g_desktop.Key("Return");
+        g_desktop.WaitGone(save->title, 5000, program_->Pid());
+    }
+    std::string bytes;
+    if (std::FILE* f = std::fopen(saved.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    if (bytes.empty()) {
+        faults.push_back("the report was not saved to " + saved);
+    } else {
+        const std::vector<int> heights = LabelFontHeights(bytes, "Label");
+        std::string got;
+        for (int h : heights) got += std::to_string(h) + " ";
+        if (heights != std::vector<int>{-9, -18})
+            faults.push_back("the saved labels' font heights are { " + got + "}, not { -9 -18 }");
+    }
     EXPECT_TRUE(program_->Running());
     Report(faults);
 }

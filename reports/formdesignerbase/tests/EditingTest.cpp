@@ -95,6 +95,28 @@ TEST_F(Editing, CutDeleteAndMove) {
     EXPECT_TRUE(CCtrlIDMgr::InUse().empty());
 }
 
+// A Cut with nothing selected leaves the clipboard as it was (what was
+// copied can still be pasted); a Cut of a selection replaces it.
+TEST_F(Editing, CutWithNothingSelectedKeepsTheClipboard) {
+    CShape* a = Create(kCmdCreateRectangle, 10, 10, 50, 50);
+    Run(kCmdCopy);
+    const std::vector<CShape*> copied = CClipBoardMgr::Instance()->GetCtrs();
+    ASSERT_EQ(copied.size(), 1u);
+    Sel().clear();
+    EXPECT_EQ(Run(kCmdCut), 1);
+    EXPECT_EQ(CClipBoardMgr::Instance()->GetCtrs(), copied);
+    EXPECT_EQ(page->InqPatternList(), std::vector<CShape*>{a});
+    Run(kCmdPaste);
+    ASSERT_EQ(Sel().size(), 1u);
+    EXPECT_EQ(page->InqPatternList().size(), 2u);
+
+    CShape* b = Create(kCmdCreateLine, 200, 200, 300, 250);
+    ASSERT_EQ(Sel(), std::vector<CShape*>{b});
+    EXPECT_EQ(Run(kCmdCut), 1);
+    EXPECT_EQ(CClipBoardMgr::Instance()->GetCtrs(), std::vector<CShape*>{b});
+    EXPECT_EQ(page->InqPatternList().size(), 2u);
+}
+
 TEST_F(Editing, GroupsMergeAndRenumber) {
     CFDCtrlFactory f;
     std::vector<CShape*> shapes;
