@@ -53,7 +53,10 @@ int CFDConfigIOTool::LoadFromPath(const std::string& path) {
     plat::ByteReader f(block);
     LOGFONT font = m_font;
     const std::int32_t longs[5] = {f.ReadI32(), f.ReadI32(), f.ReadI32(), f.ReadI32(), f.ReadI32()};
-    if (n > 3) font.lfHeight = longs[0];
+    // A height of one pixel either way is what the font dialogs stored
+    // while the screen's resolution read as 0: no one picks it, and every
+    // new label would be an empty box, so such a file keeps the default.
+    if (n > 3 && longs[0] != 1 && longs[0] != -1) font.lfHeight = longs[0];
     if (n > 7) font.lfWidth = longs[1];
     if (n > 11) font.lfEscapement = longs[2];
     if (n > 15) font.lfOrientation = longs[3];

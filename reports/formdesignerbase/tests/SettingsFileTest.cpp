@@ -63,6 +63,9 @@ TEST(SettingsFile, BadFilesGiveTheDefaultFont) {
         {"newer", Header(1103, 0), -12, 18},
         {"block past end", Header(1102, 60) + std::string(40, '\0'), -12, 18},
         {"28-byte block", Header(1102, 28) + block28, -30, 0x22},
+        // A height of -1 (written by font dialogs that read the screen
+        // as 0 dpi) would make every new label an empty box.
+        {"one-pixel height", Header(1102, 28) + std::string("\xFF\xFF\xFF\xFF", 4) + block28.substr(4), -12, 0x22},
     };
     for (const auto& c : cases) {
         const std::string path = Write(c.name, c.bytes);
