@@ -111,4 +111,16 @@ TEST(ArcPartJobs, TurnedCirclesInGridModeStayOnTheSheet) {
     }
 }
 
+// An angle within a hundred-thousandth of a radian of a quarter turn is
+// reported as the quarter turn; a copy the engine had laid at the angle as
+// given then stood a few micrometres off: 1400 mm plates at 1.5708 and
+// 4.7124 beside each other came 5 um closer than the spacing, or overlapped
+// at spacing 0.
+TEST(ArcPartJobs, CopiesAHairOffAQuarterTurnStandWhereReported) {
+    for (const char* file : {"plates_quarter_turn_hair_s2.tsl", "plates_quarter_turn_hair_s0.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), true);
+    }
+}
+
 }  // namespace
