@@ -943,10 +943,20 @@ int OffsetCore(const std::string& name, CoordArrays& a, int32_t* n, double d, in
     FromRing(out, res, &rn);
     if (rn - 1 > kVertexLimit) {
         // The reduction removes the loops itself.
+        // An outline grown by the spacing may only grow further, a hole
+        // shrunk by it only shrink further, where the limit cannot hold it.
         int32_t cnt = rn;
-        if (!LimitVertexCount(res, &cnt, kind)) ReportError(315, name);
-        rn = cnt + 1;
-        if (kind == 2) rn = cnt;
+        CoordArrays given = res;
+        if (LimitVertexCount(res, &cnt, kind)) {
+            rn = cnt + 1;
+            if (kind == 2) rn = cnt;
+        } else {
+            res = given;
+            cnt = rn;
+            if (!(kind == 2 ? LimitVertexCountInside(res, &cnt, kind) : LimitVertexCountContaining(res, &cnt, kind)))
+                ReportError(315, name);
+            rn = cnt + 1;
+        }
     } else {
         RemoveCollinearPoints(res, &rn);
         RemoveLoops(res, &rn, kind);

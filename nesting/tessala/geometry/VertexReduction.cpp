@@ -434,6 +434,37 @@ int LimitVertexCountContaining(CoordArrays& a, int32_t* count, int mode) {
     return 1;
 }
 
+int LimitVertexCountInside(CoordArrays& a, int32_t* count, int mode) {
+    CoordArrays saved = a;
+    const int32_t given = *count;
+    if (LimitVertexCount(a, count, mode)) return 1;
+    a = saved;
+    *count = given;
+    Ring r;
+    for (int32_t i = 1; i <= *count; ++i) r.push_back({a.x[i], a.y[i]});
+    if (r.size() >= 2 && std::fabs(r.back().x - r.front().x) < 0.0001 && std::fabs(r.back().y - r.front().y) < 0.0001)
+        r.pop_back();
+    for (const XY& p : r)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
+    RemoveCollinear(r);
+    if (r.size() < 3 || Area(r) >= 0 || !IsSimpleRing(r)) return 0;
+    // Each cut corner's chord adds material on the walk's left, which for a
+    // clockwise ring is outside the hole.
+    if (!ReduceByCorners(r, kVertexLimit, 1e300) || r.size() < 3) return 0;
+    StartAtLowest(r);
+    const int32_t m = static_cast<int32_t>(r.size());
+    CoordArrays work(m + 2);
+    for (int32_t i = 0; i < m; ++i) {
+        work.x[i + 1] = r[i].x;
+        work.y[i + 1] = r[i].y;
+    }
+    work.x[m + 1] = r[0].x;
+    work.y[m + 1] = r[0].y;
+    a = work;
+    *count = m;
+    return 1;
+}
+
 int LimitVertexCount(CoordArrays& a, int32_t* count, int mode) {
     Ring r;
     for (int32_t i = 1; i <= *count; ++i) r.push_back({a.x[i], a.y[i]});

@@ -394,6 +394,37 @@ TEST_F(ShapesTest, UnionAboveTheVertexLimitHoldsBothOutlines) {
     EXPECT_EQ(LimitVertexCountContaining(back, &n, 1), 0) << "free space may not grow";
 }
 
+// A hole whose ring the reduction cannot bring below the vertex limit (a
+// toothed bore of 400 corners) ended the run with 315; it is now a ring
+// within the limit inside the hole, so the material only grows. An outline
+// (counter-clockwise) is not shrunk by it.
+TEST_F(ShapesTest, HoleAboveTheVertexLimitShrinksInsideIt) {
+    Pts teeth;
+    for (int k = 0; k < 100; ++k) {
+        const double a = 2 * M_PI * k / 100, da = 2 * M_PI / 100;
+        for (const auto& [r, t] : {std::pair{100.0, a}, std::pair{100.0, a + 0.4 * da}, std::pair{110.0, a + 0.5 * da},
+                                   std::pair{110.0, a + 0.8 * da}})
+            teeth.push_back({r * std::cos(t), r * std::sin(t)});
+    }
+    const Pts hole = Reversed(teeth);
+    CoordArrays plain = ClosedArrays(hole);
+    int32_t n = 401;
+    ASSERT_EQ(LimitVertexCount(plain, &n, 2), 0) << "the bore must be one the reduction cannot hold";
+    CoordArrays h = ClosedArrays(hole);
+    n = 401;
+    ASSERT_EQ(LimitVertexCountInside(h, &n, 2), 1);
+    const Pts inside = PtsOf(h, n);
+    EXPECT_LE(n, kVertexLimit);
+    EXPECT_LT(RingArea(inside), 0);
+    EXPECT_TRUE(bg::is_valid(ToBoost(Reversed(inside))));
+    EXPECT_TRUE(Covers(teeth, Reversed(inside), 1e-6));
+    // Nothing more is given up than the tooth gaps.
+    EXPECT_GE(std::fabs(RingArea(inside)), M_PI * 100 * 100 * 0.98);
+    CoordArrays outline = ClosedArrays(teeth);
+    n = 401;
+    EXPECT_EQ(LimitVertexCountInside(outline, &n, 1), 0) << "an outline may not shrink";
+}
+
 TEST_F(ShapesTest, LargestInnerRectangle) {
     double angle = -1;
     NestBox box;

@@ -70,6 +70,17 @@ TEST(ArcPartJobs, UnionsAboveTheVertexLimitEndWithALayout) {
     }
 }
 
+// A part's own outline or hole of more corners than the reduction could
+// bring below the limit (toothed wheels and bores of 400 corners) ended the
+// run with 315. The outline is now a coarser one around the part, the hole
+// one inside the hole: the squares nested in the bore stay in it.
+TEST(ArcPartJobs, PartOutlinesAboveTheVertexLimitEndWithALayout) {
+    for (const char* file : {"wheel_400_corners.tsl", "plate_toothed_hole_400.tsl", "wheel_toothed_bore_400.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), true);
+    }
+}
+
 // A rounded rectangle drawn with corners of 0.0112 mm was refused as an
 // outline that crosses itself: the lines of two straight edges a tiny
 // fillet apart meet within the tolerance of their ends.
