@@ -425,6 +425,33 @@ TEST_F(ShapesTest, HoleAboveTheVertexLimitShrinksInsideIt) {
     EXPECT_EQ(LimitVertexCountInside(outline, &n, 1), 0) << "an outline may not shrink";
 }
 
+// The envelope of a row of filleted stars (358 corners) came back from the
+// vertex reduction 0.46 mm inside the stars' tips, so the next group slid
+// closer than the spacing. A reduction must hold the outline it reduces.
+TEST_F(ShapesTest, ReducedEnvelopeHoldsItsOutline) {
+    std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / "envelope_stars_358.txt");
+    ASSERT_TRUE(in);
+    int count = 0;
+    in >> count;
+    Pts ring;
+    for (int i = 0; i < count; ++i) {
+        XY p{};
+        in >> p.x >> p.y;
+        ring.push_back(p);
+    }
+    ASSERT_EQ(static_cast<int>(ring.size()), 358);
+    ASSERT_TRUE(bg::is_valid(ToBoost(ring)));
+    for (const bool containing : {false, true}) {
+        SCOPED_TRACE(containing ? "LimitVertexCountContaining" : "LimitVertexCount");
+        CoordArrays a = ClosedArrays(ring);
+        int32_t n = 359;
+        ASSERT_EQ(containing ? LimitVertexCountContaining(a, &n, 1) : LimitVertexCount(a, &n, 1), 1);
+        const Pts out = PtsOf(a, n);
+        EXPECT_LE(n, kVertexLimit);
+        EXPECT_TRUE(Covers(out, ring, 1e-6));
+    }
+}
+
 TEST_F(ShapesTest, LargestInnerRectangle) {
     double angle = -1;
     NestBox box;

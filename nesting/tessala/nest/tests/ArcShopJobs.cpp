@@ -496,7 +496,7 @@ bool RunArcShopSeed(unsigned seed, double time, bool quiet, const std::string& k
 // types at any angle, spacing 10: within a 10 s limit now, but at 0.5 s the
 // sheet fill's moves still make no-fit polygons long past the limit).
 const std::vector<unsigned>& ArcShopSeeds() {
-    static const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 15, 17, 20};
+    static const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 15, 17, 19, 20};
     return seeds;
 }
 
