@@ -257,6 +257,41 @@ TEST_F(ShapesTest, ExpandedFilletedShapesOfAGeneratorHoldTheirOutline) {
     }
 }
 
+// A small comb and a small filleted star grown by 6, twice their notches
+// and more: the comb's spaced outline lost its whole left half to the loop
+// removal, and the star's crossed itself, so copies stood 0.66 apart at
+// spacing 12 or their union ended the run. A grown outline is simple and
+// holds every corner at the distance (the convex hull grown, where the
+// outline's own offset cannot).
+TEST_F(ShapesTest, OutlinesGrownFarBeyondTheirNotchesHoldThem) {
+    for (const char* file : {"comb_small_cut_40.txt", "star_small_cut_96.txt"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / file);
+        ASSERT_TRUE(in);
+        int count = 0;
+        in >> count;
+        Pts ring;
+        for (int i = 0; i < count; ++i) {
+            XY p{};
+            in >> p.x >> p.y;
+            ring.push_back(p);
+        }
+        ASSERT_EQ(static_cast<int>(ring.size()), count);
+        ASSERT_GT(RingArea(ring), 0);
+        NestPolygon* p = MakePolygon(ring);
+        ASSERT_EQ(ErrorOf([&] { ExpandPolygon(&p, 6); }), -1);
+        const Pts out = PointsOf(p);
+        EXPECT_TRUE(bg::is_valid(ToBoost(out)));
+        EXPECT_TRUE(Covers(out, ring, 1e-6));
+        double least = 1e300;
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const XY mid{(ring[k].x + ring[(k + 1) % ring.size()].x) / 2, (ring[k].y + ring[(k + 1) % ring.size()].y) / 2};
+            least = std::min({least, BoundaryDistance(out, ring[k]), BoundaryDistance(out, mid)});
+        }
+        EXPECT_GE(least, 6 * (1 - 1e-6));
+    }
+}
+
 TEST_F(ShapesTest, ShrinkInStepsStaysInside) {
     NestPolygon* hole = MakePolygon(Reversed(LShape(10, 10, 4, 4)));
     ExpandPolygonInSteps(&hole, 1);

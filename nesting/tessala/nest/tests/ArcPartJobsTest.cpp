@@ -110,6 +110,17 @@ TEST(ArcPartJobs, OutlinesGrowByAnySpacing) {
     }
 }
 
+// At a spacing of twice the parts' size and more, the spaced outline of a
+// small comb lost half of it (copies 0.66 apart at spacing 12) and that of
+// a small filleted star crossed itself (the strip's union of such outlines
+// ended the run with 652).
+TEST(ArcPartJobs, PartsFarSmallerThanTheSpacingKeepIt) {
+    for (const char* file : {"combs_spacing12.tsl", "star_comb_spacing12.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), true);
+    }
+}
+
 // In grid mode a disc or washer allowed at 85 degrees only was laid 270 mm
 // off the sheet at spacing 4 (13 mm at spacing 10; flanges with bolt holes
 // 13 mm into a 20 mm border): the compaction slid a run of turned circle
