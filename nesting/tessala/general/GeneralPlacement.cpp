@@ -304,6 +304,8 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
         // The long parts placed ahead of the rest get a tenth.
         if (m.longPartsFirst) lim.seconds *= 0.1;
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
+        // A search by trials still ends with the run's time.
+        lim.finishBy = general::Now() + std::max(0.0, left);
     }
     return lim;
 }
@@ -538,6 +540,10 @@ SheetNest* PlaceListInPolygonTurned(PartRef* parts, const NestPolygon* polygon, 
     general::SearchLimits lim;
     lim.trials = std::max<int32_t>(1, std::min<int32_t>(Geo().control.placeTrialLimit, 64));
     lim.threads = 1;
+    // Within the run's time, when it has a limit.
+    const RemnantModule& m = Module();
+    if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0)
+        lim.finishBy = general::Now() + std::max(0.0, Geo().control.placeTimeLimit - m.budget.spent);
     lim.seed = static_cast<uint64_t>(static_cast<int64_t>(Geo().control.placeSeed));
     const general::SearchOutcome out = general::Search(pr.problem, lim, {});
     if (out.best.placed.empty()) return nullptr;

@@ -122,6 +122,46 @@ void ConvexHullOfArrays(CoordArrays& a, int32_t* n) {
     FromRing(hull, a, n);
 }
 
+// Whether the counter-clockwise ring `out` is simple and holds every corner
+// of `in` at least `d` inside it: what a grown outline must do, whatever way
+// its loops were taken apart. The cost is the product of the two sizes,
+// paid once per outline grown.
+bool HoldsAtDistance(const Ring& in, const Ring& out, double d) {
+    const std::size_t m = out.size();
+    if (m < 3 || in.empty()) return false;
+    auto cross = [](const XY& o, const XY& a, const XY& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    // Edges that are not neighbours may not meet.
+    for (std::size_t i = 0; i < m; ++i) {
+        const XY& a = out[i];
+        const XY& b = out[(i + 1) % m];
+        for (std::size_t j = i + 2; j < m; ++j) {
+            if (i == 0 && j == m - 1) continue;
+            const XY& c = out[j];
+            const XY& e = out[(j + 1) % m];
+            if (std::fmax(a.x, b.x) < std::fmin(c.x, e.x) || std::fmax(c.x, e.x) < std::fmin(a.x, b.x) ||
+                std::fmax(a.y, b.y) < std::fmin(c.y, e.y) || std::fmax(c.y, e.y) < std::fmin(a.y, b.y))
+                continue;
+            const double d1 = cross(a, b, c), d2 = cross(a, b, e), d3 = cross(c, e, a), d4 = cross(c, e, b);
+            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return false;
+        }
+    }
+    const double least = d * (1 - 1e-6);
+    for (const XY& p : in) {
+        bool inside = false;
+        double nearest = 1e300;
+        for (std::size_t i = 0, j = m - 1; i < m; j = i++) {
+            const XY& a = out[j];
+            const XY& b = out[i];
+            if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) inside = !inside;
+            const double dx = b.x - a.x, dy = b.y - a.y, l = dx * dx + dy * dy;
+            const double t = l > 0 ? std::fmax(0.0, std::fmin(1.0, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l)) : 0;
+            nearest = std::fmin(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+        }
+        if (!inside || nearest < least) return false;
+    }
+    return true;
+}
+
 int TurnLeft(const XY& a, const XY& b, const XY& c) { return TurnDirectionXY(a.x, a.y, b.x, b.y, c.x, c.y) == -1; }
 
 // Whether the points of r after `from` and before `to` lie on the side of
@@ -943,10 +983,20 @@ int OffsetCore(const std::string& name, CoordArrays& a, int32_t* n, double d, in
     FromRing(out, res, &rn);
     if (rn - 1 > kVertexLimit) {
         // The reduction removes the loops itself.
+        // An outline grown by the spacing may only grow further, a hole
+        // shrunk by it only shrink further, where the limit cannot hold it.
         int32_t cnt = rn;
-        if (!LimitVertexCount(res, &cnt, kind)) ReportError(315, name);
-        rn = cnt + 1;
-        if (kind == 2) rn = cnt;
+        CoordArrays given = res;
+        if (LimitVertexCount(res, &cnt, kind)) {
+            rn = cnt + 1;
+            if (kind == 2) rn = cnt;
+        } else {
+            res = given;
+            cnt = rn;
+            if (!(kind == 2 ? LimitVertexCountInside(res, &cnt, kind) : LimitVertexCountContaining(res, &cnt, kind)))
+                ReportError(315, name);
+            rn = cnt + 1;
+        }
     } else {
         RemoveCollinearPoints(res, &rn);
         RemoveLoops(res, &rn, kind);
@@ -991,6 +1041,19 @@ int OffsetArrays(const std::string& name, CoordArrays& a, int32_t* n, double d) 
         CoordArrays work = a;
         int32_t wn = *n;
         failed = OffsetCore(name, work, &wn, d, kind);
+        // A grown outline that crosses itself or leaves a corner of the
+        // outline nearer than the distance (its loops taken apart the wrong
+        // way where the distance far exceeds the outline's notches) is no
+        // spaced outline: the convex hull below is grown instead.
+        if (!failed && kind == 1) {
+            int32_t first = wn;  // the first loop is the one kept
+            for (int32_t i = 1; i <= wn; ++i)
+                if (IsMarker(work.x[i], work.y[i])) {
+                    first = i - 1;
+                    break;
+                }
+            if (!HoldsAtDistance(ToRing(a, *n), ToRing(work, first), d)) failed = 1;
+        }
         if (!failed) {
             a = work;
             *n = wn;

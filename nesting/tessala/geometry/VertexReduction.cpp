@@ -67,19 +67,37 @@ double ChordArea3(const XY& a, const XY& b, const XY& c) {
 // A path whose chord area is kept as it grows: the sum of its edges' terms
 // in path order, so closing it (with or without one more point) adds the
 // same terms in the same order as Area over the whole path.
+// Whether c lies left of the line from a to b, or on it: cutting a chord
+// from a to b over such a corner only gives up free space on the right.
+bool LeftOrOn(const XY& a, const XY& b, const XY& c) {
+    const double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return cr >= -1e-12 * (std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) * (std::fabs(c.x - a.x) + std::fabs(c.y - a.y));
+}
+
 struct Stretch {
     XY front{}, back{};
     std::size_t size = 0;
     double edges = 0;
+    std::vector<XY> inner;  // the corners after front
     void Start(const XY& p) {
         front = back = p;
         size = 1;
         edges = 0;
+        inner.clear();
     }
     void Add(const XY& p) {
         edges += AreaTerm(back, p);
         back = p;
         ++size;
+        inner.push_back(p);
+    }
+    // The chord from front to w passes right of every corner it cuts off.
+    // The front may be a corner an earlier step moved outward, so the turns
+    // of the input alone do not tell.
+    bool KeepsLeft(const XY& w) const {
+        for (const XY& p : inner)
+            if (!LeftOrOn(front, w, p)) return false;
+        return true;
     }
     double Chord() const { return size < 3 ? 0 : std::fabs(edges + AreaTerm(back, front)); }
     // The chord area of the path with w appended.
@@ -113,7 +131,7 @@ Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
         } else if (cls[i] == 1 && len == 1) {
             const XY& v = r[i];
             const XY& p = out.back();
-            if (Len(p, v) > maxEdge || Len(v, next(i)) > maxEdge) {
+            if (Len(p, v) > maxEdge || Len(v, next(i)) > maxEdge || !LeftOrOn(p, next(i), v)) {
                 out.push_back(v);
             } else {
                 const double area = ChordArea3(p, v, next(i));
@@ -132,7 +150,8 @@ Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
                 const XY& w = next(k);
                 const double le = Len(r[(k + n - 1) % n], v), lo = Len(v, w);
                 const bool ends = le > maxEdge || lo > maxEdge || Len(stretch.front, w) > maxEdge ||
-                                  stretch.ChordWith(w) > budget || std::fmax(le, lo) > ratio * std::fmin(le, lo);
+                                  stretch.ChordWith(w) > budget || std::fmax(le, lo) > ratio * std::fmin(le, lo) ||
+                                  !stretch.KeepsLeft(w);
                 if (ends) {
                     budget -= stretch.Chord();
                     out.push_back(v);
@@ -144,7 +163,7 @@ Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
                 const XY& before = r[j - 1];
                 const bool kept = !out.empty() && out.back().x == before.x && out.back().y == before.y;
                 if (!kept) {
-                    if (Len(before, r[j]) > maxEdge || stretch.ChordWith(r[j]) > budget) {
+                    if (Len(before, r[j]) > maxEdge || stretch.ChordWith(r[j]) > budget || !stretch.KeepsLeft(r[j])) {
                         out.push_back(before);
                         budget -= stretch.Chord();
                     } else {
@@ -179,8 +198,15 @@ Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
                 const double ux = a0.x - x.x, uy = a0.y - x.y, vx = b1.x - x.x, vy = b1.y - x.y;
                 const double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, (ux * vx + uy * vy) /
                                                                                  (std::hypot(ux, uy) * std::hypot(vx, vy) + 1e-300))));
+                // The meeting point must lie ahead of k-1 and behind k, right
+                // of the edge between them: the corner it replaces them with
+                // then only adds the triangle on that side. (a0 may be a point
+                // an earlier step placed, its line not the input's edge.)
+                const bool outward = (x.x - a1.x) * (a1.x - a0.x) + (x.y - a1.y) * (a1.y - a0.y) >= 0 &&
+                                     (x.x - b0.x) * (b1.x - b0.x) + (x.y - b0.y) * (b1.y - b0.y) <= 0 &&
+                                     LeftOrOn(a1, x, b0);
                 const bool ok = before <= maxEdge && Len(a0, x) <= maxEdge && after * ratio >= before &&
-                                tri >= 0.0001 && tri <= budget && angle >= 1.9198621771937625;
+                                tri >= 0.0001 && tri <= budget && angle >= 1.9198621771937625 && outward;
                 if (ok) {
                     budget -= tri;
                     out.back() = x;  // k-1 and k become X
@@ -429,6 +455,37 @@ int LimitVertexCountContaining(CoordArrays& a, int32_t* count, int mode) {
     }
     work.x[m + 1] = out[0].x;
     work.y[m + 1] = out[0].y;
+    a = work;
+    *count = m;
+    return 1;
+}
+
+int LimitVertexCountInside(CoordArrays& a, int32_t* count, int mode) {
+    CoordArrays saved = a;
+    const int32_t given = *count;
+    if (LimitVertexCount(a, count, mode)) return 1;
+    a = saved;
+    *count = given;
+    Ring r;
+    for (int32_t i = 1; i <= *count; ++i) r.push_back({a.x[i], a.y[i]});
+    if (r.size() >= 2 && std::fabs(r.back().x - r.front().x) < 0.0001 && std::fabs(r.back().y - r.front().y) < 0.0001)
+        r.pop_back();
+    for (const XY& p : r)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
+    RemoveCollinear(r);
+    if (r.size() < 3 || Area(r) >= 0 || !IsSimpleRing(r)) return 0;
+    // Each cut corner's chord adds material on the walk's left, which for a
+    // clockwise ring is outside the hole.
+    if (!ReduceByCorners(r, kVertexLimit, 1e300) || r.size() < 3) return 0;
+    StartAtLowest(r);
+    const int32_t m = static_cast<int32_t>(r.size());
+    CoordArrays work(m + 2);
+    for (int32_t i = 0; i < m; ++i) {
+        work.x[i + 1] = r[i].x;
+        work.y[i + 1] = r[i].y;
+    }
+    work.x[m + 1] = r[0].x;
+    work.y[m + 1] = r[0].y;
     a = work;
     *count = m;
     return 1;

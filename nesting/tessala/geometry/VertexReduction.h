@@ -28,6 +28,13 @@ void ResetVertexLimit();
 // input.
 int LimitVertexCountContaining(CoordArrays& a, int32_t* count, int mode);
 
+// LimitVertexCount, and where that fails on a clockwise ring (a hole in
+// material), the ring with its corners cut one by one, at any cost of area:
+// the hole only shrinks, so what is nested in it stays in the true hole.
+// Closed as LimitVertexCountContaining leaves it; 0 for a counter-clockwise,
+// crossing or degenerate ring, or one that cannot be brought under the limit.
+int LimitVertexCountInside(CoordArrays& a, int32_t* count, int mode);
+
 // The points that can give the least or the greatest value of a linear
 // function x * c + y * s computed in floating point: the others lie deeper
 // inside the convex hull than the rounding of such a value reaches, so the

@@ -8,6 +8,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/engine/Results.h"
 #include "nesting/tessala/engine/TextUtil.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -334,7 +335,10 @@ void ConvertParts() {
         pt->smallDistance = 0.0001;
         if (part->angleCount > 0) {
             for (int32_t i = 0; i < part->angleCount; ++i) {
-                const double a = NormalizeAngle(part->angles[i]);
+                // Snapped as the results' angles are: a copy laid at an angle
+                // a hair off a quarter turn and reported at the quarter turn
+                // would stand where the engine never checked it.
+                const double a = SnapResultAngle(part->angles[i]);
                 if (!AngleNotInList(pt->angles, a)) continue;
                 ValueNode* v = NewValueNode();
                 v->value = a;

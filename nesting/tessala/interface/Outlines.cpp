@@ -385,7 +385,9 @@ void Clean(NestPolygon* p) {
 }
 
 // Vertex limits of a converted polygon: 1502 or more is simplified first
-// (204 when that does not help), 356 or more reduced to the limit (315).
+// (204 when that does not help), 356 or more reduced to the limit. An
+// outline the reduction cannot hold becomes a coarser one around it, a hole
+// one inside it; a hole that no such ring holds gives nullptr (no room).
 NestPolygon* LimitPolygon(NestPolygon* p, const std::string& name, const char* simplifyTag,
                           int mode) {
     if (!p) return p;
@@ -403,7 +405,12 @@ NestPolygon* LimitPolygon(NestPolygon* p, const std::string& name, const char* s
         const bool cw = PolygonSignedArea2(p) < 0;
         CoordArrays a;
         int32_t n = PolygonToArrays(p, a);
-        if (!LimitVertexCount(a, &n, mode)) ReportError(315, name);
+        const int held = mode == 2 ? LimitVertexCountInside(a, &n, mode) : LimitVertexCountContaining(a, &n, mode);
+        if (!held && mode == 2) {
+            FreePolygonList(p);
+            return nullptr;
+        }
+        if (!held) ReportError(315, name);
         if (mode == 2) {
             // Loops separated by marker points: keep the first one.
             int32_t m = 1;
@@ -1047,10 +1054,18 @@ void BuildPartGeometry(InputPart* part, const NestTool* tools, PartType* pt) {
             OrientPolygon(pc, true);
             Clean(ph);
             Clean(pc);
+            const bool cutGiven = pc != nullptr;
             ph = LimitPolygon(ph, name, "F05", 2);
             pc = LimitPolygon(pc, name, "F06", 2);
+            if (!ph) {
+                // No ring within the limit lies inside the hole: the part
+                // counts as solid there.
+                FreePolygonList(pc);
+                FreeHoleList(h);
+                continue;
+            }
             h->outline = ph;
-            h->cutOutline = pc ? pc : CopyPolygon(ph);
+            h->cutOutline = pc ? pc : (cutGiven ? nullptr : CopyPolygon(ph));
             if (kind == 4 && p.beamWidth > 0.0001) {
                 NestPolygon* k = CopyPolygon(h->cutOutline);
                 ExpandPolygon(&k, std::fmax(p.beamWidth, 0.0001));

@@ -107,6 +107,11 @@ struct SearchLimits {
     // in place of its deadline, and the time limit only sizes its slices;
     // 0: at the deadline. Ends it at a point of its road, not of the clock.
     int32_t steps = 0;
+    // Under a trial limit alone (no seconds): the clock time (on the Now()
+    // clock) at which its moves of fill and separation end all the same,
+    // since a move among outlines of many arcs at many angles may cost
+    // whole seconds; 0: none.
+    double finishBy = 0;
 };
 
 struct SearchOutcome {

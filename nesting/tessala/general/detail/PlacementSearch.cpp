@@ -605,7 +605,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     bool separationEnded = false;
     auto runSeparation = [&](double until) {
         SeparationLimits sl;
-        sl.deadline = until;
+        sl.deadline = until > 0 ? until : lim.finishBy;
         if (lim.trials > 0) sl.moves = static_cast<int64_t>(lim.trials) * copies * kMovesPerCopyTrial;
         if (steady) sl.moves = steadyMoves;
         const int runs = steady ? kSteadyRuns : until > 0 && lim.trials <= 0 ? threads : 1;
@@ -657,7 +657,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     int fillPatience = 0;
     auto runFill = [&](double until) {
         FillLimits fl;
-        fl.deadline = until;
+        fl.deadline = until > 0 ? until : lim.finishBy;
         fl.patience = fillPatience;
         if (lim.trials > 0) fl.moves = static_cast<int64_t>(lim.trials) * copies * kFillMovesPerCopyTrial;
         if (steady) fl.moves = 2 * steadyMoves;
@@ -696,7 +696,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         const std::vector<Trial> laid = runBatch(tight, starts, until);
         if (stop) return false;
         FillLimits fl;
-        fl.deadline = until;
+        fl.deadline = until > 0 ? until : lim.finishBy;
         if (steady) fl.moves = std::max<int64_t>(1, steadyMoves / 2);
         const std::vector<FillOutcome> fill = fillEach(tight, laid, fl, lim.seed * 0x7f4a7c159e3779b9ull + round * 389);
         // The best layout of every copy wins (a bottom-left one may already

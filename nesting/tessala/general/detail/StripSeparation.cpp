@@ -299,9 +299,19 @@ private:
     }
 
     // The no-fit polygon of `moving` about orientation (or obstacle) `fixed`.
+    // A move asks for many of them, and arc-rich outlines at many angles
+    // make each one dear: once the time is spent no more are made, and the
+    // empty one given instead counts no overlap (the bound on moves stays as
+    // it was, so a run by moves alone goes as before). The run is given up
+    // at the next look at the clock; nothing it lays is taken without the exact
+    // test of the outlines (Exact, or a trial's own placement).
     const NoFit& Fit(int fixed, int moving) {
         std::shared_ptr<const NoFit>& slot = fits_[static_cast<std::size_t>(fixed) * nOrient_ + moving];
         if (!slot) {
+            if (stop_.load(std::memory_order_relaxed) || (lim_.deadline > 0 && Now() > lim_.deadline)) {
+                static const NoFit none;
+                return none;
+            }
             slot = ProblemNoFit(pr_, fixed, moving);
             held_ += slot->Points();
         }

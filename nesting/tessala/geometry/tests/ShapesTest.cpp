@@ -257,6 +257,41 @@ TEST_F(ShapesTest, ExpandedFilletedShapesOfAGeneratorHoldTheirOutline) {
     }
 }
 
+// A small comb and a small filleted star grown by 6, twice their notches
+// and more: the comb's spaced outline lost its whole left half to the loop
+// removal, and the star's crossed itself, so copies stood 0.66 apart at
+// spacing 12 or their union ended the run. A grown outline is simple and
+// holds every corner at the distance (the convex hull grown, where the
+// outline's own offset cannot).
+TEST_F(ShapesTest, OutlinesGrownFarBeyondTheirNotchesHoldThem) {
+    for (const char* file : {"comb_small_cut_40.txt", "star_small_cut_96.txt"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / file);
+        ASSERT_TRUE(in);
+        int count = 0;
+        in >> count;
+        Pts ring;
+        for (int i = 0; i < count; ++i) {
+            XY p{};
+            in >> p.x >> p.y;
+            ring.push_back(p);
+        }
+        ASSERT_EQ(static_cast<int>(ring.size()), count);
+        ASSERT_GT(RingArea(ring), 0);
+        NestPolygon* p = MakePolygon(ring);
+        ASSERT_EQ(ErrorOf([&] { ExpandPolygon(&p, 6); }), -1);
+        const Pts out = PointsOf(p);
+        EXPECT_TRUE(bg::is_valid(ToBoost(out)));
+        EXPECT_TRUE(Covers(out, ring, 1e-6));
+        double least = 1e300;
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const XY mid{(ring[k].x + ring[(k + 1) % ring.size()].x) / 2, (ring[k].y + ring[(k + 1) % ring.size()].y) / 2};
+            least = std::min({least, BoundaryDistance(out, ring[k]), BoundaryDistance(out, mid)});
+        }
+        EXPECT_GE(least, 6 * (1 - 1e-6));
+    }
+}
+
 TEST_F(ShapesTest, ShrinkInStepsStaysInside) {
     NestPolygon* hole = MakePolygon(Reversed(LShape(10, 10, 4, 4)));
     ExpandPolygonInSteps(&hole, 1);
@@ -392,6 +427,64 @@ TEST_F(ShapesTest, UnionAboveTheVertexLimitHoldsBothOutlines) {
     CoordArrays back = ClosedArrays(Reversed(many));
     n = 801;
     EXPECT_EQ(LimitVertexCountContaining(back, &n, 1), 0) << "free space may not grow";
+}
+
+// A hole whose ring the reduction cannot bring below the vertex limit (a
+// toothed bore of 400 corners) ended the run with 315; it is now a ring
+// within the limit inside the hole, so the material only grows. An outline
+// (counter-clockwise) is not shrunk by it.
+TEST_F(ShapesTest, HoleAboveTheVertexLimitShrinksInsideIt) {
+    Pts teeth;
+    for (int k = 0; k < 100; ++k) {
+        const double a = 2 * M_PI * k / 100, da = 2 * M_PI / 100;
+        for (const auto& [r, t] : {std::pair{100.0, a}, std::pair{100.0, a + 0.4 * da}, std::pair{110.0, a + 0.5 * da},
+                                   std::pair{110.0, a + 0.8 * da}})
+            teeth.push_back({r * std::cos(t), r * std::sin(t)});
+    }
+    const Pts hole = Reversed(teeth);
+    CoordArrays plain = ClosedArrays(hole);
+    int32_t n = 401;
+    ASSERT_EQ(LimitVertexCount(plain, &n, 2), 0) << "the bore must be one the reduction cannot hold";
+    CoordArrays h = ClosedArrays(hole);
+    n = 401;
+    ASSERT_EQ(LimitVertexCountInside(h, &n, 2), 1);
+    const Pts inside = PtsOf(h, n);
+    EXPECT_LE(n, kVertexLimit);
+    EXPECT_LT(RingArea(inside), 0);
+    EXPECT_TRUE(bg::is_valid(ToBoost(Reversed(inside))));
+    EXPECT_TRUE(Covers(teeth, Reversed(inside), 1e-6));
+    // Nothing more is given up than the tooth gaps.
+    EXPECT_GE(std::fabs(RingArea(inside)), M_PI * 100 * 100 * 0.98);
+    CoordArrays outline = ClosedArrays(teeth);
+    n = 401;
+    EXPECT_EQ(LimitVertexCountInside(outline, &n, 1), 0) << "an outline may not shrink";
+}
+
+// The envelope of a row of filleted stars (358 corners) came back from the
+// vertex reduction 0.46 mm inside the stars' tips, so the next group slid
+// closer than the spacing. A reduction must hold the outline it reduces.
+TEST_F(ShapesTest, ReducedEnvelopeHoldsItsOutline) {
+    std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / "envelope_stars_358.txt");
+    ASSERT_TRUE(in);
+    int count = 0;
+    in >> count;
+    Pts ring;
+    for (int i = 0; i < count; ++i) {
+        XY p{};
+        in >> p.x >> p.y;
+        ring.push_back(p);
+    }
+    ASSERT_EQ(static_cast<int>(ring.size()), 358);
+    ASSERT_TRUE(bg::is_valid(ToBoost(ring)));
+    for (const bool containing : {false, true}) {
+        SCOPED_TRACE(containing ? "LimitVertexCountContaining" : "LimitVertexCount");
+        CoordArrays a = ClosedArrays(ring);
+        int32_t n = 359;
+        ASSERT_EQ(containing ? LimitVertexCountContaining(a, &n, 1) : LimitVertexCount(a, &n, 1), 1);
+        const Pts out = PtsOf(a, n);
+        EXPECT_LE(n, kVertexLimit);
+        EXPECT_TRUE(Covers(out, ring, 1e-6));
+    }
 }
 
 TEST_F(ShapesTest, LargestInnerRectangle) {

@@ -70,6 +70,17 @@ TEST(ArcPartJobs, UnionsAboveTheVertexLimitEndWithALayout) {
     }
 }
 
+// A part's own outline or hole of more corners than the reduction could
+// bring below the limit (toothed wheels and bores of 400 corners) ended the
+// run with 315. The outline is now a coarser one around the part, the hole
+// one inside the hole: the squares nested in the bore stay in it.
+TEST(ArcPartJobs, PartOutlinesAboveTheVertexLimitEndWithALayout) {
+    for (const char* file : {"wheel_400_corners.tsl", "plate_toothed_hole_400.tsl", "wheel_toothed_bore_400.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), true);
+    }
+}
+
 // A rounded rectangle drawn with corners of 0.0112 mm was refused as an
 // outline that crosses itself: the lines of two straight edges a tiny
 // fillet apart meet within the tolerance of their ends.
@@ -99,6 +110,17 @@ TEST(ArcPartJobs, OutlinesGrowByAnySpacing) {
     }
 }
 
+// At a spacing of twice the parts' size and more, the spaced outline of a
+// small comb lost half of it (copies 0.66 apart at spacing 12) and that of
+// a small filleted star crossed itself (the strip's union of such outlines
+// ended the run with 652).
+TEST(ArcPartJobs, PartsFarSmallerThanTheSpacingKeepIt) {
+    for (const char* file : {"combs_spacing12.tsl", "star_comb_spacing12.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), true);
+    }
+}
+
 // In grid mode a disc or washer allowed at 85 degrees only was laid 270 mm
 // off the sheet at spacing 4 (13 mm at spacing 10; flanges with bolt holes
 // 13 mm into a 20 mm border): the compaction slid a run of turned circle
@@ -108,6 +130,18 @@ TEST(ArcPartJobs, TurnedCirclesInGridModeStayOnTheSheet) {
          {"grid_washer_85_s4.tsl", "grid_washer_85_s10.tsl", "grid_disc_85_s4.tsl", "grid_flange_border.tsl"}) {
         SCOPED_TRACE(file);
         ExpectSound(RunArcJob(file, -1, 0.5), false);
+    }
+}
+
+// An angle within a hundred-thousandth of a radian of a quarter turn is
+// reported as the quarter turn; a copy the engine had laid at the angle as
+// given then stood a few micrometres off: 1400 mm plates at 1.5708 and
+// 4.7124 beside each other came 5 um closer than the spacing, or overlapped
+// at spacing 0.
+TEST(ArcPartJobs, CopiesAHairOffAQuarterTurnStandWhereReported) {
+    for (const char* file : {"plates_quarter_turn_hair_s2.tsl", "plates_quarter_turn_hair_s0.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), true);
     }
 }
 

@@ -490,13 +490,16 @@ bool RunArcShopSeed(unsigned seed, double time, bool quiet, const std::string& k
     return why.empty();
 }
 
-// Every kind at least once, each sound and quick. Seeds of faults not
-// mended yet, for longer runs to come back to: 19 (group packing, two parts
-// at an angle of a list 0.1 short of spacing 10) and 31 (four arc-rich plate
-// types at any angle, spacing 10: within a 10 s limit now, but at 0.5 s the
-// sheet fill's moves still make no-fit polygons long past the limit).
+// Every kind at least once, each sound and quick, and 19 (group packing:
+// the envelope of a row of filleted stars came back from its vertex
+// reduction inside their tips), 56 and 86 (small combs and stars at spacings
+// of 20 and 12: their spaced outlines crossed themselves or lost half of
+// the comb). Seed 31 (four arc-rich plate types at any
+// angle, spacing 10) ran 30 s past its 0.5 s limit in the moves of the sheet
+// fill; it is one of the slow jobs of the benchmark (bench/jobs) rather than
+// of this list, whose runs must stay quick.
 const std::vector<unsigned>& ArcShopSeeds() {
-    static const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 15, 17, 20};
+    static const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 15, 17, 19, 20, 56, 86};
     return seeds;
 }
 
