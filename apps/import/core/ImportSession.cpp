@@ -182,6 +182,13 @@ void ImportSession::ImportDrawing(int type, SessionFront& front) {
     imp::ResetTolerances();
     if (ProfileDebug()) EnableDebugOutput();
     if (drawing_ && !DropForNew(front)) return;
+    if (!storedToleranceSaid_) {
+        const std::string refusal = StoredCoordToleranceRefusal(coordTolerance_);
+        if (!refusal.empty()) {
+            storedToleranceSaid_ = true;
+            Box(refusal, kStrWarning, win::MB_OK | win::MB_ICONEXCLAMATION, front);
+        }
+    }
     std::optional<ImportChoice> choice;
     if (givenFile_) {
         const std::string path = *givenFile_;

@@ -170,6 +170,9 @@ private:
     int unitCheck_ = 0;
     int saves_ = 0;
     bool failed_ = false;
+    // A refused stored coordinate tolerance is said at the first import
+    // only: the key is not rewritten, so every import meets it again.
+    bool storedToleranceSaid_ = false;
 };
 
 // The longest line of an element list on the layers a display shows first

@@ -29,6 +29,8 @@ std::optional<double> ProfileNumber(const char* key) {
     return v;
 }
 
+bool CoordToleranceInRange(double inches) { return inches >= kMinCoordTolerance && inches <= kMaxCoordTolerance; }
+
 }  // namespace
 
 int ProfileUnits() {
@@ -45,10 +47,28 @@ double ProfileAngleTolerance() {
 }
 
 double ProfileCoordTolerance(double fallback) {
-    // The dialog reads it as single precision.
-    if (auto v = ProfileNumber("CoordTolerance")) return static_cast<float>(*v);
-    Write("CoordTolerance", fallback);
-    return fallback;
+    if (!HasKey("CoordTolerance")) {
+        Write("CoordTolerance", fallback);
+        return fallback;
+    }
+    // The range holds for the value as written (0.00001 is below 0.00001
+    // once in single precision); the dialog reads it as single precision.
+    const auto v = ProfileNumber("CoordTolerance");
+    if (!v || !CoordToleranceInRange(*v)) return fallback;
+    return static_cast<float>(*v);
+}
+
+std::string StoredCoordToleranceRefusal(double fallback) {
+    const std::string text = Key("CoordTolerance");
+    if (text.empty()) return {};
+    const auto v = ProfileNumber("CoordTolerance");
+    if (v && CoordToleranceInRange(*v)) return {};
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.5f to %.1f inch; %.10g inch is used.", kMinCoordTolerance, kMaxCoordTolerance,
+                  fallback);
+    const std::string stored = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+    return "The coordinate tolerance \"" + stored + "\" (CoordTolerance in [" + kSection + "] of " +
+           plat::WinIniPath().string() + ") is " + (v ? "outside " : "not a number; the range is ") + buf;
 }
 
 double ProfileBulgeInches() {
@@ -131,7 +151,10 @@ bool ImportFields::Apply(const std::optional<std::string>& angle, const std::opt
         }
     }
     if (coord) {
-        if (auto v = ParsePlainDecimal(*coord)) {
+        // Refused outside the range that a stored value must keep too.
+        const auto v = ParsePlainDecimal(*coord);
+        const double inches = v ? *v * toInches : 0.0;
+        if (v && inches >= kMinCoordTolerance - 1e-15 && inches <= kMaxCoordTolerance + 1e-15) {
             coord_ = *v;
             Write("CoordTolerance", *v * toInches);
         } else {

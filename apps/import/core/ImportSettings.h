@@ -20,6 +20,11 @@ inline constexpr double kDefaultAngleTolerance = 0.001047;
 inline constexpr double kDefaultCoordTolerance = 0.001;
 inline constexpr double kDefaultBulgeInches = 0.05;
 inline constexpr double kMmPerInch = 25.4;
+// The coordinate tolerances taken, in inches: a wider one merges the
+// edges of a part (99999999 left nothing of a drawing), a finer one can no
+// longer tell stored coordinates apart.
+inline constexpr double kMinCoordTolerance = 0.00001;
+inline constexpr double kMaxCoordTolerance = 0.1;
 
 // UNITS: "1..." inches, any other value millimetres, missing inches.
 int ProfileUnits();
@@ -27,8 +32,15 @@ int ProfileUnits();
 bool ProfileDebug();
 // AngleTolerance in radians; a missing key is written with the default.
 double ProfileAngleTolerance();
-// CoordTolerance in inches; a missing key is written with `fallback`.
+// CoordTolerance in inches; a missing key is written with `fallback`. A
+// stored value that is no number or lies outside kMinCoordTolerance..
+// kMaxCoordTolerance is not taken: `fallback` is used and the key is left
+// as it is (StoredCoordToleranceRefusal says why).
 double ProfileCoordTolerance(double fallback);
+// The sentence for a stored CoordTolerance that is not taken, naming the
+// key, its file, the range and `fallback`, the value used; empty when the
+// stored value is taken or the key is missing.
+std::string StoredCoordToleranceRefusal(double fallback);
 // ImpBulgeFactor in inches; a missing key is written with the default.
 double ProfileBulgeInches();
 // The stroke font: FONTPATH + "font.txt", or the installed default path.

@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <filesystem>
@@ -359,6 +360,81 @@ TEST_F(ImportDesktop, ATypedNameIsKeptAfterTheImportControlsErrorBox) {
     }
     EXPECT_TRUE(program_->Running());
     Report(faults);
+}
+
+// A profile that holds a coordinate tolerance of 99999999 merged a drawing
+// away: the stored value is not taken, a box of the main window says so at
+// the first import (a drawing named on the command line), stays in front
+// when the main window is clicked, and the drawing comes whole.
+TEST(ImportDesktopStart, AStoredCoordinateToleranceOutOfRangeIsSaidInABoxAndTheDrawingKeepsItsGeometry) {
+    ASSERT_TRUE(g_desktop.Ready()) << g_desktop.Error();
+    char tmpl[] = "/tmp/import-desktop-XXXXXX";
+    const char* d = ::mkdtemp(tmpl);
+    ASSERT_NE(d, nullptr);
+    const std::string root = d;
+    std::filesystem::create_directories(root + "/xdg");
+    std::filesystem::permissions(root + "/xdg", std::filesystem::perms::owner_all);
+    std::filesystem::copy_file(std::string(IMPORT_SAMPLES) + "/bracket.dxf", root + "/bracket.dxf");
+    const std::string profile = "[Morvalen]\nCoordTolerance=99999999\n";
+    {
+        std::FILE* f = std::fopen((root + "/win.ini").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs(profile.c_str(), f);
+        std::fclose(f);
+    }
+    std::vector<std::string> faults;
+    {
+        xtest::Program program(g_desktop, IMPORT_PROGRAM, {root + "/bracket.dxf"},
+                               {{"KORVEN_ROOT", root}, {"XDG_RUNTIME_DIR", root + "/xdg"}}, root + "/program.log");
+        const pid_t pid = program.Pid();
+        auto main = g_desktop.WaitWindow("VORDA Importer", 20000, pid);
+        ASSERT_TRUE(main) << "no main window; log:\n" << program.Log();
+        std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        auto box = g_desktop.WaitWindow("Warning", 8000, pid);
+        if (!box) {
+            faults.push_back("the stored tolerance of 99999999 was taken without a word");
+        } else {
+            if (auto m = g_desktop.Find("VORDA Importer", pid)) main = m;
+            xtest::AnswerBoxAfterClickingItsOwner(g_desktop, program, "the stored tolerance's box", *main, *box, before,
+                                                  faults);
+        }
+        // Any question of the import itself (the units) answered as it comes.
+        for (int i = 0; i < 3 && !g_desktop.Find("bracket", pid); ++i) {
+            before = g_desktop.Windows();
+            auto next = xtest::WaitNewWindow(g_desktop, pid, before, 1500);
+            if (!next) break;
+            xtest::WaitButtons(g_desktop, *next);
+            g_desktop.Key("Return");
+            g_desktop.WaitGone(next->title, 3000, pid);
+        }
+        if (!g_desktop.WaitWindow("bracket", 10000, pid)) {
+            faults.push_back("the drawing named on the command line was not imported after the box");
+        } else {
+            Pause(800);
+            const auto w = g_desktop.Find("VORDA Importer", pid);
+            const double drawn =
+                w ? xtest::DrawnShare(g_desktop.Grab(), xtest::Rect{w->x + 4, w->y + 60, w->x + w->width - 4,
+                                                                    w->y + w->height - 40})
+                  : 0.0;
+            if (drawn < 0.002) faults.push_back("the drawing is not drawn: its geometry was merged away");
+        }
+        if (!program.Running()) faults.push_back("the program ended");
+        for (const std::string& f : faults) ADD_FAILURE() << f;
+        if (!faults.empty()) {
+            xtest::SavePng(g_desktop.Grab(), "import-stored-tolerance.png");
+            ADD_FAILURE() << "log:\n" << program.Log();
+        }
+    }
+    // The profile is left as the user wrote it.
+    std::string now;
+    if (std::FILE* f = std::fopen((root + "/win.ini").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f)) now += buf;
+        std::fclose(f);
+    }
+    EXPECT_NE(now.find("CoordTolerance=99999999"), std::string::npos) << now;
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST_F(ImportDesktop, FamilyCloseRequestsDuringTheSaveQuestionAreRefusedThenNoAndQuit) {

@@ -388,6 +388,23 @@ TEST_F(App, ADrawingNamedOnTheCommandLineIsImported) {
     EXPECT_TRUE(Enabled(kCmdZoomAll)) << "the menus follow the drawing";
 }
 
+// A stored coordinate tolerance of 99999999 would merge the whole drawing:
+// it is not taken, the first import says so in one box, the drawing comes
+// whole at the default tolerance, and the key is left as written.
+TEST_F(App, AStoredCoordinateToleranceOutOfRangeIsSaidOnceAndTheDrawingKeepsItsGeometry) {
+    win::WriteProfileString("Morvalen", "CoordTolerance", "99999999");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        boxes.clear();
+        Import(Write("sq.dxf", SquareAndLine()));
+        ASSERT_TRUE(View().HasGeometry());
+        EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 5) << "no line merged away";
+        EXPECT_NEAR(View().CoordTolerance(), 0.001, 1e-9);
+        EXPECT_EQ(Count("CoordTolerance in [Morvalen]"), run == 0 ? 1 : 0);
+        EXPECT_EQ(win::GetProfileString("Morvalen", "CoordTolerance", ""), "99999999");
+    }
+}
+
 TEST_F(App, UnitsQuestionDuplicatesAndTheTwoDimensionalWarning) {
     // 120 units in inches: asked once, at the first display only.
     Import(Write("long.dxf", Dxf({{0, 0, 120, 0, 0}, {0, 0, 120, 0, 0}})));

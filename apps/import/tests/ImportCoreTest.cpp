@@ -122,6 +122,82 @@ TEST_F(Profile, DialogFieldsKeepInchesInTheProfileAndNeverRewriteCharacters) {
     EXPECT_DOUBLE_EQ(BulgeInUnits(0.05, kMillimetre), 1.27);
 }
 
+// A stored coordinate tolerance outside 0.00001..0.1 inch (99999999 merged
+// every edge of a drawing) or no number is not taken: the caller's default
+// is used, the key stays as written, and the refusal names the key, its
+// file, the range and the value used. The range holds for the text as
+// written, before the single-precision read.
+TEST_F(Profile, AStoredCoordinateToleranceOutOfRangeIsNotTakenNorRewritten) {
+    const struct {
+        const char* stored;
+        bool taken;
+        double value;
+    } cases[] = {
+        {"0.001", true, 0.001},      {"0.00001", true, 0.00001}, {"0.000010", true, 0.00001},
+        {"0.1", true, 0.1},          {"0.100000", true, 0.1},    {"0.0000099", false, 0},
+        {"0.1000001", false, 0},     {"0", false, 0},            {"-0.005", false, 0},
+        {"99999999", false, 0},      {"1e300", false, 0},        {"abc", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Set("CoordTolerance", c.stored);
+        const double got = ProfileCoordTolerance(0.002);
+        const std::string refusal = StoredCoordToleranceRefusal(0.002);
+        EXPECT_EQ(Get("CoordTolerance"), c.stored) << "the stored text is left as it is";
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(got, static_cast<float>(c.value));
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_EQ(got, 0.002);
+            EXPECT_NE(refusal.find(std::string("\"") + c.stored + "\""), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("CoordTolerance in [Morvalen] of " + plat::WinIniPath().string()), std::string::npos)
+                << refusal;
+            EXPECT_NE(refusal.find("0.00001 to 0.1 inch; 0.002 inch is used."), std::string::npos) << refusal;
+            // The dialog shows the value used, in the profile's unit.
+            Set("UNITS", "25.4");
+            EXPECT_EQ(ImportFields(0.001047, 0.002).CoordText(), "0.050800");
+            Set("UNITS", "1");
+            EXPECT_EQ(Get("CoordTolerance"), c.stored);
+        }
+    }
+    // A missing key is no refusal: the default is used and written.
+    win::WriteProfileString("Morvalen", "CoordTolerance", nullptr);
+    EXPECT_EQ(StoredCoordToleranceRefusal(0.002), "");
+    EXPECT_EQ(ProfileCoordTolerance(0.002), 0.002);
+    EXPECT_EQ(Get("CoordTolerance"), "0.002000");
+}
+
+// A typed coordinate tolerance keeps the same range, in the shown unit:
+// 0.1 inch is 2.54 mm.
+TEST_F(Profile, ATypedCoordinateToleranceOutOfRangeIsRefusedAndNotWritten) {
+    const struct {
+        bool mm;
+        const char* typed;
+        bool ok;
+    } cases[] = {
+        {false, "0.00001", true}, {false, "0.1", true},      {false, "0.05", true},    {false, "0.000009", false},
+        {false, "0.11", false},   {false, "99999999", false}, {true, "2.54", true},     {true, "0.000254", true},
+        {true, "2.6", false},     {true, "0.00025", false},  {true, "99999999", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.mm ? " mm" : " in"));
+        Set("UNITS", c.mm ? "25.4" : "1");
+        Set("CoordTolerance", "0.001");
+        ImportFields f(0.001047, 0.001);
+        const std::string before = f.CoordText();
+        std::string refused;
+        EXPECT_EQ(f.Apply(std::nullopt, std::string(c.typed), std::nullopt, &refused), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(refused, "");
+            EXPECT_NEAR(std::stod(Get("CoordTolerance")) * (c.mm ? 25.4 : 1.0), std::stod(c.typed), 1e-6);
+        } else {
+            EXPECT_EQ(refused, "1832 ");
+            EXPECT_EQ(Get("CoordTolerance"), "0.001");
+            EXPECT_EQ(f.CoordText(), before);
+        }
+    }
+}
+
 TEST_F(Profile, FoldersAreJoinedAndDefaultsWritten) {
     EXPECT_EQ(JoinFolder("C:\\TMP", "part.imp"), "C:\\TMP\\part.imp");
     EXPECT_EQ(JoinFolder("C:\\TMP\\", "part.imp"), "C:\\TMP\\part.imp");

@@ -236,9 +236,10 @@ TEST_F(OutWriterDesktop, ACancelledFileKeepsTheShownPart) {
 }
 
 // A part file that cannot be read: while its error box is up, the title
-// names no file (not the one that failed); once answered the program goes
-// on without a part.
-TEST_F(OutWriterDesktop, WhileTheErrorBoxOfAFailedPartIsUpTheTitleNamesNoFile) {
+// names no file (not the one that failed), a click on the main window
+// leaves the box in front of it; once answered the program goes on without
+// a part.
+TEST_F(OutWriterDesktop, WhileTheErrorBoxOfAFailedPartIsUpTheTitleNamesNoFileAndAClickOnTheMainWindowLeavesItInFront) {
     std::vector<std::string> faults;
     {
         std::FILE* f = std::fopen((root_ + "/broken.prt").c_str(), "w");
@@ -270,16 +271,10 @@ TEST_F(OutWriterDesktop, WhileTheErrorBoxOfAFailedPartIsUpTheTitleNamesNoFile) {
     ASSERT_TRUE(main);
     if (main->title.find("broken") != std::string::npos)
         faults.push_back("while the error box is up the title names the failed file: \"" + main->title + "\"");
-    g_desktop.Key("Return");
-    if (!xtest::WaitFor([&] {
-            for (const xtest::TopWindow& w : g_desktop.Windows())
-                if (w.id == box->id && w.mapped) return false;
-            return true;
-        }, 5000)) {
-        faults.push_back("Return left the error box up");
-        g_desktop.Key("alt+F4");
-    }
-    Pause(300);
+    // The box is the main window's: a click on the main window leaves it
+    // in front, taking Return.
+    xtest::AnswerBoxAfterClickingItsOwner(g_desktop, *program_, "the error box of a failed part", *main, *box, before,
+                                          faults);
     if (const auto w = g_desktop.Find(kTitle, program_->Pid()); w && w->title.find("broken") != std::string::npos)
         faults.push_back("after the error box the title names the failed file: \"" + w->title + "\"");
     EXPECT_TRUE(program_->Running());

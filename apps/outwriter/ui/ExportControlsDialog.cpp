@@ -263,7 +263,7 @@ bool ExpFile::CheckName(const std::string& path) {
     chosen_ = path;
     const std::string wanted = inputType_ == 1 ? ".3D" : ".IMP";
     if (!Readable(path) || Upper(ExtensionOf(path)) != wanted) {
-        win::MessageBox(nullptr, Text(kStrInvalidName).c_str(), "ERROR", win::MB_OK | win::MB_ICONSTOP);
+        win::MessageBox(GetSafeHwnd(), Text(kStrInvalidName).c_str(), "ERROR", win::MB_OK | win::MB_ICONSTOP);
         if (m_ofn.lpstrFile) std::snprintf(m_ofn.lpstrFile, m_ofn.nMaxFile, "%s", previous_.c_str());
         return false;
     }

@@ -109,9 +109,14 @@ void ExportWindow::SetCaptionFor(const std::string& name) {
     frame_->SetCaption(caption.c_str());
 }
 
+win::HWND ExportWindow::BoxOwner() const {
+    if (frame_ && frame_->GetSafeHwnd()) return frame_->GetSafeHwnd();
+    return GetSafeHwnd();
+}
+
 void ExportWindow::Fail(const std::string& caption, const std::string& text, unsigned icon) {
     failed_ = true;
-    win::MessageBox(nullptr, text.c_str(), caption.c_str(), win::MB_OK | icon);
+    win::MessageBox(BoxOwner(), text.c_str(), caption.c_str(), win::MB_OK | icon);
 }
 
 int ExportWindow::Paint(PaintEvent) {
@@ -357,7 +362,7 @@ void ExportWindow::ShowLoadedDrawing() {
         FitView();
         DrawDrawing();
     } else {
-        win::MessageBox(nullptr, Text(kStrNoData).c_str(), Text(kStrVorda).c_str(), win::MB_OK | win::MB_ICONSTOP);
+        win::MessageBox(BoxOwner(), Text(kStrNoData).c_str(), Text(kStrVorda).c_str(), win::MB_OK | win::MB_ICONSTOP);
     }
 }
 

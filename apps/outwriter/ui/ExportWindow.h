@@ -103,6 +103,9 @@ private:
     void ReleaseDrawing();
     void SetCaptionFor(const std::string& name);
     void Fail(const std::string& caption, const std::string& text, unsigned icon);
+    // The main window, which owns the program's boxes: a box stays above it
+    // and a click on it brings the box forward instead of hiding it.
+    win::HWND BoxOwner() const;
 
     ChildAppWindow* frame_;
     unsigned mode_ = 0;
