@@ -29,10 +29,10 @@ to each header-only interface library that lists it (an INTERFACE library
 with the header as a source: CMake's file API reports such a target with
 its sources, and the targets that link it depend on it). Code that needs
 only the declarations of a module the program loads by name links the
-module's interface library, never the module itself; headers under
-`tests/`, `bench/` and `testing/` are test support and belong
-to no library. A header in a folder of several libraries may include what
-any of them links. A target "links" a library when the library is among the targets
+module's interface library, never the module itself. Headers under
+`tests/`, `bench/` and `testing/` are test support and belong to no
+library. A header in a folder of several libraries may include what any of
+them links. A target "links" a library when the library is among the targets
 it depends on, directly or through others; an object library's files belong
 to the targets that take its objects too. Sources made in the build tree and
 includes that name no file of the tree (system headers, generated ones) are
