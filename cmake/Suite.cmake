@@ -7,6 +7,16 @@ function(suite_target_includes target)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 endfunction()
 
+# suite_interface(target Header.h...): a header-only interface library, the
+# declarations a module's callers compile against. It links nothing and
+# adds nothing to a link: a caller of a module the program loads by name
+# links the module's interface, never the module. The headers are listed as
+# its sources so that the tree's checks know whose they are.
+function(suite_interface target)
+  add_library(${target} INTERFACE ${ARGN})
+  target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+endfunction()
+
 # suite_test_flags(target): compile a test executable's own sources
 # unoptimised, in the sanitizer tree and in the optimised ones (the release
 # tree's road tests: the code under test keeps its own flags in its

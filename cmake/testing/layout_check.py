@@ -21,11 +21,18 @@ it depends on. It fails when
   another folder's tests;
 - a file includes a header of a target its own target does not link.
 
+There is no list of faults let through: a fault is mended, not listed.
+
 A header belongs to the libraries that compile a source in its folder (or,
-without one, in the nearest folder above it up to its CMakeLists.txt);
-headers under `tests/`, `bench/` and `testing/` are test support and belong
-to no library. A header in a folder of several libraries may include what
-any of them links. A target "links" a library when the library is among the targets
+without one, in the nearest folder above it up to its CMakeLists.txt), and
+to each header-only interface library that lists it (an INTERFACE library
+with the header as a source: CMake's file API reports such a target with
+its sources, and the targets that link it depend on it). Code that needs
+only the declarations of a module the program loads by name links the
+module's interface library, never the module itself. Headers under
+`tests/`, `bench/` and `testing/` are test support and belong to no
+library. A header in a folder of several libraries may include what any of
+them links. A target "links" a library when the library is among the targets
 it depends on, directly or through others; an object library's files belong
 to the targets that take its objects too. Sources made in the build tree and
 includes that name no file of the tree (system headers, generated ones) are
@@ -40,54 +47,12 @@ import subprocess
 import sys
 import tempfile
 
-# Faults let through, as the line the check prints; a new one is a fault to
-# mend, not to list. What is here is older than the check: XmlHelper compiled
-# into two tooling libraries, and headers included for their declarations
-# only (a module's interface where the module is loaded by name, the window
-# layer's constants in code without windows, a fuzz target compiling a
-# library's source), each to be moved into a target its users link.
-ALLOWED = [
-    'tooling/pickarm/CMakeLists.txt: target pickarm_objs lists reports/formdesignerbase/XmlHelper.cpp, outside its folder',
-    'tooling/turretlayout/CMakeLists.txt: target turretlayout_objs lists reports/formdesignerbase/XmlHelper.cpp, outside its folder',
-    'apps/import/core/ImportScript.cpp:9: includes platform/win/Dialog.h of platform_win, which target import_core does not link',
-    'apps/import/core/ImportScript.h:11: includes platform/win/WinDefs.h of platform_win, which target import_core does not link',
-    'apps/import/core/ImportSession.cpp:24: includes platform/win/Dialog.h of platform_win, which target import_core does not link',
-    'apps/import/core/ImportSession.h:16: includes platform/win/WinDefs.h of platform_win, which target import_core does not link',
-    'apps/sheetsolver/checking/CheckerImageBlock.h:9: includes apps/sheetsolver/files/PartFileWindow.h of sheetfiles, which target sheetsolver_checking does not link',
-    'exchange/cadreader/ImportDriver.cpp:17: includes platform/win/Dialog.h of platform_win, which target cadreader_core does not link',
-    'exchange/cadreader/tests/OwnDxfReaderTest.cpp:31: includes platform/win/Dialog.h of platform_win, which target cadreader_owndxf_test does not link',
-    'exchange/cadreader/tests/OwnDxfReaderTest.cpp:31: includes platform/win/Dialog.h of platform_win, which target cadreader_owndxf_test_run does not link',
-    'exchange/cadwriter/LoadExp.cpp:12: includes exchange/drawport/DrawPort.h of DrawPort, drawport_core, which target cadwriter_core does not link',
-    'exchange/cadwriter/tests/ExportMutationTest.cpp:14: includes fuzz/SeedMutation.h of fuzz_support, which target cadwriter_mutation_test does not link',
-    'exchange/cadwriter/tests/ExportMutationTest.cpp:14: includes fuzz/SeedMutation.h of fuzz_support, which target tests_exchange_cadwriter_1 does not link',
-    'exchange/jobcardout/IJPExportFile.cpp:7: includes exchange/sy2server/Sy2Writer.h of Sy2Server, which target JobCardOut does not link',
-    'lib/viewkit/ScriptedBoxes.cpp:5: includes platform/win/Dialog.h of platform_win, which target viewkit_script does not link',
-    'materials/gradebook/rc/GradeBookResources.cpp:7: includes platform/win/WinResources.h of platform_win, which target GradeBook_RC does not link',
-    'materials/gradelookup/GradeLookup.cpp:4: includes materials/gradelookup/GradeLookup.h of GradeLookup, which target fuzz_grade_lookup does not link',
-    'materials/gradelookup/tests/GradeLookupFuzz.cpp:7: includes materials/gradelookup/GradeLookup.h of GradeLookup, which target fuzz_grade_lookup does not link',
-    'platform/com/sample/ComSampleServer.cpp:5: includes platform/com/sample/SampleObject.h of ComSampleInproc, platform_com_tests, which target ComSample does not link',
-    'platform/com/sample/SampleObject.cpp:3: includes platform/com/sample/SampleObject.h of ComSampleInproc, platform_com_tests, which target ComSample does not link',
-    'platform/win/front/AfxAppFront.cpp:3: includes platform/win/AfxApp.h of platform_win, which target platform_win_front does not link',
-    'platform/win/front/AfxAppFront.cpp:4: includes platform/win/Dialog.h of platform_win, which target platform_win_front does not link',
-    'platform/win/front/AfxAppFront.h:7: includes platform/win/WinDefs.h of platform_win, which target platform_win_front does not link',
-    'platform/win/front/AfxModule.cpp:3: includes platform/win/AfxModule.h of platform_win, which target platform_win_front does not link',
-    'platform/win/front/MessageBoxFront.cpp:12: includes platform/win/Dialog.h of platform_win, which target platform_win_front does not link',
-    'platform/win/front/MessageBoxFront.h:15: includes platform/win/WinDefs.h of platform_win, which target platform_win_front does not link',
-    'platform/win/front/WinResources.cpp:5: includes platform/win/WinResources.h of platform_win, which target platform_win_front does not link',
-    'platform/win/tests/ResourceLibrary.cpp:6: includes platform/win/WinResources.h of platform_win, which target WinTestResources does not link',
-    'tooling/vexalink/product/Store.h:11: includes tooling/vexalink/VexaRecords.h of VexaLink, vexalink_objs, which target VexOperation or VexaCommon or VexaIntParameter or vexa_product_store does not link',
-    'tools/host/cmd_cadread.cpp:26: includes exchange/drawport/DrawPort.h of DrawPort, drawport_core, which target host_plain_objects does not link',
-    'tools/host/cmd_patterns.cpp:13: includes exchange/patternfeed/PatEnum.h of PatternFeed, patternfeed_core, which target host_plain_objects does not link',
-    'tools/host/cmd_polyexpand.cpp:23: includes geomlibs/polyexpand/PolyExpand.h of PolyExpand, which target host_plain_objects does not link',
-    'tools/host/cmd_sy2.cpp:19: includes exchange/sy2server/Sy2Writer.h of Sy2Server, which target host_plain_objects does not link',
-    'tools/host/layout/TslOutlines.cpp:10: includes platform/core/AtomicFile.h of platform_core, which target host_layout does not link',
-]
-
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inl", ".ipp")
 HEADER_SUFFIXES = (".h", ".hh", ".hpp", ".inl", ".ipp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 LAYOUT_ITEM = re.compile(r"^\s*[-*]\s+`([^`]+)`")
 JUDGED_TYPES = ("EXECUTABLE", "STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY")
+PLACED_TYPES = JUDGED_TYPES + ("INTERFACE_LIBRARY",)
 LIBRARY_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY")
 SUPPORT_DIRS = ("tests", "bench", "testing")
 
@@ -204,7 +169,7 @@ def model_faults(root, targets):
 
     faults = []
     for tid, t in sorted(targets.items(), key=lambda kv: kv[1]["name"]):
-        if t["type"] not in JUDGED_TYPES or is_test(tid):
+        if t["type"] not in PLACED_TYPES or is_test(tid):
             continue
         folder = t["paths"]["source"]
         folder = "" if folder == "." else folder
@@ -236,14 +201,21 @@ def model_faults(root, targets):
             if not is_support(path):
                 owners_of_dir.setdefault(os.path.dirname(path), set()).add(tid)
 
+    interfaces_of = {}  # header -> the interface libraries that list it
+    for tid, t in targets.items():
+        if t["type"] == "INTERFACE_LIBRARY":
+            for path in sources[tid]:
+                if path.endswith(HEADER_SUFFIXES):
+                    interfaces_of.setdefault(path, set()).add(tid)
+
     def owners(header):
         folder = owning_folder(header, folders)
         d = os.path.dirname(header)
         while True:
             if d in owners_of_dir:
-                return owners_of_dir[d]
+                return owners_of_dir[d] | interfaces_of.get(header, set())
             if d == folder or not d:
-                return set()
+                return set(interfaces_of.get(header, set()))
             d = os.path.dirname(d)
 
     def allowed(tid):
@@ -302,7 +274,6 @@ def check(root, cmake):
     faults = layout_faults(root)
     with tempfile.TemporaryDirectory(prefix="layout-check-") as work:
         faults += model_faults(root, configure(root, cmake, work))
-    faults = [f for f in faults if f not in ALLOWED]
     for f in faults:
         print(f)
     if faults:
@@ -313,7 +284,8 @@ def check(root, cmake):
 
 
 # The self-test's project: a library, a program that links it, a second
-# library it does not link, and the README that names all three folders.
+# library it does not link but whose header-only interface it does, and the
+# README that names all three folders.
 SMALL_PROJECT = {
     "CMakeLists.txt": "cmake_minimum_required(VERSION 3.25)\nproject(small CXX)\n"
                       "add_subdirectory(base)\nadd_subdirectory(other)\nadd_subdirectory(prog)\n",
@@ -323,12 +295,15 @@ SMALL_PROJECT = {
     "base/Base.cpp": '#include "base/Base.h"\nint Base() { return 1; }\n',
     "base/tests/Support.h": "int Support();\n",
     "other/CMakeLists.txt": "add_library(other STATIC Other.cpp)\n"
-                            "target_include_directories(other PUBLIC ${PROJECT_SOURCE_DIR})\n",
+                            "target_include_directories(other PUBLIC ${PROJECT_SOURCE_DIR})\n"
+                            "add_library(other_api INTERFACE OtherApi.h)\n"
+                            "target_include_directories(other_api INTERFACE ${PROJECT_SOURCE_DIR})\n",
     "other/Other.h": "int Other();\n",
-    "other/Other.cpp": '#include "other/Other.h"\nint Other() { return 2; }\n',
-    "prog/CMakeLists.txt": "add_executable(prog Main.cpp)\ntarget_link_libraries(prog PRIVATE base)\n",
-    "prog/Main.cpp": '#include "base/Base.h"\n#include "base/tests/Support.h"\n#include <vector>\n'
-                     '#include "Missing.h"\nint main() { return Base(); }\n',
+    "other/OtherApi.h": "using OtherFn = int (*)();\n",
+    "other/Other.cpp": '#include "other/Other.h"\n#include "other/OtherApi.h"\nint Other() { return 2; }\n',
+    "prog/CMakeLists.txt": "add_executable(prog Main.cpp)\ntarget_link_libraries(prog PRIVATE base other_api)\n",
+    "prog/Main.cpp": '#include "base/Base.h"\n#include "other/OtherApi.h"\n#include "base/tests/Support.h"\n'
+                     '#include <vector>\n#include "Missing.h"\nint main() { return Base(); }\n',
     "README.md": "# small\n\n## Layout\n\n- `base/` the base library, target `base`\n"
                  "- `other/` another library, target `other`\n- `prog/` the program, target `prog`\n\n"
                  "## Else\n\n- `nowhere/` not a Layout line\n",
@@ -374,9 +349,17 @@ def self_test(cmake):
              or write("prog/CMakeLists.txt", SMALL_PROJECT["prog/CMakeLists.txt"].replace(
                  "Main.cpp", "Main.cpp ../other/Spare.cpp")),
              "prog/CMakeLists.txt: target prog lists other/Spare.cpp, outside its folder"),
+            # Linking the interface opens its own headers, not the folder's.
             ("an include of a library not linked",
              lambda: write("prog/Main.cpp", '#include "other/Other.h"\n' + SMALL_PROJECT["prog/Main.cpp"]),
              "prog/Main.cpp:1: includes other/Other.h of other, which target prog does not link"),
+            ("an include of an interface not linked",
+             lambda: write("prog/CMakeLists.txt", SMALL_PROJECT["prog/CMakeLists.txt"].replace(" other_api", "")),
+             "prog/Main.cpp:2: includes other/OtherApi.h of other, other_api, which target prog does not link"),
+            ("an interface listing a header outside its folder",
+             lambda: write("other/CMakeLists.txt", SMALL_PROJECT["other/CMakeLists.txt"].replace(
+                 "OtherApi.h)", "OtherApi.h ../base/Base.h)")),
+             "other/CMakeLists.txt: target other_api lists base/Base.h, outside its folder"),
         ]
         for what, plant, expected in plants:
             plant()

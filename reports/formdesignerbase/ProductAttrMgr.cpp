@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/xml/XmlDom.h"
-#include "reports/formdesignerbase/XmlHelper.h"
+#include "lib/xmlhelper/XmlHelper.h"
 
 namespace fdb {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/xml/XmlDom.h"
-#include "reports/formdesignerbase/XmlHelper.h"
+#include "lib/xmlhelper/XmlHelper.h"
 #include "tooling/pickarm/TkUnloader.h"
 
 namespace pickarm {

@@ -9,7 +9,7 @@
 #include "platform/core/Profile.h"
 #include "platform/win/AfxDialog.h"
 #include "platform/xml/XmlDom.h"
-#include "reports/formdesignerbase/XmlHelper.h"
+#include "lib/xmlhelper/XmlHelper.h"
 #include "tooling/foldpack/FoldPackClient.h"
 #include "tooling/turretlayout/TurretLayout.h"
 #include "tooling/turretlayout/detail/TrtFile.h"

@@ -1,4 +1,4 @@
-#include "reports/formdesignerbase/XmlHelper.h"
+#include "lib/xmlhelper/XmlHelper.h"
 
 #include <cctype>
 #include <charconv>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "reports/formdesignerbase/XmlHelper.h"
+#include "lib/xmlhelper/XmlHelper.h"
 
 using namespace xmlhelper;
 

@@ -1,7 +1,7 @@
 // Free functions with which the report engine and the tooling libraries
-// build and read their XML files over the platform's DOM. One source: each
-// library that uses it compiles XmlHelper.cpp into itself (and keeps the
-// names hidden), so it holds no state.
+// build and read their XML files over the platform's DOM. An object library
+// of hidden names: each library that takes its objects in keeps its own
+// copy to itself, so it holds no state.
 //
 // Names and texts given to the builders and made by the ...ToText
 // functions are DOM texts (UTF-8). The libraries' own strings are 8-bit in
