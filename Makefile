@@ -31,10 +31,13 @@ $(TEST_BUILD)/build.ninja: | deps
 	$(CMAKE) -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 
+# The sanitizer tree runs every test but the programs walked on a desktop
+# (label desktop_road): those are the release tree's, with the other road
+# tests, so the two-core CI pays for each walk once.
 test: deps $(TEST_BUILD)/build.ninja $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -LE desktop_road
 	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS) --target all road_tests
 	cd $(DEMO_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L road
 

@@ -79,6 +79,13 @@ function(_suite_road_tests)
       continue()
     endif()
     set_property(TEST ${t} APPEND PROPERTY LABELS road)
+    # A program walked on a desktop by real X input is a release road: the
+    # sanitizer tree's run leaves it out (label desktop_road), the release
+    # tree runs it.
+    get_property(labels TEST ${t} PROPERTY LABELS)
+    if("desktop" IN_LIST labels)
+      set_property(TEST ${t} APPEND PROPERTY LABELS desktop_road)
+    endif()
     if(TARGET ${t})
       _suite_road_needs(${t})
     endif()
