@@ -84,8 +84,15 @@ function(suite_unity_targets)
 endfunction()
 
 # Sources compiled alone although their target is batched, listed by hand:
-# a clash the scan cannot see and a distinct name cannot mend.
+# a clash the scan cannot see and a distinct name cannot mend. The hidden
+# state of a class a header declares (its `struct Core;` defined in the
+# source) may hold the source's anonymous-namespace types only where the
+# source is its own translation unit: included into a batch, the source
+# counts as a header and GCC warns of the types' linkage
+# (-Wsubobject-linkage), an error in the sanitizer tree.
 set(SUITE_UNITY_ALONE
+  nesting/tessala/general/detail/StripSeparation.cpp
+  nesting/tessala/geometry/detail/DirectSlide.cpp
 )
 
 # The batches of the batched targets: cmake/unity/file_local_names.py reads
