@@ -229,6 +229,26 @@ function(suite_sanitize_flags)
     return()
   endif()
   _suite_folder_optimisation(-O0 "${SUITE_SANITIZE_OPTIMIZED_FOLDERS}")
+  if(SUITE_WARNINGS_AS_ERRORS)
+    _suite_warnings_as_errors()
+  endif()
+endfunction()
+
+# The sanitizer tree is the one every change is built in (make test, CI), so
+# a warning there stops the build: every compiled target of it takes
+# -Werror over the tree's -Wall -Wextra. Only there: the optimised trees
+# see other warnings (GCC's flow analysis differs by optimisation level)
+# and the fuzz tree is clang's. SUITE_WARNINGS_AS_ERRORS=OFF lifts it, to
+# try another compiler version without mending its new warnings first.
+option(SUITE_WARNINGS_AS_ERRORS "Warnings are errors in the sanitizer tree (GCC)" ON)
+function(_suite_warnings_as_errors)
+  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_compile_options(${t} PRIVATE -Werror)
+    endif()
+  endforeach()
 endfunction()
 
 # Sets `out` ON when the folder `rel` (relative to the top) is one of
