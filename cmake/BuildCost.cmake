@@ -84,8 +84,15 @@ function(suite_unity_targets)
 endfunction()
 
 # Sources compiled alone although their target is batched, listed by hand:
-# a clash the scan cannot see and a distinct name cannot mend.
+# a clash the scan cannot see and a distinct name cannot mend. The hidden
+# state of a class a header declares (its `struct Core;` defined in the
+# source) may hold the source's anonymous-namespace types only where the
+# source is its own translation unit: included into a batch, the source
+# counts as a header and GCC warns of the types' linkage
+# (-Wsubobject-linkage), an error in the sanitizer tree.
 set(SUITE_UNITY_ALONE
+  nesting/tessala/general/detail/StripSeparation.cpp
+  nesting/tessala/geometry/detail/DirectSlide.cpp
 )
 
 # The batches of the batched targets: cmake/unity/file_local_names.py reads
@@ -222,6 +229,26 @@ function(suite_sanitize_flags)
     return()
   endif()
   _suite_folder_optimisation(-O0 "${SUITE_SANITIZE_OPTIMIZED_FOLDERS}")
+  if(SUITE_WARNINGS_AS_ERRORS)
+    _suite_warnings_as_errors()
+  endif()
+endfunction()
+
+# The sanitizer tree is the one every change is built in (make test, CI), so
+# a warning there stops the build: every compiled target of it takes
+# -Werror over the tree's -Wall -Wextra. Only there: the optimised trees
+# see other warnings (GCC's flow analysis differs by optimisation level)
+# and the fuzz tree is clang's. SUITE_WARNINGS_AS_ERRORS=OFF lifts it, to
+# try another compiler version without mending its new warnings first.
+option(SUITE_WARNINGS_AS_ERRORS "Warnings are errors in the sanitizer tree (GCC)" ON)
+function(_suite_warnings_as_errors)
+  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_compile_options(${t} PRIVATE -Werror)
+    endif()
+  endforeach()
 endfunction()
 
 # Sets `out` ON when the folder `rel` (relative to the top) is one of

@@ -23,6 +23,8 @@ struct GLYPHTRACE_API TexteVertex {
   double y = 0.0;
   double angle = 0.0;
 
+  TexteVertex() = default;
+  TexteVertex(const TexteVertex&) = default;
   // x and y from the two 16.16 values; the angle is left as it was.
   void Set(win::POINTFX p);
   void OffSet(double dx, double dy);

@@ -9,6 +9,7 @@
 class VECMATH3D_API CPoint3D : public tagPoint3D {
  public:
   CPoint3D();
+  CPoint3D(const CPoint3D&) = default;
   CPoint3D(double x, double y, double z);
   CPoint3D(tagPoint3D p);
   CPoint3D(const double* v);

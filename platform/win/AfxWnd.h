@@ -113,7 +113,7 @@ protected:                                                      \
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
     const ::win::AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
     const ::win::AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
-        using ThisClass = theClass;                                                          \
+        using ThisClass [[maybe_unused]] = theClass;                                         \
         using TheBaseClass = baseClass;                                                      \
         static const ::win::AFX_MSGMAP_ENTRY entries_[] = {
 #define END_MESSAGE_MAP()                                                              \

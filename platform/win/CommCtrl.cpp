@@ -358,12 +358,12 @@ DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); 
 bool Report(HWND h) { return (StyleOf(h) & LVS_TYPEMASK) == LVS_REPORT; }
 bool Checks(const ListState& s) { return (s.exStyle & LVS_EX_CHECKBOXES) != 0; }
 
-int TopOfRows(HWND h, const ListState& s) { return s.header && IsWindowVisible(s.header) ? kHeaderHeight : 0; }
+int TopOfRows(const ListState& s) { return s.header && IsWindowVisible(s.header) ? kHeaderHeight : 0; }
 
 int RowsPerPage(HWND h, const ListState& s) {
     RECT c;
     GetClientRect(h, &c);
-    return std::max(1, (c.bottom - TopOfRows(h, s)) / s.rowHeight);
+    return std::max(1, (c.bottom - TopOfRows(s)) / s.rowHeight);
 }
 
 int ColumnLeft(const ListState& s, int col) {
@@ -382,7 +382,7 @@ int TotalWidth(HWND h, const ListState& s) {
 }
 
 RECT RowRect(HWND h, const ListState& s, int i) {
-    const int y = TopOfRows(h, s) + (i - s.top) * s.rowHeight;
+    const int y = TopOfRows(s) + (i - s.top) * s.rowHeight;
     return RECT{0, y, TotalWidth(h, s), y + s.rowHeight};
 }
 
@@ -474,8 +474,8 @@ void EnsureVisible(HWND h, ListState& s, int i) {
 int HitTest(HWND h, ListState& s, POINT p, UINT* flags, int* sub) {
     *flags = LVHT_NOWHERE;
     *sub = 0;
-    if (p.y < TopOfRows(h, s)) return -1;
-    const int i = s.top + (p.y - TopOfRows(h, s)) / s.rowHeight;
+    if (p.y < TopOfRows(s)) return -1;
+    const int i = s.top + (p.y - TopOfRows(s)) / s.rowHeight;
     if (i < 0 || i >= static_cast<int>(s.items.size()) || p.x < 0 || p.x >= TotalWidth(h, s)) return -1;
     for (int c = 0; c < std::max<int>(1, static_cast<int>(s.columns.size())); ++c) {
         const RECT r = CellRect(h, s, i, c);
@@ -574,7 +574,7 @@ void PaintList(HWND h, ListState& s) {
     if (s.exStyle & LVS_EX_GRIDLINES) {
         HPEN grid = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
         HGDIOBJ old = SelectObject(dc, grid);
-        const int top = TopOfRows(h, s);
+        const int top = TopOfRows(s);
         for (int y = top + s.rowHeight - 1; y < c.bottom; y += s.rowHeight) {
             MoveToEx(dc, 0, y, nullptr);
             LineTo(dc, TotalWidth(h, s), y);

@@ -577,13 +577,13 @@ const ToolbarTemplate kEditBar{16, 15,
                                 ID_EDIT_FONT},
                                {}, {}};
 
-const CursorTemplate kCursorDraw{IDC_CROSS};
+const CursorTemplate kCursorDraw{IDC_CROSS, {}, 0, 0};
 // The layer has no sizing cursors: the resize grips show the arrow up.
-const CursorTemplate kCursorDiagUp{IDC_UPARROW};
-const CursorTemplate kCursorDiagDown{IDC_UPARROW};
-const CursorTemplate kCursorHorizontal{IDC_UPARROW};
-const CursorTemplate kCursorVertical{IDC_UPARROW};
-const CursorTemplate kCursorMove{IDC_SIZEALL};
+const CursorTemplate kCursorDiagUp{IDC_UPARROW, {}, 0, 0};
+const CursorTemplate kCursorDiagDown{IDC_UPARROW, {}, 0, 0};
+const CursorTemplate kCursorHorizontal{IDC_UPARROW, {}, 0, 0};
+const CursorTemplate kCursorVertical{IDC_UPARROW, {}, 0, 0};
+const CursorTemplate kCursorMove{IDC_SIZEALL, {}, 0, 0};
 const IconTemplate kIcon{};
 // The frame's small icon, a resource of its own.
 const IconTemplate kSmallIcon{};

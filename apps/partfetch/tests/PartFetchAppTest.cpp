@@ -203,7 +203,7 @@ TEST_F(FetchApp, TheHandOverChoosesTheFirstPart) {
         EXPECT_EQ(FetchScript().dialogs, c.loads ? 0 : 1);
         // The title drops the part's name at the end of the start-up.
         EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Load From VORDA CAD/CAM - ");
-        if (c.loads) EXPECT_NE(ViewsFile().find("\r\n"), std::string::npos);
+        if (c.loads) { EXPECT_NE(ViewsFile().find("\r\n"), std::string::npos); }
         theApp.m_pMainWnd = nullptr;
         frame.reset();
         fs::remove(root / "c" / "tmp" / "VIEWLIFTER.IMP");

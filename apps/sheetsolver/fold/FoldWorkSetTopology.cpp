@@ -33,11 +33,6 @@ namespace {
 
 constexpr int kFlange = 9, kSubFlange = 10, kBend = 11, kSubBend = 12, kBorOt = 14, kContur = 18;
 
-void SetTypes(Piece* p, int type) {
-    p->type = type;
-    for (Sub& s : p->subs) s.type = type == kBend ? kSubBend : kSubFlange;
-}
-
 std::int32_t NewFlange(ModelDb* db, int type) {
     std::int32_t el = 0, fig = 0, fl = 0;
     db->GetCurrent(&el, &fig, &fl, 1);

@@ -137,7 +137,7 @@ TEST(CadlReader, WorkFileFirstLineAndEmptyInput) {
         r = ReadCadl(c.text);
         EXPECT_EQ(r.error.empty(), c.accepted) << c.text;
         // The work file never stays behind, after a refusal neither.
-        if (!r.workFile.empty()) EXPECT_FALSE(fs::exists(r.workFile)) << c.text;
+        if (!r.workFile.empty()) { EXPECT_FALSE(fs::exists(r.workFile)) << c.text; }
     }
     // A quoted text left open fails the drawing.
     r = ReadCadl("NOTE,0,0,\"open\n");
@@ -411,6 +411,6 @@ TEST(CadlReader, DamagedDrawingsEndCleanly) {
         for (int k = 0; k < 1 + std::rand() % 3; ++k)
             t.insert(static_cast<size_t>(std::rand()) % t.size(), pieces[std::rand() % 9]);
         const Result r = ReadCadl(t);
-        if (!r.workFile.empty()) ASSERT_FALSE(fs::exists(r.workFile)) << "seed " << seed << " round " << round;
+        if (!r.workFile.empty()) { ASSERT_FALSE(fs::exists(r.workFile)) << "seed " << seed << " round " << round; }
     }
 }

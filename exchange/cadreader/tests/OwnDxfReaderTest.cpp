@@ -312,7 +312,7 @@ TEST(OwnDxfEntities, Polylines) {
         EXPECT_EQ(r.lines.size(), c.lines) << c.groups;
         EXPECT_EQ(r.arcs.size(), c.arcs) << c.groups;
         EXPECT_EQ(r.rectangles.size(), c.rectangles) << c.groups;
-        if (c.rectangles) EXPECT_EQ(r.levels, 0);  // a rectangle registers no level
+        if (c.rectangles) { EXPECT_EQ(r.levels, 0); }  // a rectangle registers no level
     }
     const Read sq = ReadDxf("0 LWPOLYLINE\n90 4\n70 1\n" + square);
     ASSERT_EQ(sq.rectangles.size(), 1u);

@@ -31,7 +31,7 @@ constexpr double kDefaultAccuracy = 0.005;
 CQXPolygon Result() {
   const int32_t n = GetExpandedPolygon(0, nullptr, nullptr);
   std::vector<double> xs(n), ys(n);
-  if (n > 0) EXPECT_EQ(GetExpandedPolygon(n, xs.data(), ys.data()), n);
+  if (n > 0) { EXPECT_EQ(GetExpandedPolygon(n, xs.data(), ys.data()), n); }
   CQXPolygon p;
   for (int32_t i = 0; i < n; ++i) p.emplace_back(xs[i], ys[i]);
   return p;

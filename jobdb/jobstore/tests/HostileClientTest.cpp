@@ -338,7 +338,7 @@ TEST_F(HostileClients, PartialFramesAReaderThatNeverReadsAndOpenRecordSetsStayWi
     ASSERT_EQ(::waitpid(server_, &status, 0), server_);
     server_ = -1;
     EXPECT_TRUE(WIFEXITED(status)) << "the server died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (WIFEXITED(status)) { EXPECT_EQ(WEXITSTATUS(status), 0); }
 }
 
 // A client of the test below, in a process of its own: opens the whole

@@ -114,7 +114,7 @@ protected:
     ComPtr<I> RecordSet(const char* coclass, const IID& iid) {
         ComPtr<I> rs;
         EXPECT_EQ(CoCreateInstance(Coclass(coclass)->clsid, nullptr, CLSCTX_LOCAL_SERVER, iid, rs.PutVoid()), S_OK);
-        if (rs) EXPECT_EQ(rs->AssociateWithDB(ds_.Get()), S_OK);
+        if (rs) { EXPECT_EQ(rs->AssociateWithDB(ds_.Get()), S_OK); }
         return rs;
     }
 

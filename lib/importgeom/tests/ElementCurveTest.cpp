@@ -213,7 +213,7 @@ TEST(ConicArcTest, StandardPositionAndChords) {
     // way it is turned and whichever axis is the longer: the turn that
     // takes out the cross term has the sign of B / (A - C).
     for (int step = -12; step <= 12; ++step)
-        for (const auto [ax, by] : {std::pair{3.0, 1.0}, std::pair{1.0, 2.5}}) {
+        for (const auto& [ax, by] : {std::pair{3.0, 1.0}, std::pair{1.0, 2.5}}) {
             const double angle = step * kPi / 12 + 0.05;
             const double c = std::cos(angle), s = std::sin(angle);
             // Ellipse x'^2/ax^2 + y'^2/by^2 = 1, turned by angle and moved to (1, 2).

@@ -247,7 +247,7 @@ TEST(GeomListTest, AttributesMergeOnlyConsecutively) {
     many.Rewind();
     int layer = 2;
     for (int k = many.NextElement(0); k != GDONE; k = many.NextElement(0))
-        if (k == GLINE) EXPECT_EQ(many.GetL(), layer++);
+        if (k == GLINE) { EXPECT_EQ(many.GetL(), layer++); }
     EXPECT_EQ(layer, 9002);
 }
 

@@ -36,7 +36,7 @@ TEST(ViewScriptLine, EachViewWordGivesItsOwnCommandAndBadLinesSayWhy) {
         EXPECT_EQ(viewkit::RunViewScriptLine(viewkit::ScriptWords(c.line), ids,
                                              [&](unsigned id) { given.push_back(id); }, err, &ok),
                   c.taken);
-        if (c.taken) EXPECT_EQ(ok, c.ok);
+        if (c.taken) { EXPECT_EQ(ok, c.ok); }
         EXPECT_EQ(given, c.command ? std::vector<unsigned>{c.command} : std::vector<unsigned>{});
         EXPECT_EQ(err.str(), c.error);
     }

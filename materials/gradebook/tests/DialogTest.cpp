@@ -134,7 +134,7 @@ TEST_F(Dialogs, PickListKeepsTheCallersOrder) {
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(third, "120 Deg");
         EXPECT_EQ(dlg.m_chosen, pick);
-        if (pick >= 0) EXPECT_EQ(dlg.m_chosenText, "120 Deg");
+        if (pick >= 0) { EXPECT_EQ(dlg.m_chosenText, "120 Deg"); }
     }
 }
 

@@ -284,8 +284,9 @@ TEST_F(MaterialDb, CheckMaterialData) {
 TEST_F(MaterialDb, CheckCreatesANewTypeFromTheChosenBasicType) {
     Material m;
     char name[64] = "  NEW PART STEEL ONE TWO THREE FOUR";
+    // A longer type name than the field holds: its first ten characters.
     char type[11] = {};
-    std::snprintf(type, sizeof type, "%s", "newtype-long");
+    std::string("newtype-long").copy(type, sizeof type - 1);
     double t = 1.5, s = 0;
     std::string shown;
     AnswerCreateDialog(4, &shown);  // SS-1

@@ -104,7 +104,7 @@ TEST(MaterialFile, CapacitiesAreKept) {
 }
 
 TEST(MaterialFile, StrayParenthesesEndTheRead) {
-    for (const std::string text : {std::string(")))"), std::string("(("), std::string(")a(b)c)"),
+    for (const std::string& text : {std::string(")))"), std::string("(("), std::string(")a(b)c)"),
                                    std::string(""), std::string("(DEFINE")}) {
         const Material m = Read(text);
         EXPECT_EQ(m.BlockCount(), 0) << text;

@@ -266,7 +266,7 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
     }
 }
 
-general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
+general::SearchLimits LimitsForSheet(double sheetArea) {
     const SystemControl& c = Geo().control;
     RemnantModule& m = Module();
     general::SearchLimits lim;
@@ -478,7 +478,7 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                           std::none_of(pr.types.begin(), pr.types.end(), [](const PartType* t) { return t->holes != nullptr; });
 
     RemnantModule& m = Module();
-    const general::SearchLimits lim = LimitsForSheet(w * l, pr);
+    const general::SearchLimits lim = LimitsForSheet(w * l);
     const double began = general::Now();
     ProgressSink* sink = Engine().progressWindow;
     const general::SearchOutcome out = general::Search(pr.problem, lim, [sink]() {

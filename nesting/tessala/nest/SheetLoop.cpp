@@ -661,8 +661,6 @@ void FreePass(const PassResult& p) {
     for (const auto& [h, n] : p.holeNests) FreeTrialSheetNests(n);
 }
 
-}  // namespace
-
 // A finished pass set aside with what it leaves in the loop.
 struct PassAside {
     PassResult result;
@@ -671,6 +669,8 @@ struct PassAside {
     int32_t sheetNumber = 1, nextItem = 1;
     PassMeasure measure;
 };
+
+}  // namespace
 
 PassAside SetPassAside() {
     PassAside p;

@@ -115,7 +115,7 @@ TEST(PathNames, PlainFileNamesAndJoinInside) {
     // issue 91: control bytes from inside a file became file names.
     for (const char* bad : {"a\x1b[31mX\nb", "tab\tname", "bell\a", "del\x7f"})
         EXPECT_FALSE(IsPlainFileName(bad)) << Printable(bad);
-    EXPECT_TRUE(IsPlainFileName("Zahnrad-Gr\xc3\xb6\xc3\x9fe"));  // UTF-8 stays a name
+    EXPECT_TRUE(IsPlainFileName("Zahnrad-Gr\xc3\xb6\xc3\x9f" "e"));  // UTF-8 stays a name
     EXPECT_EQ(Printable("a\x1b[31mX\nb"), "a\\x1b[31mX\\x0ab");
     EXPECT_EQ(Printable("plain \xc3\xa4"), "plain \xc3\xa4");
     EXPECT_EQ(JoinInside("/srv/data", "part.prt"), fs::path("/srv/data/part.prt"));

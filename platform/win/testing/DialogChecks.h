@@ -413,7 +413,8 @@ inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const st
     for (const auto& [path, stamp] : FilesUnder(root)) {
         const auto was = before.find(path);
         if (was == before.end() || was->second != stamp) {
-            if (path.find("/xdg/") != std::string::npos || path.size() >= 4 && path.compare(path.size() - 4, 4, ".log") == 0)
+            if (path.find("/xdg/") != std::string::npos ||
+                (path.size() >= 4 && path.compare(path.size() - 4, 4, ".log") == 0))
                 continue;
             faults.push_back(what + ": " + path + " was written");
         }

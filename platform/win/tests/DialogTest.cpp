@@ -650,7 +650,7 @@ TEST_F(Fixture, ADialogGivesTheFocusToAFieldThatTakesItWhenItsFirstIsDisabled) {
         });
         const INT_PTR result = RunModalLoop(dlg, nullptr);
         EXPECT_EQ(focused, GetDlgItem(dlg, 11)) << "the first field that takes the focus has it";
-        if (focused == GetDlgItem(dlg, 11)) EXPECT_EQ(result, key == VK_RETURN ? IDOK : IDCANCEL) << "key " << key;
+        if (focused == GetDlgItem(dlg, 11)) { EXPECT_EQ(result, key == VK_RETURN ? IDOK : IDCANCEL) << "key " << key; }
         SetModalHook(nullptr);
         DestroyWindow(dlg);
     }

@@ -29,7 +29,7 @@ const MenuTemplate kMenu{{MenuPopup("&File", {MenuItem("&Draw\t^D", kDraw), Menu
                                               MenuSeparator(), MenuItem("&Grayed\t^G", kGrayed),
                                               MenuItem("&Checked", kChecked)})}};
 const AccelTemplate kAccel{{{FVIRTKEY | FCONTROL, 'D', kDraw}, {FVIRTKEY | FCONTROL, 'G', kGrayed}}};
-const ToolbarTemplate kBar{16, 15, {kDraw, 0, kDialog, kNoHandler}, {}};
+const ToolbarTemplate kBar{16, 15, {kDraw, 0, kDialog, kNoHandler}, {}, {}};
 const DialogTemplate kDialogTemplate = [] {
     DialogTemplate d;
     d.caption = "Test dialog";

@@ -412,7 +412,7 @@ TEST(PrintTest, ResetDcTakesTheSheetsSizeAndOrientationForThePagesThatFollow) {
         EXPECT_EQ(ResetDC(dc, &mode), dc);
         ASSERT_GT(StartPage(dc), 0);
         // Between the pages only: an open page keeps its sheet.
-        if (s.fields) EXPECT_EQ(ResetDC(dc, &mode), nullptr);
+        if (s.fields) { EXPECT_EQ(ResetDC(dc, &mode), nullptr); }
         EXPECT_NEAR(GetDeviceCaps(dc, HORZSIZE), s.wideMm, 1.0);
         EXPECT_NEAR(GetDeviceCaps(dc, VERTSIZE), s.highMm, 1.0);
         EndPage(dc);

@@ -200,7 +200,7 @@ TEST_F(ListViewTest, SubItemRectanglesAgreeWithHitTesting) {
             CRect r;
             ASSERT_TRUE(list.GetSubItemRect(row, sub, LVIR_LABEL, r));
             EXPECT_EQ(r.right, left + widths[sub]) << row << "," << sub;
-            if (sub > 0) EXPECT_EQ(r.left, left);
+            if (sub > 0) { EXPECT_EQ(r.left, left); }
             if (rowHeight == 0) rowHeight = r.Height();
             EXPECT_EQ(r.Height(), rowHeight);
             LVHITTESTINFO info;

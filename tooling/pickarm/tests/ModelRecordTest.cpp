@@ -225,8 +225,8 @@ TEST(UnloaderRecordTest, EmptyAndCutRecords) {
         std::FILE* g = StreamOf(Bytes(full.begin(), full.begin() + static_cast<long>(cut)));
         EXPECT_FALSE(part.Load(g, 121)) << "cut at " << cut;
         std::fclose(g);
-        if (cut >= 10) EXPECT_EQ(part.GetTableHeight(), 800.25f) << "cut at " << cut;
-        if (cut >= 34 + 12 + 3 * 28 + 40) EXPECT_EQ(part.GetNumberOfArms(), 2) << "cut at " << cut;
+        if (cut >= 10) { EXPECT_EQ(part.GetTableHeight(), 800.25f) << "cut at " << cut; }
+        if (cut >= 34 + 12 + 3 * 28 + 40) { EXPECT_EQ(part.GetNumberOfArms(), 2) << "cut at " << cut; }
     }
 
     // An arm record cut inside its second cup keeps the first.

@@ -325,7 +325,7 @@ TEST_F(InventoryFile, SaveFailuresKeepWhatWasThere) {
     EXPECT_EQ(fs::status(ro).permissions() & fs::perms::owner_write, fs::perms::none);
 
     EXPECT_EQ(inv.Save((dir / "no-such-folder" / "x.inv").string()), kCannotCreate);
-    if (fs::exists("/dev/full")) EXPECT_EQ(inv.Save("/dev/full"), kWriteFailed);
+    if (fs::exists("/dev/full")) { EXPECT_EQ(inv.Save("/dev/full"), kWriteFailed); }
 }
 
 }  // namespace

@@ -418,7 +418,7 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         named.push_back(c.args.front());
         const HostRun r = Host(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
-        if (c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        if (c.out) { EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out; }
         ASSERT_NE(r.err.find("file=libc.so"), std::string::npos) << "the loader's report is missing";
         EXPECT_EQ(r.err.find("libQt6") != std::string::npos, c.windows);
         EXPECT_EQ(r.err.find("libhost_commands.so") != std::string::npos, c.windows);

@@ -641,8 +641,8 @@ TEST_F(ReaderBombTest, ContentLeftOutIsSaid) {
         EXPECT_FALSE(o.overTime);
         EXPECT_FALSE(o.overMemory) << o.peakKb << " KB";
         for (const char* text : c.said) EXPECT_NE((o.err + o.out).find(text), std::string::npos) << text;
-        if (o.status == 0 && c.output) EXPECT_TRUE(fs::exists(dir_ / c.output));
-        if (o.status != 0) EXPECT_TRUE(o.status == 1 || o.status == 2) << o.status;
+        if (o.status == 0 && c.output) { EXPECT_TRUE(fs::exists(dir_ / c.output)); }
+        if (o.status != 0) { EXPECT_TRUE(o.status == 1 || o.status == 2) << o.status; }
     }
     // The chain's 32 upper lines are written.
     const Outcome o = RunLimited(dir_, {"import-drawing", (dir_ / "chain40.dxf").string(), (dir_ / "o.imp").string()});

@@ -161,12 +161,13 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
             } else {
                 EXPECT_TRUE(r.status == 1 || r.status == 2) << r.status;
                 EXPECT_NE(r.err.find("error"), std::string::npos) << "a refusal without a word";
-                if (*f.output) EXPECT_EQ(Slurp(output), "old output\n") << "the old output was replaced";
+                if (*f.output) { EXPECT_EQ(Slurp(output), "old output\n") << "the old output was replaced"; }
             }
             // Nothing at all: a refusal, with code 2.
-            if (percent == 0) EXPECT_EQ(r.status, 2);
-            if (r.status != 0 && std::string(f.name) == "cdl" && f.head[0] == "cadread")
+            if (percent == 0) { EXPECT_EQ(r.status, 2); }
+            if (r.status != 0 && std::string(f.name) == "cdl" && f.head[0] == "cadread") {
                 EXPECT_EQ(r.status, 2) << "a cut CADL file refused";
+            }
             fs::remove(input);
         }
     }

@@ -212,7 +212,7 @@ TEST(BinaryOutTest, FiguresAreRecognised) {
         const Record& r = f.records[0];
         EXPECT_EQ(r.kind, c.kind) << c.what;
         EXPECT_EQ(r.link, 65535u) << c.what;
-        if (c.kind == 6) EXPECT_EQ(r.attr, 1024u) << c.what;
+        if (c.kind == 6) { EXPECT_EQ(r.attr, 1024u) << c.what; }
         EXPECT_NEAR(r.v[0], c.first, 1e-4) << c.what;
         if (c.kind == 2) {
             EXPECT_NEAR(r.v[3], c.second, 1e-4) << c.what;
@@ -220,7 +220,7 @@ TEST(BinaryOutTest, FiguresAreRecognised) {
         } else if (c.kind != 1) {
             EXPECT_NEAR(r.v[1], c.kind == 16 ? c.second / 2 : c.second, 1e-4) << c.what;
         }
-        if (!std::isnan(c.angle)) EXPECT_NEAR(Wrap(r.v[2] - c.angle), 0.0, 1e-4) << c.what << " angle " << r.v[2];
+        if (!std::isnan(c.angle)) { EXPECT_NEAR(Wrap(r.v[2] - c.angle), 0.0, 1e-4) << c.what << " angle " << r.v[2]; }
     }
     // The figure lies relative to the drawing's lowest corner.
     File placed = Write(Pairs(Split({Line(10, 10, 14, 10), Line(14, 10, 14, 12), Line(14, 12, 10, 12),

@@ -101,7 +101,7 @@ Read Import(const std::string& text, int dims = 1, int texts = 1) {
                 }
             }
         }
-        if (!r.work.empty()) EXPECT_TRUE(std::filesystem::exists(r.work));
+        if (!r.work.empty()) { EXPECT_TRUE(std::filesystem::exists(r.work)); }
     }
     imp::SetErrorReporter({});
     r.workRemoved = r.work.empty() || !std::filesystem::exists(r.work);
@@ -183,7 +183,9 @@ TEST(CadlReaderTest, WorkFileAndKeywords) {
         EXPECT_FALSE(r.refused) << c.text << ": " << r.status;
         EXPECT_EQ(r.lines, c.lines) << c.text;
         EXPECT_EQ(r.warnings.find("cut short") != std::string::npos, c.cut) << c.text << ": " << r.warnings;
-        if (c.cut) EXPECT_NE(r.warnings.find(c.text.substr(c.text.find('\n') + 1, 6)), std::string::npos) << r.warnings;
+        if (c.cut) {
+            EXPECT_NE(r.warnings.find(c.text.substr(c.text.find('\n') + 1, 6)), std::string::npos) << r.warnings;
+        }
     }
     Read only = Import("LINE,0,0,0,1");
     EXPECT_TRUE(only.refused);

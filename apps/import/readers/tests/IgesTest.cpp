@@ -625,7 +625,7 @@ TEST(IgesGeometryTest, SurfacesAsWireframe) {
     EXPECT_EQ(r.arcs, 2);
     EXPECT_EQ(r.lines, 8);
     for (const Element& e : r.elements)
-        if (e.kind == GARC) EXPECT_NEAR(std::fabs(e.sweep), 2 * std::numbers::pi, 1e-9);
+        if (e.kind == GARC) { EXPECT_NEAR(std::fabs(e.sweep), 2 * std::numbers::pi, 1e-9); }
     // SA 3 pi / 2, TA pi / 2 wraps: half turns.
     rev[2].params = "1,3,4.71238898038469,1.5707963267948966";
     Read half = Import(Iges(rev));

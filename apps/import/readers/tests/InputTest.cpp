@@ -255,7 +255,7 @@ TEST(ImparseTest, FieldsNumbersAndStrings) {
         Imparse p(&f, ',', ';', 64);
         p.LoadLine();
         EXPECT_EQ(p.ReadReal(), c.value) << c.field;
-        if (std::string(c.field) == "1.5D2") EXPECT_EQ(p.Buffer().substr(0, 5), "1.5E2");
+        if (std::string(c.field) == "1.5D2") { EXPECT_EQ(p.Buffer().substr(0, 5), "1.5E2"); }
     }
     {
         Impfile f(TempFile("255,256\n"));

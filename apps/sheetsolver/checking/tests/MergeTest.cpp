@@ -44,7 +44,7 @@ protected:
     std::int32_t Record(std::int32_t parent, int type, const Point3d& origin, const Vector3d& z) {
         std::int32_t none = 0;
         db_->SetCurrent(&none, &none, &none);
-        if (parent > 0) EXPECT_EQ(db_->Read(4, parent), parent);
+        if (parent > 0) { EXPECT_EQ(db_->Read(4, parent), parent); }
         const std::int32_t id = db_->Append(4);
         db_->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
         const Vector3d x = std::fabs(z.x()) < 0.5 ? Vector3d(1, 0, 0) : Vector3d(0, 1, 0);

@@ -405,8 +405,8 @@ TEST_F(UnfoldTool, AStopInsideACutOutWalkResumesToTheSameOutlineAndHoles) {
         const Ran straight = RunTool(part + c.args + " --resolve first" + Tables() + " --flat " + flat.string());
         ASSERT_EQ(straight.status, 0) << straight.out;
         const FlatShape s = ShapeOfFlat(Read(flat));
-        if (c.area > 0) EXPECT_NEAR(s.area, c.area, 1e-3 * c.area);
-        if (c.holes >= 0) EXPECT_EQ(s.holes, c.holes);
+        if (c.area > 0) { EXPECT_NEAR(s.area, c.area, 1e-3 * c.area); }
+        if (c.holes >= 0) { EXPECT_EQ(s.holes, c.holes); }
         const Ran stop = RunTool(part + c.args + Tables() + " --save " + image.string());
         ASSERT_EQ(stop.status, 2) << stop.out;
         const Ran resumed = RunTool("--load " + image.string() + " --resolve first" + std::string(c.args).substr(

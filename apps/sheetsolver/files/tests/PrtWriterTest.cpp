@@ -262,7 +262,7 @@ TEST_F(PrtWriterTest, ShapesAndNearMisses) {
                 EXPECT_NEAR(r.p[2], kPi / 2, 1e-6);
                 EXPECT_FLOAT_EQ(r.p[3], 4.0f);
             }
-            if (r.kind == 4 || r.kind == 5) EXPECT_EQ(r.attr, 0u) << "inside a figure";
+            if (r.kind == 4 || r.kind == 5) { EXPECT_EQ(r.attr, 0u) << "inside a figure"; }
         }
     }
 }

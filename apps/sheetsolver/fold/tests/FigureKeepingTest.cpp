@@ -305,7 +305,7 @@ TEST_F(FigureKeepingTest, AJoinWithFittingMakesEachPolylineTheElementItFits) {
         if (c.fit) {
             EXPECT_NEAR(sweep, 2 * kPi, 1e-6) << "two half circles";
             for (const FigureEntry& f : joined)
-                if (f.type == 18) EXPECT_EQ(f.segments.size(), 4u) << "two lines and two arcs";
+                if (f.type == 18) { EXPECT_EQ(f.segments.size(), 4u) << "two lines and two arcs"; }
         }
         EXPECT_EQ(OfType(joined, 19).size(), 2u) << "the texts stay";
         fold_detail::Piece p;

@@ -601,7 +601,7 @@ TEST_F(FlatTopologyTest, AHoleOrNotchTheLineRunsThroughKeepsItsShapeAtTheNewHeig
         const fold_detail::Piece p = Read(F);
         ASSERT_EQ(p.subs.size(), 1u) << "one piece, no sliver across the gap";
         ASSERT_EQ(p.subs[0].cutouts.size(), c.holes);
-        if (c.holes) EXPECT_NEAR(std::fabs(fold_detail::LoopArea(p.subs[0].cutouts[0])), c.holeArea, 1e-9);
+        if (c.holes) { EXPECT_NEAR(std::fabs(fold_detail::LoopArea(p.subs[0].cutouts[0])), c.holeArea, 1e-9); }
         EXPECT_NEAR(fold_detail::PieceArea(p), c.area, 1e-9);
         const foldtest::Extent e = foldtest::FlatExtent(flat, F);
         EXPECT_NEAR(e.Height(), 4 + c.w, 1e-9);

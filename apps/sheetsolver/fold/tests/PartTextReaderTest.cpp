@@ -40,7 +40,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 std::string Rect(double w, double h) {
-    char b[256];
+    char b[512];
     std::snprintf(b, sizeof b,
                   "MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 %.17g 0 } Line2d { %.17g 0 0 %.17g } "
                   "Line2d { %.17g %.17g %.17g 0 } Line2d { 0 %.17g 0 %.17g } } }",

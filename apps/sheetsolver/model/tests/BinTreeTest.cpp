@@ -204,7 +204,7 @@ TEST_P(BinTreeModes, RandomBoxesSinkToTheDeepestHoldingBinAndSearchesFindThem) {
         for (int i = 1; i <= n; ++i) {
             const Box3d& b = scene.boxes[static_cast<std::size_t>(i) - 1];
             const bool overlaps = mode == 8 ? !b.IsOutsideBox(&box, 0) : !b.ToBox2d().IsOutsideBox(&(const Box2d&)box.ToBox2d(), 0);
-            if (overlaps) ASSERT_TRUE(found.count(i)) << "query " << q << " missed element " << i;
+            if (overlaps) { ASSERT_TRUE(found.count(i)) << "query " << q << " missed element " << i; }
         }
     }
 }

@@ -83,8 +83,8 @@ TEST_F(SettingsMutationTest, ReadersTakeDamagedFilesAndStartUpRepairsThem) {
         for (const char* text : {s.MaterialName(), s.PunchId(), s.DieId()}) ASSERT_LE(std::strlen(text), 254u);
         for (int offset = 0; offset <= 45; offset += 3) s.ColorTable()->GetColor(offset);
         // The start-up's repair gives whole files again.
-        if (!colorsRead) ASSERT_EQ(s.SaveColors(), 1);
-        if (!dataRead) ASSERT_EQ(s.Save(), 1);
+        if (!colorsRead) { ASSERT_EQ(s.SaveColors(), 1); }
+        if (!dataRead) { ASSERT_EQ(s.Save(), 1); }
         if (!colorsRead || !dataRead) {
             ASSERT_EQ(Bytes(ConfigFile("datai.cfg")).size(), dataRead ? d.size() : 849u);
             AppSettings again;

@@ -129,7 +129,7 @@ TEST(PackwiseRectangleSet, SubtractAgainstAGrid) {
           covered[i][j] = true;
         }
       for (const CQXRectangle& o : s)
-        if (&o != &r) ASSERT_FALSE(r.ContainsBox(o)) << "seed " << seed;
+        if (&o != &r) { ASSERT_FALSE(r.ContainsBox(o)) << "seed " << seed; }
       // Maximal: no side can move out by one cell.
       auto freeColumn = [&](int i) {
         if (i < 0 || i >= 40) return false;

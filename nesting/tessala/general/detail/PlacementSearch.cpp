@@ -1,6 +1,30 @@
 // The search over orderings, angles and pairs around the bottom-left
 // trials (see BottomLeft.h): seeded batches of variations, deterministic for
 // a seed under a trial limit.
+//
+// The words this file uses:
+// - trial: one bottom-left layout of a genome (an order of the copies with
+//   an orientation and a pair choice per copy); the best trial so far is
+//   the search's result.
+// - batch: kBatch genomes judged together, variations of the current
+//   genome; their results decide which genome the next batch varies.
+// - slice: a share of the time limit (or, in a steady search, a count of
+//   moves) given to one round of sheet fill, separation or refill, run by a
+//   few seeded runs side by side.
+// - fill: the sheet fill, which adds the copies the trials left over.
+// - separation: moving laid-out copies apart in a strip shorter than the
+//   best layout until they clear each other.
+// - refill: a strip shorter than the best by a cut, laid bottom-left anew
+//   and filled, for when the separation is stuck.
+// - steady search: a search under a time limit alone, not a helper lane,
+//   whose schedule counts its work (batches, slices of so many moves) and
+//   the clock only ends: one seed takes one road however fast it runs.
+// - lane: one of the searches SearchLanes runs side by side from different
+//   seeds; lane 0, the lead, is the search one thread would make, the
+//   helper lanes beside it go on from the shortest strip any lane cleared.
+// - core gate: what keeps the lanes to the cores lane 0 was given (see
+//   CoreGate.h): the lead takes them whenever it has work, the helpers only
+//   what it leaves idle.
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
 #include "nesting/tessala/general/detail/CoreGate.h"
@@ -263,9 +287,6 @@ private:
     bool quit_ = false;
 };
 
-// One search on the calling thread's schedule: its trial batches, fills and
-// separations spread over `lim.threads` worker threads where the schedule
-// allows it (see Search for the thread count's effect).
 // Lanes side by side (see SearchLanes) share the shortest strip their
 // separations have cleared; the lead lane only offers to it. They share
 // the cores by the gate: the lead lane takes them, the others what it
@@ -306,497 +327,617 @@ private:
     CoreGate* outer_;
 };
 
-SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
-                        const LaneShare& lane = {}) {
-    SearchOutcome out;
-    // Made here, on one thread: the trials share the pieces and the cache.
-    PrepareNoFit(pr);
-    std::atomic<bool> stop{false};
-    const double start = Now();
-    const double deadline = lim.seconds > 0 ? start + lim.seconds : 0;
-    const int threads = std::max(1, lim.threads);
-    const bool steady = deadline > 0 && lim.trials <= 0 && (!lane.strip || lane.lead);
-    // The moves of a steady separation run (a limit past 30 years counts as
-    // 30 years).
-    const int64_t steadyMoves =
-        std::max<int64_t>(1, static_cast<int64_t>(kSteadyMovesPerSecond * std::min(lim.seconds, 1e9)));
+// The genomes of a batch.
+constexpr int kBatch = 8;
+
+// One search on the calling thread's schedule: its trial batches, fills and
+// separations spread over `lim.threads` worker threads where the schedule
+// allows it (see Search for the thread count's effect). Run goes through
+// its phases in turn: the base trial, the trials, the sheet fill and the
+// separation (with its refills); each phase hands the best layout so far
+// to the next.
+class LaneSearch {
+public:
+    LaneSearch(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll, const LaneShare& lane)
+        : pr_(pr),
+          lim_(lim),
+          poll_(poll),
+          lane_(lane),
+          start_(Now()),
+          deadline_(lim.seconds > 0 ? start_ + lim.seconds : 0),
+          threads_(std::max(1, lim.threads)),
+          steady_(deadline_ > 0 && lim.trials <= 0 && (!lane.strip || lane.lead)),
+          // The moves of a steady separation run (a limit past 30 years
+          // counts as 30 years).
+          steadyMoves_(std::max<int64_t>(1, static_cast<int64_t>(kSteadyMovesPerSecond * std::min(lim.seconds, 1e9)))),
+          steadyCut_(lim.steps > 0 ? 0 : deadline_),
+          pool_(threads_) {}
+    LaneSearch(const LaneSearch&) = delete;
+    LaneSearch& operator=(const LaneSearch&) = delete;
+
+    SearchOutcome Run();
+
+private:
+    // The phases.
+    void LayBaseTrial();
+    bool RunTrialPhase();
+    void FillSteadily();
+    void FillInSlices();
+    void SeparateSteadily();
+    void SeparateInSlices();
+
+    // The work they share.
+    bool SteadyOver() const { return lim_.steps > 0 ? steps_ >= lim_.steps : Now() >= deadline_; }
+    void FanOut(int runs, const std::function<void(int)>& body);
+    std::vector<Trial> RunBatch(const Problem& on, const std::vector<Genome>& batch, double until);
+    bool LaysAll(const Trial& t) const;
+    bool Fills(const Trial& t) const { return pr_.separate && CanFill(pr_, t); }
+    bool HandsOver(const Trial& t) const { return Fills(t) || (pr_.separate && LaysAll(t) && CanSeparate(pr_, t)); }
+    void Shorten();
+    Genome GenomeOf(uint64_t gen, int k) const;
+    std::vector<Genome> BatchOf(int size) const;
+    bool Decide(const std::vector<Genome>& batch, const std::vector<Trial>& r);
+    bool TrialsOver(double untilLaid, double untilFill) const;
+    bool RunTrials(double untilLaid, double untilFill);
+    bool RunTrialsAsTheyFinish(double untilLaid, double untilFill);
+    bool RunSteadyTrials(int patience);
+    bool RunSeparation(double until);
+    std::vector<FillOutcome> FillEach(const Problem& on, const std::vector<Trial>& from, const FillLimits& fl,
+                                      uint64_t base);
+    bool RunFill(double until);
+    bool RunRefill(double until, double cut);
+
+    const Problem& pr_;
+    const SearchLimits& lim_;
+    const std::function<bool()>& poll_;
+    const LaneShare& lane_;
+    std::atomic<bool> stop_{false};
+    const double start_;
+    const double deadline_;
+    const int threads_;
+    const bool steady_;
+    const int64_t steadyMoves_;
     // A steady search's steps so far (its trial batches and slices); it ends
     // at its deadline, which cuts the step under way, or after `lim.steps`
     // whole steps.
-    int64_t steps = 0;
-    const double steadyCut = lim.steps > 0 ? 0 : deadline;
-    auto steadyOver = [&]() { return lim.steps > 0 ? steps >= lim.steps : Now() >= deadline; };
-    std::exception_ptr failure;
-    std::mutex failureLock;
+    int64_t steps_ = 0;
+    const double steadyCut_;
+    std::exception_ptr failure_;
+    std::mutex failureLock_;
+    WorkerPool pool_;
 
-    // Runs body(0) .. body(runs - 1) on worker threads while this thread
-    // polls; the first failure stops every run and is thrown here.
-    WorkerPool pool(threads);
-    auto fanOut = [&](int runs, const std::function<void(int)>& body) {
-        const std::function<void(int)> guarded = [&](int k) {
-            const GateTurn turn(lane.gate, lane.lead);
-            try {
-                body(k);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failureLock);
-                if (!failure) failure = std::current_exception();
-                stop = true;
-            }
-        };
-        // More runs than threads take turns on them: a search of one thread
-        // keeps to one thread.
-        const int size = pool.Size();
-        if (runs <= size) {
-            pool.Run(runs, guarded, stop, poll);
-        } else {
-            const std::function<void(int)> inTurn = [&](int w) {
-                for (int k = w; k < runs && !stop; k += size) guarded(k);
-            };
-            pool.Run(size, inTurn, stop, poll);
-        }
-        if (failure) std::rethrow_exception(failure);
-    };
-
-    // Runs the genomes on the worker threads.
-    auto runBatch = [&](const Problem& on, const std::vector<Genome>& batch, double until) {
-        std::vector<Trial> results(batch.size());
-        std::atomic<std::size_t> next{0};
-        fanOut(std::min<int>(threads, static_cast<int>(batch.size())), [&](int) {
-            for (std::size_t k; (k = next.fetch_add(1)) < batch.size();) results[k] = RunTrial(on, batch[k], stop, until);
-        });
-        return results;
-    };
-
-    Genome current = BaseGenome(pr);
-    {
-        // The base trial always completes unless the user stops the run.
-        std::vector<Trial> r = runBatch(pr, {current}, 0);
-        out.best = r[0];
-        out.trials = 1;
-    }
-    Trial currentTrial = out.best;
+    SearchOutcome out_;
+    Genome current_;
+    Trial currentTrial_;
     // Once a trial lays every copy, the rest of its length is slack that the
     // winning rule sees only in whole steps of the layout. The search goes
     // on in a strip shortened below the best length: there a change that
     // leaves a copy out loses placed area, a measure every change moves,
     // and a layout that lays them all again is the new best, shorter still.
-    int copies = 0;
-    for (const TypeInfo& ti : pr.types) copies += ti.count;
-    auto laysAll = [&](const Trial& t) {
-        int n = 0;
-        for (const Placed& q : t.placed) n += pr.orientations[q.orientation].copies;
-        return t.complete && n >= copies;
-    };
-    // Copies left over once the trials' share of the time is used are
-    // added by the sheet fill, where the separation may run.
-    auto fills = [&](const Trial& t) { return pr.separate && CanFill(pr, t); };
-    Problem shorter = pr;
-    const Problem* target = &pr;
-    bool fresh = false;  // the current genome is not yet judged on the target
-    auto shorten = [&]() {
-        if (!laysAll(out.best) || out.best.usedLength <= 0) return;
-        shorter.length = out.best.usedLength * (1 - kShortenStep);
-        target = &shorter;
-        fresh = true;
-    };
-    shorten();
-    if (stop) {
-        out.stopped = true;
-        return out;
-    }
-    if (lim.seconds <= 0 && lim.trials <= 0) return out;
+    int copies_ = 0;
+    Problem shorter_;
+    const Problem* target_ = nullptr;
+    bool fresh_ = false;  // the current genome is not yet judged on the target
     // Under a time limit the trials hand over to the sheet fill once it can
     // take over and they have used their share of the time, and to the
     // separation once they have laid every copy and used their (smaller
     // with more threads) share.
-    const double fillTrialsEnd = pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) : deadline;
-    const double laidTrialsEnd =
-        pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) / std::sqrt(threads) : deadline;
-    constexpr int kBatch = 8;
-    uint64_t generation = 0;
-    // The k-th genome of the batch `gen`: the first batch starts from other
-    // size orders as well, and from every copy that can go in a pair laid
-    // so; the rest are variations of the current genome.
-    std::vector<Genome> firstSeeds;
-    for (int key = 0; key <= 3; ++key) {
-        Genome seed = SortedGenome(pr, key);
-        if (key == 0) seed.rule = 1;
-        firstSeeds.push_back(seed);
-    }
-    if (std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); })) {
-        Genome seed = SortedGenome(pr, 0);
-        std::fill(seed.pair.begin(), seed.pair.end(), 1);
-        firstSeeds.push_back(seed);
-    }
-    auto genomeOf = [&](uint64_t gen, int k) {
-        if (gen == 0 && k < static_cast<int>(firstSeeds.size())) return firstSeeds[static_cast<std::size_t>(k)];
-        Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(gen * 131 + static_cast<uint64_t>(k)))};
-        return Mutate(pr, current, rng);
-    };
-    // The next batch of `size` genomes, judged together.
-    auto batchOf = [&](int size) {
-        std::vector<Genome> batch;
-        for (int k = 0; k < size; ++k) batch.push_back(genomeOf(generation, k));
-        return batch;
-    };
-    // A batch's results decide the next genome: its best goes on unless it
-    // is worse; moves across a level stretch of equal layouts keep the
-    // search from stalling there. A somewhat longer layout of the same
-    // placed area goes on now and then as well (annealing), less often as
-    // the budget is used up, so the search leaves the layouts it cannot
-    // improve by small changes.
-    int stale = 0;  // batches in a row that did not better the best
-    auto decide = [&](const std::vector<Genome>& batch, const std::vector<Trial>& r) {
-        const int size = static_cast<int>(r.size());
-        int winner = -1, improved = -1;
-        for (int k = 0; k < size; ++k) {
-            if (!r[k].complete) continue;
-            if (winner < 0 || Guides(r[k], r[winner])) winner = k;
-            if (Better(r[k], out.best)) out.best = r[k], improved = k;
-        }
-        for (int k = 0; k < size; ++k)
-            if (r[k].complete) ++out.trials;
-        bool accept = winner >= 0 && (fresh || !Guides(currentTrial, r[winner]));
-        if (winner >= 0 && !accept) {
-            const Trial& w = r[winner];
-            const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
-            if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
-                double used = 0;
-                if (steady) used = static_cast<double>(stale) / kSteadyPatience;
-                else if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
-                else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
-                const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
-                const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
-                Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
-                const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
-                accept = u < std::exp(-worse / heat);
-            }
-        }
-        if (accept) {
-            currentTrial = r[winner];
-            current = batch[winner];
-            fresh = false;
-        }
-        stale = improved >= 0 ? 0 : stale + 1;
-        bool shortened = false;
-        if (improved >= 0 && laysAll(out.best)) {
-            // Go on from the layout that laid everything, in a shorter strip.
-            current = batch[improved];
-            shorten();
-            shortened = true;
-        }
-        ++generation;
-        return shortened;
-    };
-    auto trialsOver = [&](double untilLaid, double untilFill) {
-        if (lim.trials > 0 && out.trials >= lim.trials) return true;
-        const double now = Now();
-        if (deadline > 0 && now >= deadline) return true;
-        if (untilLaid < deadline && now >= untilLaid && laysAll(out.best)) return true;
-        return untilFill < deadline && now >= untilFill && fills(out.best);
-    };
-    // Batches of trials until `untilLaid` once every copy is laid, until
-    // `untilFill` once the sheet fill can take over (the deadline in any
-    // case) or the trial limit; false when stopped. Under a trial limit
-    // each batch waits for its last trial, so the layout depends on the
-    // seed alone; under a time limit alone a thread that is done takes the
-    // next genome at once, and a batch is the next results to come in.
-    auto runTrials = [&](double untilLaid, double untilFill) {
-        if (lim.trials <= 0 && deadline > 0 && threads > 1 && !steady) {
-            std::mutex lock;
-            uint64_t issued = 0, epoch = 0;
-            // The strip the trials are laid in: shortening it must not
-            // change the one a running trial uses.
-            auto on = std::make_shared<const Problem>(*target);
-            std::vector<Genome> batch;
-            std::vector<Trial> results;
-            bool over = false;
-            fanOut(threads, [&](int) {
-                while (true) {
-                    Genome g;
-                    std::shared_ptr<const Problem> strip;
-                    uint64_t mine = 0;
-                    {
-                        std::lock_guard<std::mutex> hold(lock);
-                        if (over || stop || trialsOver(untilLaid, untilFill)) {
-                            over = true;
-                            return;
-                        }
-                        g = genomeOf(generation + issued / kBatch, static_cast<int>(issued % kBatch));
-                        ++issued;
-                        strip = on;
-                        mine = epoch;
-                    }
-                    Trial t = RunTrial(*strip, g, stop, deadline);
-                    std::lock_guard<std::mutex> hold(lock);
-                    if (stop) return;
-                    // Trials laid in a longer strip than the current one
-                    // do not guide the search; one of them that lays every
-                    // copy shorter than the best is still the new best.
-                    bool shortened = false;
-                    if (mine != epoch) {
-                        if (t.complete) ++out.trials;
-                        if (!t.complete || !laysAll(t) || !Better(t, out.best)) continue;
-                        out.best = std::move(t);
-                        current = std::move(g);
-                        shorten();
-                        shortened = true;
-                    } else {
-                        batch.push_back(std::move(g));
-                        results.push_back(std::move(t));
-                        if (static_cast<int>(results.size()) < kBatch) continue;
-                        shortened = decide(batch, results);
-                        batch.clear();
-                        results.clear();
-                        // The genomes issued beyond this batch open the next.
-                        issued = issued > kBatch ? issued - kBatch : 0;
-                    }
-                    if (shortened) {
-                        ++epoch;
-                        on = std::make_shared<const Problem>(*target);
-                        batch.clear();
-                        results.clear();
-                    }
-                }
-            });
-            if (stop) return false;
-            if (!results.empty()) decide(batch, results);
-            return true;
-        }
-        while (true) {
-            if (trialsOver(untilLaid, untilFill)) break;
-            int size = kBatch;
-            if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
-            const std::vector<Genome> batch = batchOf(size);
-            std::vector<Trial> r = runBatch(*target, batch, deadline);
-            if (stop) return false;
-            decide(batch, r);
-            if (lim.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
-        }
-        return true;
-    };
-    // A steady search's batches, each run whole: until `patience` batches in
-    // a row have not bettered the best layout once the fill or the
-    // separation can take over from it (0: to the end); false when stopped.
-    auto handsOver = [&](const Trial& t) { return fills(t) || (pr.separate && laysAll(t) && CanSeparate(pr, t)); };
-    auto runSteadyTrials = [&](int patience) {
-        stale = 0;
-        while (!stop && !steadyOver()) {
-            if (patience > 0 && stale >= patience && handsOver(out.best)) break;
-            ++steps;
-            const std::vector<Genome> batch = batchOf(kBatch);
-            std::vector<Trial> r = runBatch(*target, batch, steadyCut);
-            if (stop) return false;
-            decide(batch, r);
-        }
-        return !stop;
-    };
-    if (!(steady ? runSteadyTrials(kSteadyPatience) : runTrials(laidTrialsEnd, fillTrialsEnd))) {
-        out.stopped = true;
-        return out;
-    }
-    // Separation: under a time limit one seeded run per thread until
-    // `until`; under a trial limit alone one run with a budget of moves
-    // from the limit, so the layout does not depend on the thread count.
-    // True when it found a shorter layout.
-    uint64_t round = 0;
+    double fillTrialsEnd_ = 0, laidTrialsEnd_ = 0;
+    // The first batch starts from other size orders as well, and from every
+    // copy that can go in a pair laid so.
+    std::vector<Genome> firstSeeds_;
+    uint64_t generation_ = 0;
+    int stale_ = 0;  // batches in a row that did not better the best
+    // The slices of fill, separation and refill so far: a slice's seeds.
+    uint64_t round_ = 0;
     // A steady separation slice whose runs all ended before their moves were
     // spent: no shorter strip can hold the copies.
-    bool separationEnded = false;
-    auto runSeparation = [&](double until) {
-        SeparationLimits sl;
-        sl.deadline = until > 0 ? until : lim.finishBy;
-        if (lim.trials > 0) sl.moves = static_cast<int64_t>(lim.trials) * copies * kMovesPerCopyTrial;
-        if (steady) sl.moves = steadyMoves;
-        const int runs = steady ? kSteadyRuns : until > 0 && lim.trials <= 0 ? threads : 1;
-        std::vector<SeparationOutcome> sep(static_cast<std::size_t>(runs));
-        // Side by side, a run that falls well behind goes on from the
-        // shortest strip any of them has cleared.
-        SharedStrip shared;
-        if (lane.strip) {
-            sl.shared = lane.strip;
-            sl.takeShared = !lane.lead;
-            // A helper lane's last slice goes on from the lead's layout when
-            // that is shorter at all: its threads then spend the time left
-            // on the shortest layout either lane has, where the lead alone
-            // would have one thread for it.
-            sl.takeAnyShorter = !lane.lead && deadline > 0 && until >= deadline;
-        } else if (runs > 1 && !steady) {
-            sl.shared = &shared;
-        }
-        ++round;
-        fanOut(runs, [&](int k) {
-            SeparationLimits mine = sl;
-            mine.seed = Mix(lim.seed * 0x2545f4914f6cdd1dull + round * 977 + static_cast<uint64_t>(k));
-            sep[static_cast<std::size_t>(k)] = SeparateStrip(pr, out.best, mine, stop);
-        });
-        // The best run wins; of equal ones the first.
-        bool improved = false;
-        separationEnded = steady && !stop && (steadyCut <= 0 || Now() < steadyCut);
-        for (const SeparationOutcome& s : sep) {
-            if (s.improved && Better(s.best, out.best)) out.best = s.best, improved = true;
-            if (s.moves >= sl.moves) separationEnded = false;
-        }
-        return improved;
-    };
-    // One sheet fill per start, side by side on the problem `on`, run k
-    // seeded from `base` + k.
-    auto fillEach = [&](const Problem& on, const std::vector<Trial>& from, const FillLimits& fl, uint64_t base) {
-        std::vector<FillOutcome> fill(from.size());
-        fanOut(static_cast<int>(from.size()), [&](int k) {
-            FillLimits mine = fl;
-            mine.seed = Mix(base + static_cast<uint64_t>(k));
-            fill[static_cast<std::size_t>(k)] = FillSheet(on, from[static_cast<std::size_t>(k)], mine, stop);
-        });
-        return fill;
-    };
-    // The sheet fill: under a time limit one seeded run per thread until
-    // `until`, sharing the fullest layout; under a trial limit alone one
-    // run with a budget of moves from the limit, so the layout does not
-    // depend on the thread count. True when it laid more.
-    int fillPatience = 0;
-    auto runFill = [&](double until) {
-        FillLimits fl;
-        fl.deadline = until > 0 ? until : lim.finishBy;
-        fl.patience = fillPatience;
-        if (lim.trials > 0) fl.moves = static_cast<int64_t>(lim.trials) * copies * kFillMovesPerCopyTrial;
-        if (steady) fl.moves = 2 * steadyMoves;
-        const int runs = steady ? kSteadyRuns : until > 0 && lim.trials <= 0 ? threads : 1;
-        SharedFill shared;
-        if (runs > 1 && !steady) fl.shared = &shared;
-        ++round;
-        const std::vector<FillOutcome> fill = fillEach(pr, std::vector<Trial>(static_cast<std::size_t>(runs), out.best), fl,
-                                                       lim.seed * 0x9e3779b97f4a7c15ull + round * 613);
-        // The best run wins; of equal ones the first.
-        bool improved = false;
-        for (const FillOutcome& f : fill) {
-            fillPatience = std::max(fillPatience, f.patience);
-            if (f.improved && Better(f.best, out.best)) out.best = f.best, improved = true;
-        }
-        return improved;
-    };
-    // The refill: a strip shorter than the best by `cut`, laid bottom-left
-    // once per thread, in the current order and in variations of it, and
-    // the copies each layout leaves over added by the sheet fill on its
-    // thread until `until` (each on its own: their left-over copies differ,
-    // and one that takes another's fuller layout gives that up). True when
-    // some run laid every copy. Where the separation is stuck below a
-    // layout whose rows all end together (rows of equally long copies),
-    // cutting that layout keeps its rows; a layout built anew in the
-    // shorter strip has others.
-    auto runRefill = [&](double until, double cut) {
-        Problem tight = pr;
-        tight.length = out.best.usedLength * (1 - cut);
-        ++round;
-        std::vector<Genome> starts{current};
-        for (int k = 1; k < (steady ? kSteadyRuns : threads); ++k) {
-            Rng rng{Mix(lim.seed * 0x51ed27c5ull + round * 131 + static_cast<uint64_t>(k))};
-            starts.push_back(Mutate(pr, current, rng));
-        }
-        const std::vector<Trial> laid = runBatch(tight, starts, until);
-        if (stop) return false;
-        FillLimits fl;
-        fl.deadline = until > 0 ? until : lim.finishBy;
-        if (steady) fl.moves = std::max<int64_t>(1, steadyMoves / 2);
-        const std::vector<FillOutcome> fill = fillEach(tight, laid, fl, lim.seed * 0x7f4a7c159e3779b9ull + round * 389);
-        // The best layout of every copy wins (a bottom-left one may already
-        // lay them all); of equal ones the first.
-        bool improved = false;
-        auto offer = [&](Trial t) {
-            MeasureTrial(pr, t);
-            if (laysAll(t) && Better(t, out.best)) out.best = t, improved = true;
-        };
-        for (std::size_t k = 0; k < fill.size(); ++k) {
-            if (laid[k].complete) offer(laid[k]);
-            if (fill[k].improved) offer(fill[k].best);
-        }
-        return improved;
-    };
-    if (fills(out.best)) {
-        if (deadline <= 0) {
-            runFill(0);
-        } else if (steady) {
-            bool filling = true;
-            while (!stop && !steadyOver() && fills(out.best)) {
-                if (filling) {
-                    ++steps;
-                    if (!runFill(steadyCut)) filling = false;
-                } else {
-                    if (!runSteadyTrials(std::max(1, kSteadyPatience / 2))) break;
-                    filling = true;
-                }
-            }
+    bool separationEnded_ = false;
+    int fillPatience_ = 0;
+};
+
+SearchOutcome LaneSearch::Run() {
+    LayBaseTrial();
+    if (stop_) {
+        out_.stopped = true;
+        return std::move(out_);
+    }
+    if (lim_.seconds <= 0 && lim_.trials <= 0) return std::move(out_);
+    if (!RunTrialPhase()) {
+        out_.stopped = true;
+        return std::move(out_);
+    }
+    // Copies left over once the trials' share of the time is used are
+    // added by the sheet fill, where the separation may run.
+    if (Fills(out_.best)) {
+        if (deadline_ <= 0) {
+            RunFill(0);
+        } else if (steady_) {
+            FillSteadily();
         } else {
-            // Slices of fill while they lay more; after one that does not,
-            // a shorter slice of trials (whose better layout, if any, the
-            // next slice goes on from): where the fill cannot add a copy,
-            // other bottom-left orders still may.
-            const double slice = kSeparationSlice * lim.seconds;
-            bool filling = true;
-            while (!stop && Now() < deadline && fills(out.best)) {
-                const double until = std::min(deadline, Now() + (filling ? slice : 0.5 * slice));
-                if (filling) {
-                    if (!runFill(until)) filling = false;
-                } else {
-                    if (!runTrials(until, until)) break;
-                    filling = true;
-                }
-            }
+            FillInSlices();
         }
-        if (stop) {
-            out.stopped = true;
-            return out;
+        if (stop_) {
+            out_.stopped = true;
+            return std::move(out_);
         }
-        if (laysAll(out.best)) shorten();
+        if (LaysAll(out_.best)) Shorten();
     }
-    if (!pr.separate || !laysAll(out.best) || !CanSeparate(pr, out.best)) return out;
-    if (deadline <= 0) {
-        runSeparation(0);
-    } else if (steady) {
-        bool refill = false;
-        std::size_t refills = 0;
-        while (!stop && !steadyOver()) {
-            ++steps;
-            if (refill) {
-                if (runRefill(steadyCut, kRefillCuts[refills++ % std::size(kRefillCuts)])) shorten();
-                refill = false;
-            } else if (runSeparation(steadyCut)) {
-                shorten();
-            } else if (separationEnded) {
-                runSteadyTrials(0);
-                break;
-            } else {
-                refill = true;
-            }
-        }
+    if (!pr_.separate || !LaysAll(out_.best) || !CanSeparate(pr_, out_.best)) return std::move(out_);
+    if (deadline_ <= 0) {
+        RunSeparation(0);
+    } else if (steady_) {
+        SeparateSteadily();
     } else {
-        // Slices of separation to the deadline, each from the shortest strip
-        // so far with fresh seeds. Trials between them would only repeat
-        // the bottom-left lengths the separation has long left behind: a
-        // slice that shortens nothing is followed by a slice of refill and
-        // then by separation again, unless it ended early (no shorter strip
-        // can hold the copies), when the trials have the rest.
-        const double slice = kSeparationSlice * lim.seconds;
-        bool refill = false;
-        std::size_t refills = 0;
-        while (!stop && Now() < deadline) {
-            const double until = std::min(deadline, Now() + slice);
-            if (refill) {
-                const double refillUntil = std::min(deadline, Now() + kRefillSlice * lim.seconds);
-                if (runRefill(refillUntil, kRefillCuts[refills++ % std::size(kRefillCuts)])) shorten();
-                refill = false;
-            } else if (runSeparation(until)) {
-                shorten();
-            } else if (Now() < until - 0.05 * slice) {
-                runTrials(deadline, deadline);
-                break;
-            } else {
-                refill = true;
-            }
+        SeparateInSlices();
+    }
+    if (stop_) out_.stopped = true;
+    return std::move(out_);
+}
+
+// The base genome's trial, the first best layout; the search goes on in
+// the strip shortened below it when it lays every copy.
+void LaneSearch::LayBaseTrial() {
+    current_ = BaseGenome(pr_);
+    {
+        // The base trial always completes unless the user stops the run.
+        std::vector<Trial> r = RunBatch(pr_, {current_}, 0);
+        out_.best = r[0];
+        out_.trials = 1;
+    }
+    currentTrial_ = out_.best;
+    for (const TypeInfo& ti : pr_.types) copies_ += ti.count;
+    shorter_ = pr_;
+    target_ = &pr_;
+    fresh_ = false;
+    Shorten();
+}
+
+// The bottom-left trials until they hand over; false when stopped.
+bool LaneSearch::RunTrialPhase() {
+    fillTrialsEnd_ = pr_.separate && deadline_ > 0 ? start_ + lim_.seconds * (1 - kSeparationShare) : deadline_;
+    laidTrialsEnd_ =
+        pr_.separate && deadline_ > 0 ? start_ + lim_.seconds * (1 - kSeparationShare) / std::sqrt(threads_) : deadline_;
+    for (int key = 0; key <= 3; ++key) {
+        Genome seed = SortedGenome(pr_, key);
+        if (key == 0) seed.rule = 1;
+        firstSeeds_.push_back(seed);
+    }
+    if (std::any_of(pr_.types.begin(), pr_.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); })) {
+        Genome seed = SortedGenome(pr_, 0);
+        std::fill(seed.pair.begin(), seed.pair.end(), 1);
+        firstSeeds_.push_back(seed);
+    }
+    return steady_ ? RunSteadyTrials(kSteadyPatience) : RunTrials(laidTrialsEnd_, fillTrialsEnd_);
+}
+
+// A steady search's fill: slices of fill while they lay more; after one
+// that does not, trial batches until half the patience has passed.
+void LaneSearch::FillSteadily() {
+    bool filling = true;
+    while (!stop_ && !SteadyOver() && Fills(out_.best)) {
+        if (filling) {
+            ++steps_;
+            if (!RunFill(steadyCut_)) filling = false;
+        } else {
+            if (!RunSteadyTrials(std::max(1, kSteadyPatience / 2))) break;
+            filling = true;
         }
     }
-    if (stop) out.stopped = true;
-    return out;
+}
+
+// Slices of fill while they lay more; after one that does not, a shorter
+// slice of trials (whose better layout, if any, the next slice goes on
+// from): where the fill cannot add a copy, other bottom-left orders still
+// may.
+void LaneSearch::FillInSlices() {
+    const double slice = kSeparationSlice * lim_.seconds;
+    bool filling = true;
+    while (!stop_ && Now() < deadline_ && Fills(out_.best)) {
+        const double until = std::min(deadline_, Now() + (filling ? slice : 0.5 * slice));
+        if (filling) {
+            if (!RunFill(until)) filling = false;
+        } else {
+            if (!RunTrials(until, until)) break;
+            filling = true;
+        }
+    }
+}
+
+// A steady search's separation: slices of separation; after one that
+// shortens nothing, a refill, unless it ended early (no shorter strip can
+// hold the copies), when the trials have the rest.
+void LaneSearch::SeparateSteadily() {
+    bool refill = false;
+    std::size_t refills = 0;
+    while (!stop_ && !SteadyOver()) {
+        ++steps_;
+        if (refill) {
+            if (RunRefill(steadyCut_, kRefillCuts[refills++ % std::size(kRefillCuts)])) Shorten();
+            refill = false;
+        } else if (RunSeparation(steadyCut_)) {
+            Shorten();
+        } else if (separationEnded_) {
+            RunSteadyTrials(0);
+            break;
+        } else {
+            refill = true;
+        }
+    }
+}
+
+// Slices of separation to the deadline, each from the shortest strip so far
+// with fresh seeds. Trials between them would only repeat the bottom-left
+// lengths the separation has long left behind: a slice that shortens
+// nothing is followed by a slice of refill and then by separation again,
+// unless it ended early (no shorter strip can hold the copies), when the
+// trials have the rest.
+void LaneSearch::SeparateInSlices() {
+    const double slice = kSeparationSlice * lim_.seconds;
+    bool refill = false;
+    std::size_t refills = 0;
+    while (!stop_ && Now() < deadline_) {
+        const double until = std::min(deadline_, Now() + slice);
+        if (refill) {
+            const double refillUntil = std::min(deadline_, Now() + kRefillSlice * lim_.seconds);
+            if (RunRefill(refillUntil, kRefillCuts[refills++ % std::size(kRefillCuts)])) Shorten();
+            refill = false;
+        } else if (RunSeparation(until)) {
+            Shorten();
+        } else if (Now() < until - 0.05 * slice) {
+            RunTrials(deadline_, deadline_);
+            break;
+        } else {
+            refill = true;
+        }
+    }
+}
+
+// Runs body(0) .. body(runs - 1) on worker threads while this thread polls;
+// the first failure stops every run and is thrown here.
+void LaneSearch::FanOut(int runs, const std::function<void(int)>& body) {
+    const std::function<void(int)> guarded = [&](int k) {
+        const GateTurn turn(lane_.gate, lane_.lead);
+        try {
+            body(k);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureLock_);
+            if (!failure_) failure_ = std::current_exception();
+            stop_ = true;
+        }
+    };
+    // More runs than threads take turns on them: a search of one thread
+    // keeps to one thread.
+    const int size = pool_.Size();
+    if (runs <= size) {
+        pool_.Run(runs, guarded, stop_, poll_);
+    } else {
+        const std::function<void(int)> inTurn = [&](int w) {
+            for (int k = w; k < runs && !stop_; k += size) guarded(k);
+        };
+        pool_.Run(size, inTurn, stop_, poll_);
+    }
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+// Runs the genomes on the worker threads.
+std::vector<Trial> LaneSearch::RunBatch(const Problem& on, const std::vector<Genome>& batch, double until) {
+    std::vector<Trial> results(batch.size());
+    std::atomic<std::size_t> next{0};
+    FanOut(std::min<int>(threads_, static_cast<int>(batch.size())), [&](int) {
+        for (std::size_t k; (k = next.fetch_add(1)) < batch.size();) results[k] = RunTrial(on, batch[k], stop_, until);
+    });
+    return results;
+}
+
+bool LaneSearch::LaysAll(const Trial& t) const {
+    int n = 0;
+    for (const Placed& q : t.placed) n += pr_.orientations[q.orientation].copies;
+    return t.complete && n >= copies_;
+}
+
+void LaneSearch::Shorten() {
+    if (!LaysAll(out_.best) || out_.best.usedLength <= 0) return;
+    shorter_.length = out_.best.usedLength * (1 - kShortenStep);
+    target_ = &shorter_;
+    fresh_ = true;
+}
+
+// The k-th genome of the batch `gen`: the first batch starts from the first
+// seeds; the rest are variations of the current genome.
+Genome LaneSearch::GenomeOf(uint64_t gen, int k) const {
+    if (gen == 0 && k < static_cast<int>(firstSeeds_.size())) return firstSeeds_[static_cast<std::size_t>(k)];
+    Rng rng{Mix(lim_.seed * 0x100000001b3ull ^ Mix(gen * 131 + static_cast<uint64_t>(k)))};
+    return Mutate(pr_, current_, rng);
+}
+
+// The next batch of `size` genomes, judged together.
+std::vector<Genome> LaneSearch::BatchOf(int size) const {
+    std::vector<Genome> batch;
+    for (int k = 0; k < size; ++k) batch.push_back(GenomeOf(generation_, k));
+    return batch;
+}
+
+// A batch's results decide the next genome: its best goes on unless it is
+// worse; moves across a level stretch of equal layouts keep the search from
+// stalling there. A somewhat longer layout of the same placed area goes on
+// now and then as well (annealing), less often as the budget is used up,
+// so the search leaves the layouts it cannot improve by small changes.
+// True when the strip was shortened.
+bool LaneSearch::Decide(const std::vector<Genome>& batch, const std::vector<Trial>& r) {
+    const int size = static_cast<int>(r.size());
+    int winner = -1, improved = -1;
+    for (int k = 0; k < size; ++k) {
+        if (!r[k].complete) continue;
+        if (winner < 0 || Guides(r[k], r[winner])) winner = k;
+        if (Better(r[k], out_.best)) out_.best = r[k], improved = k;
+    }
+    for (int k = 0; k < size; ++k)
+        if (r[k].complete) ++out_.trials;
+    bool accept = winner >= 0 && (fresh_ || !Guides(currentTrial_, r[winner]));
+    if (winner >= 0 && !accept) {
+        const Trial& w = r[winner];
+        const double areaTie = 1e-9 * std::max(1.0, currentTrial_.placedArea);
+        if (std::fabs(w.placedArea - currentTrial_.placedArea) <= areaTie && currentTrial_.usedLength > 0) {
+            double used = 0;
+            if (steady_) used = static_cast<double>(stale_) / kSteadyPatience;
+            else if (lim_.trials > 0) used = static_cast<double>(out_.trials) / lim_.trials;
+            else if (lim_.seconds > 0) used = (Now() - start_) / lim_.seconds;
+            const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
+            const double worse = (w.usedLength - currentTrial_.usedLength) / currentTrial_.usedLength;
+            Rng rng{Mix(lim_.seed ^ Mix(generation_ * 7919 + 17))};
+            const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
+            accept = u < std::exp(-worse / heat);
+        }
+    }
+    if (accept) {
+        currentTrial_ = r[winner];
+        current_ = batch[winner];
+        fresh_ = false;
+    }
+    stale_ = improved >= 0 ? 0 : stale_ + 1;
+    bool shortened = false;
+    if (improved >= 0 && LaysAll(out_.best)) {
+        // Go on from the layout that laid everything, in a shorter strip.
+        current_ = batch[improved];
+        Shorten();
+        shortened = true;
+    }
+    ++generation_;
+    return shortened;
+}
+
+bool LaneSearch::TrialsOver(double untilLaid, double untilFill) const {
+    if (lim_.trials > 0 && out_.trials >= lim_.trials) return true;
+    const double now = Now();
+    if (deadline_ > 0 && now >= deadline_) return true;
+    if (untilLaid < deadline_ && now >= untilLaid && LaysAll(out_.best)) return true;
+    return untilFill < deadline_ && now >= untilFill && Fills(out_.best);
+}
+
+// Batches of trials until `untilLaid` once every copy is laid, until
+// `untilFill` once the sheet fill can take over (the deadline in any case)
+// or the trial limit; false when stopped. Under a trial limit each batch
+// waits for its last trial, so the layout depends on the seed alone; under
+// a time limit alone a thread that is done takes the next genome at once,
+// and a batch is the next results to come in.
+bool LaneSearch::RunTrials(double untilLaid, double untilFill) {
+    if (lim_.trials <= 0 && deadline_ > 0 && threads_ > 1 && !steady_) return RunTrialsAsTheyFinish(untilLaid, untilFill);
+    while (true) {
+        if (TrialsOver(untilLaid, untilFill)) break;
+        int size = kBatch;
+        if (lim_.trials > 0) size = std::min(size, lim_.trials - out_.trials);
+        const std::vector<Genome> batch = BatchOf(size);
+        std::vector<Trial> r = RunBatch(*target_, batch, deadline_);
+        if (stop_) return false;
+        Decide(batch, r);
+        if (lim_.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
+    }
+    return true;
+}
+
+// RunTrials under a time limit on several threads: each thread takes the
+// next genome as soon as its trial is done.
+bool LaneSearch::RunTrialsAsTheyFinish(double untilLaid, double untilFill) {
+    std::mutex lock;
+    uint64_t issued = 0, epoch = 0;
+    // The strip the trials are laid in: shortening it must not change the
+    // one a running trial uses.
+    auto on = std::make_shared<const Problem>(*target_);
+    std::vector<Genome> batch;
+    std::vector<Trial> results;
+    bool over = false;
+    FanOut(threads_, [&](int) {
+        while (true) {
+            Genome g;
+            std::shared_ptr<const Problem> strip;
+            uint64_t mine = 0;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (over || stop_ || TrialsOver(untilLaid, untilFill)) {
+                    over = true;
+                    return;
+                }
+                g = GenomeOf(generation_ + issued / kBatch, static_cast<int>(issued % kBatch));
+                ++issued;
+                strip = on;
+                mine = epoch;
+            }
+            Trial t = RunTrial(*strip, g, stop_, deadline_);
+            std::lock_guard<std::mutex> hold(lock);
+            if (stop_) return;
+            // Trials laid in a longer strip than the current one do not
+            // guide the search; one of them that lays every copy shorter
+            // than the best is still the new best.
+            bool shortened = false;
+            if (mine != epoch) {
+                if (t.complete) ++out_.trials;
+                if (!t.complete || !LaysAll(t) || !Better(t, out_.best)) continue;
+                out_.best = std::move(t);
+                current_ = std::move(g);
+                Shorten();
+                shortened = true;
+            } else {
+                batch.push_back(std::move(g));
+                results.push_back(std::move(t));
+                if (static_cast<int>(results.size()) < kBatch) continue;
+                shortened = Decide(batch, results);
+                batch.clear();
+                results.clear();
+                // The genomes issued beyond this batch open the next.
+                issued = issued > kBatch ? issued - kBatch : 0;
+            }
+            if (shortened) {
+                ++epoch;
+                on = std::make_shared<const Problem>(*target_);
+                batch.clear();
+                results.clear();
+            }
+        }
+    });
+    if (stop_) return false;
+    if (!results.empty()) Decide(batch, results);
+    return true;
+}
+
+// A steady search's batches, each run whole: until `patience` batches in a
+// row have not bettered the best layout once the fill or the separation can
+// take over from it (0: to the end); false when stopped.
+bool LaneSearch::RunSteadyTrials(int patience) {
+    stale_ = 0;
+    while (!stop_ && !SteadyOver()) {
+        if (patience > 0 && stale_ >= patience && HandsOver(out_.best)) break;
+        ++steps_;
+        const std::vector<Genome> batch = BatchOf(kBatch);
+        std::vector<Trial> r = RunBatch(*target_, batch, steadyCut_);
+        if (stop_) return false;
+        Decide(batch, r);
+    }
+    return !stop_;
+}
+
+// Separation: under a time limit one seeded run per thread until `until`;
+// under a trial limit alone one run with a budget of moves from the limit,
+// so the layout does not depend on the thread count. True when it found a
+// shorter layout.
+bool LaneSearch::RunSeparation(double until) {
+    SeparationLimits sl;
+    sl.deadline = until > 0 ? until : lim_.finishBy;
+    if (lim_.trials > 0) sl.moves = static_cast<int64_t>(lim_.trials) * copies_ * kMovesPerCopyTrial;
+    if (steady_) sl.moves = steadyMoves_;
+    const int runs = steady_ ? kSteadyRuns : until > 0 && lim_.trials <= 0 ? threads_ : 1;
+    std::vector<SeparationOutcome> sep(static_cast<std::size_t>(runs));
+    // Side by side, a run that falls well behind goes on from the shortest
+    // strip any of them has cleared.
+    SharedStrip shared;
+    if (lane_.strip) {
+        sl.shared = lane_.strip;
+        sl.takeShared = !lane_.lead;
+        // A helper lane's last slice goes on from the lead's layout when
+        // that is shorter at all: its threads then spend the time left on
+        // the shortest layout either lane has, where the lead alone would
+        // have one thread for it.
+        sl.takeAnyShorter = !lane_.lead && deadline_ > 0 && until >= deadline_;
+    } else if (runs > 1 && !steady_) {
+        sl.shared = &shared;
+    }
+    ++round_;
+    FanOut(runs, [&](int k) {
+        SeparationLimits mine = sl;
+        mine.seed = Mix(lim_.seed * 0x2545f4914f6cdd1dull + round_ * 977 + static_cast<uint64_t>(k));
+        sep[static_cast<std::size_t>(k)] = SeparateStrip(pr_, out_.best, mine, stop_);
+    });
+    // The best run wins; of equal ones the first.
+    bool improved = false;
+    separationEnded_ = steady_ && !stop_ && (steadyCut_ <= 0 || Now() < steadyCut_);
+    for (const SeparationOutcome& s : sep) {
+        if (s.improved && Better(s.best, out_.best)) out_.best = s.best, improved = true;
+        if (s.moves >= sl.moves) separationEnded_ = false;
+    }
+    return improved;
+}
+
+// One sheet fill per start, side by side on the problem `on`, run k seeded
+// from `base` + k.
+std::vector<FillOutcome> LaneSearch::FillEach(const Problem& on, const std::vector<Trial>& from, const FillLimits& fl,
+                                              uint64_t base) {
+    std::vector<FillOutcome> fill(from.size());
+    FanOut(static_cast<int>(from.size()), [&](int k) {
+        FillLimits mine = fl;
+        mine.seed = Mix(base + static_cast<uint64_t>(k));
+        fill[static_cast<std::size_t>(k)] = FillSheet(on, from[static_cast<std::size_t>(k)], mine, stop_);
+    });
+    return fill;
+}
+
+// The sheet fill: under a time limit one seeded run per thread until
+// `until`, sharing the fullest layout; under a trial limit alone one run
+// with a budget of moves from the limit, so the layout does not depend on
+// the thread count. True when it laid more.
+bool LaneSearch::RunFill(double until) {
+    FillLimits fl;
+    fl.deadline = until > 0 ? until : lim_.finishBy;
+    fl.patience = fillPatience_;
+    if (lim_.trials > 0) fl.moves = static_cast<int64_t>(lim_.trials) * copies_ * kFillMovesPerCopyTrial;
+    if (steady_) fl.moves = 2 * steadyMoves_;
+    const int runs = steady_ ? kSteadyRuns : until > 0 && lim_.trials <= 0 ? threads_ : 1;
+    SharedFill shared;
+    if (runs > 1 && !steady_) fl.shared = &shared;
+    ++round_;
+    const std::vector<FillOutcome> fill = FillEach(pr_, std::vector<Trial>(static_cast<std::size_t>(runs), out_.best),
+                                                   fl, lim_.seed * 0x9e3779b97f4a7c15ull + round_ * 613);
+    // The best run wins; of equal ones the first.
+    bool improved = false;
+    for (const FillOutcome& f : fill) {
+        fillPatience_ = std::max(fillPatience_, f.patience);
+        if (f.improved && Better(f.best, out_.best)) out_.best = f.best, improved = true;
+    }
+    return improved;
+}
+
+// The refill: a strip shorter than the best by `cut`, laid bottom-left once
+// per thread, in the current order and in variations of it, and the copies
+// each layout leaves over added by the sheet fill on its thread until
+// `until` (each on its own: their left-over copies differ, and one that
+// takes another's fuller layout gives that up). True when some run laid
+// every copy. Where the separation is stuck below a layout whose rows all
+// end together (rows of equally long copies), cutting that layout keeps its
+// rows; a layout built anew in the shorter strip has others.
+bool LaneSearch::RunRefill(double until, double cut) {
+    Problem tight = pr_;
+    tight.length = out_.best.usedLength * (1 - cut);
+    ++round_;
+    std::vector<Genome> starts{current_};
+    for (int k = 1; k < (steady_ ? kSteadyRuns : threads_); ++k) {
+        Rng rng{Mix(lim_.seed * 0x51ed27c5ull + round_ * 131 + static_cast<uint64_t>(k))};
+        starts.push_back(Mutate(pr_, current_, rng));
+    }
+    const std::vector<Trial> laid = RunBatch(tight, starts, until);
+    if (stop_) return false;
+    FillLimits fl;
+    fl.deadline = until > 0 ? until : lim_.finishBy;
+    if (steady_) fl.moves = std::max<int64_t>(1, steadyMoves_ / 2);
+    const std::vector<FillOutcome> fill = FillEach(tight, laid, fl, lim_.seed * 0x7f4a7c159e3779b9ull + round_ * 389);
+    // The best layout of every copy wins (a bottom-left one may already lay
+    // them all); of equal ones the first.
+    bool improved = false;
+    auto offer = [&](Trial t) {
+        MeasureTrial(pr_, t);
+        if (LaysAll(t) && Better(t, out_.best)) out_.best = t, improved = true;
+    };
+    for (std::size_t k = 0; k < fill.size(); ++k) {
+        if (laid[k].complete) offer(laid[k]);
+        if (fill[k].improved) offer(fill[k].best);
+    }
+    return improved;
+}
+
+SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
+                        const LaneShare& lane = {}) {
+    // Made here, on one thread: the trials share the pieces and the cache.
+    PrepareNoFit(pr);
+    LaneSearch search(pr, lim, poll, lane);
+    return search.Run();
 }
 
 }  // namespace

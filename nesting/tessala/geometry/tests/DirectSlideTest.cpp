@@ -148,8 +148,9 @@ TEST_F(DirectSlideTest, SlidesEndAtTheFirstBlockingContactAndNeverInAnOverlap) {
             EXPECT_TRUE(Distance(a, end) > 0 || OverlapArea(a, end) < 1e-7) << where;
             // A slide that stops short of its reach and of the sweep's result
             // stops where going on overlaps.
-            if (d > 0 && d < reach - 1e-6 && d < old - 1e-6)
+            if (d > 0 && d < reach - 1e-6 && d < old - 1e-6) {
                 EXPECT_GT(OverlapArea(a, Shifted(b, alongX, d + 1e-3)), 0) << where;
+            }
             const double contact = FirstContact(a, b, alongX, reach);
             if (f == kConcave || f == kArcs || f == kStraddling) {
                 // In general position the first contact blocks.
@@ -163,10 +164,10 @@ TEST_F(DirectSlideTest, SlidesEndAtTheFirstBlockingContactAndNeverInAnOverlap) {
                 // never short of the first contact. (The sweep, judging the
                 // contacts by its 0.0001 tolerances, sometimes slid through
                 // an overlap here; checked above.)
-                if (contact >= 0 && d > 0) EXPECT_GE(d, contact - 1e-6) << where;
+                if (contact >= 0 && d > 0) { EXPECT_GE(d, contact - 1e-6) << where; }
                 differ += std::fabs(d - old) > 1e-6 ? 1 : 0;
             }
-            if (f != kLevels && f != kHalfTurned) EXPECT_NEAR(d, old, 1e-4) << where;
+            if (f != kLevels && f != kHalfTurned) { EXPECT_NEAR(d, old, 1e-4) << where; }
             FreePolygonList(pa);
             FreePolygonList(pb);
         }
@@ -258,8 +259,11 @@ TEST_F(DirectSlideTest, SlidesFromContactAndWithAThreshold) {
                 if (f == kConcave || f == kArcs || f == kStraddling) {
                     const Pts placed = Moved(b, bx, by);
                     const double contact = FirstContact(a, placed, alongX, 0.01);
-                    if (st.shortBy == 0) EXPECT_NEAR(exact, 0, 1e-6) << where;
-                    else if (contact >= 0) EXPECT_NEAR(exact, contact, 1e-6) << where;
+                    if (st.shortBy == 0) {
+                        EXPECT_NEAR(exact, 0, 1e-6) << where;
+                    } else if (contact >= 0) {
+                        EXPECT_NEAR(exact, contact, 1e-6) << where;
+                    }
                     general += st.shortBy == 0 ? 1 : 0;
                 }
             }
@@ -327,7 +331,7 @@ TEST_F(DirectSlideTest, ContractOnFixtures) {
         else EXPECT_EQ(s, -1) << c.name << ": d is left alone";
         double old = -1;
         EXPECT_EQ(ClearanceShiftBySweepX(a, b, &old), c.found) << c.name << " by the sweep";
-        if (c.found) EXPECT_NEAR(old, c.shift, 1e-9) << c.name << " by the sweep";
+        if (c.found) { EXPECT_NEAR(old, c.shift, 1e-9) << c.name << " by the sweep"; }
         FreePolygonList(a);
         FreePolygonList(b);
     }

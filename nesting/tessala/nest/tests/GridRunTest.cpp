@@ -333,7 +333,7 @@ TEST(GridRun, CommonCutPartsOfModeFourShareTheirCuts) {
                 }
             for (size_t i = 0; i < partners.size(); ++i) {
                 EXPECT_GE(partners[i], 1) << "copy " << i;
-                if (!mirror) EXPECT_EQ(partners[i], 1) << "copy " << i;
+                if (!mirror) { EXPECT_EQ(partners[i], 1) << "copy " << i; }
             }
         }
     }

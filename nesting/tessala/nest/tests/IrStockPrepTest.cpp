@@ -64,7 +64,7 @@ TEST_F(IrStockPrep, HolesBecomeChannelsIntoOneClockwisePolygon) {
         EXPECT_EQ(n, c.pieces);
         EXPECT_LT(PolygonSignedArea2(s->outline), 0) << "clockwise";
         EXPECT_NEAR(Area(s->outline), c.area, 0.05);
-        if (c.hole) EXPECT_NEAR(s->box.width, 500, 0.02);
+        if (c.hole) { EXPECT_NEAR(s->box.width, 500, 0.02); }
     }
     IrStock* covered = Stock({Rect(-10, -10, 510, 310, false)});
     EXPECT_EQ(tsltest::ErrorOf([&] { PrepareIrStockPolygons(covered); }), 652) << "IR-3";

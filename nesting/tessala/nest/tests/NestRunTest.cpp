@@ -412,7 +412,7 @@ TEST(NestRun, TheReportOptionAddsTheStrategyColumn) {
             std::vector<std::string> w;
             for (std::string t; words >> t;) w.push_back(t);
             EXPECT_EQ(w.size(), option ? 8u : 7u) << line;
-            if (option) EXPECT_GT(std::stoi(w.back()), 0) << "a strategy number: " << line;
+            if (option) { EXPECT_GT(std::stoi(w.back()), 0) << "a strategy number: " << line; }
             ++lines;
         }
         EXPECT_EQ(lines, 7);
@@ -445,7 +445,7 @@ TEST(NestRun, GroupPackingPassesAreComparedAndTheBetterStays) {
         const Result r = RunJob(job);
         EXPECT_EQ(r.code, -1);
         EXPECT_EQ(r.nested, 300);
-        if (mode == 1) EXPECT_EQ(SheetsUsed(r), 3);
+        if (mode == 1) { EXPECT_EQ(SheetsUsed(r), 3); }
         ExpectValid(r, job);
     }
 }
@@ -592,7 +592,7 @@ TEST(NestRun, ArraysAndRefillStripsStayInsideTheNestingArea) {
         EXPECT_EQ(r.code, -1);
         ExpectValid(r, job);
         EXPECT_EQ(r.nested, c.part.quantity);
-        if (c.perFullSheet) EXPECT_EQ(r.layouts[0].parts.size(), static_cast<size_t>(c.perFullSheet));
+        if (c.perFullSheet) { EXPECT_EQ(r.layouts[0].parts.size(), static_cast<size_t>(c.perFullSheet)); }
     }
 }
 

@@ -506,8 +506,10 @@ TEST_F(AreaPack, PairBlocksSpanTheBandWithTheHalfTurnedCopy) {
         EXPECT_NEAR(both.max_corner().y() - both.min_corner().y(), c.height, 0.01);
         // Stood one above the other their left sides are level; side by
         // side, their bottoms.
-        if (std::string(c.what) == "stacked") EXPECT_NEAR(b0.min_corner().x(), b1.min_corner().x(), 0.01);
-        if (std::string(c.what) == "side by side, upward") EXPECT_NEAR(b0.min_corner().y(), b1.min_corner().y(), 0.01);
+        if (std::string(c.what) == "stacked") { EXPECT_NEAR(b0.min_corner().x(), b1.min_corner().x(), 0.01); }
+        if (std::string(c.what) == "side by side, upward") {
+            EXPECT_NEAR(b0.min_corner().y(), b1.min_corner().y(), 0.01);
+        }
     }
 }
 
@@ -1076,7 +1078,7 @@ TEST_F(AreaPack, MixedPairReplacesASingleCopyAndItsPocketsTakeSmallParts) {
             // each item tied to the pair.
             EXPECT_GE(placed["CHIP"], 3);
             for (const PlacedItem* it = result->items; it; it = it->next)
-                if (it->itemNo != owner) EXPECT_EQ(it->owner, owner);
+                if (it->itemNo != owner) { EXPECT_EQ(it->owner, owner); }
         } else {
             EXPECT_EQ(placed["CHIP"], 0);
         }

@@ -131,7 +131,7 @@ TEST_F(Pack, BoxFreeAreaMatchesARaster) {
             }
         int outer = 0;
         for (const NestPolygon* p = free; p; p = p->next) outer += PolygonSignedArea2(p) < 0;
-        if (free) EXPECT_GE(outer, 1) << "free regions run clockwise";
+        if (free) { EXPECT_GE(outer, 1) << "free regions run clockwise"; }
         if (round % 5 == 0) {
             for (const NestPolygon* p = free; p; p = p->next)
                 for (const PolyVertex* v = p->head; v; v = v->next == p->head ? nullptr : v->next)

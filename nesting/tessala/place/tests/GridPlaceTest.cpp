@@ -284,7 +284,7 @@ TEST_F(GridPlaceTest, StockIsNestedZoneByZoneWithARegionBoxEach) {
     ASSERT_GE(zones.size(), 3u);
     for (size_t i = 0; i < zones.size(); ++i) {
         EXPECT_LE(zones[i].maxX - zones[i].minX, 1000 + 1e-6);
-        if (i > 0) EXPECT_GE(zones[i].minX, zones[i - 1].maxX + 4 - 1e-6);
+        if (i > 0) { EXPECT_GE(zones[i].minX, zones[i - 1].maxX + 4 - 1e-6); }
     }
     // Blocks by their cut outlines (which reach the sheet's edges) and by
     // their spaced outlines (which keep the blocks apart).

@@ -218,7 +218,7 @@ TEST_F(PlaceSearchTest, SizeRepeatArrayCutsTheArrayToTheQuantity) {
             EXPECT_EQ(out.partialColumns[k] ? out.partialRows[k] : 0, c.outPartial[k]) << "block " << k;
             total += out.rows[k] * out.columns[k] + out.partialRows[k] * out.partialColumns[k];
         }
-        if (!c.grid) EXPECT_EQ(total, c.q > 0 ? c.q : c.e);
+        if (!c.grid) { EXPECT_EQ(total, c.q > 0 ? c.q : c.e); }
     }
     Engine().gridNesting = 0;
 }
@@ -241,7 +241,7 @@ TEST_F(PlaceSearchTest, SizeRepeatArrayNeverGivesABlockMoreColumnsThanItHolds) {
     int total = 0;
     for (int k = 0; k < 2; ++k) {
         total += out.rows[k] * out.columns[k] + out.partialRows[k] * out.partialColumns[k];
-        if (out.partialColumns[k]) EXPECT_LE(out.partialRows[k], out.rows[k] > 0 ? out.rows[k] : 1000);
+        if (out.partialColumns[k]) { EXPECT_LE(out.partialRows[k], out.rows[k] > 0 ? out.rows[k] : 1000); }
     }
     EXPECT_EQ(total, 18);
 }

@@ -393,8 +393,9 @@ TEST_F(HiddenTest, CollectorsTakeTheirFacesFiguresOnly) {
         } else {
             EXPECT_EQ(out.Count(), 2u);  // the two end arcs of the one bend figure
         }
-        if (c.code == 6 || c.code == 7)
+        if (c.code == 6 || c.code == 7) {
             for (const Edge& e : out.Edges()) EXPECT_EQ(e.entity.Type(), 3);
+        }
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(Bends, UnfoldAllBuildsTheFlatFirstAndFoldAllGivesThePartBack) {
     EXPECT_TRUE(part->FlatDb()->HasRecords(1)) << "the flat pattern was built first";
     for (std::int32_t id = 1; id <= static_cast<std::int32_t>(part->FlatDb()->Count(4)); ++id) {
         FramedHandle<FlangeBuffer, 4> h(part->FlatDb(), id);
-        if (h.Buffer().Type() == 11) EXPECT_EQ(h.Buffer().FoldState(), 1) << id;
+        if (h.Buffer().Type() == 11) { EXPECT_EQ(h.Buffer().FoldState(), 1) << id; }
     }
     const std::vector<std::string> unfolded = Shape(db);
     EXPECT_NE(unfolded, before);

@@ -76,7 +76,7 @@ TEST_F(Inquiry, WalksFromTheElementToItsContoursAndBackAndToItsFlangeOrBend) {
 
     // Up through every enclosing figure, then back at the element.
     std::vector<std::string> seen;
-    for (int press = 0; press < 10 && inquire->Current().Table() != 1 || press == 0; ++press) {
+    for (int press = 0; (press < 10 && inquire->Current().Table() != 1) || press == 0; ++press) {
         ASSERT_TRUE(inquire->InquireContour(0));
         if (inquire->Current().Table() == 1) break;
         EXPECT_EQ(inquire->Current().Table(), 2);

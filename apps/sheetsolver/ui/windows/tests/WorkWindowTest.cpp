@@ -262,7 +262,7 @@ TEST_F(Windows, ViewCommandsWithoutPicksGiveTheArmedModeBack) {
                           Case{14019, 1}, Case{14078, 0}}) {
         g->Command(c.command);
         EXPECT_EQ(g->Mode(), 14007) << c.command;
-        if (c.drawing) EXPECT_EQ(g->LastDrawing(), c.drawing) << c.command;
+        if (c.drawing) { EXPECT_EQ(g->LastDrawing(), c.drawing) << c.command; }
     }
     // A command that waits for picks replaces Delete Geometry.
     g->Command(14006);
