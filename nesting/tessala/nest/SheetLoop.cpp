@@ -465,10 +465,11 @@ void SheetPass() {
     while (AnyStockLeft(e.stockSheets) && AnyMainLeft(e.runPartList) && choice.current) {
         StockSheet* stock = ChooseNextStock(&e.runPartList, &choice);
         if (!stock) break;
-        if (stock != previous) {
+        if (stock != previous || choice.partsReturned) {
             FreeSheetLists();
             SplitPartsForSheet(stock, e.runPartList);
             previous = stock;
+            choice.partsReturned = false;
         }
         ResetUsedExtent();
         FreePolygonList(e.freeArea);
@@ -763,11 +764,16 @@ void NestSheetLoop() {
     const bool forced = c.groupPackingForced != 0 || c.groupPackingMode == 2;
     const bool twoPasses = e.groupPacking && !forced;
     if (twoPasses) e.groupPacking = 0;
+    // A pass gives back what it booked into the holes of part types it
+    // leaves off: the other pass starts from the bookings as they were.
+    const std::vector<std::pair<SheetNest*, int32_t>> savedBookings = TakeHoleNestRepeats();
     if (!twoPasses && RationedPassApplies()) RationedPasses(savedRunList, savedQuantities, savedStocks);
     else SheetPass();
     if (twoPasses) {
         const PassMeasure first = MeasurePass();
         const PassResult kept = TakePass();
+        const std::vector<std::pair<SheetNest*, int32_t>> firstBookings = TakeHoleNestRepeats();
+        PutHoleNestRepeats(savedBookings);
         for (const auto& q : savedQuantities) {
             q.pt->quantityLeft = q.quantityLeft;
             q.pt->extraLeft = q.extraLeft;
@@ -784,6 +790,7 @@ void NestSheetLoop() {
         const PassMeasure second = MeasurePass();
         if (FirstPassBetter(first, second)) {
             GiveBackPass(kept);
+            PutHoleNestRepeats(firstBookings);
             e.groupPacking = 0;
         } else {
             FreePass(kept);

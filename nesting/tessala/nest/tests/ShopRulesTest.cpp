@@ -32,7 +32,7 @@ struct ShopRun {
 };
 
 // A trial limit and no clock: the run is the same on every machine.
-ShopRun RunShopFile(const std::string& name, int trials = 10) {
+ShopRun RunShopFile(const std::string& name, int trials = 10, int nestMode = -1) {
     ShopRun r;
     const std::filesystem::path file = std::filesystem::path(TESSALA_TEST_JOBS) / name;
     EXPECT_TRUE(ReadTslJob(ReadFile(file), r.job)) << name;
@@ -40,6 +40,7 @@ ShopRun RunShopFile(const std::string& name, int trials = 10) {
     settings.time = 0;
     settings.trials = trials;
     settings.threads = 1;
+    settings.nestMode = nestMode;
     r.outcome = RunTslJob(file, settings);
     return r;
 }
@@ -268,6 +269,32 @@ TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffTheSheetCountAsNotNested) {
     const ShopRun r = RunShopFile("hole_parts_of_frames_short_sheet.tsl");
     EXPECT_LT(r.outcome.nested, r.outcome.required);
     EXPECT_EQ(JudgeEachLayout(r), "");
+}
+
+// The frames fit only the first sheet; the narrow sheets of the next group
+// take the parts booked into the holes of the frames left off it, which
+// came back only once the sheets were done and were never nested. Automatic
+// group packing runs the sheets twice, each time from the bookings made
+// before the sheets.
+TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffGoOnALaterSheet) {
+    for (const int nestMode : {-1, 1}) {
+        SCOPED_TRACE(nestMode);
+        const ShopRun r = RunShopFile("hole_parts_of_frames_left_off_a_sheet_group.tsl", 10, nestMode);
+        EXPECT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        const auto frames = r.outcome.booked.find("P1_FRAME");
+        const auto polys = r.outcome.booked.find("P0_POLY");
+        ASSERT_NE(frames, r.outcome.booked.end());
+        ASSERT_NE(polys, r.outcome.booked.end());
+        EXPECT_GT(frames->second, 0);
+        EXPECT_LT(frames->second, 10);
+        EXPECT_EQ(polys->second, 10);
+        int onNarrowSheets = 0;
+        for (const Layout& l : r.outcome.layouts)
+            if (std::min(l.width, l.height) < 300)
+                onNarrowSheets += static_cast<int>(l.parts.size()) * std::max(l.repeat, 1);
+        EXPECT_EQ(onNarrowSheets, 10 - frames->second);
+    }
 }
 
 }  // namespace
