@@ -203,6 +203,19 @@ double FullSheetArea(const StockSheet* s) {
     return x * y;
 }
 
+namespace {
+
+// Whether two sheets' grains run the same way (a sheet without a grain
+// counts as one along x): a layout nested for the grain of one sheet may
+// go onto the other.
+bool SameGrain(const StockSheet* a, const StockSheet* b) {
+    if (!Engine().grainFlag) return true;
+    auto grain = [](const StockSheet* s) { return std::fabs(s->grainAngle - kNoGrain) < 0.0001 ? 0 : s->grainAngle; };
+    return std::fabs(std::sin(grain(a) - grain(b))) < 0.0001;
+}
+
+}  // namespace
+
 StockSheet* ChooseSmallestStock(StockSheet* stock, const SheetNest* nest) {
     if (!nest) return stock;
     const double w = std::fabs(nest->extent.maxX - nest->extent.minX);
@@ -212,6 +225,7 @@ StockSheet* ChooseSmallestStock(StockSheet* stock, const SheetNest* nest) {
     for (StockSheet* c = Engine().stockSheets; c; c = c->next) {
         if (best && c->priority > best->priority) continue;
         if (c->quantityLeft <= 0 || c->rejected) continue;
+        if (stock && !SameGrain(c, stock)) continue;
         if (!(w + 1e-8 < c->usableX || std::fabs(c->usableX - w) < 1e-8)) continue;
         if (!(h + 1e-8 < c->usableY || std::fabs(c->usableY - h) < 1e-8)) continue;
         const double area = c->usableX * c->usableY;

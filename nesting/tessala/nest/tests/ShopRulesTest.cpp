@@ -167,6 +167,21 @@ TEST(ShopRules, GrainLockedPartsLieAlongTheGrainOfTheirSheet) {
     EXPECT_EQ(GrainAndMirror(washers), "");
 }
 
+// A layout nested on a sheet without a grain goes onto the smallest sheet
+// that holds it: grain-locked rectangles in grid mode and discs with a
+// grain went onto a smaller sheet whose grain runs along y, lying across
+// it. Only a sheet of the same grain takes the layout.
+TEST(ShopRules, ALayoutGoesOnlyOntoASmallerSheetOfTheSameGrain) {
+    for (const char* name : {"grain_y_grid_rects_508203.tsl", "grain_y_discs_508218.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name, 40);
+        ASSERT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(PartsPlaced(r.outcome), r.outcome.required);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        EXPECT_EQ(GrainAndMirror(r), "");
+    }
+}
+
 // A disc in the hole of a mirrored D-plate came back mirrored (it may not
 // be turned over) and on a frame: the pieces of a hole take the hole's
 // frame, not its part's mirroring. Timed runs differ, so a few seeds.
