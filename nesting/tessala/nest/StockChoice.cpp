@@ -210,9 +210,14 @@ StockSheet* ChooseNextStock(PartRef** list, SheetLoopState* state) {
             if (!leaving->holes) continue;
             // Giving parts back reads the run list: it is whole again first.
             *keptTail = rest;
-            *list = kept ? kept : rest;
+            *list = kept;
             const std::vector<std::pair<PartType*, int32_t>> before = QuantitiesLeft();
-            if (!GiveBackHoleNestsOf(leaving)) continue;
+            if (!GiveBackHoleNestsOf(leaving)) {
+                // Nothing went back: the kept part types end the kept list
+                // again (none kept: the list of them is empty again).
+                *keptTail = nullptr;
+                continue;
+            }
             ReturnGivenBackParts(list, before);
             state->partsReturned = true;
             return ChooseNextStock(list, state);

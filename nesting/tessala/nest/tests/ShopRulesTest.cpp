@@ -316,6 +316,18 @@ TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffGoOnALaterSheet) {
 
 namespace {
 
+// Slots fit only the large sheet of the later group and D-plates with a
+// hole fit no sheet once the first group's sheets are used: the stock
+// choice, handing back what the plates' holes held, left its list of kept
+// part types pointing at a part type it had just let go, and the run
+// crashed.
+TEST(ShopRules, APartTypeWithHolesLeavingTheRunLeavesTheOthersToNest) {
+    const ShopRun r = RunShopFile("holed_plates_left_off_a_sheet_group_509153.tsl", 40);
+    EXPECT_EQ(r.outcome.code, -1);
+    EXPECT_GT(PartsPlaced(r.outcome), 0);
+    EXPECT_EQ(JudgeEachLayout(r), "");
+}
+
 // A part allowed at 0 degrees and turned over came back at 180 degrees
 // from the quarter-turned start corners: turned over about the sheet's x
 // axis there and about its y axis from the others. Turned over is the
