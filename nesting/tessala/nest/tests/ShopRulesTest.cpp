@@ -316,11 +316,10 @@ TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffGoOnALaterSheet) {
 
 namespace {
 
-// Slots fit only the large sheet of the later group and D-plates with a
-// hole fit no sheet once the first group's sheets are used: the stock
-// choice, handing back what the plates' holes held, left its list of kept
-// part types pointing at a part type it had just let go, and the run
-// crashed.
+// Slots and D-plates with a hole fit only the one large sheet; once it is
+// used they fit no sheet left and leave the run. Nothing went back from the
+// plates' holes, and the stock choice left its list of kept part types
+// pointing at the part type it had just let go: the run crashed.
 TEST(ShopRules, APartTypeWithHolesLeavingTheRunLeavesTheOthersToNest) {
     const ShopRun r = RunShopFile("holed_plates_left_off_a_sheet_group_509153.tsl", 40);
     EXPECT_EQ(r.outcome.code, -1);
