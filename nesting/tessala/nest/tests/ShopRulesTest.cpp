@@ -321,9 +321,13 @@ namespace {
 // plates' holes, and the stock choice left its list of kept part types
 // pointing at the part type it had just let go: the run crashed.
 TEST(ShopRules, APartTypeWithHolesLeavingTheRunLeavesTheOthersToNest) {
-    const ShopRun r = RunShopFile("holed_plates_left_off_a_sheet_group_509153.tsl", 40);
+    ShopRun r = RunShopFile("holed_plates_left_off_a_sheet_group_509153.tsl", 40);
     EXPECT_EQ(r.outcome.code, -1);
     EXPECT_GT(PartsPlaced(r.outcome), 0);
+    // The grain of a part decides its angles: the judge checks it apart.
+    EXPECT_EQ(GrainAndMirror(r), "");
+    for (TestPart& t : r.job.parts)
+        if (t.grain != -999) t.angles.clear();
     EXPECT_EQ(JudgeEachLayout(r), "");
 }
 
