@@ -3,7 +3,7 @@
 // corner points. Every point is tried with the shapes of the current part
 // type, the candidates are ranked by where they end (inside the used
 // extent first) and how little they grow it, the best is slid toward the
-// origin and pressed into the free area, the points follow, and the same
+// origin and cut out of the free area there, the points follow, and the same
 // part type is tried again until no point takes it.
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,9 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/Sweep.h"
 #include "nesting/tessala/nest/FillerNesting.h"
 #include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
@@ -25,6 +27,7 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/SizeLimits.h"
+#include "nesting/tessala/pack/FreeAreaCut.h"
 #include "nesting/tessala/pack/StripCompaction.h"
 #include "nesting/tessala/pack/detail/AreaGeometry.h"
 
@@ -443,6 +446,53 @@ void SlideTheOtherWay(Candidate& c, const PlacedItem* items, const StockSheet* s
     if (StandsInFreeArea(c.shape, moved, W, L)) c.at = moved;
 }
 
+// Whether the shape placed at `at` touches the first free polygon, as the
+// cut by the sweep needs it to.
+bool TouchesFreeArea(const NestShape* s, const NestPlacement& at) {
+    NestPolygon* free = Engine().freeArea;
+    if (!free) return false;
+    NestPolygon* others = free->next;
+    free->next = nullptr;
+    NestPolygon* o = PlacedShapeOutline(s, &at);
+    NestSweep* sweep = NewSweep();
+    LoadSweep(2, sweep, free, o);
+    int r = TestPolygonRelation(1, sweep, free, o);
+    if (r != 2) {
+        ResortSweepX(sweep);
+        r = TestPolygonRelation(1, sweep, free, o);
+    }
+    FreeSweepResult();
+    FreeSweep(sweep);
+    FreePolygonList(o);
+    free->next = others;
+    return r == 2;
+}
+
+// The accepted item leaves the free area where it stands. Touching the
+// free area, it is cut out of it by the sweep, whichever way the fill
+// slides: the merge takes an outline that only touches the free polygon for
+// one apart from it and would leave the free area whole under the part.
+// Standing clear inside the free area (what is left around it would be a
+// ring with a hole), it is pressed into the free area instead. False when
+// neither can place it.
+bool CutAcceptedItem(StockSheet* sheet, PlacedItem* item, NestRegion** regions) {
+    EngineState& e = Engine();
+    if (!TouchesFreeArea(item->shape, *item->placements)) {
+        double dx = 0, dy = 0;
+        return PressItemIntoFreeArea(item, sheet, &dx, &dy, regions, gFillDirection == 2 ? 1 : 2, 0) != 0;
+    }
+    const int32_t kept = e.sweepCutMode;
+    e.sweepCutMode = 1;
+    try {
+        CutShapeFromFreeArea(sheet, item->shape, item->placements, regions);
+    } catch (...) {
+        e.sweepCutMode = kept;
+        throw;
+    }
+    e.sweepCutMode = kept;
+    return true;
+}
+
 bool ShapeUsable(const NestShape* s, int slot, const PartType* pt) {
     return s && s->outline && ShapeAllowsAngle(s, 0) && ShapeGrainAllows(s, slot) && ShapeHasQuantity(s, pt);
 }
@@ -675,12 +725,13 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                 item->placements->next = nullptr;
                 if (!best.shape->members || !best.shape->members->partType) ReportError(652, "PV1");
                 ConsumeShapeParts(best.shape);
-                double dx = 0, dy = 0;
-                if (!PressItemIntoFreeArea(item, sheet, &dx, &dy, &regions, gFillDirection == 2 ? 1 : 2, 0)) {
+                // Every candidate stands in the free area where its slides
+                // left it: it is cut out there.
+                if (!CutAcceptedItem(sheet, item, &regions)) {
                     ReturnShapeParts(best.shape);
                     FreePlacedItemList(item);
-                    // A repeat step that cannot be pressed in leaves the
-                    // full point search to the next round.
+                    // A repeat step that cannot be placed leaves the full
+                    // point search to the next round.
                     if (repeated) continue;
                     putBack();
                     break;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "nesting/tessala/engine/Records.h"
 
@@ -33,6 +35,13 @@ void PreNestPartHoles();
 // After the sheets: the copies booked into the holes of part copies that
 // were never laid out go back to their part types' quantities left.
 void GiveBackUnusedHoleNests();
+// The same for one part type as it leaves the run (it fits no sheet left):
+// true when a copy went back.
+bool GiveBackHoleNestsOf(PartType* pt);
+// The repeat counts of the part types' own hole nests, for a pass of the
+// sheet loop that is undone or kept.
+std::vector<std::pair<SheetNest*, int32_t>> TakeHoleNestRepeats();
+void PutHoleNestRepeats(const std::vector<std::pair<SheetNest*, int32_t>>& repeats);
 void NestIntoItemHoles(int32_t mode, PlacedItem* items, NestRegion** regions);
 // 1 when a nest was made (it is the stock's newest nest).
 int NestIrregularStock(IrStock* stock, PartRef* parts);

@@ -254,30 +254,44 @@ void PreNestPartHoles() {
     FreeStockSheetList(temp);
 }
 
+bool GiveBackHoleNestsOf(PartType* pt) {
+    const int32_t laid = (pt->quantity - pt->quantityLeft) + (pt->extraQuantity - pt->extraLeft);
+    bool changed = false;
+    for (NestHole* h = pt->holes; h; h = h->next) {
+        int32_t booked = 0;
+        for (const SheetNest* n = h->nests; n; n = n->next) booked += std::max(n->repeat, 0);
+        for (SheetNest* n = h->nests; n && booked > laid; n = n->next) {
+            while (n->repeat > 0 && booked > laid) {
+                for (const PlacedItem* it = n->items; it; it = it->next)
+                    for (const NestPlacement* p = it->placements; p; p = p->next) ReturnShapeParts(it->shape);
+                --n->repeat;
+                --booked;
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
 void GiveBackUnusedHoleNests() {
-    EngineState& e = Engine();
     // A part given back from a hole nest lays out fewer copies of its own
     // holes in turn: walk the part types again until nothing changes.
     for (bool changed = true; changed;) {
         changed = false;
-        for (PartRef* r = e.allParts; r; r = r->next) {
-            PartType* pt = r->partType;
-            const int32_t laid = (pt->quantity - pt->quantityLeft) + (pt->extraQuantity - pt->extraLeft);
-            for (NestHole* h = pt->holes; h; h = h->next) {
-                int32_t booked = 0;
-                for (const SheetNest* n = h->nests; n; n = n->next) booked += std::max(n->repeat, 0);
-                for (SheetNest* n = h->nests; n && booked > laid; n = n->next) {
-                    while (n->repeat > 0 && booked > laid) {
-                        for (const PlacedItem* it = n->items; it; it = it->next)
-                            for (const NestPlacement* p = it->placements; p; p = p->next) ReturnShapeParts(it->shape);
-                        --n->repeat;
-                        --booked;
-                        changed = true;
-                    }
-                }
-            }
-        }
+        for (PartRef* r = Engine().allParts; r; r = r->next) changed |= GiveBackHoleNestsOf(r->partType);
     }
+}
+
+std::vector<std::pair<SheetNest*, int32_t>> TakeHoleNestRepeats() {
+    std::vector<std::pair<SheetNest*, int32_t>> out;
+    for (PartRef* r = Engine().allParts; r; r = r->next)
+        for (NestHole* h = r->partType->holes; h; h = h->next)
+            for (SheetNest* n = h->nests; n; n = n->next) out.push_back({n, n->repeat});
+    return out;
+}
+
+void PutHoleNestRepeats(const std::vector<std::pair<SheetNest*, int32_t>>& repeats) {
+    for (const auto& [n, repeat] : repeats) n->repeat = repeat;
 }
 
 void NestIntoRegions(NestRegion** regions, SheetNest* nest) {

@@ -203,6 +203,19 @@ double FullSheetArea(const StockSheet* s) {
     return x * y;
 }
 
+namespace {
+
+// Whether two sheets' grains run the same way (a sheet without a grain
+// counts as one along x): a layout nested for the grain of one sheet may
+// go onto the other.
+bool SameGrain(const StockSheet* a, const StockSheet* b) {
+    if (!Engine().grainFlag) return true;
+    auto grain = [](const StockSheet* s) { return std::fabs(s->grainAngle - kNoGrain) < 0.0001 ? 0 : s->grainAngle; };
+    return std::fabs(std::sin(grain(a) - grain(b))) < 0.0001;
+}
+
+}  // namespace
+
 StockSheet* ChooseSmallestStock(StockSheet* stock, const SheetNest* nest) {
     if (!nest) return stock;
     const double w = std::fabs(nest->extent.maxX - nest->extent.minX);
@@ -212,6 +225,7 @@ StockSheet* ChooseSmallestStock(StockSheet* stock, const SheetNest* nest) {
     for (StockSheet* c = Engine().stockSheets; c; c = c->next) {
         if (best && c->priority > best->priority) continue;
         if (c->quantityLeft <= 0 || c->rejected) continue;
+        if (stock && !SameGrain(c, stock)) continue;
         if (!(w + 1e-8 < c->usableX || std::fabs(c->usableX - w) < 1e-8)) continue;
         if (!(h + 1e-8 < c->usableY || std::fabs(c->usableY - h) < 1e-8)) continue;
         const double area = c->usableX * c->usableY;
@@ -465,10 +479,11 @@ void SheetPass() {
     while (AnyStockLeft(e.stockSheets) && AnyMainLeft(e.runPartList) && choice.current) {
         StockSheet* stock = ChooseNextStock(&e.runPartList, &choice);
         if (!stock) break;
-        if (stock != previous) {
+        if (stock != previous || choice.partsReturned) {
             FreeSheetLists();
             SplitPartsForSheet(stock, e.runPartList);
             previous = stock;
+            choice.partsReturned = false;
         }
         ResetUsedExtent();
         FreePolygonList(e.freeArea);
@@ -763,11 +778,16 @@ void NestSheetLoop() {
     const bool forced = c.groupPackingForced != 0 || c.groupPackingMode == 2;
     const bool twoPasses = e.groupPacking && !forced;
     if (twoPasses) e.groupPacking = 0;
+    // A pass gives back what it booked into the holes of part types it
+    // leaves off: the other pass starts from the bookings as they were.
+    const std::vector<std::pair<SheetNest*, int32_t>> savedBookings = TakeHoleNestRepeats();
     if (!twoPasses && RationedPassApplies()) RationedPasses(savedRunList, savedQuantities, savedStocks);
     else SheetPass();
     if (twoPasses) {
         const PassMeasure first = MeasurePass();
         const PassResult kept = TakePass();
+        const std::vector<std::pair<SheetNest*, int32_t>> firstBookings = TakeHoleNestRepeats();
+        PutHoleNestRepeats(savedBookings);
         for (const auto& q : savedQuantities) {
             q.pt->quantityLeft = q.quantityLeft;
             q.pt->extraLeft = q.extraLeft;
@@ -784,6 +804,7 @@ void NestSheetLoop() {
         const PassMeasure second = MeasurePass();
         if (FirstPassBetter(first, second)) {
             GiveBackPass(kept);
+            PutHoleNestRepeats(firstBookings);
             e.groupPacking = 0;
         } else {
             FreePass(kept);

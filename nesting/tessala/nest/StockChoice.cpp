@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
@@ -70,6 +71,37 @@ void NestRepeatRegions(const SheetNest* nest) {
     NestRegion* regions = HoleRegionsByArea(nest->regions);
     if (regions) NestIntoRegions(&regions, nullptr);
     FreeRegionList(regions);
+}
+
+// Puts the part types whose quantities rose since `before` back on the
+// list, each at its place in the run's order, where the list lacks them.
+void ReturnGivenBackParts(PartRef** list, const std::vector<std::pair<PartType*, int32_t>>& before) {
+    std::map<const PartType*, std::size_t> order;
+    std::size_t k = 0;
+    for (const PartRef* r = Engine().runPartListCopy; r; r = r->next) order.emplace(r->partType, k++);
+    auto rank = [&order](const PartType* pt) {
+        const auto at = order.find(pt);
+        return at == order.end() ? order.size() : at->second;
+    };
+    for (const auto& [pt, was] : before) {
+        if (pt->quantityLeft + pt->extraLeft <= was) continue;
+        bool listed = false;
+        for (const PartRef* r = *list; r && !listed; r = r->next) listed = r->partType == pt;
+        if (listed) continue;
+        PartRef** at = list;
+        while (*at && rank((*at)->partType) <= rank(pt)) at = &(*at)->next;
+        PartRef* ref = NewPartRef();
+        ref->partType = pt;
+        ref->next = *at;
+        *at = ref;
+    }
+}
+
+std::vector<std::pair<PartType*, int32_t>> QuantitiesLeft() {
+    std::vector<std::pair<PartType*, int32_t>> out;
+    for (PartRef* r = Engine().allParts; r; r = r->next)
+        out.push_back({r->partType, r->partType->quantityLeft + r->partType->extraLeft});
+    return out;
 }
 
 }  // namespace
@@ -169,8 +201,26 @@ StockSheet* ChooseNextStock(PartRef** list, SheetLoopState* state) {
         if (haveFirst && r->partType->priority > firstPriority) break;
         ResetStockStates();
         if (!MarkSheetsForPart(r->partType)) {
+            // The part type fits no sheet left and leaves the run. What was
+            // booked into the holes of its copies not laid out goes back at
+            // once, so that a later sheet can still take those parts: the
+            // choice then starts again on the list they are back on.
+            PartType* leaving = r->partType;
             RejectFirstPart(&rest);
-            continue;
+            if (!leaving->holes) continue;
+            // Giving parts back reads the run list: it is whole again first.
+            *keptTail = rest;
+            *list = kept;
+            const std::vector<std::pair<PartType*, int32_t>> before = QuantitiesLeft();
+            if (!GiveBackHoleNestsOf(leaving)) {
+                // Nothing went back: the kept part types end the kept list
+                // again (none kept: the list of them is empty again).
+                *keptTail = nullptr;
+                continue;
+            }
+            ReturnGivenBackParts(list, before);
+            state->partsReturned = true;
+            return ChooseNextStock(list, state);
         }
         if (!haveFirst) {
             firstPriority = r->partType->priority;

@@ -17,6 +17,10 @@ namespace tsl {
 
 struct SheetLoopState {
     StockSheet* current = nullptr;
+    // Set when the choice put part types back on the list: the parts booked
+    // into the holes of a part type that left the run go back to it, so the
+    // sheet's part lists are to be made again.
+    bool partsReturned = false;
 };
 
 StockSheet* ChooseNextStock(PartRef** list, SheetLoopState* state);

@@ -749,6 +749,53 @@ TEST_F(Filler, AShapeIsRankedByItsSlideAlongXAndAlongYApart) {
     }
 }
 
+// The chosen shape is cut out of the free area where its slides left it,
+// not pressed on into it. Past the placed items (none here) a square of 40
+// from (100, 100) slides along x to (0, 100); the slide down past the items
+// would take it onto the block of 70 x 70 at the sheet's corner, which the
+// free area leaves out, so it stays at (0, 100) and the free area is the
+// sheet less the block and the square there. Pressed into the free area,
+// it came down onto the block, at (0, 70).
+TEST_F(Filler, TheChosenShapeIsCutOutWhereItsSlidesLeftIt) {
+    AddStockSheet(1, 200, 200, 1, kNoGrain);
+    Part("SQ", 1, Box(0, 0, 40, 40));
+    Prepare();
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    Geo().limits.smallestPartSide = 40;
+    Named("SQ")->quantityLeft = 1;
+    e.params.packingDirection = 1;
+    SheetState().areaLeftFitting = 0;
+    SheetState().slideAgainstLeftover = 0;
+    e.freeArea = ClockwiseRing({{70, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 70}, {70, 70}});
+    ResetUsedExtent();
+    SetBox(0, 0, 60, 60, &UsedExtent());
+    FreePointList(sheet->points);
+    sheet->points = NewPointNode();
+    sheet->points->x = 100;
+    sheet->points->y = 100;
+    SheetNest* nest = NewSheetNest();
+    PartRef* list = NewPartRef();
+    list->partType = Named("SQ");
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), -1);
+    SheetState().slideAgainstLeftover = 1;
+    int placed = 0;
+    EXPECT_EQ(Judge(nest, sheet->usableX, sheet->usableY, &placed), "");
+    ASSERT_EQ(placed, 1);
+    NestBox box;
+    GetPlacedItemsBox(nest->items, &box);
+    EXPECT_NEAR(box.minX, 0, 1e-3);
+    EXPECT_NEAR(box.minY, 100, 1e-3);
+    double freeArea = 0;
+    for (const NestPolygon* f = e.freeArea; f; f = f->next) freeArea += std::fabs(PolygonSignedArea2(f)) / 2;
+    EXPECT_NEAR(freeArea, 200 * 200 - 70 * 70 - 40 * 40, 1e-2);
+    FreePartRefList(list);
+    FreeSheetNestList(nest);
+    FreePolygonList(e.freeArea);
+    e.freeArea = nullptr;
+}
+
 // Filling after a sheet's main nest, shapes slide past the placed items
 // toward the sheet's near sides. A free area that reaches below the sheet
 // (a state no cut of the sheet leaves) offers a point under it; a shape

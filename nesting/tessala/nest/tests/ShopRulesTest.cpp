@@ -32,7 +32,7 @@ struct ShopRun {
 };
 
 // A trial limit and no clock: the run is the same on every machine.
-ShopRun RunShopFile(const std::string& name, int trials = 10) {
+ShopRun RunShopFile(const std::string& name, int trials = 10, int nestMode = -1) {
     ShopRun r;
     const std::filesystem::path file = std::filesystem::path(TESSALA_TEST_JOBS) / name;
     EXPECT_TRUE(ReadTslJob(ReadFile(file), r.job)) << name;
@@ -40,6 +40,7 @@ ShopRun RunShopFile(const std::string& name, int trials = 10) {
     settings.time = 0;
     settings.trials = trials;
     settings.threads = 1;
+    settings.nestMode = nestMode;
     r.outcome = RunTslJob(file, settings);
     return r;
 }
@@ -166,6 +167,21 @@ TEST(ShopRules, GrainLockedPartsLieAlongTheGrainOfTheirSheet) {
     EXPECT_EQ(GrainAndMirror(washers), "");
 }
 
+// A layout nested on a sheet without a grain goes onto the smallest sheet
+// that holds it: grain-locked rectangles in grid mode and discs with a
+// grain went onto a smaller sheet whose grain runs along y, lying across
+// it. Only a sheet of the same grain takes the layout.
+TEST(ShopRules, ALayoutGoesOnlyOntoASmallerSheetOfTheSameGrain) {
+    for (const char* name : {"grain_y_grid_rects_508203.tsl", "grain_y_discs_508218.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name, 40);
+        ASSERT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(PartsPlaced(r.outcome), r.outcome.required);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        EXPECT_EQ(GrainAndMirror(r), "");
+    }
+}
+
 // A disc in the hole of a mirrored D-plate came back mirrored (it may not
 // be turned over) and on a frame: the pieces of a hole take the hole's
 // frame, not its part's mirroring. Timed runs differ, so a few seeds.
@@ -270,9 +286,50 @@ TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffTheSheetCountAsNotNested) {
     EXPECT_EQ(JudgeEachLayout(r), "");
 }
 
+// The frames fit only the first sheet; the narrow sheets of the next group
+// take the parts booked into the holes of the frames left off it, which
+// came back only once the sheets were done and were never nested. Automatic
+// group packing runs the sheets twice, each time from the bookings made
+// before the sheets.
+TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffGoOnALaterSheet) {
+    for (const int nestMode : {-1, 1}) {
+        SCOPED_TRACE(nestMode);
+        const ShopRun r = RunShopFile("hole_parts_of_frames_left_off_a_sheet_group.tsl", 10, nestMode);
+        EXPECT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        const auto frames = r.outcome.booked.find("P1_FRAME");
+        const auto polys = r.outcome.booked.find("P0_POLY");
+        ASSERT_NE(frames, r.outcome.booked.end());
+        ASSERT_NE(polys, r.outcome.booked.end());
+        EXPECT_GT(frames->second, 0);
+        EXPECT_LT(frames->second, 10);
+        EXPECT_EQ(polys->second, 10);
+        int onNarrowSheets = 0;
+        for (const Layout& l : r.outcome.layouts)
+            if (std::min(l.width, l.height) < 300)
+                onNarrowSheets += static_cast<int>(l.parts.size()) * std::max(l.repeat, 1);
+        EXPECT_EQ(onNarrowSheets, 10 - frames->second);
+    }
+}
+
 }  // namespace
 
 namespace {
+
+// Slots and D-plates with a hole fit only the one large sheet; once it is
+// used they fit no sheet left and leave the run. Nothing went back from the
+// plates' holes, and the stock choice left its list of kept part types
+// pointing at the part type it had just let go: the run crashed.
+TEST(ShopRules, APartTypeWithHolesLeavingTheRunLeavesTheOthersToNest) {
+    ShopRun r = RunShopFile("holed_plates_left_off_a_sheet_group_509153.tsl", 40);
+    EXPECT_EQ(r.outcome.code, -1);
+    EXPECT_GT(PartsPlaced(r.outcome), 0);
+    // The grain of a part decides its angles: the judge checks it apart.
+    EXPECT_EQ(GrainAndMirror(r), "");
+    for (TestPart& t : r.job.parts)
+        if (t.grain != -999) t.angles.clear();
+    EXPECT_EQ(JudgeEachLayout(r), "");
+}
 
 // A part allowed at 0 degrees and turned over came back at 180 degrees
 // from the quarter-turned start corners: turned over about the sheet's x
