@@ -1,6 +1,7 @@
 #include "apps/sheetsolver/fold/PartTextReader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,41 @@ const ToleranceSet& Tol() {
 }
 
 bool Near(const Point3d& a, const Point3d& b) { return Tol().Near3d(&a, &b) != 0; }
+
+// A flange between two parallel bends must be longer than the two bends'
+// outside setbacks: shorter, the bend zones would overlap and no flat
+// pattern exists. The first such flange, named by the ids of the text, and
+// its two lengths; empty where every flange has room.
+std::string OverlappingBendZones(const std::vector<PartTreeEntry>& entries, double t) {
+    const double tol = Tol().Coord();
+    for (const PartTreeEntry& e : entries) {
+        if (!e.flange || !e.flange->Parent()) continue;
+        const Point2d p = e.flange->Point1();
+        Vector2d v = e.flange->Vector1();
+        if (v.Length() <= 0) continue;
+        v = v * (1.0 / v.Length());
+        const double own = e.flange->Bend().OutsideSetback(t);
+        for (const PartTreeEntry& c : entries) {
+            if (c.parentId != e.id || !c.flange) continue;
+            Vector2d w = c.flange->Vector2();
+            if (w.Length() <= 0) continue;
+            w = w * (1.0 / w.Length());
+            if (std::fabs(v.x() * w.y() - v.y() * w.x()) > Tol().Angle()) continue;
+            const Point2d q = c.flange->Point2();
+            const double gap = std::fabs(v.x() * (q.y() - p.y()) - v.y() * (q.x() - p.x()));
+            const double need = own + c.flange->Bend().OutsideSetback(t);
+            if (gap < need - tol) {
+                char text[320];
+                std::snprintf(text, sizeof text,
+                              "the flange %d runs %.6g between its bend line and that of the flange %d, less than "
+                              "the two bends' outside setbacks (%.6g): their bend zones would overlap",
+                              e.id, gap, c.id, need);
+                return text;
+            }
+        }
+    }
+    return {};
+}
 
 // Every loop of an outline in order (the outer boundary first), each with
 // the placement of the instance it came from; the members taken out of a
@@ -152,6 +188,11 @@ int PartTextReader::Load(std::FILE* file) {
             if (l.loop->Count() <= 0) return -1;
     }
     if (!part_->Root()) return 0;
+    const std::string overlap = OverlappingBendZones(entries, part_->Thickness());
+    if (!overlap.empty()) {
+        failure_ = "The part was read, but its flat pattern could not be built: " + overlap + ".";
+        return -3;
+    }
     const int r = BuildModel(part_->Root());
     if (r == -1 || r == -3) {
         // A part that could not be built leaves no half-written model.

@@ -373,7 +373,8 @@ PartDef Shape(Gen& g, int kind) {
     AddHoles(g, &p.flanges.back(), so + 3 + c, so + 3 + c, W - so - 3 - c, H - so - 3 - c, g.I(0, 2));
     std::vector<int> edges = kind == 0 ? std::vector<int>{0} : kind == 3 ? std::vector<int>{0, 1, 2, 3}
                                                                          : std::vector<int>{0, 2};
-    const double l = std::round(g.U(so + 8, so + 50));
+    // A hat's side carries two bends: it must be longer than both setbacks.
+    const double l = std::round(g.U((kind == 2 ? 2 : 1) * so + 8, so + 50));
     int id = 2;
     for (int e : edges) {
         const double len = (e == 0 || e == 2) ? H : W;
@@ -1486,4 +1487,50 @@ TEST_F(SheetPartsTest, APartThatCannotBeLaidFlatIsRefusedByName) {
     EXPECT_EQ(failure.find("format"), std::string::npos) << failure;
     EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
     EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+}
+
+// A hat's side between its bend and its brim's, bent back with inside
+// radius 8.25 on a 3 thick sheet, needs 11.25 + 11.25 of its length for
+// the two bend zones: a side of 22 has none left for its flat, and no flat
+// pattern exists. It is refused for that reason, naming the side and its
+// brim; a side of 23 loads to the flanges' area.
+TEST_F(SheetPartsTest, AFlangeShorterThanItsTwoSetbacksIsRefusedByName) {
+    auto hat = [](double side, double brimSign) {
+        PartDef p;
+        p.t = 3;
+        p.flanges.push_back(Root(Rect(79, 99)));
+        p.flanges.push_back(OnRootEdge(2, 0, 79, 99, 0, 99, side, kPi / 2, 8.25, 0.36));
+        FlangeDef brim = OnRootEdge(3, 0, 79, 99, 0, 99, 24, brimSign * kPi / 2, 8.25, 0.36);
+        brim.parent = 2;
+        brim.p2 = {side, 0};
+        p.flanges.push_back(brim);
+        p.what = "hat side " + Num(side) + ", brim bent " + (brimSign < 0 ? "back" : "on");
+        return p;
+    };
+    for (double sign : {-1.0, 1.0}) {
+        const PartDef shortSide = hat(22, sign);
+        SCOPED_TRACE(shortSide.what);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        const std::string text = Text(shortSide);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        EXPECT_EQ(r, -3);
+        EXPECT_NE(failure.find("the flange 2 runs 22 between its bend line and that of the flange 3"),
+                  std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find("setbacks (22.5)"), std::string::npos) << failure;
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+        const PartDef room = hat(23, sign);
+        CheckLoad(room, ExpectedArea(room), true);
+    }
 }
