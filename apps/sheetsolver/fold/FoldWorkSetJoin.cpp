@@ -53,7 +53,7 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
         ModelCursor c(1);
         db->ReadLast(4, T, &c);
         if (c.FigureId() == 0) db->Read(4, T, &c);
-        SplitLineVisitor join(db, this, &zero, &pointB, B, T, &joinedLine, &c, 0);
+        SplitLineVisitor join(db, this, &zero, &pointB, B, T, &joinedLine, &c, SplitLineVisitor::Mode::Join);
         db->WalkFlange(&join, A, A, 2);
         db->Read(4, T, &c);
         db->Flush(4, &c);
@@ -86,14 +86,14 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
     bool joined = walkA();
     if (!joined && retry) {
         // B's bend lines aligned with A's outline, and once more.
-        SplitLineVisitor align(db, this, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        SplitLineVisitor align(db, this, nullptr, nullptr, A, 0, nullptr, nullptr, SplitLineVisitor::Mode::AlignBendLines);
         db->WalkFlange(&align, B, B, 2);
         clearT();
         joined = walkA();
     }
     if (!joined) {
         if (!retry && flag_) {
-            SplitLineVisitor ask(db, this, nullptr, nullptr, flag_, 1, nullptr, nullptr, 3);
+            SplitLineVisitor ask(db, this, nullptr, nullptr, flag_, 1, nullptr, nullptr, SplitLineVisitor::Mode::AlignBendLines);
             db->WalkFlange(&ask, B, B, 2);
         }
         flag_ = 0;
@@ -105,11 +105,11 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
     }
     {
         ModelCursor c(1);
-        SplitLineVisitor second(db, this, &zero, &pointB, B, 0, nullptr, &c, 1);
+        SplitLineVisitor second(db, this, &zero, &pointB, B, 0, nullptr, &c, SplitLineVisitor::Mode::JoinSecondPass);
         db->WalkFlange(&second, T, T, 2);
     }
     {
-        SplitLineVisitor onLine(db, this, nullptr, nullptr, 0, 0, &joinedLine, nullptr, 6);
+        SplitLineVisitor onLine(db, this, nullptr, nullptr, 0, 0, &joinedLine, nullptr, SplitLineVisitor::Mode::DeleteThicknessPoints);
         db->WalkFlange(&onLine, T, T, 2);
     }
     if (working) {
@@ -141,7 +141,7 @@ public:
 
 std::vector<std::int32_t> ElementsOf(ModelDb* db, std::int32_t figure) {
     ElementLister list;
-    db->WalkFigure(&list, EntityRef(2, figure, 0), EntityRef(3, figure, 0), 2, 0);
+    db->WalkFigure(&list, EntityRef(EntityRef::Kind::Figure, figure, 0), EntityRef(EntityRef::Kind::FigureEnd, figure, 0), 2, 0);
     return list.ids;
 }
 
@@ -159,7 +159,7 @@ void CopyFigureTo(ModelDb* db, std::int32_t figure, std::int32_t flange, bool ma
     db->ReadLast(4, flange, &c);
     if (c.FigureId() == 0) db->Read(4, flange, &c);
     ModelWalker copy(db, &c);
-    copy.Copy(EntityRef(2, figure, 0), EntityRef(2, figure, 0), 0, 0);
+    copy.Copy(EntityRef(EntityRef::Kind::Figure, figure, 0), EntityRef(EntityRef::Kind::Figure, figure, 0), 0, 0);
     db->Read(4, flange, &c);
     db->Flush(4, &c);
     if (!mates) return;
@@ -353,7 +353,7 @@ void SpliceDropElement(ModelDb* db, std::int32_t element) {
 void SpliceDropFigure(ModelDb* db, std::int32_t figure) {
     if (figure <= 0) return;
     ModelWalker w(db, nullptr);
-    const EntityRef r(2, figure, 0);
+    const EntityRef r(EntityRef::Kind::Figure, figure, 0);
     w.Unlink(r, r);
     w.Delete(r, r, 1);
 }

@@ -69,11 +69,11 @@ EntityRef ParentOf(ModelDb* db, EntityRef ref) {
 
 // The figure of a type an element lies in (above polylines and contours).
 std::int32_t EnclosingOfType(ModelDb* db, std::int32_t element, int type) {
-    EntityRef up = ParentOf(db, EntityRef(1, element, 0));
+    EntityRef up = ParentOf(db, EntityRef(EntityRef::Kind::Element, element, 0));
     for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
         const auto f = static_cast<std::int32_t>(up.Index());
         if (FigureType(db, f) == type) return f;
-        up = ParentOf(db, EntityRef(2, f, 0));
+        up = ParentOf(db, EntityRef(EntityRef::Kind::Figure, f, 0));
     }
     return 0;
 }
@@ -258,9 +258,9 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
         std::int32_t cur = s, k = 0;
         for (std::uint32_t guard = 0; guard < bound; ++guard) {
             {
-                SplitLineVisitor copy(db, this, &start, &end, cur, p, const_cast<Entity2d*>(line), &c, 12);
+                SplitLineVisitor copy(db, this, &start, &end, cur, p, const_cast<Entity2d*>(line), &c, SplitLineVisitor::Mode::CopyOutlineRange);
                 const std::int32_t keep = c.FigureId();
-                db->WalkRange(&copy, EntityRef(1, cur, 0), EntityRef(1, p, cur == p ? 1 : 0), 2);
+                db->WalkRange(&copy, EntityRef(EntityRef::Kind::Element, cur, 0), EntityRef(EntityRef::Kind::Element, p, cur == p ? 1 : 0), 2);
                 // Back to the loop's figure, after what it holds.
                 db->ReadLast(2, keep < 0 ? -keep : keep, &c);
             }
@@ -323,8 +323,8 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
         if (width) {
             db->ReadLast(2, sub, &c);
             NewFigure(db, &c, kWidth, 0);
-            SplitLineVisitor points(db, this, nullptr, nullptr, 0, 0, const_cast<Entity2d*>(line), &c, 5);
-            db->WalkFigure(&points, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
+            SplitLineVisitor points(db, this, nullptr, nullptr, 0, 0, const_cast<Entity2d*>(line), &c, SplitLineVisitor::Mode::CopyThicknessPoints);
+            db->WalkFigure(&points, EntityRef(EntityRef::Kind::Figure, width, 0), EntityRef(EntityRef::Kind::FigureEnd, width, 0), 2, 0);
             db->Flush(2, &c);
         }
         std::int32_t into = 0;
@@ -351,9 +351,9 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
                 if (mark || !a.Index()) continue;  // crossed: its halves are in the loops
                 ModelWalker test(db, nullptr);
                 const bool inside = asContours ? (h != cutoutOfFirst &&
-                                                  !test.ContourInContour2d(EntityRef(2, cutoutOfFirst, 0),
-                                                                           EntityRef(2, h, 0)))
-                                               : test.ContourInContour2d(EntityRef(2, contour, 0), EntityRef(2, h, 0)) !=
+                                                  !test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, cutoutOfFirst, 0),
+                                                                           EntityRef(EntityRef::Kind::Figure, h, 0)))
+                                               : test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, contour, 0), EntityRef(EntityRef::Kind::Figure, h, 0)) !=
                                                      0;
                 if (!inside) continue;
                 db->ReadLast(2, into, &c);
@@ -388,7 +388,7 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     if (collect) {
         elements_->Clear();
         points_->Clear();
-        SplitLineVisitor all(db, this, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        SplitLineVisitor all(db, this, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::CollectCrossings);
         ModelWalker walker(db, nullptr);
         walker.IntersectFlangeLine2d(&all, F, line, 0);
     }
@@ -450,7 +450,7 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
             for (std::int32_t sub : Children(db, 4, N)) {
                 std::int32_t border = 0, cut = 0;
                 db->FindChildFigures(sub, kBorOt, &border, kCutOt, &cut);
-                if (border && test.PointInContour2d(at, EntityRef(2, border, 0))) return sub;
+                if (border && test.PointInContour2d(at, EntityRef(EntityRef::Kind::Figure, border, 0))) return sub;
             }
             return 0;
         };
@@ -474,7 +474,7 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
                 db->ReadLast(4, side, &c);
             if (!sub && c.FlangeId() != side && c.FlangeId() != -side) db->Read(4, side, &c);
             ModelWalker copy(db, &c);
-            copy.Copy(EntityRef(2, k.figure, 0), EntityRef(2, k.figure, 0), 0, 0);
+            copy.Copy(EntityRef(EntityRef::Kind::Figure, k.figure, 0), EntityRef(EntityRef::Kind::Figure, k.figure, 0), 0, 0);
         }
     }
     // Each new piece gives its figures to its target; a piece without a

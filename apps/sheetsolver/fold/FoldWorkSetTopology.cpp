@@ -74,7 +74,7 @@ void fold_detail::DropFlange(ModelDb* db, std::int32_t id) {
     }
     if (parent != 0) {
         ModelWalker w(db, nullptr);
-        w.Unlink(EntityRef(4, id, 0), EntityRef(4, id, 0));
+        w.Unlink(EntityRef(EntityRef::Kind::Flange, id, 0), EntityRef(EntityRef::Kind::Flange, id, 0));
     } else {
         // A loose record: in the chain of the root's brothers.
         std::int32_t r = 1;
@@ -183,7 +183,7 @@ void CopyFlangeInto(ModelDb* db, std::int32_t F, std::int32_t T) {
         db->ReadLast(4, copy, &c);
         if (c.FigureId() == 0) db->Read(4, copy, &c);
         ModelWalker walker(db, &c);
-        walker.Copy(EntityRef(2, f, 0), EntityRef(2, f, 0), 0, 0);
+        walker.Copy(EntityRef(EntityRef::Kind::Figure, f, 0), EntityRef(EntityRef::Kind::Figure, f, 0), 0, 0);
         db->Read(4, copy, &c);
         db->Flush(4, &c);
     }
@@ -197,7 +197,7 @@ void MoveRecord(ModelDb* db, std::int32_t flange, const Vector2d& by) {
     const std::vector<std::int32_t> tops = fold_detail::TopFigures(db, flange);
     if (tops.empty()) return;
     GeometryEditor editor(nullptr, db, nullptr);
-    editor.MoveFlat(EntityRef(2, tops.front(), 0), EntityRef(2, tops.back(), 0), by, 0);
+    editor.MoveFlat(EntityRef(EntityRef::Kind::Figure, tops.front(), 0), EntityRef(EntityRef::Kind::Figure, tops.back(), 0), by, 0);
 }
 
 // The sub-figures of a strip record are sub-bends.
@@ -518,7 +518,7 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
             }
         }
         ModelWalker walker(db, nullptr);
-        walker.WalkWithOwnerTypes(EntityRef(4, T, 0), EntityRef(4, T, 0));
+        walker.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, T, 0), EntityRef(EntityRef::Kind::Flange, T, 0));
     }
     fold_detail::DropFlange(db, Z);
     fold_detail::DropFlange(db, Y);

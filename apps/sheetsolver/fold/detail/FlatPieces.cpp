@@ -1665,7 +1665,7 @@ int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
                     db->Read(4, scratch);
                     db->Flush(4);
                     ModelWalker w(db, nullptr);
-                    const EntityRef ref(2, fig, 0);
+                    const EntityRef ref(EntityRef::Kind::Figure, fig, 0);
                     Entity2d g;
                     if (w.FitEntity(&ref, &g) && g.StartPoint()) {
                         Edge e = (*loop)[i];
