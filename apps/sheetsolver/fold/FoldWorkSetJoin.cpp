@@ -8,6 +8,7 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -741,5 +742,13 @@ bool FoldWorkSet::SplicedPiece(const fold_detail::JoinIndex& ix, fold_detail::Pi
     std::vector<const fold_detail::Piece*> pieces;
     for (const fold_detail::Piece& p : ix.pieces) pieces.push_back(&p);
     fold_detail::FinishJoin(pieces, std::move(loops), ix.removed, out);
-    return !out->Empty();
+    if (out->Empty()) return false;
+    // The joined outline holds the material of every piece spliced in.
+    double material = 0;
+    for (const fold_detail::Piece* p : pieces) material += fold_detail::PieceArea(*p);
+    if (!fold_detail::FoldResultHolds({out}, material, "the splice of the flat pattern's pieces")) {
+        *out = fold_detail::Piece();
+        return false;
+    }
+    return true;
 }

@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -395,6 +396,12 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     if (elements_->Count() == 0) return done(3);
     SortCrossings(*line);
     if (elements_->Count() < 2) return done(3);
+    // The material the two sides must share between them.
+    double material = 0;
+    {
+        fold_detail::Piece whole;
+        if (fold_detail::ReadPiece(db, F, &whole)) material = fold_detail::PieceArea(whole);
+    }
     const std::int32_t NA = fold_detail::AppendLooseFlange(db, kFlange);
     const std::int32_t NB = fold_detail::AppendLooseFlange(db, kFlange);
     if (!NA || !NB) {
@@ -441,6 +448,16 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
         Entity2d back = *line;
         back.SetLine(*line->EndPoint(), *line->StartPoint());
         BuildSide(&reversedElements, &reversedSuccessors, &reversedPoints, &bendLines, &back, F, NB, sideCode, 0);
+    }
+    {
+        fold_detail::Piece forwardSide, reverseSide;
+        fold_detail::ReadPiece(db, NA, &forwardSide);
+        fold_detail::ReadPiece(db, NB, &reverseSide);
+        if (!fold_detail::FoldResultHolds({&forwardSide, &reverseSide}, material, "the cut of a flange along a line")) {
+            fold_detail::DropFlange(db, NA);
+            fold_detail::DropFlange(db, NB);
+            return done(6);
+        }
     }
     // The kept figures, each copied to the sub-figure whose new outline
     // holds its point (or to the new record's flange level).

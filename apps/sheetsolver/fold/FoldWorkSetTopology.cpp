@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/GeometryEditor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -371,6 +372,24 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
         return done(0);
     }
     if (T == 0) T = F;
+    // The strip's material after the resize: a widening adds w over the
+    // length of the line inside the strip, a narrowing takes away what lay
+    // within |w| / 2 of it.
+    double material = 0;
+    {
+        Piece strip;
+        if (fold_detail::ReadPiece(db, F, &strip)) {
+            material = fold_detail::PieceArea(strip);
+            if (w > 0) {
+                material += w * fold_detail::ChordLength(strip, cut);
+            } else {
+                CutLine below = cut, above = cut;
+                below.origin = cut.origin + cut.normal() * (w / 2);
+                above.origin = cut.origin + cut.normal() * (-w / 2);
+                material -= fold_detail::AreaLeftOf(strip, below) - fold_detail::AreaLeftOf(strip, above);
+            }
+        }
+    }
     // Where the cuts of a narrowing reach a hole or notch, the margins are
     // filled span by span (a rectangle between the cut and its margin line
     // over each stretch of material), so that the two halves of the hole
@@ -486,6 +505,13 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
             t.Buffer().SetFields(nullptr, &type);
         }
         MakeSubBends(db, T);
+        {
+            Piece resized;
+            fold_detail::ReadPiece(db, T, &resized);
+            if (!fold_detail::FoldResultHolds({&resized}, material, "the resize of a bend strip")) code = 6;
+        }
+    }
+    if (code == 0) {
         Piece result;
         if (!mates.empty() && fold_detail::ReadPiece(db, T, &result)) {
             const double half = std::fabs(w) / 2;

@@ -721,6 +721,7 @@ bool OperationVisitor::ReshapeAll() {
             const char* why = status_ == 3   ? "a bend line misses the flange it lies on"
                               : status_ == 8 ? "the strip shares no bend line with its flanges"
                               : status_ == 7 ? "its outside radius is below the thickness"
+                              : status_ == 6 ? "a cut of its pieces left a loop open or lost material"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +

@@ -1,5 +1,6 @@
 #include "apps/sheetsolver/fold/PartTextReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -95,6 +96,58 @@ std::string OverlappingBendZones(const std::vector<PartTreeEntry>& entries, doub
     return {};
 }
 
+// The loop as a polygon: lines by their ends, arcs by chords of at most
+// 1/32 of a turn.
+std::vector<Point2d> LoopPolygon(const Loop2d& loop) {
+    std::vector<Point2d> pts;
+    StoreHandle h = loop.Head();
+    for (int i = 0; i < loop.Count() && h != NoHandle; ++i, h = loop.Next(h)) {
+        const std::unique_ptr<Seg2d> seg = loop.SegmentAt(h);
+        if (!seg) continue;
+        const Point2d a = seg->StartPoint();
+        pts.push_back(a);
+        if (seg->Type() != Arc2d::ArcType) continue;
+        const auto& arc = static_cast<const Arc2d&>(*seg);
+        const double r = arc.Radius(), sweep = arc.MoveAng();
+        const Point2d c(a.x() - r * std::cos(arc.StartAng()), a.y() - r * std::sin(arc.StartAng()));
+        const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (2 * 3.14159265358979323846) * 32)));
+        for (int k = 1; k < n; ++k) {
+            const double t = arc.StartAng() + sweep * k / n;
+            pts.emplace_back(c.x() + r * std::cos(t), c.y() + r * std::sin(t));
+        }
+    }
+    return pts;
+}
+
+// Whether two edges of the loop that are no neighbours cross each other
+// (each one's ends strictly on either side of the other, beyond the
+// coordinate tolerance): such an outline bounds no face.
+bool CrossesItself(const Loop2d& loop) {
+    const std::vector<Point2d> p = LoopPolygon(loop);
+    const std::size_t n = p.size();
+    if (n < 4) return false;
+    const double tol = Tol().Coord();
+    // The signed distance of c from the line through a and b.
+    auto side = [](const Point2d& a, const Point2d& b, const Point2d& c) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), len = std::hypot(dx, dy);
+        return len > 0 ? (dx * (c.y() - a.y()) - dy * (c.x() - a.x())) / len : 0.0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d& a = p[i];
+        const Point2d& b = p[(i + 1) % n];
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            const Point2d& c = p[j];
+            const Point2d& d = p[(j + 1) % n];
+            const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+            if (((s1 > tol && s2 < -tol) || (s1 < -tol && s2 > tol)) &&
+                ((s3 > tol && s4 < -tol) || (s3 < -tol && s4 > tol)))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Every loop of an outline in order (the outer boundary first), each with
 // the placement of the instance it came from; the members taken out of a
 // multi-loop and the patterns of instances are kept alive with them.
@@ -178,14 +231,15 @@ int PartTextReader::Load(std::FILE* file) {
     if (read == -2) return -2;
     if (read != 0) return -1;
     // Every outline must start with its outer boundary and every loop hold
-    // a segment; anything else is refused before the model is touched.
+    // a segment and not cross itself; anything else is refused before the
+    // model is touched.
     for (const PartTreeEntry& e : entries) {
         LoopList list;
         const Pattern2d* p = e.flange->SecondPattern() ? e.flange->SecondPattern() : e.flange->Outline();
         Loops(p, std::nullopt, &list);
         if (list.loops.empty() || list.loops.front().loop->Kind() != 0) return -1;
         for (const PlacedLoop& l : list.loops)
-            if (l.loop->Count() <= 0) return -1;
+            if (l.loop->Count() <= 0 || CrossesItself(*l.loop)) return -1;
     }
     if (!part_->Root()) return 0;
     const std::string overlap = OverlappingBendZones(entries, part_->Thickness());

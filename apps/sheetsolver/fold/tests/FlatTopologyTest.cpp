@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/fold/detail/ContourStep.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/fold/detail/JoinIndex.h"
 #include "apps/sheetsolver/fold/tests/FigureList.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
@@ -1415,3 +1416,79 @@ TEST_F(FlatPieceCuts, ASecondCutSidesThePartsWhereverTheOutlineStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece of one sub-figure whose outline runs through the corners (and,
+// where given, a cut-out drawn clockwise).
+fold_detail::Piece PolygonPiece(const std::vector<Point2d>& corners, const std::vector<Point2d>& hole = {}) {
+    fold_detail::Piece p;
+    p.subs.emplace_back();
+    auto loop = [](const std::vector<Point2d>& c) {
+        fold_detail::Loop l;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            fold_detail::Edge e;
+            e.geom.SetLine(c[i], c[(i + 1) % c.size()]);
+            l.push_back(e);
+        }
+        return l;
+    };
+    p.subs[0].outline = loop(corners);
+    if (!hole.empty()) p.subs[0].cutouts.push_back(loop(hole));
+    return p;
+}
+
+}  // namespace
+
+// The check of a fold result: sound pieces pass; a loop left open, pieces
+// that overlap (material doubled) or material lost are named; the line
+// measures the resize check uses come from the piece's own geometry.
+TEST_F(FlatTopologyTest, AFoldResultIsClosedLoopsHoldingTheMaterial) {
+    const fold_detail::Piece left = PolygonPiece({{0, 0}, {10, 0}, {10, 20}, {0, 20}});
+    const fold_detail::Piece right = PolygonPiece({{10, 0}, {30, 0}, {30, 20}, {10, 20}});
+    const fold_detail::Piece holed =
+        PolygonPiece({{0, 0}, {30, 0}, {30, 20}, {0, 20}}, {{5, 5}, {5, 15}, {25, 15}, {25, 5}});
+    fold_detail::Piece open = right;
+    open.subs[0].outline[1].geom.SetLine(Point2d(30, 0.5), Point2d(30, 20));
+    struct Case {
+        const char* what;
+        std::vector<const fold_detail::Piece*> pieces;
+        double material;
+        const char* fault;  // in the message, null for a sound result
+    } cases[] = {
+        {"two halves of a plate", {&left, &right}, 600, nullptr},
+        {"a plate with a hole", {&holed}, 400, nullptr},
+        {"an edge that starts away from the last", {&left, &open}, 600, "loop open at 30,0"},
+        {"the same half twice", {&left, &right, &right}, 600, "area 1000"},
+        {"a half lost", {&left}, 600, "area 200 where the material was 600"},
+        {"a hole not taken away", {&holed}, 600, "area 400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fault = fold_detail::FoldResultFault(c.pieces, c.material, "the test's cut");
+        if (!c.fault) {
+            EXPECT_EQ(fault, "");
+            EXPECT_TRUE(fold_detail::FoldResultHolds(c.pieces, c.material, "the test's cut"));
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+            EXPECT_EQ(fault.rfind("the test's cut left ", 0), 0u) << fault;
+        }
+    }
+    // Within the tolerance over the boundary: an edge moved by a tenth of it.
+    const fold_detail::Piece moved = PolygonPiece({{0, 0}, {10.0001, 0}, {10.0001, 20}, {0, 20}});
+    EXPECT_EQ(fold_detail::FoldResultFault({&moved, &right}, 600, "a cut"), "");
+    // Where invariants are checked a broken result stops the program with
+    // its message.
+#ifndef NDEBUG
+    EXPECT_DEATH(fold_detail::FoldResultHolds({&left}, 600, "the test's cut"),
+                 "invariant failed.*the test's cut left pieces of area 200");
+#endif
+    fold_detail::CutLine across;
+    ASSERT_TRUE(fold_detail::MakeCutLine(Line(-5, 10, 35, 10), &across));
+    EXPECT_NEAR(fold_detail::ChordLength(holed, across), 10, 1e-9) << "5 on either side of the hole";
+    EXPECT_NEAR(fold_detail::AreaLeftOf(holed, across), 200, 1e-9);
+    fold_detail::CutLine above;
+    ASSERT_TRUE(fold_detail::MakeCutLine(Line(-5, 25, 35, 25), &above));
+    EXPECT_NEAR(fold_detail::AreaLeftOf(holed, above), 0, 1e-9);
+    EXPECT_NEAR(fold_detail::ChordLength(holed, above), 0, 1e-9);
+}

@@ -22,6 +22,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
@@ -293,7 +294,8 @@ PartDef Plate(Gen& g, int tabs) {
     const bool reliefs = g.Coin();
     const double slot = reliefs ? std::round(g.U(0.5, 2) * 4) / 4 : 0;
     const double depth = so + std::round(g.U(1, 4) * 4) / 4;
-    const double margin = so + slot + 3;
+    // Slots on two edges that meet keep clear of each other at the corner.
+    const double margin = std::max(so + slot + 3, depth + slot + 1);
     const double W = std::round(g.U(80, 220)), H = std::round(g.U(60, 180));
     PartDef p;
     p.t = b.t;
@@ -425,6 +427,23 @@ double FlatArea(ModelDb* flat) {
     return area;
 }
 
+// The engine's own check of a fold result over the flange tree's pieces:
+// closed loops holding the expected material; empty when they do.
+std::string FlatFault(ModelDb* flat, double expected) {
+    std::vector<fold_detail::Piece> pieces;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (fold_detail::ReadPiece(flat, id, &piece)) pieces.push_back(std::move(piece));
+    }
+    std::vector<const fold_detail::Piece*> refs;
+    for (const fold_detail::Piece& p : pieces) refs.push_back(&p);
+    return fold_detail::FoldResultFault(refs, expected, "the flat pattern");
+}
+
 // The area of the export record's outline.
 double ExportArea(ModelDb* flat, std::uint32_t id) {
     fold_detail::Piece piece;
@@ -481,6 +500,7 @@ public:
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
         const int lines = ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
@@ -512,6 +532,7 @@ public:
                 const int inside = a <= 0 ? 1 : 0;
                 ASSERT_EQ(op.ModifyBend(bend, r, inside, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << "bend " << bend << "\n" << text;
                 EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << "after an edit of bend " << bend;
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << "after an edit of bend " << bend;
                 EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << "after an edit of bend " << bend;
                 const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
                 for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
@@ -542,6 +563,7 @@ public:
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
         if (mated) ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
