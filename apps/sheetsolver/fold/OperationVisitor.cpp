@@ -978,7 +978,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             return true;
         };
-        if (holds(mid) && (endsBefore(lo + d) || endsBefore(hi - d))) {
+        // Not where P runs on beside the strip's other end: there a corner
+        // of P cutting across the band beside this end leaves P nothing
+        // under it, and P keeps its material beside the strip.
+        if (holds(mid) && ((endsBefore(lo + d) && !holds(hi + d)) || (endsBefore(hi - d) && !holds(lo - d)))) {
             // A strip running on past P's edge (a flange wider than the
             // edge it hangs on): P gives up its run-on beyond the line,
             // which lies under the strip, and the strip's near line is cut
@@ -1024,12 +1027,19 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             fold_detail::DropFlange(flat, N2);
             return FinishStrip(&ws, P, B, K, L1, L2, false);
         }
-        if (holds(lo + d) && (holds(lo - d) || holds(hi + d))) {
+        // P holds material under the strip at one of its ends (at both
+        // unless a corner of P cuts across the band beside the other) and
+        // beside it: the strip's notch is cut out of P.
+        if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d))) {
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 fold_detail::WritePiece(flat, P, &notched, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
+                // Where P's edge leaves the near line before the strip ends
+                // (a corner of P beside the strip's end), the strip's near
+                // edge beyond it faces nothing: a plain edge.
+                CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             // A hole of P reaching over the near line under the strip: its
@@ -1205,9 +1215,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 }
                 return true;
             };
-            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastP(a0 + d) || pastP(a1 - d))) {
-                failure_ = "the bend's strip runs on past the edge of the flange it hangs on, and a strip wider "
-                           "than that edge keeps its bend values";
+            // Where P runs on beside the strip's other end the strip is no
+            // wider than P's edge: a corner of P cuts across its band. The
+            // edit would trim P by its new band without that corner: refused
+            // as well, by its own reason.
+            auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
+            const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
+            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
+                failure_ = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d))
+                               ? "a corner of the flange the bend's strip hangs on cuts across the strip beside its "
+                                 "end, and such a strip keeps its bend values"
+                               : "the bend's strip runs on past the edge of the flange it hangs on, and a strip "
+                                 "wider than that edge keeps its bend values";
                 return 3;
             }
         }

@@ -194,6 +194,113 @@ void Loops(const Pattern2d* p, const std::optional<Frame2d>& placement, LoopList
     }
 }
 
+// The outer boundary of a flange as a polygon in its own plane; empty for
+// one placed by an instance (not looked at here).
+std::vector<Point2d> OuterPolygon(const Flange& f) {
+    LoopList list;
+    Loops(f.SecondPattern() ? f.SecondPattern() : f.Outline(), std::nullopt, &list);
+    if (list.loops.empty() || list.loops.front().placement) return {};
+    return LoopPolygon(*list.loops.front().loop);
+}
+
+bool Inside(const std::vector<Point2d>& poly, const Point2d& p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Point2d& a = poly[i];
+        const Point2d& b = poly[j];
+        if ((a.y() > p.y()) != (b.y() > p.y()) &&
+            p.x() < a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
+            in = !in;
+    }
+    return in;
+}
+
+// The part of a parent that a child's bend takes: the rectangle over the
+// child's edge on its bend line, as deep into the parent as the bend's
+// outside setback. Empty where it cannot be told.
+std::vector<Point2d> BendBand(const Flange& child, const std::vector<Point2d>& parent, double t) {
+    const std::vector<Point2d> own = OuterPolygon(child);
+    Vector2d v1 = child.Vector1(), v2 = child.Vector2();
+    if (own.empty() || parent.size() < 3 || v1.Length() <= 0 || v2.Length() <= 0) return {};
+    v1 = v1 * (1.0 / v1.Length());
+    v2 = v2 * (1.0 / v2.Length());
+    // The child's edge on its bend line, along the line.
+    const double tol = Tol().Coord();
+    const Point2d p1 = child.Point1();
+    double lo = 1e300, hi = -1e300;
+    for (const Point2d& q : own) {
+        const double dx = q.x() - p1.x(), dy = q.y() - p1.y();
+        if (std::fabs(v1.x() * dy - v1.y() * dx) > tol) continue;
+        const double along = v1.x() * dx + v1.y() * dy;
+        lo = std::min(lo, along);
+        hi = std::max(hi, along);
+    }
+    const double depth = child.Bend().OutsideSetback(t);
+    if (!(hi - lo > tol) || !(depth > tol)) return {};
+    const Point2d p2 = child.Point2();
+    const Point2d a(p2.x() + v2.x() * lo, p2.y() + v2.y() * lo), b(p2.x() + v2.x() * hi, p2.y() + v2.y() * hi);
+    // Into the parent: the side of the line its material lies on.
+    Vector2d n(-v2.y(), v2.x());
+    const Point2d mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    const double probe = std::min(depth, 10 * tol) / 2;
+    if (!Inside(parent, Point2d(mid.x() + n.x() * probe, mid.y() + n.y() * probe))) n = n * -1.0;
+    return {a, b, Point2d(b.x() + n.x() * depth, b.y() + n.y() * depth),
+            Point2d(a.x() + n.x() * depth, a.y() + n.y() * depth)};
+}
+
+// Whether two convex polygons share more than their boundary (by more than
+// the tolerance across every separating direction).
+bool Overlap(const std::vector<Point2d>& p, const std::vector<Point2d>& q) {
+    const double tol = Tol().Coord();
+    for (const std::vector<Point2d>* side : {&p, &q})
+        for (std::size_t i = 0; i < side->size(); ++i) {
+            const Point2d& a = (*side)[i];
+            const Point2d& b = (*side)[(i + 1) % side->size()];
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (len <= 0) continue;
+            const double nx = (a.y() - b.y()) / len, ny = (b.x() - a.x()) / len;
+            double plo = 1e300, phi = -1e300, qlo = 1e300, qhi = -1e300;
+            for (const Point2d& r : p) {
+                plo = std::min(plo, nx * r.x() + ny * r.y());
+                phi = std::max(phi, nx * r.x() + ny * r.y());
+            }
+            for (const Point2d& r : q) {
+                qlo = std::min(qlo, nx * r.x() + ny * r.y());
+                qhi = std::max(qhi, nx * r.x() + ny * r.y());
+            }
+            if (std::min(phi, qhi) - std::max(plo, qlo) <= tol) return false;
+        }
+    return true;
+}
+
+// Two bends on one flange whose zones take the same material of it (tabs
+// on two edges meeting at a corner, too near the corner for both setbacks):
+// no flat pattern exists. The first such pair, named by the ids of the
+// text; empty where none.
+std::string OverlappingBands(const std::vector<PartTreeEntry>& entries, double t) {
+    for (const PartTreeEntry& e : entries) {
+        if (!e.flange) continue;
+        const std::vector<Point2d> parent = OuterPolygon(*e.flange);
+        std::vector<std::pair<int, std::vector<Point2d>>> bands;
+        for (const PartTreeEntry& c : entries)
+            if (c.parentId == e.id && c.flange) {
+                std::vector<Point2d> band = BendBand(*c.flange, parent, t);
+                if (!band.empty()) bands.emplace_back(c.id, std::move(band));
+            }
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            for (std::size_t j = i + 1; j < bands.size(); ++j)
+                if (Overlap(bands[i].second, bands[j].second)) {
+                    char text[240];
+                    std::snprintf(text, sizeof text,
+                                  "the bend zones of the flanges %d and %d would take the same material of the "
+                                  "flange %d",
+                                  bands[i].first, bands[j].first, e.id);
+                    return text;
+                }
+    }
+    return {};
+}
+
 }  // namespace
 
 // The cursors the outline's elements go in through: the current outer
@@ -242,7 +349,8 @@ int PartTextReader::Load(std::FILE* file) {
             if (l.loop->Count() <= 0 || CrossesItself(*l.loop)) return -1;
     }
     if (!part_->Root()) return 0;
-    const std::string overlap = OverlappingBendZones(entries, part_->Thickness());
+    std::string overlap = OverlappingBendZones(entries, part_->Thickness());
+    if (overlap.empty()) overlap = OverlappingBands(entries, part_->Thickness());
     if (!overlap.empty()) {
         failure_ = "The part was read, but its flat pattern could not be built: " + overlap + ".";
         return -3;

@@ -1478,10 +1478,63 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
     CheckCase(1, sliver);
 }
 
+namespace {
+
+// Loads the text, expecting it refused as a part read whole whose flat
+// cannot be made; the reader's message.
+std::string RefusalOf(const PartDef& def) {
+    std::FILE* f = std::tmpfile();
+    if (!f) return "no temporary file";
+    const std::string text = Text(def);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    PartModel part(nullptr, nullptr);
+    int r = 0;
+    std::string failure;
+    {
+        PartTextReader reader(&part);
+        r = reader.Load(f);
+        failure = reader.Failure();
+    }
+    std::fclose(f);
+    EXPECT_EQ(r, -3) << def.what;
+    EXPECT_EQ(part.ModelDb()->HasRecords(4), 0) << def.what;
+    EXPECT_EQ(part.ModelDb()->HasRecords(1), 0) << def.what;
+    return failure;
+}
+
+}  // namespace
+
+// Two tabs on edges that meet at a corner, each ending nearer the corner
+// than the other's setback: their bend zones would take the same corner of
+// the root (an inside radius 7.5 at 106 degrees takes 9.5 of it, 5.5 at
+// 149 degrees 7.5), and no flat exists. Refused for that reason, naming
+// both; moved 10 apart along the top edge the two load to their area.
+TEST_F(SheetPartsTest, TabsWhoseBendZonesMeetAtACornerAreRefusedByName) {
+    auto corner = [](double gap) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(128, 60)));
+        // On the top edge up to gap from the right corner, on the right
+        // edge from 0.4 below it.
+        p.flanges.push_back(OnRootEdge(2, 1, 128, 60, 6, 122 - gap, 33, -106 * kPi / 180, 7.5, 0.32));
+        p.flanges.push_back(OnRootEdge(3, 0, 128, 60, 5, 54.6, 57, -149 * kPi / 180, 5.5, 0.49));
+        p.what = "tabs " + Num(gap) + " and 0.4 from a corner";
+        return p;
+    };
+    const std::string failure = RefusalOf(corner(2.2));
+    EXPECT_NE(failure.find("flat pattern could not be built: the bend zones of the flanges 2 and 3 would take the "
+                           "same material of the flange 1"),
+              std::string::npos)
+        << failure;
+    const PartDef apart = corner(12.2);
+    CheckLoad(apart, ExpectedArea(apart), true);
+}
+
 // A part read whole whose flat pattern cannot be made (a box whose four
 // flanges, each as wide as its edge, would overlap at the corners) is no
 // file in the wrong format: the load says the flat pattern could not be
-// built and at which flange, and leaves nothing in the model.
+// built and at which flanges, and leaves nothing in the model.
 TEST_F(SheetPartsTest, APartThatCannotBeLaidFlatIsRefusedByName) {
     PartDef box;
     box.flanges.push_back(Root(Rect(100, 60)));
@@ -1505,7 +1558,9 @@ TEST_F(SheetPartsTest, APartThatCannotBeLaidFlatIsRefusedByName) {
     std::fclose(f);
     EXPECT_EQ(r, -3);
     EXPECT_NE(failure.find("flat pattern could not be built"), std::string::npos) << failure;
-    EXPECT_NE(failure.find("part record"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("the bend zones of the flanges 2 and 3 would take the same material of the flange 1"),
+              std::string::npos)
+        << failure;
     EXPECT_EQ(failure.find("format"), std::string::npos) << failure;
     EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
     EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
@@ -1554,5 +1609,44 @@ TEST_F(SheetPartsTest, AFlangeShorterThanItsTwoSetbacksIsRefusedByName) {
         EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
         const PartDef room = hat(23, sign);
         CheckLoad(room, ExpectedArea(room), true);
+    }
+}
+
+// A tab ending g short of a corner of its parent narrower than a right
+// angle (cot c of the corner's angle), the bend taking D of the parent:
+// the parent's other edge cuts across the bend zone beside the tab's end,
+// so the parent gives up only what it holds of the zone, (c D - g)^2 / 2c
+// less than the full D over the tab's width, and keeps the sliver of its
+// corner beside the tab. Such a tab was refused as a bend line missing the
+// flange it lies on. Modify Bend does not reshape it: it refuses by name
+// and leaves the part as it was.
+TEST_F(SheetPartsTest, ATabBesideASharpCornerOfItsParentUnfolds) {
+    struct Case {
+        double corner, gap, degrees, radius;
+    } cases[] = {{61, 0.31, 90, 3}, {61, 0.31, -117.7, 1.915}, {75, 0.2, 60, 2}, {45, 1, -90, 4}};
+    for (const Case& c : cases) {
+        const double t = 1, W = 100, H = 60, cot = 1 / std::tan(c.corner * kPi / 180);
+        const double angle = c.degrees * kPi / 180, A = std::fabs(angle);
+        const double D = (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        ASSERT_GT(cot * D, c.gap) << "the corner's edge must cross the bend zone";
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root({{0, 0}, {W, 0}, {W - H * cot, H}, {0, H}}));
+        const double w = 30, a = W - c.gap - w;
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, angle, c.radius, 0.44));
+        p.what = "tab " + Num(c.gap) + " from a " + Num(c.corner) + " degree corner, bent " + Num(c.degrees);
+        const double missing = (cot * D - c.gap) * (cot * D - c.gap) / (2 * cot);
+        const double expected = ExpectedArea(p) + missing;
+        CheckLoad(p, expected, true);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(2, c.radius + 1, angle <= 0 ? 1 : 0, A, 0.44, 0, 0, 0, 0, 0), 3) << p.what;
+        EXPECT_NE(op.Failure().find("a corner of the flange the bend's strip hangs on cuts across the strip"),
+                  std::string::npos)
+            << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << p.what;
+        if (HasFailure()) return;
     }
 }
