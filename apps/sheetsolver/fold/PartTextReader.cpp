@@ -148,6 +148,36 @@ bool CrossesItself(const Loop2d& loop) {
     return false;
 }
 
+// Whether a cut-out leaves its outline: an edge of the one crossing an edge
+// of the other (strictly, beyond the coordinate tolerance), or a corner of
+// the cut-out outside the outline.
+bool LeavesOutline(const Loop2d& cut, const Loop2d& outline) {
+    const std::vector<Point2d> c = LoopPolygon(cut), o = LoopPolygon(outline);
+    if (c.empty() || o.size() < 3) return false;
+    const double tol = Tol().Coord();
+    auto side = [](const Point2d& a, const Point2d& b, const Point2d& q) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), len = std::hypot(dx, dy);
+        return len > 0 ? (dx * (q.y() - a.y()) - dy * (q.x() - a.x())) / len : 0.0;
+    };
+    for (std::size_t i = 0; i < c.size(); ++i)
+        for (std::size_t j = 0; j < o.size(); ++j) {
+            const Point2d &a = c[i], &b = c[(i + 1) % c.size()], &p = o[j], &q = o[(j + 1) % o.size()];
+            const double s1 = side(a, b, p), s2 = side(a, b, q), s3 = side(p, q, a), s4 = side(p, q, b);
+            if (((s1 > tol && s2 < -tol) || (s1 < -tol && s2 > tol)) &&
+                ((s3 > tol && s4 < -tol) || (s3 < -tol && s4 > tol)))
+                return true;
+        }
+    // No crossing: inside or outside as a whole; a corner tells which.
+    const Point2d& q = c.front();
+    bool in = false;
+    for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
+        const Point2d &a = o[i], &b = o[j];
+        if ((a.y() > q.y()) != (b.y() > q.y()) && q.x() < a.x() + (q.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
+            in = !in;
+    }
+    return !in;
+}
+
 // Every loop of an outline in order (the outer boundary first), each with
 // the placement of the instance it came from; the members taken out of a
 // multi-loop and the patterns of instances are kept alive with them.
@@ -337,9 +367,9 @@ int PartTextReader::Load(std::FILE* file) {
                                   [esc] { return esc && esc->Check(1, 27) && esc->ConfirmAbort(3, 1); });
     if (read == -2) return -2;
     if (read != 0) return -1;
-    // Every outline must start with its outer boundary and every loop hold
-    // a segment and not cross itself; anything else is refused before the
-    // model is touched.
+    // Every outline must start with its outer boundary, every loop hold a
+    // segment and not cross itself, and every cut-out lie inside the outer
+    // boundary; anything else is refused before the model is touched.
     for (const PartTreeEntry& e : entries) {
         LoopList list;
         const Pattern2d* p = e.flange->SecondPattern() ? e.flange->SecondPattern() : e.flange->Outline();
@@ -347,6 +377,11 @@ int PartTextReader::Load(std::FILE* file) {
         if (list.loops.empty() || list.loops.front().loop->Kind() != 0) return -1;
         for (const PlacedLoop& l : list.loops)
             if (l.loop->Count() <= 0 || CrossesItself(*l.loop)) return -1;
+        // A cut-out reaching out of its outline bounds no hole of the face.
+        for (std::size_t i = 1; i < list.loops.size(); ++i)
+            if (!list.loops[i].placement && !list.loops.front().placement &&
+                LeavesOutline(*list.loops[i].loop, *list.loops.front().loop))
+                return -1;
     }
     if (!part_->Root()) return 0;
     std::string overlap = OverlappingBendZones(entries, part_->Thickness());

@@ -1650,3 +1650,158 @@ TEST_F(SheetPartsTest, ATabBesideASharpCornerOfItsParentUnfolds) {
         if (HasFailure()) return;
     }
 }
+
+namespace {
+
+// A convex root of 5 to 8 corners on a turned ellipse (no corner sharper
+// than 40 degrees) with tabs on some of its edges, each kept clear of the
+// edge's ends by three of its setbacks and two more (bend zones of tabs on
+// edges that meet cannot reach each other), the bend line running against
+// the root's counterclockwise outline as on the plates.
+PartDef PolygonRoot(Gen& g, const Bending& b) {
+    for (;;) {
+        const int n = g.I(5, 8);
+        const double ax = g.U(50, 90), by = g.U(40, 70), turn = g.U(0, 2 * kPi);
+        std::vector<double> at;
+        for (int i = 0; i < n; ++i) at.push_back(g.U(0, 2 * kPi));
+        std::sort(at.begin(), at.end());
+        std::vector<Pt> v;
+        for (double a : at) {
+            const double x = ax * std::cos(a), y = by * std::sin(a);
+            v.push_back({x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn)});
+        }
+        bool sharp = false;
+        for (int i = 0; i < n; ++i) {
+            const Pt p = v[(i + n - 1) % n], q = v[i], r = v[(i + 1) % n];
+            const double ux = p.x - q.x, uy = p.y - q.y, wx = r.x - q.x, wy = r.y - q.y;
+            const double angle = std::acos((ux * wx + uy * wy) / std::hypot(ux, uy) / std::hypot(wx, wy));
+            sharp = sharp || angle < 40 * kPi / 180 || std::hypot(wx, wy) < 1;
+        }
+        if (sharp) continue;
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(v));
+        const double D = b.Setback(), margin = 3 * D + 2;
+        int id = 2;
+        for (int i = 0; i < n; ++i) {
+            const Pt s = v[i], e = v[(i + 1) % n];
+            const double len = std::hypot(e.x - s.x, e.y - s.y);
+            if (len < 2 * margin + 8 || !g.Coin()) continue;
+            const Pt d{(e.x - s.x) / len, (e.y - s.y) / len};
+            const double w = g.U(6, len - 2 * margin), a = g.U(margin, len - margin - w);
+            FlangeDef f;
+            f.id = id++;
+            f.parent = 1;
+            f.p1 = {0, 0};
+            f.v1 = {0, -1};
+            f.p2 = {s.x + d.x * a, s.y + d.y * a};
+            f.v2 = {-d.x, -d.y};
+            f.angle = (g.Coin() ? 1 : -1) * b.angle;
+            f.radius = b.r;
+            f.k = b.k;
+            f.outline = Rect(std::round(g.U(D + 6, D + 40)), w);
+            f.width = w;
+            p.flanges.push_back(f);
+        }
+        if (p.flanges.size() < 2) continue;
+        p.what = "polygon root of " + std::to_string(n) + " corners, " + std::to_string(p.flanges.size() - 1) + " tabs";
+        return p;
+    }
+}
+
+// The depth of a point into the root from a tab's bend line, and where
+// along the tab it lies (0 to its width).
+void TabCoordinates(const FlangeDef& f, Pt q, double* depth, double* along) {
+    const double dx = q.x - f.p2.x, dy = q.y - f.p2.y;
+    *along = -(f.v2.x * dx + f.v2.y * dy);
+    // The root lies on the left of its counterclockwise run, -v2.
+    *depth = -f.v2.x * dy + f.v2.y * dx;
+}
+
+}  // namespace
+
+// Generated convex polygon roots, turned at random, with tabs of either
+// sign on their edges: each loads to the flanges' area (load, edit with its
+// own values, export, reload). Then the first tab's bend is given a larger
+// inside radius with the outside kept, its bend zone reaching into the root
+// by the change, where a hole is drawn across or just inside the new near
+// line: the edit gives the part whose text has the new radius, the hole cut
+// by the new line.
+TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
+    Gen g(FamilySeed(20261225u));
+    int edited = 0;
+    for (int i = 0; i < FamilyParts(16); ++i) {
+        const Bending b = SomeBending(g, g.Coin());
+        PartDef p = PolygonRoot(g, b);
+        p.what += " (case " + std::to_string(i) + ")";
+        const FlangeDef tab = p.flanges[1];
+        const double A = std::fabs(tab.angle), t = p.t;
+        const double R = tab.radius + std::round(g.U(1, 4) * 4) / 4;
+        const double D = (tab.radius + t) * std::tan(A / 2), Dn = (R + t) * std::tan(A / 2);
+        // A hole by the middle of the tab: crossed by the new near line
+        // (its centre at the new depth), or just inside it.
+        const double r = std::min(g.U(0.6, 2.5), tab.width / 2 - 1.5);
+        const bool across = g.Coin();
+        const double depth = across ? Dn + g.U(-0.4, 0.4) * r : Dn + r + 0.3;
+        if (depth - r < D + 0.3) continue;  // the old near line stays clear of it
+        const double along = tab.width / 2;
+        const Pt c{tab.p2.x - tab.v2.x * along + tab.v2.y * depth, tab.p2.y - tab.v2.y * along - tab.v2.x * depth};
+        double dd = 0, aa = 0;
+        TabCoordinates(tab, c, &dd, &aa);
+        ASSERT_NEAR(dd, depth, 1e-9);
+        ASSERT_NEAR(aa, along, 1e-9);
+        // The hole and the new bend zone inside the root, clear of its other
+        // edges (a narrow root has no room for them).
+        {
+            const std::vector<Pt>& v = p.flanges[0].outline;
+            auto clearance = [&](Pt q) {
+                double best = 1e300;
+                for (std::size_t k = 0; k < v.size(); ++k) {
+                    const Pt s0 = v[k], e0 = v[(k + 1) % v.size()];
+                    const double len = std::hypot(e0.x - s0.x, e0.y - s0.y);
+                    const double inward = ((e0.x - s0.x) * (q.y - s0.y) - (e0.y - s0.y) * (q.x - s0.x)) / len;
+                    const double dx = q.x - tab.p2.x, dy = q.y - tab.p2.y;
+                    if (std::fabs(dx * tab.v2.y - dy * tab.v2.x) < 1e-9 && std::fabs((e0.x - s0.x) / len + tab.v2.x) < 1e-9 &&
+                        std::fabs((e0.y - s0.y) / len + tab.v2.y) < 1e-9)
+                        continue;  // the tab's own edge
+                    best = std::min(best, inward);
+                }
+                return best;
+            };
+            const double far = Dn + 2 * r + 2;
+            const Pt corners[] = {c,
+                                  {tab.p2.x + tab.v2.y * far, tab.p2.y - tab.v2.x * far},
+                                  {tab.p2.x - tab.v2.x * tab.width + tab.v2.y * far,
+                                   tab.p2.y - tab.v2.y * tab.width - tab.v2.x * far}};
+            bool room = clearance(corners[0]) > r + 1;
+            for (int k = 1; k < 3; ++k) room = room && clearance(corners[k]) > 1;
+            if (!room) continue;
+        }
+        p.flanges[0].holes.push_back({c.x, c.y, r, g.Coin(), {}});
+        if (!CheckCase(i, p)) return;
+        PartDef changed = p;
+        changed.flanges[1].radius = R;
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(changed)), 0) << Text(changed);
+        const double expected = ExpectedArea(changed);
+        // The judge's part as a text loads to the judge's area.
+        EXPECT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << Text(changed);
+        // The bend edited is the one the loads of the two texts tell apart.
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(bend, R, 1, A, tab.k, 1, 0, 0, 0, 0);
+        SCOPED_TRACE(p.what + (across ? ", hole across the new near line" : ", hole inside it"));
+        ASSERT_EQ(code, 0) << op.Failure() << "\n" << Text(p);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << Text(p) << Text(changed);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ++edited;
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, p.what.c_str());
+            return;
+        }
+    }
+    EXPECT_GT(edited, FamilyParts(16) / 3);
+}
