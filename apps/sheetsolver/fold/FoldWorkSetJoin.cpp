@@ -746,7 +746,8 @@ bool FoldWorkSet::SplicedPiece(const fold_detail::JoinIndex& ix, fold_detail::Pi
     // The joined outline holds the material of every piece spliced in.
     double material = 0;
     for (const fold_detail::Piece* p : pieces) material += fold_detail::PieceArea(*p);
-    if (!fold_detail::FoldResultHolds({out}, material, "the splice of the flat pattern's pieces")) {
+    if (!fold_detail::FoldResultHolds({out}, material, "the splice of the flat pattern's pieces",
+                                      fold_detail::LoopsClose(pieces))) {
         *out = fold_detail::Piece();
         return false;
     }

@@ -398,9 +398,13 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     if (elements_->Count() < 2) return done(3);
     // The material the two sides must share between them.
     double material = 0;
+    bool closed = true;
     {
         fold_detail::Piece whole;
-        if (fold_detail::ReadPiece(db, F, &whole)) material = fold_detail::PieceArea(whole);
+        if (fold_detail::ReadPiece(db, F, &whole)) {
+            material = fold_detail::PieceArea(whole);
+            closed = fold_detail::LoopsClose({&whole});
+        }
     }
     const std::int32_t NA = fold_detail::AppendLooseFlange(db, kFlange);
     const std::int32_t NB = fold_detail::AppendLooseFlange(db, kFlange);
@@ -453,7 +457,8 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
         fold_detail::Piece forwardSide, reverseSide;
         fold_detail::ReadPiece(db, NA, &forwardSide);
         fold_detail::ReadPiece(db, NB, &reverseSide);
-        if (!fold_detail::FoldResultHolds({&forwardSide, &reverseSide}, material, "the cut of a flange along a line")) {
+        if (!fold_detail::FoldResultHolds({&forwardSide, &reverseSide}, material, "the cut of a flange along a line",
+                                          closed)) {
             fold_detail::DropFlange(db, NA);
             fold_detail::DropFlange(db, NB);
             return done(6);

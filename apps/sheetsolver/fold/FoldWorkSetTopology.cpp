@@ -376,10 +376,12 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
     // length of the line inside the strip, a narrowing takes away what lay
     // within |w| / 2 of it.
     double material = 0;
+    bool closed = true;
     {
         Piece strip;
         if (fold_detail::ReadPiece(db, F, &strip)) {
             material = fold_detail::PieceArea(strip);
+            closed = fold_detail::LoopsClose({&strip});
             if (w > 0) {
                 material += w * fold_detail::ChordLength(strip, cut);
             } else {
@@ -508,7 +510,7 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
         {
             Piece resized;
             fold_detail::ReadPiece(db, T, &resized);
-            if (!fold_detail::FoldResultHolds({&resized}, material, "the resize of a bend strip")) code = 6;
+            if (!fold_detail::FoldResultHolds({&resized}, material, "the resize of a bend strip", closed)) code = 6;
         }
     }
     if (code == 0) {

@@ -1474,6 +1474,13 @@ TEST_F(FlatTopologyTest, AFoldResultIsClosedLoopsHoldingTheMaterial) {
             EXPECT_EQ(fault.rfind("the test's cut left ", 0), 0u) << fault;
         }
     }
+    // Material that came with an open loop (from the step that made it) is
+    // judged by its area alone.
+    EXPECT_FALSE(fold_detail::LoopsClose({&left, &open}));
+    EXPECT_TRUE(fold_detail::LoopsClose({&left, &right, &holed}));
+    const double carried = 200 + fold_detail::PieceArea(open);
+    EXPECT_EQ(fold_detail::FoldResultFault({&left, &open}, carried, "a cut", false), "");
+    EXPECT_NE(fold_detail::FoldResultFault({&open}, carried, "a cut", false), "") << "a half lost";
     // Within the tolerance over the boundary: an edge moved by a tenth of it.
     const fold_detail::Piece moved = PolygonPiece({{0, 0}, {10.0001, 0}, {10.0001, 20}, {0, 20}});
     EXPECT_EQ(fold_detail::FoldResultFault({&moved, &right}, 600, "a cut"), "");
