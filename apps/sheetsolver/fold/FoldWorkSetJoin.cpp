@@ -87,14 +87,16 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
     bool joined = walkA();
     if (!joined && retry) {
         // B's bend lines aligned with A's outline, and once more.
-        SplitLineVisitor align(db, this, nullptr, nullptr, A, 0, nullptr, nullptr, SplitLineVisitor::Mode::AlignBendLines);
+        SplitLineVisitor align(db, this, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         db->WalkFlange(&align, B, B, 2);
         clearT();
         joined = walkA();
     }
     if (!joined) {
         if (!retry && flag_) {
-            SplitLineVisitor ask(db, this, nullptr, nullptr, flag_, 1, nullptr, nullptr, SplitLineVisitor::Mode::AlignBendLines);
+            SplitLineVisitor ask(db, this, nullptr, nullptr, flag_, 1, nullptr, nullptr,
+                                 SplitLineVisitor::Mode::AlignBendLines);
             db->WalkFlange(&ask, B, B, 2);
         }
         flag_ = 0;
@@ -110,7 +112,8 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
         db->WalkFlange(&second, T, T, 2);
     }
     {
-        SplitLineVisitor onLine(db, this, nullptr, nullptr, 0, 0, &joinedLine, nullptr, SplitLineVisitor::Mode::DeleteThicknessPoints);
+        SplitLineVisitor onLine(db, this, nullptr, nullptr, 0, 0, &joinedLine, nullptr,
+                                SplitLineVisitor::Mode::DeleteThicknessPoints);
         db->WalkFlange(&onLine, T, T, 2);
     }
     if (working) {
@@ -142,7 +145,8 @@ public:
 
 std::vector<std::int32_t> ElementsOf(ModelDb* db, std::int32_t figure) {
     ElementLister list;
-    db->WalkFigure(&list, EntityRef(EntityRef::Kind::Figure, figure, 0), EntityRef(EntityRef::Kind::FigureEnd, figure, 0), 2, 0);
+    db->WalkFigure(&list, EntityRef(EntityRef::Kind::Figure, figure, 0),
+                   EntityRef(EntityRef::Kind::FigureEnd, figure, 0), 2, 0);
     return list.ids;
 }
 

@@ -259,9 +259,11 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
         std::int32_t cur = s, k = 0;
         for (std::uint32_t guard = 0; guard < bound; ++guard) {
             {
-                SplitLineVisitor copy(db, this, &start, &end, cur, p, const_cast<Entity2d*>(line), &c, SplitLineVisitor::Mode::CopyOutlineRange);
+                SplitLineVisitor copy(db, this, &start, &end, cur, p, const_cast<Entity2d*>(line), &c,
+                                      SplitLineVisitor::Mode::CopyOutlineRange);
                 const std::int32_t keep = c.FigureId();
-                db->WalkRange(&copy, EntityRef(EntityRef::Kind::Element, cur, 0), EntityRef(EntityRef::Kind::Element, p, cur == p ? 1 : 0), 2);
+                db->WalkRange(&copy, EntityRef(EntityRef::Kind::Element, cur, 0),
+                              EntityRef(EntityRef::Kind::Element, p, cur == p ? 1 : 0), 2);
                 // Back to the loop's figure, after what it holds.
                 db->ReadLast(2, keep < 0 ? -keep : keep, &c);
             }
@@ -324,8 +326,10 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
         if (width) {
             db->ReadLast(2, sub, &c);
             NewFigure(db, &c, kWidth, 0);
-            SplitLineVisitor points(db, this, nullptr, nullptr, 0, 0, const_cast<Entity2d*>(line), &c, SplitLineVisitor::Mode::CopyThicknessPoints);
-            db->WalkFigure(&points, EntityRef(EntityRef::Kind::Figure, width, 0), EntityRef(EntityRef::Kind::FigureEnd, width, 0), 2, 0);
+            SplitLineVisitor points(db, this, nullptr, nullptr, 0, 0, const_cast<Entity2d*>(line), &c,
+                                    SplitLineVisitor::Mode::CopyThicknessPoints);
+            db->WalkFigure(&points, EntityRef(EntityRef::Kind::Figure, width, 0),
+                           EntityRef(EntityRef::Kind::FigureEnd, width, 0), 2, 0);
             db->Flush(2, &c);
         }
         std::int32_t into = 0;
@@ -351,11 +355,12 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
                 }
                 if (mark || !a.Index()) continue;  // crossed: its halves are in the loops
                 ModelWalker test(db, nullptr);
-                const bool inside = asContours ? (h != cutoutOfFirst &&
-                                                  !test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, cutoutOfFirst, 0),
-                                                                           EntityRef(EntityRef::Kind::Figure, h, 0)))
-                                               : test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, contour, 0), EntityRef(EntityRef::Kind::Figure, h, 0)) !=
-                                                     0;
+                const bool inside =
+                    asContours ? (h != cutoutOfFirst &&
+                                  !test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, cutoutOfFirst, 0),
+                                                           EntityRef(EntityRef::Kind::Figure, h, 0)))
+                               : test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, contour, 0),
+                                                         EntityRef(EntityRef::Kind::Figure, h, 0)) != 0;
                 if (!inside) continue;
                 db->ReadLast(2, into, &c);
                 NewFigure(db, &c, kContur, 0);
@@ -389,7 +394,8 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     if (collect) {
         elements_->Clear();
         points_->Clear();
-        SplitLineVisitor all(db, this, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::CollectCrossings);
+        SplitLineVisitor all(db, this, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
         ModelWalker walker(db, nullptr);
         walker.IntersectFlangeLine2d(&all, F, line, 0);
     }
@@ -496,7 +502,8 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
                 db->ReadLast(4, side, &c);
             if (!sub && c.FlangeId() != side && c.FlangeId() != -side) db->Read(4, side, &c);
             ModelWalker copy(db, &c);
-            copy.Copy(EntityRef(EntityRef::Kind::Figure, k.figure, 0), EntityRef(EntityRef::Kind::Figure, k.figure, 0), 0, 0);
+            copy.Copy(EntityRef(EntityRef::Kind::Figure, k.figure, 0), EntityRef(EntityRef::Kind::Figure, k.figure, 0),
+                      0, 0);
         }
     }
     // Each new piece gives its figures to its target; a piece without a

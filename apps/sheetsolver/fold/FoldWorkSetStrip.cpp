@@ -99,7 +99,8 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
 
     // The crossings of line 2 with elements not marked yet, in order along it.
     {
-        SplitLineVisitor collect(model_, this, nullptr, nullptr, mark ? 1 : 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::CollectUnmarked);
+        SplitLineVisitor collect(model_, this, nullptr, nullptr, mark ? 1 : 0, 0, nullptr, nullptr,
+                                 SplitLineVisitor::Mode::CollectUnmarked);
         walker.IntersectFlangeLine2d(&collect, F, line2, 0);
     }
     if (elements_->Count() < 2) return done(1);
@@ -121,7 +122,8 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
 
     // Every crossing of line 1, in report order.
     {
-        SplitLineVisitor collect(model_, this, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::CollectCrossings);
+        SplitLineVisitor collect(model_, this, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                 SplitLineVisitor::Mode::CollectCrossings);
         walker.IntersectFlangeLine2d(&collect, F, line1, 0);
     }
     const std::vector<Hit> all = ListOf(this);

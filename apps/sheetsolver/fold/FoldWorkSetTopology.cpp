@@ -198,7 +198,8 @@ void MoveRecord(ModelDb* db, std::int32_t flange, const Vector2d& by) {
     const std::vector<std::int32_t> tops = fold_detail::TopFigures(db, flange);
     if (tops.empty()) return;
     GeometryEditor editor(nullptr, db, nullptr);
-    editor.MoveFlat(EntityRef(EntityRef::Kind::Figure, tops.front(), 0), EntityRef(EntityRef::Kind::Figure, tops.back(), 0), by, 0);
+    editor.MoveFlat(EntityRef(EntityRef::Kind::Figure, tops.front(), 0),
+                    EntityRef(EntityRef::Kind::Figure, tops.back(), 0), by, 0);
 }
 
 // The sub-figures of a strip record are sub-bends.

@@ -808,7 +808,8 @@ int GeometryEditor::ArcSharpCorner(std::int32_t cornerId, double radius, int pre
     auto sideLine = [&](::ModelDb* db, std::int32_t id, const auto& entity, bool inFigure) {
         if (entity.Type() == 1) {
             ModelWalker w(db, nullptr);
-            if (inFigure) w.Unlink(EntityRef(EntityRef::Kind::Element, id, 0), EntityRef(EntityRef::Kind::Element, id, 0));
+            if (inFigure)
+                w.Unlink(EntityRef(EntityRef::Kind::Element, id, 0), EntityRef(EntityRef::Kind::Element, id, 0));
             db->DeleteEntity(id, 1);
             return false;
         }

@@ -286,7 +286,8 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
     ws->PointList()->Clear();
     ws->SuccessorList()->Clear();
     {
-        SplitLineVisitor all(flat, ws, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::CollectCrossings);
+        SplitLineVisitor all(flat, ws, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
         ModelWalker walker(flat, nullptr);
         walker.IntersectFlangeLine2d(&all, P, &line, 0);
     }
@@ -534,7 +535,8 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
         return other.Buffer().Partner(&mode) != e.source;
     };
     ModelCursor local(1);
-    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local, SplitLineVisitor::Mode::FindOpposite);
+    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
+                            SplitLineVisitor::Mode::FindOpposite);
     const std::int32_t ids[3] = {B, P, K};
     for (int i = 0; i < 3; ++i) {
         fold_detail::Piece piece;
@@ -1014,7 +1016,8 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             if (K) {
                 MateLooseLines(flat, B, P, K);
                 ModelWalker owners(flat, nullptr);
-                owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, K, 0), EntityRef(EntityRef::Kind::Flange, K, 0));
+                owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, K, 0),
+                                          EntityRef(EntityRef::Kind::Flange, K, 0));
             }
             return finished;
         }
@@ -1099,7 +1102,8 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         } else {
             Entity2d scratch;
             ModelCursor local(1);
-            SplitLineVisitor marks(flat, &ws, nullptr, nullptr, P, 0, &scratch, &local, SplitLineVisitor::Mode::GivePartnerModes);
+            SplitLineVisitor marks(flat, &ws, nullptr, nullptr, P, 0, &scratch, &local,
+                                   SplitLineVisitor::Mode::GivePartnerModes);
             flat->WalkFlange(&marks, B, B, 2);
         }
         *E2 = *E1 + U * width;
@@ -1149,13 +1153,16 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     for (std::int32_t id : {P, B, K})
         for (Entity2d& on : lines)
             if (id) {
-                SplitLineVisitor drop(flat, ws, nullptr, nullptr, 0, 0, &on, nullptr, SplitLineVisitor::Mode::DeleteThicknessPoints);
+                SplitLineVisitor drop(flat, ws, nullptr, nullptr, 0, 0, &on, nullptr,
+                                      SplitLineVisitor::Mode::DeleteThicknessPoints);
                 flat->WalkFlange(&drop, id, id, 2);
             }
     MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
-        if (id) owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0), EntityRef(EntityRef::Kind::Flange, id, 0));
+        if (id)
+            owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0),
+                                      EntityRef(EntityRef::Kind::Flange, id, 0));
     return code;
 }
 
@@ -1285,7 +1292,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // Collinear pieces of the outlines made one element again.
             Entity2d scratch;
             ModelCursor local(1);
-            SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, SplitLineVisitor::Mode::MergeRuns);
+            SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                                   SplitLineVisitor::Mode::MergeRuns);
             for (std::int32_t id : {P, K, B})
                 if (id) merge.WalkFlanges(id, id);
         }
@@ -1293,7 +1301,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         for (std::int32_t id : {P, B, K})
             for (Entity2d& on : lines)
                 if (id) {
-                    SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr, SplitLineVisitor::Mode::DeleteThicknessPoints);
+                    SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr,
+                                          SplitLineVisitor::Mode::DeleteThicknessPoints);
                     flat->WalkFlange(&drop, id, id, 2);
                 }
         if (nearMated) {
@@ -1307,7 +1316,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         MateLooseLines(flat, B, P, K);
         ModelWalker owners(flat, nullptr);
         for (std::int32_t id : {P, B, K})
-            if (id) owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0), EntityRef(EntityRef::Kind::Flange, id, 0));
+            if (id)
+                owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0),
+                                          EntityRef(EntityRef::Kind::Flange, id, 0));
         return 0;
     };
     if (turned) {
@@ -1475,7 +1486,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // preparation counts only those.
         Entity2d scratch;
         ModelCursor local(1);
-        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, SplitLineVisitor::Mode::MergeRuns);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                               SplitLineVisitor::Mode::MergeRuns);
         merge.WalkFlanges(N1, N1);
         // A cut-out closed again by the join (its two parts met on the old
         // near line) is one circle starting where they met: on the line the
@@ -1510,7 +1522,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (restarted) fold_detail::WritePiece(flat, N1, &joined, 0);
         }
         FoldWorkSet crossed(flat);
-        SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::CollectCrossings);
+        SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
         ModelWalker walker(flat, nullptr);
         walker.IntersectFlangeLine2d(&all, N1, &Lm, 0);
         for (int i = 1; i <= crossed.IndexList()->Count(); ++i) {
@@ -1540,7 +1553,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     code = ws.SplitFlange(&L2, N2, N3, N2, 3, 0);
     if (code != 0) return fail(code);
     {
-        SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr, SplitLineVisitor::Mode::ResetPointModes);
+        SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr,
+                              SplitLineVisitor::Mode::ResetPointModes);
         flat->WalkFlange(&mark, N1, N1, 2);
         flat->WalkFlange(&mark, N3, N3, 2);
         if (K) flat->WalkFlange(&mark, N2, N2, 2);
@@ -2012,7 +2026,8 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
             ModelCursor at(1);
             if (flat->Read(4, fitted, &at) == fitted) {
                 ModelWalker copier(flat, &at);
-                copied = copier.Copy(EntityRef(EntityRef::Kind::Flange, id, 0), EntityRef(EntityRef::Kind::Flange, id, 0), 1, 1) != 0;
+                copied = copier.Copy(EntityRef(EntityRef::Kind::Flange, id, 0),
+                                     EntityRef(EntityRef::Kind::Flange, id, 0), 1, 1) != 0;
                 flat->Read(4, fitted, &at);
                 flat->Flush(4, &at);
             }
@@ -2028,7 +2043,8 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
         // Collinear pieces of the joined outline become one element.
         Entity2d scratch;
         ModelCursor local(1);
-        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, SplitLineVisitor::Mode::MergeRuns);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                               SplitLineVisitor::Mode::MergeRuns);
         merge.WalkFlanges(id, id);
     }
     // The export lines in one figure after the outline.

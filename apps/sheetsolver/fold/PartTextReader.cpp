@@ -238,8 +238,7 @@ bool Inside(const std::vector<Point2d>& poly, const Point2d& p) {
     for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         const Point2d& a = poly[i];
         const Point2d& b = poly[j];
-        if ((a.y() > p.y()) != (b.y() > p.y()) &&
-            p.x() < a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
+        if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
             in = !in;
     }
     return in;

@@ -169,7 +169,8 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
     FoldWorkSet* ws = work_ ? work_ : &local;
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
-    SplitLineVisitor collect(model_, ws, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::CollectCrossings);
+    SplitLineVisitor collect(model_, ws, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
     ModelWalker walker(model_, nullptr);
     walker.IntersectFlangeLine2d(&collect, argA_, &probe, 1);
     if (ws->IndexList()->Count() == 0) return 2;
@@ -282,7 +283,8 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
     const Entity2d& e = *static_cast<const Entity2d*>(entity);
     const double tol = Tol();
     switch (mode_) {
-    case Mode::Join: return JoinElement(db, id, record, e);
+    case Mode::Join:
+        return JoinElement(db, id, record, e);
     case Mode::AlignBendLines:
         if (e.Type() == Entity2d::LINE && (record->PointMode() == 2 || record->PointMode() == 3)) {
             std::int32_t el = 0, fig = 0, fl = 0;
@@ -446,8 +448,10 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
 int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int) {
     const int type = record->Type();
     switch (mode_) {
-    case Mode::Join: return JoinBegin(db, id, record);
-    case Mode::JoinSecondPass: return SecondPass(db, id, record);
+    case Mode::Join:
+        return JoinBegin(db, id, record);
+    case Mode::JoinSecondPass:
+        return SecondPass(db, id, record);
     case Mode::MergeRuns:
         if (type != kPolyL) {
             argA_ = argB_ = 0;
@@ -459,7 +463,8 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
     case Mode::CopyInside: {
         ModelWalker walker(db, UseCursor());
         if (type == kContur && argA_ &&
-            walker.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, argA_, 0), EntityRef(EntityRef::Kind::Figure, id, 0))) {
+            walker.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, argA_, 0),
+                                      EntityRef(EntityRef::Kind::Figure, id, 0))) {
             const std::int32_t into = UseCursor()->FigureId();
             if (into != 0) db->ReadLast(2, into > 0 ? into : -into, UseCursor());
             if (db->Append(2, UseCursor())) {
@@ -503,7 +508,8 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
 int SplitLineVisitor::EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int) {
     const int type = record->Type();
     switch (mode_) {
-    case Mode::Join: return JoinEnd(db, id, record);
+    case Mode::Join:
+        return JoinEnd(db, id, record);
     case Mode::MergeRuns:
         if (type != kPolyL && argA_ != 0 && entity_) {
             // The run that closes the contour: the last element with the first.
@@ -558,11 +564,13 @@ std::int32_t SplitLineVisitor::FindPartner(const Entity2d& entity, std::int32_t 
         }
     }
     Entity2d line = entity;
-    SplitLineVisitor find(model_, nullptr, nullptr, nullptr, 0, 0, &line, cursor_, SplitLineVisitor::Mode::FindOpposite);
+    SplitLineVisitor find(model_, nullptr, nullptr, nullptr, 0, 0, &line, cursor_,
+                          SplitLineVisitor::Mode::FindOpposite);
     if (kind == 9)
         model_->WalkFlange(&find, owner, owner, 2);
     else
-        model_->WalkFigure(&find, EntityRef(EntityRef::Kind::Figure, owner, 0), EntityRef(EntityRef::Kind::FigureEnd, owner, 0), 2, 0);
+        model_->WalkFigure(&find, EntityRef(EntityRef::Kind::Figure, owner, 0),
+                           EntityRef(EntityRef::Kind::FigureEnd, owner, 0), 2, 0);
     if (find.ResultPoint()->y() != 1.0) return restore(0);
     const std::int32_t q = find.ArgA();
     {
@@ -631,8 +639,10 @@ int SplitLineVisitor::CursorFigureType(std::int32_t* id) {
 }
 
 void SplitLineVisitor::CopyRange(std::int32_t from, std::int32_t to) {
-    SplitLineVisitor copy(model_, nullptr, nullptr, &pointB_, from, to, nullptr, UseCursor(), SplitLineVisitor::Mode::CopyContourRange);
-    model_->WalkRange(&copy, EntityRef(EntityRef::Kind::Element, from, 0), EntityRef(EntityRef::Kind::Element, to, from == to ? 1 : 0), 2);
+    SplitLineVisitor copy(model_, nullptr, nullptr, &pointB_, from, to, nullptr, UseCursor(),
+                          SplitLineVisitor::Mode::CopyContourRange);
+    model_->WalkRange(&copy, EntityRef(EntityRef::Kind::Element, from, 0),
+                      EntityRef(EntityRef::Kind::Element, to, from == to ? 1 : 0), 2);
 }
 
 int SplitLineVisitor::JoinElement(::ModelDb* db, std::int32_t id, ElementRecord* record, const Entity2d& e) {
@@ -833,12 +843,14 @@ int SplitLineVisitor::SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* r
         db->Read(2, cut, c);
     }
     {
-        SplitLineVisitor cuts(model_, work_, nullptr, &pointB_, id, cut, nullptr, c, SplitLineVisitor::Mode::CopyInside);
+        SplitLineVisitor cuts(model_, work_, nullptr, &pointB_, id, cut, nullptr, c,
+                              SplitLineVisitor::Mode::CopyInside);
         model_->WalkFlange(&cuts, argA_, argA_, 2);
     }
     db->Flush(2, c);
     if (width) {
-        SplitLineVisitor points(model_, work_, nullptr, &pointB_, 0, width, nullptr, c, SplitLineVisitor::Mode::CopyInside);
+        SplitLineVisitor points(model_, work_, nullptr, &pointB_, 0, width, nullptr, c,
+                                SplitLineVisitor::Mode::CopyInside);
         model_->WalkFlange(&points, argA_, argA_, 2);
         db->Flush(2, c);
     }
@@ -852,7 +864,8 @@ int SplitLineVisitor::SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* r
         db->ReadLast(kind, owner, &w);
         if (w.FigureId() == 0 && kind == 4) db->Read(4, owner, &w);
         ModelWalker copy(db, &w);
-        copy.Copy(EntityRef(EntityRef::Kind::Figure, figure, 0), EntityRef(EntityRef::Kind::Figure, figure, 0), 0, pointB_.x() == 2.0 && pointB_.y() == 2.0);
+        copy.Copy(EntityRef(EntityRef::Kind::Figure, figure, 0), EntityRef(EntityRef::Kind::Figure, figure, 0), 0,
+                  pointB_.x() == 2.0 && pointB_.y() == 2.0);
     };
     EntityRef top;
     {

@@ -1010,7 +1010,8 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
                 if (st.edges.empty()) return false;
                 st.to = st.edges.back().E();
                 const double aFrom = line.Abscissa(st.from), aTo = line.Abscissa(st.to);
-                if (!(std::fabs(aFrom - lo) < tol || std::fabs(aFrom - hi) < tol || std::fabs(line.Side(st.from)) < tol) ||
+                if (!(std::fabs(aFrom - lo) < tol || std::fabs(aFrom - hi) < tol ||
+                      std::fabs(line.Side(st.from)) < tol) ||
                     !(std::fabs(aTo - lo) < tol || std::fabs(aTo - hi) < tol || std::fabs(line.Side(st.to)) < tol))
                     return false;
                 stretches.push_back(std::move(st));

@@ -82,8 +82,8 @@ std::string FoldResultFault(const std::vector<const Piece*>& pieces, double expe
     return {};
 }
 
-bool FoldResultHolds(const std::vector<const Piece*>& pieces, double expectedArea, const char* what,
-                     bool loopsClosed, std::string* fault) {
+bool FoldResultHolds(const std::vector<const Piece*>& pieces, double expectedArea, const char* what, bool loopsClosed,
+                     std::string* fault) {
     const std::string found = FoldResultFault(pieces, expectedArea, what, loopsClosed);
 #ifndef NDEBUG
     PLAT_ASSERT_MSG(found.empty(), found.c_str());

@@ -777,7 +777,8 @@ TEST_F(FlatTopologyTest, CollectingAndMarkingCrossings) {
         EXPECT_EQ(ws.PointList()->Count(), c.collected);
     }
     // The third case marked both sides; mode 8 resets what a line crosses.
-    SplitLineVisitor reset(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::ResetPointModes);
+    SplitLineVisitor reset(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                           SplitLineVisitor::Mode::ResetPointModes);
     ASSERT_EQ(walker.IntersectFlangeLine2d(&reset, F, &down, 0), 1);
     int zero = 0;
     const fold_detail::Piece after = Read(F);
@@ -817,7 +818,8 @@ TEST_F(FlatTopologyTest, MergingNeighboursKeepsBendLinesAndTheAngleTolerance) {
         const double area = Area(F);
         Entity2d scratch;
         ModelCursor cursor(1);
-        SplitLineVisitor merge(&flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &cursor, SplitLineVisitor::Mode::MergeRuns);
+        SplitLineVisitor merge(&flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &cursor,
+                               SplitLineVisitor::Mode::MergeRuns);
         ASSERT_NE(merge.WalkFlanges(F, F), 0);
         const fold_detail::Piece p = Read(F);
         EXPECT_EQ(p.subs[0].outline.size(), c.left);
@@ -832,7 +834,8 @@ TEST_F(FlatTopologyTest, PartnersFoundOnOppositeLines) {
     const std::int32_t C = Flange(11, {{{Point2d(20, 10), Point2d(0, 10), Point2d(0, 6)}, {}, {}}});
     fold_detail::Piece a = Read(A);
     const fold_detail::Edge top = a.subs[0].outline[2];  // (20,10) -> (0,10), point mode 3
-    SplitLineVisitor v(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, SplitLineVisitor::Mode::GivePartnerModes);
+    SplitLineVisitor v(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                       SplitLineVisitor::Mode::GivePartnerModes);
     EXPECT_EQ(v.FindPartner(top.geom, top.source, C, 9), 0) << "the same direction is no partner";
     const std::int32_t q = v.FindPartner(top.geom, top.source, B, 9);
     ASSERT_NE(q, 0);
@@ -840,7 +843,8 @@ TEST_F(FlatTopologyTest, PartnersFoundOnOppositeLines) {
     int m = 0;
     EXPECT_EQ(ElementHandle(&flat, q).Buffer().Partner(&m), top.source);
     // Mode 10 gives the partner the bend line's point mode.
-    SplitLineVisitor codes(&flat, nullptr, nullptr, nullptr, B, 0, nullptr, nullptr, SplitLineVisitor::Mode::GivePartnerModes);
+    SplitLineVisitor codes(&flat, nullptr, nullptr, nullptr, B, 0, nullptr, nullptr,
+                           SplitLineVisitor::Mode::GivePartnerModes);
     codes.WalkFlanges(A, A);
     EXPECT_EQ(ElementHandle(&flat, q).Buffer().PointMode(), 3);
 }
@@ -874,7 +878,8 @@ TEST_F(FlatTopologyTest, ThicknessPointsBesideALine) {
     flat.Append(2, &cursor);
     const int t = 13;
     cursor.GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
-    SplitLineVisitor copy(&flat, nullptr, nullptr, nullptr, 0, 0, &line, &cursor, SplitLineVisitor::Mode::CopyThicknessPoints);
+    SplitLineVisitor copy(&flat, nullptr, nullptr, nullptr, 0, 0, &line, &cursor,
+                          SplitLineVisitor::Mode::CopyThicknessPoints);
     flat.WalkFigure(&copy, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
     flat.Flush(2, &cursor);
     std::vector<std::pair<double, int>> copied;
@@ -889,7 +894,8 @@ TEST_F(FlatTopologyTest, ThicknessPointsBesideALine) {
     EXPECT_EQ(copied[0], std::make_pair(5.0, 2));
     EXPECT_EQ(copied[1], std::make_pair(2.0, 1));
     // Mode 6 drops the point on the line.
-    SplitLineVisitor drop(&flat, nullptr, nullptr, nullptr, 0, 0, &line, nullptr, SplitLineVisitor::Mode::DeleteThicknessPoints);
+    SplitLineVisitor drop(&flat, nullptr, nullptr, nullptr, 0, 0, &line, nullptr,
+                          SplitLineVisitor::Mode::DeleteThicknessPoints);
     flat.WalkFigure(&drop, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
     int left = 0;
     for (std::int32_t e = 1; e <= static_cast<std::int32_t>(flat.Count(1)); ++e)
@@ -905,7 +911,8 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         const std::int32_t B =
             Flange(11, {{{Point2d(10, 10), Point2d(20, 10), Point2d(20, 14), Point2d(10, 14)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
-        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, SplitLineVisitor::Mode::AlignBendLines);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         align.WalkFlanges(B, B);
         int bend = 0;
         const fold_detail::Piece aligned = Read(A);
@@ -923,7 +930,8 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         const std::int32_t B =
             Flange(11, {{{Point2d(5, 10), Point2d(15, 10), Point2d(15, 14), Point2d(5, 14)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
-        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, SplitLineVisitor::Mode::AlignBendLines);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         align.WalkFlanges(B, B);
         EXPECT_NEAR(Area(B), 40, 1e-9);
         const fold_detail::Piece aligned = Read(A);
@@ -940,7 +948,8 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         const std::int32_t B =
             Flange(11, {{{Point2d(5, 12), Point2d(15, 12), Point2d(15, 16), Point2d(5, 16)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
-        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, SplitLineVisitor::Mode::AlignBendLines);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         align.WalkFlanges(B, B);
         EXPECT_NEAR(Area(B), 40, 1e-9);
         EXPECT_EQ(Read(A).subs[0].outline.size(), 4u);
@@ -962,7 +971,8 @@ TEST_F(FlatTopologyTest, CopiesTheOutlineBetweenTwoCrossings) {
     flat.Append(2, &cursor);
     const int t = 14;
     cursor.GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
-    SplitLineVisitor copy(&flat, nullptr, &a, &b, right, left, &line, &cursor, SplitLineVisitor::Mode::CopyOutlineRange);
+    SplitLineVisitor copy(&flat, nullptr, &a, &b, right, left, &line, &cursor,
+                          SplitLineVisitor::Mode::CopyOutlineRange);
     const std::uint32_t before = flat.Count(1);
     EXPECT_EQ(flat.WalkRange(&copy, EntityRef(1, right, 0), EntityRef(1, left, 0), 2), 1);
     flat.Flush(2, &cursor);
@@ -1008,7 +1018,8 @@ protected:
     }
     void SecondPass() {
         ModelCursor cursor(1);
-        SplitLineVisitor second(&flat, nullptr, &zero, &zero, B, 0, nullptr, &cursor, SplitLineVisitor::Mode::JoinSecondPass);
+        SplitLineVisitor second(&flat, nullptr, &zero, &zero, B, 0, nullptr, &cursor,
+                                SplitLineVisitor::Mode::JoinSecondPass);
         flat.WalkFlange(&second, T, T, 2);
     }
     static std::vector<FigureEntry> Of(const std::vector<FigureEntry>& all, int type) {

@@ -225,8 +225,9 @@ TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
         // A corner moved so that the outline runs back across itself, as a
         // bow tie: it bounds no face, and its flat was cut wrong.
         {"outline crossing itself",
-         Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
-                     "Line2d { 0 0 80 0 } Line2d { 80 369 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } } }\n" +
+         Header(1) +
+             " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
+             "Line2d { 0 0 80 0 } Line2d { 80 369 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } } }\n" +
              FlangeText(2, 1, "0 0 0 -1 80 0 0 -1", q, 3, 1, 0.44, Rect(25, 50)) + "}\n"},
         {"cut-out crossing itself",
          Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "

@@ -1761,7 +1761,8 @@ TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
                     const double len = std::hypot(e0.x - s0.x, e0.y - s0.y);
                     const double inward = ((e0.x - s0.x) * (q.y - s0.y) - (e0.y - s0.y) * (q.x - s0.x)) / len;
                     const double dx = q.x - tab.p2.x, dy = q.y - tab.p2.y;
-                    if (std::fabs(dx * tab.v2.y - dy * tab.v2.x) < 1e-9 && std::fabs((e0.x - s0.x) / len + tab.v2.x) < 1e-9 &&
+                    if (std::fabs(dx * tab.v2.y - dy * tab.v2.x) < 1e-9 &&
+                        std::fabs((e0.x - s0.x) / len + tab.v2.x) < 1e-9 &&
                         std::fabs((e0.y - s0.y) / len + tab.v2.y) < 1e-9)
                         continue;  // the tab's own edge
                     best = std::min(best, inward);
@@ -1769,10 +1770,10 @@ TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
                 return best;
             };
             const double far = Dn + 2 * r + 2;
-            const Pt corners[] = {c,
-                                  {tab.p2.x + tab.v2.y * far, tab.p2.y - tab.v2.x * far},
-                                  {tab.p2.x - tab.v2.x * tab.width + tab.v2.y * far,
-                                   tab.p2.y - tab.v2.y * tab.width - tab.v2.x * far}};
+            const Pt corners[] = {
+                c,
+                {tab.p2.x + tab.v2.y * far, tab.p2.y - tab.v2.x * far},
+                {tab.p2.x - tab.v2.x * tab.width + tab.v2.y * far, tab.p2.y - tab.v2.y * tab.width - tab.v2.x * far}};
             bool room = clearance(corners[0]) > r + 1;
             for (int k = 1; k < 3; ++k) room = room && clearance(corners[k]) > 1;
             if (!room) continue;
