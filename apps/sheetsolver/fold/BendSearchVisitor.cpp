@@ -125,7 +125,7 @@ int BendSearchVisitor::FindAxis(EntityRef ref, const Vector3d* axis) {
         probe_ = &probe;
         const Vector3d axisNow = axis_;
         SetFrame(&origin_, &axisNow, nullptr);
-        const EntityRef f(2, fig, 0);
+        const EntityRef f(EntityRef::Kind::Figure, fig, 0);
         const int walked = db_->WalkFigure(this, f, f, ref.Flag() ? 1 : 0, 0);
         probe_ = nullptr;
         if (!walked) return 0;
@@ -172,7 +172,7 @@ double BendSearchVisitor::SweepAngle() {
     probe_ = &range;
     Reset(3);
     mode_ = 3;
-    const EntityRef f(2, found_.Id(), 0);
+    const EntityRef f(EntityRef::Kind::Figure, found_.Id(), 0);
     const int ok = db_->WalkFigure(this, f, f, found_.Flag() ? 1 : 0, 0);
     probe_ = nullptr;
     return ok ? range.high - range.low : 0.0;
@@ -292,7 +292,7 @@ int BendSearchVisitor::IsOnSurface(EntityRef ref) {
     if (ref.Table() == 2 || ref.Table() == 3) {
         Reset(3);
         mode_ = 1;
-        const EntityRef f(2, ref.Id(), 0);
+        const EntityRef f(EntityRef::Kind::Figure, ref.Id(), 0);
         return db_->WalkFigure(this, f, f, ref.Flag() ? 1 : 0, 0) ? 1 : 0;
     }
     if (ref.Table() != 1) return 0;
@@ -484,7 +484,7 @@ int BendSearchVisitor::CompareFaces(EntityRef ref) {
     auto walk = [&](std::int32_t figure) {
         Reset(3);
         mode_ = 2;
-        const EntityRef f(2, figure, 0);
+        const EntityRef f(EntityRef::Kind::Figure, figure, 0);
         return db_->WalkFigure(this, f, f, 0, 0) != 0;
     };
     int d = 0;
@@ -537,7 +537,7 @@ int BendSearchVisitor::CompareFaces(EntityRef ref) {
             probe_ = nullptr;
             return 0;
         }
-        probe->Figure = EntityRef(2, ref.Id(), 0);
+        probe->Figure = EntityRef(EntityRef::Kind::Figure, ref.Id(), 0);
         probe->Advance = 1;
         probe->Direction = 2 * d;
         ok = walk(found_.Id());

@@ -50,7 +50,9 @@ public:
     // 0 done, 1 nothing to do (no flange, equal ids; too few crossings of
     // the reference line), 2 one flange of a join had no figure (the other
     // was copied), 3 the line does not cross the flange (twice), 4 a bend
-    // line lies in the strip, 5 not a LINE, 8 nothing shared to join.
+    // line lies in the strip, 5 not a LINE, 6 the result failed its check
+    // (a loop left open, material lost or doubled: nothing is written),
+    // 8 nothing shared to join.
     //
     // Cuts F along the line: the piece on the line's right (forward) takes
     // A's place, the piece on its left B's (0 drops a piece, F may be
@@ -93,7 +95,7 @@ public:
     // What the splices collected, as the join of all the pieces at once
     // lists it (the loops from where the first piece's edges come first),
     // with the pieces' thickness points and kept figures; false when nothing
-    // was collected.
+    // was collected or the joined loops fail their check.
     static bool SplicedPiece(const fold_detail::JoinIndex& index, fold_detail::Piece* out);
     // Widens (w > 0) or narrows a bend strip by |w| across the line, which
     // runs through it parallel to its bend lines; the result goes to T (0: F).

@@ -8,6 +8,7 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -53,7 +54,7 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
         ModelCursor c(1);
         db->ReadLast(4, T, &c);
         if (c.FigureId() == 0) db->Read(4, T, &c);
-        SplitLineVisitor join(db, this, &zero, &pointB, B, T, &joinedLine, &c, 0);
+        SplitLineVisitor join(db, this, &zero, &pointB, B, T, &joinedLine, &c, SplitLineVisitor::Mode::Join);
         db->WalkFlange(&join, A, A, 2);
         db->Read(4, T, &c);
         db->Flush(4, &c);
@@ -86,14 +87,16 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
     bool joined = walkA();
     if (!joined && retry) {
         // B's bend lines aligned with A's outline, and once more.
-        SplitLineVisitor align(db, this, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        SplitLineVisitor align(db, this, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         db->WalkFlange(&align, B, B, 2);
         clearT();
         joined = walkA();
     }
     if (!joined) {
         if (!retry && flag_) {
-            SplitLineVisitor ask(db, this, nullptr, nullptr, flag_, 1, nullptr, nullptr, 3);
+            SplitLineVisitor ask(db, this, nullptr, nullptr, flag_, 1, nullptr, nullptr,
+                                 SplitLineVisitor::Mode::AlignBendLines);
             db->WalkFlange(&ask, B, B, 2);
         }
         flag_ = 0;
@@ -105,11 +108,12 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
     }
     {
         ModelCursor c(1);
-        SplitLineVisitor second(db, this, &zero, &pointB, B, 0, nullptr, &c, 1);
+        SplitLineVisitor second(db, this, &zero, &pointB, B, 0, nullptr, &c, SplitLineVisitor::Mode::JoinSecondPass);
         db->WalkFlange(&second, T, T, 2);
     }
     {
-        SplitLineVisitor onLine(db, this, nullptr, nullptr, 0, 0, &joinedLine, nullptr, 6);
+        SplitLineVisitor onLine(db, this, nullptr, nullptr, 0, 0, &joinedLine, nullptr,
+                                SplitLineVisitor::Mode::DeleteThicknessPoints);
         db->WalkFlange(&onLine, T, T, 2);
     }
     if (working) {
@@ -141,7 +145,8 @@ public:
 
 std::vector<std::int32_t> ElementsOf(ModelDb* db, std::int32_t figure) {
     ElementLister list;
-    db->WalkFigure(&list, EntityRef(2, figure, 0), EntityRef(3, figure, 0), 2, 0);
+    db->WalkFigure(&list, EntityRef(EntityRef::Kind::Figure, figure, 0),
+                   EntityRef(EntityRef::Kind::FigureEnd, figure, 0), 2, 0);
     return list.ids;
 }
 
@@ -159,7 +164,7 @@ void CopyFigureTo(ModelDb* db, std::int32_t figure, std::int32_t flange, bool ma
     db->ReadLast(4, flange, &c);
     if (c.FigureId() == 0) db->Read(4, flange, &c);
     ModelWalker copy(db, &c);
-    copy.Copy(EntityRef(2, figure, 0), EntityRef(2, figure, 0), 0, 0);
+    copy.Copy(EntityRef(EntityRef::Kind::Figure, figure, 0), EntityRef(EntityRef::Kind::Figure, figure, 0), 0, 0);
     db->Read(4, flange, &c);
     db->Flush(4, &c);
     if (!mates) return;
@@ -353,7 +358,7 @@ void SpliceDropElement(ModelDb* db, std::int32_t element) {
 void SpliceDropFigure(ModelDb* db, std::int32_t figure) {
     if (figure <= 0) return;
     ModelWalker w(db, nullptr);
-    const EntityRef r(2, figure, 0);
+    const EntityRef r(EntityRef::Kind::Figure, figure, 0);
     w.Unlink(r, r);
     w.Delete(r, r, 1);
 }
@@ -741,5 +746,14 @@ bool FoldWorkSet::SplicedPiece(const fold_detail::JoinIndex& ix, fold_detail::Pi
     std::vector<const fold_detail::Piece*> pieces;
     for (const fold_detail::Piece& p : ix.pieces) pieces.push_back(&p);
     fold_detail::FinishJoin(pieces, std::move(loops), ix.removed, out);
-    return !out->Empty();
+    if (out->Empty()) return false;
+    // The joined outline holds the material of every piece spliced in.
+    double material = 0;
+    for (const fold_detail::Piece* p : pieces) material += fold_detail::PieceArea(*p);
+    if (!fold_detail::FoldResultHolds({out}, material, "the splice of the flat pattern's pieces",
+                                      fold_detail::LoopsClose(pieces))) {
+        *out = fold_detail::Piece();
+        return false;
+    }
+    return true;
 }

@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -69,11 +70,11 @@ EntityRef ParentOf(ModelDb* db, EntityRef ref) {
 
 // The figure of a type an element lies in (above polylines and contours).
 std::int32_t EnclosingOfType(ModelDb* db, std::int32_t element, int type) {
-    EntityRef up = ParentOf(db, EntityRef(1, element, 0));
+    EntityRef up = ParentOf(db, EntityRef(EntityRef::Kind::Element, element, 0));
     for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
         const auto f = static_cast<std::int32_t>(up.Index());
         if (FigureType(db, f) == type) return f;
-        up = ParentOf(db, EntityRef(2, f, 0));
+        up = ParentOf(db, EntityRef(EntityRef::Kind::Figure, f, 0));
     }
     return 0;
 }
@@ -258,9 +259,11 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
         std::int32_t cur = s, k = 0;
         for (std::uint32_t guard = 0; guard < bound; ++guard) {
             {
-                SplitLineVisitor copy(db, this, &start, &end, cur, p, const_cast<Entity2d*>(line), &c, 12);
+                SplitLineVisitor copy(db, this, &start, &end, cur, p, const_cast<Entity2d*>(line), &c,
+                                      SplitLineVisitor::Mode::CopyOutlineRange);
                 const std::int32_t keep = c.FigureId();
-                db->WalkRange(&copy, EntityRef(1, cur, 0), EntityRef(1, p, cur == p ? 1 : 0), 2);
+                db->WalkRange(&copy, EntityRef(EntityRef::Kind::Element, cur, 0),
+                              EntityRef(EntityRef::Kind::Element, p, cur == p ? 1 : 0), 2);
                 // Back to the loop's figure, after what it holds.
                 db->ReadLast(2, keep < 0 ? -keep : keep, &c);
             }
@@ -323,8 +326,10 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
         if (width) {
             db->ReadLast(2, sub, &c);
             NewFigure(db, &c, kWidth, 0);
-            SplitLineVisitor points(db, this, nullptr, nullptr, 0, 0, const_cast<Entity2d*>(line), &c, 5);
-            db->WalkFigure(&points, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
+            SplitLineVisitor points(db, this, nullptr, nullptr, 0, 0, const_cast<Entity2d*>(line), &c,
+                                    SplitLineVisitor::Mode::CopyThicknessPoints);
+            db->WalkFigure(&points, EntityRef(EntityRef::Kind::Figure, width, 0),
+                           EntityRef(EntityRef::Kind::FigureEnd, width, 0), 2, 0);
             db->Flush(2, &c);
         }
         std::int32_t into = 0;
@@ -350,11 +355,12 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
                 }
                 if (mark || !a.Index()) continue;  // crossed: its halves are in the loops
                 ModelWalker test(db, nullptr);
-                const bool inside = asContours ? (h != cutoutOfFirst &&
-                                                  !test.ContourInContour2d(EntityRef(2, cutoutOfFirst, 0),
-                                                                           EntityRef(2, h, 0)))
-                                               : test.ContourInContour2d(EntityRef(2, contour, 0), EntityRef(2, h, 0)) !=
-                                                     0;
+                const bool inside =
+                    asContours ? (h != cutoutOfFirst &&
+                                  !test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, cutoutOfFirst, 0),
+                                                           EntityRef(EntityRef::Kind::Figure, h, 0)))
+                               : test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, contour, 0),
+                                                         EntityRef(EntityRef::Kind::Figure, h, 0)) != 0;
                 if (!inside) continue;
                 db->ReadLast(2, into, &c);
                 NewFigure(db, &c, kContur, 0);
@@ -388,13 +394,24 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     if (collect) {
         elements_->Clear();
         points_->Clear();
-        SplitLineVisitor all(db, this, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        SplitLineVisitor all(db, this, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
         ModelWalker walker(db, nullptr);
         walker.IntersectFlangeLine2d(&all, F, line, 0);
     }
     if (elements_->Count() == 0) return done(3);
     SortCrossings(*line);
     if (elements_->Count() < 2) return done(3);
+    // The material the two sides must share between them.
+    double material = 0;
+    bool closed = true;
+    {
+        fold_detail::Piece whole;
+        if (fold_detail::ReadPiece(db, F, &whole)) {
+            material = fold_detail::PieceArea(whole);
+            closed = fold_detail::LoopsClose({&whole});
+        }
+    }
     const std::int32_t NA = fold_detail::AppendLooseFlange(db, kFlange);
     const std::int32_t NB = fold_detail::AppendLooseFlange(db, kFlange);
     if (!NA || !NB) {
@@ -442,6 +459,17 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
         back.SetLine(*line->EndPoint(), *line->StartPoint());
         BuildSide(&reversedElements, &reversedSuccessors, &reversedPoints, &bendLines, &back, F, NB, sideCode, 0);
     }
+    {
+        fold_detail::Piece forwardSide, reverseSide;
+        fold_detail::ReadPiece(db, NA, &forwardSide);
+        fold_detail::ReadPiece(db, NB, &reverseSide);
+        if (!fold_detail::FoldResultHolds({&forwardSide, &reverseSide}, material, "the cut of a flange along a line",
+                                          closed)) {
+            fold_detail::DropFlange(db, NA);
+            fold_detail::DropFlange(db, NB);
+            return done(6);
+        }
+    }
     // The kept figures, each copied to the sub-figure whose new outline
     // holds its point (or to the new record's flange level).
     {
@@ -450,7 +478,7 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
             for (std::int32_t sub : Children(db, 4, N)) {
                 std::int32_t border = 0, cut = 0;
                 db->FindChildFigures(sub, kBorOt, &border, kCutOt, &cut);
-                if (border && test.PointInContour2d(at, EntityRef(2, border, 0))) return sub;
+                if (border && test.PointInContour2d(at, EntityRef(EntityRef::Kind::Figure, border, 0))) return sub;
             }
             return 0;
         };
@@ -474,7 +502,8 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
                 db->ReadLast(4, side, &c);
             if (!sub && c.FlangeId() != side && c.FlangeId() != -side) db->Read(4, side, &c);
             ModelWalker copy(db, &c);
-            copy.Copy(EntityRef(2, k.figure, 0), EntityRef(2, k.figure, 0), 0, 0);
+            copy.Copy(EntityRef(EntityRef::Kind::Figure, k.figure, 0), EntityRef(EntityRef::Kind::Figure, k.figure, 0),
+                      0, 0);
         }
     }
     // Each new piece gives its figures to its target; a piece without a

@@ -44,7 +44,7 @@ std::vector<Hit> ListOf(FoldWorkSet* ws) {
 // type; 0 for an element in neither.
 std::int32_t ContourOf(ModelDb* db, std::int32_t element, int* type) {
     EntityRef up;
-    db->GetParent(&up, EntityRef(1, element, 0));
+    db->GetParent(&up, EntityRef(EntityRef::Kind::Element, element, 0));
     for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
         const auto f = static_cast<std::int32_t>(up.Index());
         FigureHandle h(db, f);
@@ -99,7 +99,8 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
 
     // The crossings of line 2 with elements not marked yet, in order along it.
     {
-        SplitLineVisitor collect(model_, this, nullptr, nullptr, mark ? 1 : 0, 0, nullptr, nullptr, 9);
+        SplitLineVisitor collect(model_, this, nullptr, nullptr, mark ? 1 : 0, 0, nullptr, nullptr,
+                                 SplitLineVisitor::Mode::CollectUnmarked);
         walker.IntersectFlangeLine2d(&collect, F, line2, 0);
     }
     if (elements_->Count() < 2) return done(1);
@@ -121,7 +122,8 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
 
     // Every crossing of line 1, in report order.
     {
-        SplitLineVisitor collect(model_, this, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        SplitLineVisitor collect(model_, this, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                 SplitLineVisitor::Mode::CollectCrossings);
         walker.IntersectFlangeLine2d(&collect, F, line1, 0);
     }
     const std::vector<Hit> all = ListOf(this);

@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/GeometryEditor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -69,7 +70,7 @@ void fold_detail::DropFlange(ModelDb* db, std::int32_t id) {
     }
     if (parent != 0) {
         ModelWalker w(db, nullptr);
-        w.Unlink(EntityRef(4, id, 0), EntityRef(4, id, 0));
+        w.Unlink(EntityRef(EntityRef::Kind::Flange, id, 0), EntityRef(EntityRef::Kind::Flange, id, 0));
     } else {
         // A loose record: in the chain of the root's brothers.
         std::int32_t r = 1;
@@ -178,7 +179,7 @@ void CopyFlangeInto(ModelDb* db, std::int32_t F, std::int32_t T) {
         db->ReadLast(4, copy, &c);
         if (c.FigureId() == 0) db->Read(4, copy, &c);
         ModelWalker walker(db, &c);
-        walker.Copy(EntityRef(2, f, 0), EntityRef(2, f, 0), 0, 0);
+        walker.Copy(EntityRef(EntityRef::Kind::Figure, f, 0), EntityRef(EntityRef::Kind::Figure, f, 0), 0, 0);
         db->Read(4, copy, &c);
         db->Flush(4, &c);
     }
@@ -192,7 +193,8 @@ void MoveRecord(ModelDb* db, std::int32_t flange, const Vector2d& by) {
     const std::vector<std::int32_t> tops = fold_detail::TopFigures(db, flange);
     if (tops.empty()) return;
     GeometryEditor editor(nullptr, db, nullptr);
-    editor.MoveFlat(EntityRef(2, tops.front(), 0), EntityRef(2, tops.back(), 0), by, 0);
+    editor.MoveFlat(EntityRef(EntityRef::Kind::Figure, tops.front(), 0),
+                    EntityRef(EntityRef::Kind::Figure, tops.back(), 0), by, 0);
 }
 
 // The sub-figures of a strip record are sub-bends.
@@ -366,6 +368,26 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
         return done(0);
     }
     if (T == 0) T = F;
+    // The strip's material after the resize: a widening adds w over the
+    // length of the line inside the strip, a narrowing takes away what lay
+    // within |w| / 2 of it.
+    double material = 0;
+    bool closed = true;
+    {
+        Piece strip;
+        if (fold_detail::ReadPiece(db, F, &strip)) {
+            material = fold_detail::PieceArea(strip);
+            closed = fold_detail::LoopsClose({&strip});
+            if (w > 0) {
+                material += w * fold_detail::ChordLength(strip, cut);
+            } else {
+                CutLine below = cut, above = cut;
+                below.origin = cut.origin + cut.normal() * (w / 2);
+                above.origin = cut.origin + cut.normal() * (-w / 2);
+                material -= fold_detail::AreaLeftOf(strip, below) - fold_detail::AreaLeftOf(strip, above);
+            }
+        }
+    }
     // Where the cuts of a narrowing reach a hole or notch, the margins are
     // filled span by span (a rectangle between the cut and its margin line
     // over each stretch of material), so that the two halves of the hole
@@ -481,6 +503,13 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
             t.Buffer().SetFields(nullptr, &type);
         }
         MakeSubBends(db, T);
+        {
+            Piece resized;
+            fold_detail::ReadPiece(db, T, &resized);
+            if (!fold_detail::FoldResultHolds({&resized}, material, "the resize of a bend strip", closed)) code = 6;
+        }
+    }
+    if (code == 0) {
         Piece result;
         if (!mates.empty() && fold_detail::ReadPiece(db, T, &result)) {
             const double half = std::fabs(w) / 2;
@@ -513,7 +542,7 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
             }
         }
         ModelWalker walker(db, nullptr);
-        walker.WalkWithOwnerTypes(EntityRef(4, T, 0), EntityRef(4, T, 0));
+        walker.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, T, 0), EntityRef(EntityRef::Kind::Flange, T, 0));
     }
     fold_detail::DropFlange(db, Z);
     fold_detail::DropFlange(db, Y);

@@ -149,7 +149,7 @@ EntityRef GeometryEditor::SingleElement(EditOperation op, std::int32_t id, EditR
             h.Store(2147483647);
             db->SetPendingEntity(nullptr);
         }
-        return EntityRef(1, id, 0);
+        return EntityRef(EntityRef::Kind::Element, id, 0);
     }
     case MOVE_3D: {
         Entity3d old;
@@ -163,7 +163,7 @@ EntityRef GeometryEditor::SingleElement(EditOperation op, std::int32_t id, EditR
             h.Store(2147483647);
             db->SetPendingEntity(nullptr);
         }
-        return EntityRef(1, id, 0);
+        return EntityRef(EntityRef::Kind::Element, id, 0);
     }
     case COPY_FLAT: {
         Entity2d old;
@@ -174,9 +174,9 @@ EntityRef GeometryEditor::SingleElement(EditOperation op, std::int32_t id, EditR
         copy.SetMatrix(nullptr);
         copy.SetLayer(layer);
         Notify2d(-1, copy, ModelVisitor::kEnters);
-        if (previewOnly) return EntityRef(1, -1, 0);
+        if (previewOnly) return EntityRef(EntityRef::Kind::Element, -1, 0);
         const std::int32_t n = db->AddElement2d(copy, pointMode, 0);
-        return n ? EntityRef(1, n, 0) : EntityRef();
+        return n ? EntityRef(EntityRef::Kind::Element, n, 0) : EntityRef();
     }
     case COPY_3D:
     case SCALE_3D: {
@@ -186,7 +186,7 @@ EntityRef GeometryEditor::SingleElement(EditOperation op, std::int32_t id, EditR
         if (op == SCALE_3D) {
             const Point3d p = rec.axisFrame.ProjectPoint(*old.StartPoint(), Space::XY_PLANE);
             const double d = Distance3d(p, rec.axisFrame.ProjectPoint(rec.axisPoint, Space::XY_PLANE));
-            if (Tol().EqualCoord(d, 0.0)) return EntityRef(1, 0, 0);
+            if (Tol().EqualCoord(d, 0.0)) return EntityRef(EntityRef::Kind::Element, 0, 0);
             const double s = rec.radius / d;
             const MatrixT scale(s, 0, 0, 0, s, 0, 0, 0, 1, 0, 0, 0);
             m = rec.axisFrame.Return() * scale * rec.axisFrame.Translate();
@@ -197,9 +197,9 @@ EntityRef GeometryEditor::SingleElement(EditOperation op, std::int32_t id, EditR
         copy.SetMatrix(nullptr);
         copy.SetLayer(layer);
         Notify3d(-1, copy, ModelVisitor::kEnters);
-        if (previewOnly) return EntityRef(1, -1, 0);
+        if (previewOnly) return EntityRef(EntityRef::Kind::Element, -1, 0);
         const std::int32_t n = db->AddElement3d(copy, pointMode, 0);
-        return n ? EntityRef(1, n, 0) : EntityRef();
+        return n ? EntityRef(EntityRef::Kind::Element, n, 0) : EntityRef();
     }
     default: return EntityRef();
     }
@@ -241,7 +241,7 @@ EntityRef GeometryEditor::RunRange(EditOperation op, EntityRef from, EntityRef t
         // null reference for the flat one (a made-up index would name an
         // unrelated element).
         if (result.Index() == 0 && op == COPY_3D && record_->lastCopy > 0)
-            result = EntityRef(1, record_->lastCopy, 0);
+            result = EntityRef(EntityRef::Kind::Element, record_->lastCopy, 0);
     }
     record_.reset();
     previewOnly_ = 0;
@@ -432,7 +432,7 @@ int GeometryEditor::BeginFigure(::ModelDb* db, std::int32_t, FigureRecord* recor
     ::ModelDb* target = operation_ == COPY_FLAT ? flat_ : model3d_;
     const std::int32_t n = target->Append(2, &rec->cursor);
     if (!n) return 0;
-    if (rec->result.Index() == 0) rec->result = EntityRef(2, n, 0);
+    if (rec->result.Index() == 0) rec->result = EntityRef(EntityRef::Kind::Figure, n, 0);
     FigureBuffer* b = rec->cursor.GetFigureBuffer();
     record->CopyTo(*b, 0);
     b->SetRef(0);
@@ -508,7 +508,7 @@ int GeometryEditor::BeginFlange(::ModelDb* db, std::int32_t, FlangeRecord* recor
         ::ModelDb* target = operation_ == COPY_FLAT ? flat_ : model3d_;
         const std::int32_t n = target->Append(4, &rec->cursor);
         if (!n) return 0;
-        if (rec->result.Index() == 0) rec->result = EntityRef(4, n, 0);
+        if (rec->result.Index() == 0) rec->result = EntityRef(EntityRef::Kind::Flange, n, 0);
         if (operation_ == SCALE_3D) return 2;
         FlangeBuffer* b = rec->cursor.GetFlangeBuffer();
         record->CopyTo(*b, 0);
@@ -808,7 +808,8 @@ int GeometryEditor::ArcSharpCorner(std::int32_t cornerId, double radius, int pre
     auto sideLine = [&](::ModelDb* db, std::int32_t id, const auto& entity, bool inFigure) {
         if (entity.Type() == 1) {
             ModelWalker w(db, nullptr);
-            if (inFigure) w.Unlink(EntityRef(1, id, 0), EntityRef(1, id, 0));
+            if (inFigure)
+                w.Unlink(EntityRef(EntityRef::Kind::Element, id, 0), EntityRef(EntityRef::Kind::Element, id, 0));
             db->DeleteEntity(id, 1);
             return false;
         }

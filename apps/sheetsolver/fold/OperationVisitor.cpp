@@ -286,7 +286,8 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
     ws->PointList()->Clear();
     ws->SuccessorList()->Clear();
     {
-        SplitLineVisitor all(flat, ws, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        SplitLineVisitor all(flat, ws, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
         ModelWalker walker(flat, nullptr);
         walker.IntersectFlangeLine2d(&all, P, &line, 0);
     }
@@ -516,7 +517,7 @@ void CopyFlangeTo(ModelDb* flat, std::int32_t from, std::int32_t to) {
     ModelCursor at(1);
     if (flat->Read(4, to, &at) != to) return;
     ModelWalker copier(flat, &at);
-    copier.Copy(EntityRef(4, from, 0), EntityRef(4, from, 0), 1, 0);
+    copier.Copy(EntityRef(EntityRef::Kind::Flange, from, 0), EntityRef(EntityRef::Kind::Flange, from, 0), 1, 0);
     flat->Read(4, to, &at);
     flat->Flush(4, &at);
 }
@@ -534,7 +535,8 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
         return other.Buffer().Partner(&mode) != e.source;
     };
     ModelCursor local(1);
-    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local, 4);
+    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
+                            SplitLineVisitor::Mode::FindOpposite);
     const std::int32_t ids[3] = {B, P, K};
     for (int i = 0; i < 3; ++i) {
         fold_detail::Piece piece;
@@ -721,6 +723,7 @@ bool OperationVisitor::ReshapeAll() {
             const char* why = status_ == 3   ? "a bend line misses the flange it lies on"
                               : status_ == 8 ? "the strip shares no bend line with its flanges"
                               : status_ == 7 ? "its outside radius is below the thickness"
+                              : status_ == 6 ? "a cut of its pieces left a loop open or lost material"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -977,7 +980,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             return true;
         };
-        if (holds(mid) && (endsBefore(lo + d) || endsBefore(hi - d))) {
+        // Not where P runs on beside the strip's other end: there a corner
+        // of P cutting across the band beside this end leaves P nothing
+        // under it, and P keeps its material beside the strip.
+        if (holds(mid) && ((endsBefore(lo + d) && !holds(hi + d)) || (endsBefore(hi - d) && !holds(lo - d)))) {
             // A strip running on past P's edge (a flange wider than the
             // edge it hangs on): P gives up its run-on beyond the line,
             // which lies under the strip, and the strip's near line is cut
@@ -1010,7 +1016,8 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             if (K) {
                 MateLooseLines(flat, B, P, K);
                 ModelWalker owners(flat, nullptr);
-                owners.WalkWithOwnerTypes(EntityRef(4, K, 0), EntityRef(4, K, 0));
+                owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, K, 0),
+                                          EntityRef(EntityRef::Kind::Flange, K, 0));
             }
             return finished;
         }
@@ -1023,12 +1030,19 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             fold_detail::DropFlange(flat, N2);
             return FinishStrip(&ws, P, B, K, L1, L2, false);
         }
-        if (holds(lo + d) && (holds(lo - d) || holds(hi + d))) {
+        // P holds material under the strip at one of its ends (at both
+        // unless a corner of P cuts across the band beside the other) and
+        // beside it: the strip's notch is cut out of P.
+        if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d))) {
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 fold_detail::WritePiece(flat, P, &notched, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
+                // Where P's edge leaves the near line before the strip ends
+                // (a corner of P beside the strip's end), the strip's near
+                // edge beyond it faces nothing: a plain edge.
+                CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             // A hole of P reaching over the near line under the strip: its
@@ -1061,7 +1075,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             ModelCursor at(1);
             if (flat->Read(4, N2, &at) == N2) {
                 ModelWalker copier(flat, &at);
-                copier.Copy(EntityRef(4, B, 0), EntityRef(4, B, 0), 1, 0);
+                copier.Copy(EntityRef(EntityRef::Kind::Flange, B, 0), EntityRef(EntityRef::Kind::Flange, B, 0), 1, 0);
                 flat->Read(4, N2, &at);
                 flat->Flush(4, &at);
             }
@@ -1088,7 +1102,8 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         } else {
             Entity2d scratch;
             ModelCursor local(1);
-            SplitLineVisitor marks(flat, &ws, nullptr, nullptr, P, 0, &scratch, &local, 10);
+            SplitLineVisitor marks(flat, &ws, nullptr, nullptr, P, 0, &scratch, &local,
+                                   SplitLineVisitor::Mode::GivePartnerModes);
             flat->WalkFlange(&marks, B, B, 2);
         }
         *E2 = *E1 + U * width;
@@ -1138,13 +1153,16 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     for (std::int32_t id : {P, B, K})
         for (Entity2d& on : lines)
             if (id) {
-                SplitLineVisitor drop(flat, ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
+                SplitLineVisitor drop(flat, ws, nullptr, nullptr, 0, 0, &on, nullptr,
+                                      SplitLineVisitor::Mode::DeleteThicknessPoints);
                 flat->WalkFlange(&drop, id, id, 2);
             }
     MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
-        if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
+        if (id)
+            owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0),
+                                      EntityRef(EntityRef::Kind::Flange, id, 0));
     return code;
 }
 
@@ -1204,9 +1222,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 }
                 return true;
             };
-            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastP(a0 + d) || pastP(a1 - d))) {
-                failure_ = "the bend's strip runs on past the edge of the flange it hangs on, and a strip wider "
-                           "than that edge keeps its bend values";
+            // Where P runs on beside the strip's other end the strip is no
+            // wider than P's edge: a corner of P cuts across its band. The
+            // edit would trim P by its new band without that corner: refused
+            // as well, by its own reason.
+            auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
+            const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
+            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
+                failure_ = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d))
+                               ? "a corner of the flange the bend's strip hangs on cuts across the strip beside its "
+                                 "end, and such a strip keeps its bend values"
+                               : "the bend's strip runs on past the edge of the flange it hangs on, and a strip "
+                                 "wider than that edge keeps its bend values";
                 return 3;
             }
         }
@@ -1265,7 +1292,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // Collinear pieces of the outlines made one element again.
             Entity2d scratch;
             ModelCursor local(1);
-            SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+            SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                                   SplitLineVisitor::Mode::MergeRuns);
             for (std::int32_t id : {P, K, B})
                 if (id) merge.WalkFlanges(id, id);
         }
@@ -1273,7 +1301,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         for (std::int32_t id : {P, B, K})
             for (Entity2d& on : lines)
                 if (id) {
-                    SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
+                    SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr,
+                                          SplitLineVisitor::Mode::DeleteThicknessPoints);
                     flat->WalkFlange(&drop, id, id, 2);
                 }
         if (nearMated) {
@@ -1287,7 +1316,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         MateLooseLines(flat, B, P, K);
         ModelWalker owners(flat, nullptr);
         for (std::int32_t id : {P, B, K})
-            if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
+            if (id)
+                owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0),
+                                          EntityRef(EntityRef::Kind::Flange, id, 0));
         return 0;
     };
     if (turned) {
@@ -1455,7 +1486,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // preparation counts only those.
         Entity2d scratch;
         ModelCursor local(1);
-        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                               SplitLineVisitor::Mode::MergeRuns);
         merge.WalkFlanges(N1, N1);
         // A cut-out closed again by the join (its two parts met on the old
         // near line) is one circle starting where they met: on the line the
@@ -1490,7 +1522,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (restarted) fold_detail::WritePiece(flat, N1, &joined, 0);
         }
         FoldWorkSet crossed(flat);
-        SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
         ModelWalker walker(flat, nullptr);
         walker.IntersectFlangeLine2d(&all, N1, &Lm, 0);
         for (int i = 1; i <= crossed.IndexList()->Count(); ++i) {
@@ -1520,7 +1553,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     code = ws.SplitFlange(&L2, N2, N3, N2, 3, 0);
     if (code != 0) return fail(code);
     {
-        SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr, 8);
+        SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr,
+                              SplitLineVisitor::Mode::ResetPointModes);
         flat->WalkFlange(&mark, N1, N1, 2);
         flat->WalkFlange(&mark, N3, N3, 2);
         if (K) flat->WalkFlange(&mark, N2, N2, 2);
@@ -1992,7 +2026,8 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
             ModelCursor at(1);
             if (flat->Read(4, fitted, &at) == fitted) {
                 ModelWalker copier(flat, &at);
-                copied = copier.Copy(EntityRef(4, id, 0), EntityRef(4, id, 0), 1, 1) != 0;
+                copied = copier.Copy(EntityRef(EntityRef::Kind::Flange, id, 0),
+                                     EntityRef(EntityRef::Kind::Flange, id, 0), 1, 1) != 0;
                 flat->Read(4, fitted, &at);
                 flat->Flush(4, &at);
             }
@@ -2008,7 +2043,8 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
         // Collinear pieces of the joined outline become one element.
         Entity2d scratch;
         ModelCursor local(1);
-        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                               SplitLineVisitor::Mode::MergeRuns);
         merge.WalkFlanges(id, id);
     }
     // The export lines in one figure after the outline.

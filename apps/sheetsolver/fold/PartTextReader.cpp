@@ -1,6 +1,8 @@
 #include "apps/sheetsolver/fold/PartTextReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,123 @@ const ToleranceSet& Tol() {
 
 bool Near(const Point3d& a, const Point3d& b) { return Tol().Near3d(&a, &b) != 0; }
 
+// A flange between two parallel bends must be longer than the two bends'
+// outside setbacks: shorter, the bend zones would overlap and no flat
+// pattern exists. The first such flange, named by the ids of the text, and
+// its two lengths; empty where every flange has room.
+std::string OverlappingBendZones(const std::vector<PartTreeEntry>& entries, double t) {
+    const double tol = Tol().Coord();
+    for (const PartTreeEntry& e : entries) {
+        if (!e.flange || !e.flange->Parent()) continue;
+        const Point2d p = e.flange->Point1();
+        Vector2d v = e.flange->Vector1();
+        if (v.Length() <= 0) continue;
+        v = v * (1.0 / v.Length());
+        const double own = e.flange->Bend().OutsideSetback(t);
+        for (const PartTreeEntry& c : entries) {
+            if (c.parentId != e.id || !c.flange) continue;
+            Vector2d w = c.flange->Vector2();
+            if (w.Length() <= 0) continue;
+            w = w * (1.0 / w.Length());
+            if (std::fabs(v.x() * w.y() - v.y() * w.x()) > Tol().Angle()) continue;
+            const Point2d q = c.flange->Point2();
+            const double gap = std::fabs(v.x() * (q.y() - p.y()) - v.y() * (q.x() - p.x()));
+            const double need = own + c.flange->Bend().OutsideSetback(t);
+            if (gap < need - tol) {
+                char text[320];
+                std::snprintf(text, sizeof text,
+                              "the flange %d runs %.6g between its bend line and that of the flange %d, less than "
+                              "the two bends' outside setbacks (%.6g): their bend zones would overlap",
+                              e.id, gap, c.id, need);
+                return text;
+            }
+        }
+    }
+    return {};
+}
+
+// The loop as a polygon: lines by their ends, arcs by chords of at most
+// 1/32 of a turn.
+std::vector<Point2d> LoopPolygon(const Loop2d& loop) {
+    std::vector<Point2d> pts;
+    StoreHandle h = loop.Head();
+    for (int i = 0; i < loop.Count() && h != NoHandle; ++i, h = loop.Next(h)) {
+        const std::unique_ptr<Seg2d> seg = loop.SegmentAt(h);
+        if (!seg) continue;
+        const Point2d a = seg->StartPoint();
+        pts.push_back(a);
+        if (seg->Type() != Arc2d::ArcType) continue;
+        const auto& arc = static_cast<const Arc2d&>(*seg);
+        const double r = arc.Radius(), sweep = arc.MoveAng();
+        const Point2d c(a.x() - r * std::cos(arc.StartAng()), a.y() - r * std::sin(arc.StartAng()));
+        const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (2 * 3.14159265358979323846) * 32)));
+        for (int k = 1; k < n; ++k) {
+            const double t = arc.StartAng() + sweep * k / n;
+            pts.emplace_back(c.x() + r * std::cos(t), c.y() + r * std::sin(t));
+        }
+    }
+    return pts;
+}
+
+// Whether two edges of the loop that are no neighbours cross each other
+// (each one's ends strictly on either side of the other, beyond the
+// coordinate tolerance): such an outline bounds no face.
+bool CrossesItself(const Loop2d& loop) {
+    const std::vector<Point2d> p = LoopPolygon(loop);
+    const std::size_t n = p.size();
+    if (n < 4) return false;
+    const double tol = Tol().Coord();
+    // The signed distance of c from the line through a and b.
+    auto side = [](const Point2d& a, const Point2d& b, const Point2d& c) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), len = std::hypot(dx, dy);
+        return len > 0 ? (dx * (c.y() - a.y()) - dy * (c.x() - a.x())) / len : 0.0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d& a = p[i];
+        const Point2d& b = p[(i + 1) % n];
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            const Point2d& c = p[j];
+            const Point2d& d = p[(j + 1) % n];
+            const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+            if (((s1 > tol && s2 < -tol) || (s1 < -tol && s2 > tol)) &&
+                ((s3 > tol && s4 < -tol) || (s3 < -tol && s4 > tol)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a cut-out leaves its outline: an edge of the one crossing an edge
+// of the other (strictly, beyond the coordinate tolerance), or a corner of
+// the cut-out outside the outline.
+bool LeavesOutline(const Loop2d& cut, const Loop2d& outline) {
+    const std::vector<Point2d> c = LoopPolygon(cut), o = LoopPolygon(outline);
+    if (c.empty() || o.size() < 3) return false;
+    const double tol = Tol().Coord();
+    auto side = [](const Point2d& a, const Point2d& b, const Point2d& q) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), len = std::hypot(dx, dy);
+        return len > 0 ? (dx * (q.y() - a.y()) - dy * (q.x() - a.x())) / len : 0.0;
+    };
+    for (std::size_t i = 0; i < c.size(); ++i)
+        for (std::size_t j = 0; j < o.size(); ++j) {
+            const Point2d &a = c[i], &b = c[(i + 1) % c.size()], &p = o[j], &q = o[(j + 1) % o.size()];
+            const double s1 = side(a, b, p), s2 = side(a, b, q), s3 = side(p, q, a), s4 = side(p, q, b);
+            if (((s1 > tol && s2 < -tol) || (s1 < -tol && s2 > tol)) &&
+                ((s3 > tol && s4 < -tol) || (s3 < -tol && s4 > tol)))
+                return true;
+        }
+    // No crossing: inside or outside as a whole; a corner tells which.
+    const Point2d& q = c.front();
+    bool in = false;
+    for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
+        const Point2d &a = o[i], &b = o[j];
+        if ((a.y() > q.y()) != (b.y() > q.y()) && q.x() < a.x() + (q.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
+            in = !in;
+    }
+    return !in;
+}
+
 // Every loop of an outline in order (the outer boundary first), each with
 // the placement of the instance it came from; the members taken out of a
 // multi-loop and the patterns of instances are kept alive with them.
@@ -105,6 +224,112 @@ void Loops(const Pattern2d* p, const std::optional<Frame2d>& placement, LoopList
     }
 }
 
+// The outer boundary of a flange as a polygon in its own plane; empty for
+// one placed by an instance (not looked at here).
+std::vector<Point2d> OuterPolygon(const Flange& f) {
+    LoopList list;
+    Loops(f.SecondPattern() ? f.SecondPattern() : f.Outline(), std::nullopt, &list);
+    if (list.loops.empty() || list.loops.front().placement) return {};
+    return LoopPolygon(*list.loops.front().loop);
+}
+
+bool Inside(const std::vector<Point2d>& poly, const Point2d& p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Point2d& a = poly[i];
+        const Point2d& b = poly[j];
+        if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
+            in = !in;
+    }
+    return in;
+}
+
+// The part of a parent that a child's bend takes: the rectangle over the
+// child's edge on its bend line, as deep into the parent as the bend's
+// outside setback. Empty where it cannot be told.
+std::vector<Point2d> BendBand(const Flange& child, const std::vector<Point2d>& parent, double t) {
+    const std::vector<Point2d> own = OuterPolygon(child);
+    Vector2d v1 = child.Vector1(), v2 = child.Vector2();
+    if (own.empty() || parent.size() < 3 || v1.Length() <= 0 || v2.Length() <= 0) return {};
+    v1 = v1 * (1.0 / v1.Length());
+    v2 = v2 * (1.0 / v2.Length());
+    // The child's edge on its bend line, along the line.
+    const double tol = Tol().Coord();
+    const Point2d p1 = child.Point1();
+    double lo = 1e300, hi = -1e300;
+    for (const Point2d& q : own) {
+        const double dx = q.x() - p1.x(), dy = q.y() - p1.y();
+        if (std::fabs(v1.x() * dy - v1.y() * dx) > tol) continue;
+        const double along = v1.x() * dx + v1.y() * dy;
+        lo = std::min(lo, along);
+        hi = std::max(hi, along);
+    }
+    const double depth = child.Bend().OutsideSetback(t);
+    if (!(hi - lo > tol) || !(depth > tol)) return {};
+    const Point2d p2 = child.Point2();
+    const Point2d a(p2.x() + v2.x() * lo, p2.y() + v2.y() * lo), b(p2.x() + v2.x() * hi, p2.y() + v2.y() * hi);
+    // Into the parent: the side of the line its material lies on.
+    Vector2d n(-v2.y(), v2.x());
+    const Point2d mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    const double probe = std::min(depth, 10 * tol) / 2;
+    if (!Inside(parent, Point2d(mid.x() + n.x() * probe, mid.y() + n.y() * probe))) n = n * -1.0;
+    return {a, b, Point2d(b.x() + n.x() * depth, b.y() + n.y() * depth),
+            Point2d(a.x() + n.x() * depth, a.y() + n.y() * depth)};
+}
+
+// Whether two convex polygons share more than their boundary (by more than
+// the tolerance across every separating direction).
+bool Overlap(const std::vector<Point2d>& p, const std::vector<Point2d>& q) {
+    const double tol = Tol().Coord();
+    for (const std::vector<Point2d>* side : {&p, &q})
+        for (std::size_t i = 0; i < side->size(); ++i) {
+            const Point2d& a = (*side)[i];
+            const Point2d& b = (*side)[(i + 1) % side->size()];
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (len <= 0) continue;
+            const double nx = (a.y() - b.y()) / len, ny = (b.x() - a.x()) / len;
+            double plo = 1e300, phi = -1e300, qlo = 1e300, qhi = -1e300;
+            for (const Point2d& r : p) {
+                plo = std::min(plo, nx * r.x() + ny * r.y());
+                phi = std::max(phi, nx * r.x() + ny * r.y());
+            }
+            for (const Point2d& r : q) {
+                qlo = std::min(qlo, nx * r.x() + ny * r.y());
+                qhi = std::max(qhi, nx * r.x() + ny * r.y());
+            }
+            if (std::min(phi, qhi) - std::max(plo, qlo) <= tol) return false;
+        }
+    return true;
+}
+
+// Two bends on one flange whose zones take the same material of it (tabs
+// on two edges meeting at a corner, too near the corner for both setbacks):
+// no flat pattern exists. The first such pair, named by the ids of the
+// text; empty where none.
+std::string OverlappingBands(const std::vector<PartTreeEntry>& entries, double t) {
+    for (const PartTreeEntry& e : entries) {
+        if (!e.flange) continue;
+        const std::vector<Point2d> parent = OuterPolygon(*e.flange);
+        std::vector<std::pair<int, std::vector<Point2d>>> bands;
+        for (const PartTreeEntry& c : entries)
+            if (c.parentId == e.id && c.flange) {
+                std::vector<Point2d> band = BendBand(*c.flange, parent, t);
+                if (!band.empty()) bands.emplace_back(c.id, std::move(band));
+            }
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            for (std::size_t j = i + 1; j < bands.size(); ++j)
+                if (Overlap(bands[i].second, bands[j].second)) {
+                    char text[240];
+                    std::snprintf(text, sizeof text,
+                                  "the bend zones of the flanges %d and %d would take the same material of the "
+                                  "flange %d",
+                                  bands[i].first, bands[j].first, e.id);
+                    return text;
+                }
+    }
+    return {};
+}
+
 }  // namespace
 
 // The cursors the outline's elements go in through: the current outer
@@ -141,17 +366,29 @@ int PartTextReader::Load(std::FILE* file) {
                                   [esc] { return esc && esc->Check(1, 27) && esc->ConfirmAbort(3, 1); });
     if (read == -2) return -2;
     if (read != 0) return -1;
-    // Every outline must start with its outer boundary and every loop hold
-    // a segment; anything else is refused before the model is touched.
+    // Every outline must start with its outer boundary, every loop hold a
+    // segment and not cross itself, and every cut-out lie inside the outer
+    // boundary; anything else is refused before the model is touched.
     for (const PartTreeEntry& e : entries) {
         LoopList list;
         const Pattern2d* p = e.flange->SecondPattern() ? e.flange->SecondPattern() : e.flange->Outline();
         Loops(p, std::nullopt, &list);
         if (list.loops.empty() || list.loops.front().loop->Kind() != 0) return -1;
         for (const PlacedLoop& l : list.loops)
-            if (l.loop->Count() <= 0) return -1;
+            if (l.loop->Count() <= 0 || CrossesItself(*l.loop)) return -1;
+        // A cut-out reaching out of its outline bounds no hole of the face.
+        for (std::size_t i = 1; i < list.loops.size(); ++i)
+            if (!list.loops[i].placement && !list.loops.front().placement &&
+                LeavesOutline(*list.loops[i].loop, *list.loops.front().loop))
+                return -1;
     }
     if (!part_->Root()) return 0;
+    std::string overlap = OverlappingBendZones(entries, part_->Thickness());
+    if (overlap.empty()) overlap = OverlappingBands(entries, part_->Thickness());
+    if (!overlap.empty()) {
+        failure_ = "The part was read, but its flat pattern could not be built: " + overlap + ".";
+        return -3;
+    }
     const int r = BuildModel(part_->Root());
     if (r == -1 || r == -3) {
         // A part that could not be built leaves no half-written model.

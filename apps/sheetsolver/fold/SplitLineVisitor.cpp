@@ -52,7 +52,7 @@ double SweepOf(const Entity2d& e) {
 
 SplitLineVisitor::SplitLineVisitor(::ModelDb* model, FoldWorkSet* work, const Point2d* a, const Point2d* b,
                                    std::int32_t argA, std::int32_t argB, Entity2d* entity, ModelCursor* cursor,
-                                   int mode)
+                                   Mode mode)
     : model_(model),
       work_(work),
       mode_(mode),
@@ -103,13 +103,13 @@ int SplitLineVisitor::VisitIntersection(::ModelDb* db, std::int32_t id, const Po
     if (!point) return 2;
     const Point2d p(point->x(), point->y());
     switch (mode_) {
-    case 11:
+    case Mode::CollectCrossings:
         if (work_) {
             work_->IndexList()->Append(&id);
             work_->PointList()->Append(&p);
         }
         break;
-    case 9: {
+    case Mode::CollectUnmarked: {
         ElementHandle h(db, id);
         if (h.Id() <= 0 || h.Buffer().PointMode() != 0) break;
         if (argA_) h.Buffer().SetPointMode(1);
@@ -119,7 +119,7 @@ int SplitLineVisitor::VisitIntersection(::ModelDb* db, std::int32_t id, const Po
         }
         break;
     }
-    case 8: {
+    case Mode::ResetPointModes: {
         ElementHandle h(db, id);
         if (h.Id() > 0) h.Buffer().SetPointMode(0);
         break;
@@ -169,7 +169,8 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
     FoldWorkSet* ws = work_ ? work_ : &local;
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
-    SplitLineVisitor collect(model_, ws, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+    SplitLineVisitor collect(model_, ws, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
     ModelWalker walker(model_, nullptr);
     walker.IntersectFlangeLine2d(&collect, argA_, &probe, 1);
     if (ws->IndexList()->Count() == 0) return 2;
@@ -282,8 +283,9 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
     const Entity2d& e = *static_cast<const Entity2d*>(entity);
     const double tol = Tol();
     switch (mode_) {
-    case 0: return JoinElement(db, id, record, e);
-    case 3:
+    case Mode::Join:
+        return JoinElement(db, id, record, e);
+    case Mode::AlignBendLines:
         if (e.Type() == Entity2d::LINE && (record->PointMode() == 2 || record->PointMode() == 3)) {
             std::int32_t el = 0, fig = 0, fl = 0;
             db->GetCurrent(&el, &fig, &fl, 1);
@@ -292,7 +294,7 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
             return r;
         }
         return 2;
-    case 4: {
+    case Mode::FindOpposite: {
         if (!entity_) return 2;
         if (Same(e.EndPoint() ? e.EndPoint() : e.StartPoint(), entity_->StartPoint()) &&
             Same(entity_->EndPoint(), e.StartPoint())) {
@@ -302,13 +304,13 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         }
         return 2;
     }
-    case 5: {
+    case Mode::CopyThicknessPoints: {
         if (!entity_ || !e.StartPoint() || e.Type() != Entity2d::POINT) return 2;
         const double y = FrameY(*entity_, *e.StartPoint());
         if (y <= 0 || std::fabs(y) < tol) Append(e, std::fabs(y) < tol ? 2 : 1);
         return 2;
     }
-    case 6: {
+    case Mode::DeleteThicknessPoints: {
         // Thickness points only: an outline element that starts on the line
         // is no point to drop.
         if (!entity_ || !e.StartPoint() || e.Type() != Entity2d::POINT) return 2;
@@ -318,7 +320,7 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         }
         return 2;
     }
-    case 7: {
+    case Mode::MergeRuns: {
         toggle_ = (record->PointMode() == 2 || record->PointMode() == 3) ? 1 : 0;
         if (!entity_) return 2;
         if (argA_ == 0) {
@@ -349,13 +351,13 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         argA_ = id;
         return 2;
     }
-    case 8:
+    case Mode::ResetPointModes:
         if (argA_ && record->PointMode() == 0) {
             record->SetPointMode(1);
             SetResult(1);
         }
         return 2;
-    case 10:
+    case Mode::GivePartnerModes:
         if (record->PointMode() == 2 || record->PointMode() == 3) {
             const int pm = record->PointMode();
             std::int32_t el = 0, fig = 0, fl = 0;
@@ -368,13 +370,13 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
             db->SetCurrent(&el, &fig, &fl);
         }
         return 2;
-    case 13:
+    case Mode::CopyContourRange:
         copyOf_ = record;
         copyId_ = id;
         if (id != argA_ && id != argB_) Append(e, record->PointMode());
         copyOf_ = nullptr;
         return 2;
-    case 12: {
+    case Mode::CopyOutlineRange: {
         // Only a piece that is the whole element takes its partner along.
         copyOf_ = id != argA_ && id != argB_ ? record : nullptr;
         copyId_ = id;
@@ -446,9 +448,11 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
 int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int) {
     const int type = record->Type();
     switch (mode_) {
-    case 0: return JoinBegin(db, id, record);
-    case 1: return SecondPass(db, id, record);
-    case 7:
+    case Mode::Join:
+        return JoinBegin(db, id, record);
+    case Mode::JoinSecondPass:
+        return SecondPass(db, id, record);
+    case Mode::MergeRuns:
         if (type != kPolyL) {
             argA_ = argB_ = 0;
             firstElement_ = 0;
@@ -456,10 +460,11 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
             toggle_ = done_ = 0;
         }
         return 2;
-    case 2: {
+    case Mode::CopyInside: {
         ModelWalker walker(db, UseCursor());
         if (type == kContur && argA_ &&
-            walker.ContourInContour2d(EntityRef(2, argA_, 0), EntityRef(2, id, 0))) {
+            walker.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, argA_, 0),
+                                      EntityRef(EntityRef::Kind::Figure, id, 0))) {
             const std::int32_t into = UseCursor()->FigureId();
             if (into != 0) db->ReadLast(2, into > 0 ? into : -into, UseCursor());
             if (db->Append(2, UseCursor())) {
@@ -480,15 +485,15 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
         }
         return 2;
     }
-    case 12:
+    case Mode::CopyOutlineRange:
         if (type == kWidth) return 1;
         [[fallthrough]];
-    case 13:
+    case Mode::CopyContourRange:
         if (Structural(type)) return 2;
-        if (mode_ == 13 && type == kPolyL && pointB_.x() == 2.0 && pointB_.y() == 2.0) {
+        if (mode_ == Mode::CopyContourRange && type == kPolyL && pointB_.x() == 2.0 && pointB_.y() == 2.0) {
             ModelWalker walker(db, nullptr);
             Entity2d fitted;
-            const EntityRef ref(2, id, 0);
+            const EntityRef ref(EntityRef::Kind::Figure, id, 0);
             if (walker.FitEntity(&ref, &fitted)) {
                 Append(fitted, 1);
                 return 1;
@@ -503,8 +508,9 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
 int SplitLineVisitor::EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int) {
     const int type = record->Type();
     switch (mode_) {
-    case 0: return JoinEnd(db, id, record);
-    case 7:
+    case Mode::Join:
+        return JoinEnd(db, id, record);
+    case Mode::MergeRuns:
         if (type != kPolyL && argA_ != 0 && entity_) {
             // The run that closes the contour: the last element with the first.
             if (firstElement_ && firstElement_ != argA_) {
@@ -528,10 +534,10 @@ int SplitLineVisitor::EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* re
             argA_ = argB_ = 0;
         }
         return 2;
-    case 12:
-    case 13:
+    case Mode::CopyOutlineRange:
+    case Mode::CopyContourRange:
         if (Structural(type)) return 2;
-        if (type == kWidth && mode_ == 12) return 2;
+        if (type == kWidth && mode_ == Mode::CopyOutlineRange) return 2;
         if (GetState() != 1) db->Flush(2, UseCursor());
         return 2;
     default: return 2;
@@ -558,11 +564,13 @@ std::int32_t SplitLineVisitor::FindPartner(const Entity2d& entity, std::int32_t 
         }
     }
     Entity2d line = entity;
-    SplitLineVisitor find(model_, nullptr, nullptr, nullptr, 0, 0, &line, cursor_, 4);
+    SplitLineVisitor find(model_, nullptr, nullptr, nullptr, 0, 0, &line, cursor_,
+                          SplitLineVisitor::Mode::FindOpposite);
     if (kind == 9)
         model_->WalkFlange(&find, owner, owner, 2);
     else
-        model_->WalkFigure(&find, EntityRef(2, owner, 0), EntityRef(3, owner, 0), 2, 0);
+        model_->WalkFigure(&find, EntityRef(EntityRef::Kind::Figure, owner, 0),
+                           EntityRef(EntityRef::Kind::FigureEnd, owner, 0), 2, 0);
     if (find.ResultPoint()->y() != 1.0) return restore(0);
     const std::int32_t q = find.ArgA();
     {
@@ -587,7 +595,7 @@ namespace {
 // polyline, up to the first BOR_OT or CONTUR.
 std::int32_t ContourOf(::ModelDb* db, std::int32_t element) {
     EntityRef up;
-    db->GetParent(&up, EntityRef(1, element, 0));
+    db->GetParent(&up, EntityRef(EntityRef::Kind::Element, element, 0));
     for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
         const auto f = static_cast<std::int32_t>(up.Index());
         FigureHandle h(db, f);
@@ -631,8 +639,10 @@ int SplitLineVisitor::CursorFigureType(std::int32_t* id) {
 }
 
 void SplitLineVisitor::CopyRange(std::int32_t from, std::int32_t to) {
-    SplitLineVisitor copy(model_, nullptr, nullptr, &pointB_, from, to, nullptr, UseCursor(), 13);
-    model_->WalkRange(&copy, EntityRef(1, from, 0), EntityRef(1, to, from == to ? 1 : 0), 2);
+    SplitLineVisitor copy(model_, nullptr, nullptr, &pointB_, from, to, nullptr, UseCursor(),
+                          SplitLineVisitor::Mode::CopyContourRange);
+    model_->WalkRange(&copy, EntityRef(EntityRef::Kind::Element, from, 0),
+                      EntityRef(EntityRef::Kind::Element, to, from == to ? 1 : 0), 2);
 }
 
 int SplitLineVisitor::JoinElement(::ModelDb* db, std::int32_t id, ElementRecord* record, const Entity2d& e) {
@@ -833,12 +843,14 @@ int SplitLineVisitor::SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* r
         db->Read(2, cut, c);
     }
     {
-        SplitLineVisitor cuts(model_, work_, nullptr, &pointB_, id, cut, nullptr, c, 2);
+        SplitLineVisitor cuts(model_, work_, nullptr, &pointB_, id, cut, nullptr, c,
+                              SplitLineVisitor::Mode::CopyInside);
         model_->WalkFlange(&cuts, argA_, argA_, 2);
     }
     db->Flush(2, c);
     if (width) {
-        SplitLineVisitor points(model_, work_, nullptr, &pointB_, 0, width, nullptr, c, 2);
+        SplitLineVisitor points(model_, work_, nullptr, &pointB_, 0, width, nullptr, c,
+                                SplitLineVisitor::Mode::CopyInside);
         model_->WalkFlange(&points, argA_, argA_, 2);
         db->Flush(2, c);
     }
@@ -852,7 +864,8 @@ int SplitLineVisitor::SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* r
         db->ReadLast(kind, owner, &w);
         if (w.FigureId() == 0 && kind == 4) db->Read(4, owner, &w);
         ModelWalker copy(db, &w);
-        copy.Copy(EntityRef(2, figure, 0), EntityRef(2, figure, 0), 0, pointB_.x() == 2.0 && pointB_.y() == 2.0);
+        copy.Copy(EntityRef(EntityRef::Kind::Figure, figure, 0), EntityRef(EntityRef::Kind::Figure, figure, 0), 0,
+                  pointB_.x() == 2.0 && pointB_.y() == 2.0);
     };
     EntityRef top;
     {

@@ -37,8 +37,26 @@ class ModelCursor;
 
 class SplitLineVisitor : public ModelVisitor {
 public:
+    // The jobs of the header's list, by their fixed numbers.
+    enum class Mode : int {
+        Join = 0,
+        JoinSecondPass = 1,
+        CopyInside = 2,
+        AlignBendLines = 3,
+        FindOpposite = 4,
+        CopyThicknessPoints = 5,
+        DeleteThicknessPoints = 6,
+        MergeRuns = 7,
+        ResetPointModes = 8,
+        CollectUnmarked = 9,
+        GivePartnerModes = 10,
+        CollectCrossings = 11,
+        CopyOutlineRange = 12,
+        CopyContourRange = 13,
+    };
+
     SplitLineVisitor(::ModelDb* model, FoldWorkSet* work, const Point2d* a, const Point2d* b, std::int32_t argA,
-                     std::int32_t argB, Entity2d* entity, ModelCursor* cursor, int mode);
+                     std::int32_t argB, Entity2d* entity, ModelCursor* cursor, Mode mode);
     ~SplitLineVisitor() override = default;
 
     int VisitIntersection(::ModelDb* db, std::int32_t id, const Point3d* point, int side) override;
@@ -72,7 +90,7 @@ private:
 
     ::ModelDb* model_;
     FoldWorkSet* work_;
-    int mode_;
+    Mode mode_;
     Point2d pointA_;
     Point2d pointB_;
     std::int32_t argA_;

@@ -10,9 +10,13 @@
 
 class EntityRef {
 public:
+    // The table kinds of bits 0-2.
+    enum class Kind : int { Geometry = 0, Element = 1, Figure = 2, FigureEnd = 3, Flange = 4 };
+
     EntityRef() = default;
     // The index must fit 16 bits: a larger one is a programming error.
     EntityRef(int kind, std::int32_t index, int flag) { Set(kind, index, flag); }
+    EntityRef(Kind kind, std::int32_t index, int flag) { Set(static_cast<int>(kind), index, flag); }
 
     EntityRef Set(int kind, std::int32_t index, int flag);
     static std::uint32_t Pack(int kind, std::int32_t index, int flag);

@@ -946,8 +946,18 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         }
         return touches;
     };
+    // Where a point of the band's border lies on it, run counterclockwise
+    // round the band: the lo side from far off down to the line (negative),
+    // the line from lo to hi, the hi side up from the line.
+    auto borderAt = [&](const Point2d& p) {
+        const double a = line.Abscissa(p), b = line.Side(p);
+        if (std::fabs(a - lo) < tol && b > tol) return -b;
+        if (std::fabs(a - hi) < tol && b > tol) return hi - lo + b;
+        return a - lo;
+    };
     fold_detail::Piece result = src;
     bool changed = false;
+    std::vector<Sub> cutOff;  // the further loops of outlines the band cut in two
     for (Sub& sub : result.subs) {
         // A cut-out inside the band goes with the material cut away; one
         // across its border is more than this cut can shape.
@@ -971,12 +981,112 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
             if (marks[i] && !parts[i].IsLine()) return false;
         // One run inside the band, entered and left on its border.
         std::size_t first = parts.size();
+        int runs = 0;
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (marks[i] && !marks[(i + parts.size() - 1) % parts.size()]) {
-                if (first != parts.size()) return false;
-                first = i;
+                ++runs;
+                if (first == parts.size()) first = i;
             }
         if (first == parts.size()) return false;
+        if (runs > 1) {
+            // The outline runs into the band more than once (a corner of
+            // the piece narrower than a right angle beside the band's end):
+            // what is left of it is traced round the band, each stretch
+            // outside it led from where it enters the band clockwise along
+            // the border to the next place the outline leaves it. A corner
+            // cut off that way is a loop of its own.
+            struct Stretch {
+                Loop edges;
+                Point2d from, to;
+                bool used = false;
+            };
+            std::vector<Stretch> stretches;
+            const std::size_t n = parts.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!(marks[i] && !marks[(i + 1) % n])) continue;
+                Stretch st;
+                st.from = parts[i].E();
+                for (std::size_t k = 1; k <= n && !marks[(i + k) % n]; ++k) st.edges.push_back(parts[(i + k) % n]);
+                if (st.edges.empty()) return false;
+                st.to = st.edges.back().E();
+                const double aFrom = line.Abscissa(st.from), aTo = line.Abscissa(st.to);
+                if (!(std::fabs(aFrom - lo) < tol || std::fabs(aFrom - hi) < tol ||
+                      std::fabs(line.Side(st.from)) < tol) ||
+                    !(std::fabs(aTo - lo) < tol || std::fabs(aTo - hi) < tol || std::fabs(line.Side(st.to)) < tol))
+                    return false;
+                stretches.push_back(std::move(st));
+            }
+            const Edge model = parts[first];
+            std::vector<Loop> loops;
+            for (std::size_t s0 = 0; s0 < stretches.size(); ++s0) {
+                if (stretches[s0].used) continue;
+                Loop loop;
+                std::size_t cur = s0;
+                for (std::size_t guard = 0; guard <= stretches.size(); ++guard) {
+                    Stretch& st = stretches[cur];
+                    st.used = true;
+                    loop.insert(loop.end(), st.edges.begin(), st.edges.end());
+                    const double u = borderAt(st.to);
+                    std::size_t next = stretches.size();
+                    for (std::size_t k = 0; k < stretches.size(); ++k) {
+                        const double v = borderAt(stretches[k].from);
+                        if (v < u - tol && (next == stretches.size() || v > borderAt(stretches[next].from))) next = k;
+                    }
+                    if (next == stretches.size()) return false;
+                    // Along the border from where the stretch enters the
+                    // band to where the next one leaves it.
+                    const double v = borderAt(stretches[next].from);
+                    std::vector<Point2d> path{st.to};
+                    if (u > hi - lo + tol && v < hi - lo - tol) path.push_back(at(hi, 0));
+                    if (u > tol && v < -tol) path.push_back(at(lo, 0));
+                    path.push_back(stretches[next].from);
+                    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+                        if (Near(path[k], path[k + 1])) continue;
+                        Edge e;
+                        e.geom = model.geom;
+                        e.geom.SetLine(path[k], path[k + 1]);
+                        e.source = e.partner = e.partnerMode = 0;
+                        if (std::fabs(line.Side(path[k])) < tol && std::fabs(line.Side(path[k + 1])) < tol) {
+                            e.pointMode = e.partnerMode = mode;
+                            e.partner = partner;
+                        } else {
+                            e.pointMode = 1;
+                        }
+                        loop.push_back(std::move(e));
+                    }
+                    cur = next;
+                    if (stretches[cur].used) break;
+                }
+                if (cur != s0) return false;
+                loops.push_back(std::move(loop));
+            }
+            if (loops.empty()) return false;
+            // The largest loop keeps the sub-figure, its cut-outs and its
+            // thickness points; the others are sub-figures of their own.
+            std::size_t main = 0;
+            for (std::size_t k = 1; k < loops.size(); ++k)
+                if (LoopArea(loops[k]) > LoopArea(loops[main])) main = k;
+            for (std::size_t k = 0; k < loops.size(); ++k) {
+                if (k == main) continue;
+                Sub extra;
+                extra.type = sub.type;
+                extra.mark = sub.mark;
+                extra.borderFlagC = sub.borderFlagC;
+                extra.cutFlagC = sub.cutFlagC;
+                extra.outline = std::move(loops[k]);
+                cutOff.push_back(std::move(extra));
+            }
+            sub.outline = std::move(loops[main]);
+            std::vector<Edge> widths;
+            for (Edge& w : sub.width) {
+                bool on = PointInLoop(sub.outline, w.S());
+                for (const Edge& e : sub.outline) on = on || OnEdge(e, w.S());
+                if (on) widths.push_back(std::move(w));
+            }
+            sub.width = std::move(widths);
+            changed = true;
+            continue;
+        }
         std::size_t last = first;
         while (marks[(last + 1) % parts.size()]) last = (last + 1) % parts.size();
         const Point2d in = parts[first].S(), outAt = parts[last].E();
@@ -1020,6 +1130,7 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         changed = true;
     }
     if (!changed) return false;
+    for (Sub& extra : cutOff) result.subs.push_back(std::move(extra));
     *out = std::move(result);
     return true;
 }
@@ -1665,7 +1776,7 @@ int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
                     db->Read(4, scratch);
                     db->Flush(4);
                     ModelWalker w(db, nullptr);
-                    const EntityRef ref(2, fig, 0);
+                    const EntityRef ref(EntityRef::Kind::Figure, fig, 0);
                     Entity2d g;
                     if (w.FitEntity(&ref, &g) && g.StartPoint()) {
                         Edge e = (*loop)[i];

@@ -109,7 +109,7 @@ std::int32_t ExportAllAtOnce(PartModel& part, int groupPatterns) {
     }
     Entity2d scratch;
     ModelCursor local(1);
-    SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+    SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, SplitLineVisitor::Mode::MergeRuns);
     merge.WalkFlanges(id, id);
     return id;
 }

@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/fold/detail/ContourStep.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/fold/detail/JoinIndex.h"
 #include "apps/sheetsolver/fold/tests/FigureList.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
@@ -757,13 +758,18 @@ TEST_F(FlatTopologyTest, CollectingAndMarkingCrossings) {
     const Entity2d across = Line(-5, 5, 25, 5), down = Line(10, -5, 10, 15);
     ModelWalker walker(&flat, nullptr);
     struct Case {
-        int mode, argA;
+        SplitLineVisitor::Mode mode;
+        int argA;
         const Entity2d* line;
         int collected;
     };
-    const Case cases[] = {{11, 0, &down, 2}, {9, 0, &down, 0}, {9, 1, &across, 2}, {9, 0, &across, 0}};
+    using Mode = SplitLineVisitor::Mode;
+    const Case cases[] = {{Mode::CollectCrossings, 0, &down, 2},
+                          {Mode::CollectUnmarked, 0, &down, 0},
+                          {Mode::CollectUnmarked, 1, &across, 2},
+                          {Mode::CollectUnmarked, 0, &across, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode * 10 + c.argA);
+        SCOPED_TRACE(static_cast<int>(c.mode) * 10 + c.argA);
         FoldWorkSet ws(&flat);
         SplitLineVisitor v(&flat, &ws, nullptr, nullptr, c.argA, 0, nullptr, nullptr, c.mode);
         ASSERT_EQ(walker.IntersectFlangeLine2d(&v, F, c.line, 0), 1);
@@ -771,7 +777,8 @@ TEST_F(FlatTopologyTest, CollectingAndMarkingCrossings) {
         EXPECT_EQ(ws.PointList()->Count(), c.collected);
     }
     // The third case marked both sides; mode 8 resets what a line crosses.
-    SplitLineVisitor reset(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 8);
+    SplitLineVisitor reset(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                           SplitLineVisitor::Mode::ResetPointModes);
     ASSERT_EQ(walker.IntersectFlangeLine2d(&reset, F, &down, 0), 1);
     int zero = 0;
     const fold_detail::Piece after = Read(F);
@@ -811,7 +818,8 @@ TEST_F(FlatTopologyTest, MergingNeighboursKeepsBendLinesAndTheAngleTolerance) {
         const double area = Area(F);
         Entity2d scratch;
         ModelCursor cursor(1);
-        SplitLineVisitor merge(&flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &cursor, 7);
+        SplitLineVisitor merge(&flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &cursor,
+                               SplitLineVisitor::Mode::MergeRuns);
         ASSERT_NE(merge.WalkFlanges(F, F), 0);
         const fold_detail::Piece p = Read(F);
         EXPECT_EQ(p.subs[0].outline.size(), c.left);
@@ -826,7 +834,8 @@ TEST_F(FlatTopologyTest, PartnersFoundOnOppositeLines) {
     const std::int32_t C = Flange(11, {{{Point2d(20, 10), Point2d(0, 10), Point2d(0, 6)}, {}, {}}});
     fold_detail::Piece a = Read(A);
     const fold_detail::Edge top = a.subs[0].outline[2];  // (20,10) -> (0,10), point mode 3
-    SplitLineVisitor v(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 10);
+    SplitLineVisitor v(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                       SplitLineVisitor::Mode::GivePartnerModes);
     EXPECT_EQ(v.FindPartner(top.geom, top.source, C, 9), 0) << "the same direction is no partner";
     const std::int32_t q = v.FindPartner(top.geom, top.source, B, 9);
     ASSERT_NE(q, 0);
@@ -834,7 +843,8 @@ TEST_F(FlatTopologyTest, PartnersFoundOnOppositeLines) {
     int m = 0;
     EXPECT_EQ(ElementHandle(&flat, q).Buffer().Partner(&m), top.source);
     // Mode 10 gives the partner the bend line's point mode.
-    SplitLineVisitor codes(&flat, nullptr, nullptr, nullptr, B, 0, nullptr, nullptr, 10);
+    SplitLineVisitor codes(&flat, nullptr, nullptr, nullptr, B, 0, nullptr, nullptr,
+                           SplitLineVisitor::Mode::GivePartnerModes);
     codes.WalkFlanges(A, A);
     EXPECT_EQ(ElementHandle(&flat, q).Buffer().PointMode(), 3);
 }
@@ -868,7 +878,8 @@ TEST_F(FlatTopologyTest, ThicknessPointsBesideALine) {
     flat.Append(2, &cursor);
     const int t = 13;
     cursor.GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
-    SplitLineVisitor copy(&flat, nullptr, nullptr, nullptr, 0, 0, &line, &cursor, 5);
+    SplitLineVisitor copy(&flat, nullptr, nullptr, nullptr, 0, 0, &line, &cursor,
+                          SplitLineVisitor::Mode::CopyThicknessPoints);
     flat.WalkFigure(&copy, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
     flat.Flush(2, &cursor);
     std::vector<std::pair<double, int>> copied;
@@ -883,7 +894,8 @@ TEST_F(FlatTopologyTest, ThicknessPointsBesideALine) {
     EXPECT_EQ(copied[0], std::make_pair(5.0, 2));
     EXPECT_EQ(copied[1], std::make_pair(2.0, 1));
     // Mode 6 drops the point on the line.
-    SplitLineVisitor drop(&flat, nullptr, nullptr, nullptr, 0, 0, &line, nullptr, 6);
+    SplitLineVisitor drop(&flat, nullptr, nullptr, nullptr, 0, 0, &line, nullptr,
+                          SplitLineVisitor::Mode::DeleteThicknessPoints);
     flat.WalkFigure(&drop, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
     int left = 0;
     for (std::int32_t e = 1; e <= static_cast<std::int32_t>(flat.Count(1)); ++e)
@@ -899,7 +911,8 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         const std::int32_t B =
             Flange(11, {{{Point2d(10, 10), Point2d(20, 10), Point2d(20, 14), Point2d(10, 14)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
-        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         align.WalkFlanges(B, B);
         int bend = 0;
         const fold_detail::Piece aligned = Read(A);
@@ -917,7 +930,8 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         const std::int32_t B =
             Flange(11, {{{Point2d(5, 10), Point2d(15, 10), Point2d(15, 14), Point2d(5, 14)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
-        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         align.WalkFlanges(B, B);
         EXPECT_NEAR(Area(B), 40, 1e-9);
         const fold_detail::Piece aligned = Read(A);
@@ -934,7 +948,8 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         const std::int32_t B =
             Flange(11, {{{Point2d(5, 12), Point2d(15, 12), Point2d(15, 16), Point2d(5, 16)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
-        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr,
+                               SplitLineVisitor::Mode::AlignBendLines);
         align.WalkFlanges(B, B);
         EXPECT_NEAR(Area(B), 40, 1e-9);
         EXPECT_EQ(Read(A).subs[0].outline.size(), 4u);
@@ -956,7 +971,8 @@ TEST_F(FlatTopologyTest, CopiesTheOutlineBetweenTwoCrossings) {
     flat.Append(2, &cursor);
     const int t = 14;
     cursor.GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
-    SplitLineVisitor copy(&flat, nullptr, &a, &b, right, left, &line, &cursor, 12);
+    SplitLineVisitor copy(&flat, nullptr, &a, &b, right, left, &line, &cursor,
+                          SplitLineVisitor::Mode::CopyOutlineRange);
     const std::uint32_t before = flat.Count(1);
     EXPECT_EQ(flat.WalkRange(&copy, EntityRef(1, right, 0), EntityRef(1, left, 0), 2), 1);
     flat.Flush(2, &cursor);
@@ -995,14 +1011,15 @@ protected:
         flat.SetCurrent(&none, &none, &none);
         ModelCursor cursor(1);
         flat.Read(4, T, &cursor);
-        SplitLineVisitor join(&flat, nullptr, &zero, &zero, B, T, &joined, &cursor, 0);
+        SplitLineVisitor join(&flat, nullptr, &zero, &zero, B, T, &joined, &cursor, SplitLineVisitor::Mode::Join);
         EXPECT_EQ(flat.WalkFlange(&join, A, A, 2), 1);
         flat.Flush(4, &cursor);
         return *join.ResultPoint();
     }
     void SecondPass() {
         ModelCursor cursor(1);
-        SplitLineVisitor second(&flat, nullptr, &zero, &zero, B, 0, nullptr, &cursor, 1);
+        SplitLineVisitor second(&flat, nullptr, &zero, &zero, B, 0, nullptr, &cursor,
+                                SplitLineVisitor::Mode::JoinSecondPass);
         flat.WalkFlange(&second, T, T, 2);
     }
     static std::vector<FigureEntry> Of(const std::vector<FigureEntry>& all, int type) {
@@ -1410,3 +1427,86 @@ TEST_F(FlatPieceCuts, ASecondCutSidesThePartsWhereverTheOutlineStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece of one sub-figure whose outline runs through the corners (and,
+// where given, a cut-out drawn clockwise).
+fold_detail::Piece PolygonPiece(const std::vector<Point2d>& corners, const std::vector<Point2d>& hole = {}) {
+    fold_detail::Piece p;
+    p.subs.emplace_back();
+    auto loop = [](const std::vector<Point2d>& c) {
+        fold_detail::Loop l;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            fold_detail::Edge e;
+            e.geom.SetLine(c[i], c[(i + 1) % c.size()]);
+            l.push_back(e);
+        }
+        return l;
+    };
+    p.subs[0].outline = loop(corners);
+    if (!hole.empty()) p.subs[0].cutouts.push_back(loop(hole));
+    return p;
+}
+
+}  // namespace
+
+// The check of a fold result: sound pieces pass; a loop left open, pieces
+// that overlap (material doubled) or material lost are named; the line
+// measures the resize check uses come from the piece's own geometry.
+TEST_F(FlatTopologyTest, AFoldResultIsClosedLoopsHoldingTheMaterial) {
+    const fold_detail::Piece left = PolygonPiece({{0, 0}, {10, 0}, {10, 20}, {0, 20}});
+    const fold_detail::Piece right = PolygonPiece({{10, 0}, {30, 0}, {30, 20}, {10, 20}});
+    const fold_detail::Piece holed =
+        PolygonPiece({{0, 0}, {30, 0}, {30, 20}, {0, 20}}, {{5, 5}, {5, 15}, {25, 15}, {25, 5}});
+    fold_detail::Piece open = right;
+    open.subs[0].outline[1].geom.SetLine(Point2d(30, 0.5), Point2d(30, 20));
+    struct Case {
+        const char* what;
+        std::vector<const fold_detail::Piece*> pieces;
+        double material;
+        const char* fault;  // in the message, null for a sound result
+    } cases[] = {
+        {"two halves of a plate", {&left, &right}, 600, nullptr},
+        {"a plate with a hole", {&holed}, 400, nullptr},
+        {"an edge that starts away from the last", {&left, &open}, 600, "loop open at 30,0"},
+        {"the same half twice", {&left, &right, &right}, 600, "area 1000"},
+        {"a half lost", {&left}, 600, "area 200 where the material was 600"},
+        {"a hole not taken away", {&holed}, 600, "area 400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fault = fold_detail::FoldResultFault(c.pieces, c.material, "the test's cut");
+        if (!c.fault) {
+            EXPECT_EQ(fault, "");
+            EXPECT_TRUE(fold_detail::FoldResultHolds(c.pieces, c.material, "the test's cut"));
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+            EXPECT_EQ(fault.rfind("the test's cut left ", 0), 0u) << fault;
+        }
+    }
+    // Material that came with an open loop (from the step that made it) is
+    // judged by its area alone.
+    EXPECT_FALSE(fold_detail::LoopsClose({&left, &open}));
+    EXPECT_TRUE(fold_detail::LoopsClose({&left, &right, &holed}));
+    const double carried = 200 + fold_detail::PieceArea(open);
+    EXPECT_EQ(fold_detail::FoldResultFault({&left, &open}, carried, "a cut", false), "");
+    EXPECT_NE(fold_detail::FoldResultFault({&open}, carried, "a cut", false), "") << "a half lost";
+    // Within the tolerance over the boundary: an edge moved by a tenth of it.
+    const fold_detail::Piece moved = PolygonPiece({{0, 0}, {10.0001, 0}, {10.0001, 20}, {0, 20}});
+    EXPECT_EQ(fold_detail::FoldResultFault({&moved, &right}, 600, "a cut"), "");
+    // Where invariants are checked a broken result stops the program with
+    // its message.
+#ifndef NDEBUG
+    EXPECT_DEATH(fold_detail::FoldResultHolds({&left}, 600, "the test's cut"),
+                 "invariant failed.*the test's cut left pieces of area 200");
+#endif
+    fold_detail::CutLine across;
+    ASSERT_TRUE(fold_detail::MakeCutLine(Line(-5, 10, 35, 10), &across));
+    EXPECT_NEAR(fold_detail::ChordLength(holed, across), 10, 1e-9) << "5 on either side of the hole";
+    EXPECT_NEAR(fold_detail::AreaLeftOf(holed, across), 200, 1e-9);
+    fold_detail::CutLine above;
+    ASSERT_TRUE(fold_detail::MakeCutLine(Line(-5, 25, 35, 25), &above));
+    EXPECT_NEAR(fold_detail::AreaLeftOf(holed, above), 0, 1e-9);
+    EXPECT_NEAR(fold_detail::ChordLength(holed, above), 0, 1e-9);
+}

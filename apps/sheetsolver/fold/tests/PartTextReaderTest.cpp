@@ -222,6 +222,27 @@ TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
         {"bend and outline swapped",
          Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 " + Rect(10, 10) + " Bend { 0 0 0 0 0.44 } }\n}\n"},
         {"101 flange records", many + "}\n"},
+        // A corner moved so that the outline runs back across itself, as a
+        // bow tie: it bounds no face, and its flat was cut wrong.
+        {"outline crossing itself",
+         Header(1) +
+             " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
+             "Line2d { 0 0 80 0 } Line2d { 80 369 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } } }\n" +
+             FlangeText(2, 1, "0 0 0 -1 80 0 0 -1", q, 3, 1, 0.44, Rect(25, 50)) + "}\n"},
+        {"cut-out crossing itself",
+         Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
+                     "Line2d { 0 0 80 0 } Line2d { 80 0 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } "
+                     "Loop2d { 1 0 Line2d { 10 10 10 0 } Line2d { 20 20 0 -10 } Line2d { 20 10 -10 10 } "
+                     "Line2d { 10 20 0 -10 } } } }\n}\n"},
+        // Holes that are no holes of the face: across its edge, or off it.
+        {"cut-out across its outline",
+         Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
+                     "Line2d { 0 0 80 0 } Line2d { 80 0 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } "
+                     "Loop2d { 1 0 Arc2d { 79 25 3 0 6.283185307179586 } } } }\n}\n"},
+        {"cut-out off its outline",
+         Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
+                     "Line2d { 0 0 80 0 } Line2d { 80 0 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } "
+                     "Loop2d { 1 0 Arc2d { 90 25 3 0 6.283185307179586 } } } }\n}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
@@ -293,7 +294,8 @@ PartDef Plate(Gen& g, int tabs) {
     const bool reliefs = g.Coin();
     const double slot = reliefs ? std::round(g.U(0.5, 2) * 4) / 4 : 0;
     const double depth = so + std::round(g.U(1, 4) * 4) / 4;
-    const double margin = so + slot + 3;
+    // Slots on two edges that meet keep clear of each other at the corner.
+    const double margin = std::max(so + slot + 3, depth + slot + 1);
     const double W = std::round(g.U(80, 220)), H = std::round(g.U(60, 180));
     PartDef p;
     p.t = b.t;
@@ -373,7 +375,8 @@ PartDef Shape(Gen& g, int kind) {
     AddHoles(g, &p.flanges.back(), so + 3 + c, so + 3 + c, W - so - 3 - c, H - so - 3 - c, g.I(0, 2));
     std::vector<int> edges = kind == 0 ? std::vector<int>{0} : kind == 3 ? std::vector<int>{0, 1, 2, 3}
                                                                          : std::vector<int>{0, 2};
-    const double l = std::round(g.U(so + 8, so + 50));
+    // A hat's side carries two bends: it must be longer than both setbacks.
+    const double l = std::round(g.U((kind == 2 ? 2 : 1) * so + 8, so + 50));
     int id = 2;
     for (int e : edges) {
         const double len = (e == 0 || e == 2) ? H : W;
@@ -422,6 +425,23 @@ double FlatArea(ModelDb* flat) {
         if (fold_detail::ReadPiece(flat, id, &piece)) area += fold_detail::PieceArea(piece);
     }
     return area;
+}
+
+// The engine's own check of a fold result over the flange tree's pieces:
+// closed loops holding the expected material; empty when they do.
+std::string FlatFault(ModelDb* flat, double expected) {
+    std::vector<fold_detail::Piece> pieces;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (fold_detail::ReadPiece(flat, id, &piece)) pieces.push_back(std::move(piece));
+    }
+    std::vector<const fold_detail::Piece*> refs;
+    for (const fold_detail::Piece& p : pieces) refs.push_back(&p);
+    return fold_detail::FoldResultFault(refs, expected, "the flat pattern");
 }
 
 // The area of the export record's outline.
@@ -480,6 +500,7 @@ public:
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
         const int lines = ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
@@ -511,6 +532,7 @@ public:
                 const int inside = a <= 0 ? 1 : 0;
                 ASSERT_EQ(op.ModifyBend(bend, r, inside, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << "bend " << bend << "\n" << text;
                 EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << "after an edit of bend " << bend;
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << "after an edit of bend " << bend;
                 EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << "after an edit of bend " << bend;
                 const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
                 for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
@@ -541,6 +563,7 @@ public:
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
         if (mated) ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
@@ -1455,10 +1478,63 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
     CheckCase(1, sliver);
 }
 
+namespace {
+
+// Loads the text, expecting it refused as a part read whole whose flat
+// cannot be made; the reader's message.
+std::string RefusalOf(const PartDef& def) {
+    std::FILE* f = std::tmpfile();
+    if (!f) return "no temporary file";
+    const std::string text = Text(def);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    PartModel part(nullptr, nullptr);
+    int r = 0;
+    std::string failure;
+    {
+        PartTextReader reader(&part);
+        r = reader.Load(f);
+        failure = reader.Failure();
+    }
+    std::fclose(f);
+    EXPECT_EQ(r, -3) << def.what;
+    EXPECT_EQ(part.ModelDb()->HasRecords(4), 0) << def.what;
+    EXPECT_EQ(part.ModelDb()->HasRecords(1), 0) << def.what;
+    return failure;
+}
+
+}  // namespace
+
+// Two tabs on edges that meet at a corner, each ending nearer the corner
+// than the other's setback: their bend zones would take the same corner of
+// the root (an inside radius 7.5 at 106 degrees takes 9.5 of it, 5.5 at
+// 149 degrees 7.5), and no flat exists. Refused for that reason, naming
+// both; moved 10 apart along the top edge the two load to their area.
+TEST_F(SheetPartsTest, TabsWhoseBendZonesMeetAtACornerAreRefusedByName) {
+    auto corner = [](double gap) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(128, 60)));
+        // On the top edge up to gap from the right corner, on the right
+        // edge from 0.4 below it.
+        p.flanges.push_back(OnRootEdge(2, 1, 128, 60, 6, 122 - gap, 33, -106 * kPi / 180, 7.5, 0.32));
+        p.flanges.push_back(OnRootEdge(3, 0, 128, 60, 5, 54.6, 57, -149 * kPi / 180, 5.5, 0.49));
+        p.what = "tabs " + Num(gap) + " and 0.4 from a corner";
+        return p;
+    };
+    const std::string failure = RefusalOf(corner(2.2));
+    EXPECT_NE(failure.find("flat pattern could not be built: the bend zones of the flanges 2 and 3 would take the "
+                           "same material of the flange 1"),
+              std::string::npos)
+        << failure;
+    const PartDef apart = corner(12.2);
+    CheckLoad(apart, ExpectedArea(apart), true);
+}
+
 // A part read whole whose flat pattern cannot be made (a box whose four
 // flanges, each as wide as its edge, would overlap at the corners) is no
 // file in the wrong format: the load says the flat pattern could not be
-// built and at which flange, and leaves nothing in the model.
+// built and at which flanges, and leaves nothing in the model.
 TEST_F(SheetPartsTest, APartThatCannotBeLaidFlatIsRefusedByName) {
     PartDef box;
     box.flanges.push_back(Root(Rect(100, 60)));
@@ -1482,8 +1558,251 @@ TEST_F(SheetPartsTest, APartThatCannotBeLaidFlatIsRefusedByName) {
     std::fclose(f);
     EXPECT_EQ(r, -3);
     EXPECT_NE(failure.find("flat pattern could not be built"), std::string::npos) << failure;
-    EXPECT_NE(failure.find("part record"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("the bend zones of the flanges 2 and 3 would take the same material of the flange 1"),
+              std::string::npos)
+        << failure;
     EXPECT_EQ(failure.find("format"), std::string::npos) << failure;
     EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
     EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+}
+
+// A hat's side between its bend and its brim's, bent back with inside
+// radius 8.25 on a 3 thick sheet, needs 11.25 + 11.25 of its length for
+// the two bend zones: a side of 22 has none left for its flat, and no flat
+// pattern exists. It is refused for that reason, naming the side and its
+// brim; a side of 23 loads to the flanges' area.
+TEST_F(SheetPartsTest, AFlangeShorterThanItsTwoSetbacksIsRefusedByName) {
+    auto hat = [](double side, double brimSign) {
+        PartDef p;
+        p.t = 3;
+        p.flanges.push_back(Root(Rect(79, 99)));
+        p.flanges.push_back(OnRootEdge(2, 0, 79, 99, 0, 99, side, kPi / 2, 8.25, 0.36));
+        FlangeDef brim = OnRootEdge(3, 0, 79, 99, 0, 99, 24, brimSign * kPi / 2, 8.25, 0.36);
+        brim.parent = 2;
+        brim.p2 = {side, 0};
+        p.flanges.push_back(brim);
+        p.what = "hat side " + Num(side) + ", brim bent " + (brimSign < 0 ? "back" : "on");
+        return p;
+    };
+    for (double sign : {-1.0, 1.0}) {
+        const PartDef shortSide = hat(22, sign);
+        SCOPED_TRACE(shortSide.what);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        const std::string text = Text(shortSide);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        EXPECT_EQ(r, -3);
+        EXPECT_NE(failure.find("the flange 2 runs 22 between its bend line and that of the flange 3"),
+                  std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find("setbacks (22.5)"), std::string::npos) << failure;
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+        const PartDef room = hat(23, sign);
+        CheckLoad(room, ExpectedArea(room), true);
+    }
+}
+
+// A tab ending g short of a corner of its parent narrower than a right
+// angle (cot c of the corner's angle), the bend taking D of the parent:
+// the parent's other edge cuts across the bend zone beside the tab's end,
+// so the parent gives up only what it holds of the zone, (c D - g)^2 / 2c
+// less than the full D over the tab's width, and keeps the sliver of its
+// corner beside the tab. Such a tab was refused as a bend line missing the
+// flange it lies on. Modify Bend does not reshape it: it refuses by name
+// and leaves the part as it was.
+TEST_F(SheetPartsTest, ATabBesideASharpCornerOfItsParentUnfolds) {
+    struct Case {
+        double corner, gap, degrees, radius;
+    } cases[] = {{61, 0.31, 90, 3}, {61, 0.31, -117.7, 1.915}, {75, 0.2, 60, 2}, {45, 1, -90, 4}};
+    for (const Case& c : cases) {
+        const double t = 1, W = 100, H = 60, cot = 1 / std::tan(c.corner * kPi / 180);
+        const double angle = c.degrees * kPi / 180, A = std::fabs(angle);
+        const double D = (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        ASSERT_GT(cot * D, c.gap) << "the corner's edge must cross the bend zone";
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root({{0, 0}, {W, 0}, {W - H * cot, H}, {0, H}}));
+        const double w = 30, a = W - c.gap - w;
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, angle, c.radius, 0.44));
+        p.what = "tab " + Num(c.gap) + " from a " + Num(c.corner) + " degree corner, bent " + Num(c.degrees);
+        const double missing = (cot * D - c.gap) * (cot * D - c.gap) / (2 * cot);
+        const double expected = ExpectedArea(p) + missing;
+        CheckLoad(p, expected, true);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(2, c.radius + 1, angle <= 0 ? 1 : 0, A, 0.44, 0, 0, 0, 0, 0), 3) << p.what;
+        EXPECT_NE(op.Failure().find("a corner of the flange the bend's strip hangs on cuts across the strip"),
+                  std::string::npos)
+            << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << p.what;
+        if (HasFailure()) return;
+    }
+}
+
+namespace {
+
+// A convex root of 5 to 8 corners on a turned ellipse (no corner sharper
+// than 40 degrees) with tabs on some of its edges, each kept clear of the
+// edge's ends by three of its setbacks and two more (bend zones of tabs on
+// edges that meet cannot reach each other), the bend line running against
+// the root's counterclockwise outline as on the plates.
+PartDef PolygonRoot(Gen& g, const Bending& b) {
+    for (;;) {
+        const int n = g.I(5, 8);
+        const double ax = g.U(50, 90), by = g.U(40, 70), turn = g.U(0, 2 * kPi);
+        std::vector<double> at;
+        for (int i = 0; i < n; ++i) at.push_back(g.U(0, 2 * kPi));
+        std::sort(at.begin(), at.end());
+        std::vector<Pt> v;
+        for (double a : at) {
+            const double x = ax * std::cos(a), y = by * std::sin(a);
+            v.push_back({x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn)});
+        }
+        bool sharp = false;
+        for (int i = 0; i < n; ++i) {
+            const Pt p = v[(i + n - 1) % n], q = v[i], r = v[(i + 1) % n];
+            const double ux = p.x - q.x, uy = p.y - q.y, wx = r.x - q.x, wy = r.y - q.y;
+            const double angle = std::acos((ux * wx + uy * wy) / std::hypot(ux, uy) / std::hypot(wx, wy));
+            sharp = sharp || angle < 40 * kPi / 180 || std::hypot(wx, wy) < 1;
+        }
+        if (sharp) continue;
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(v));
+        const double D = b.Setback(), margin = 3 * D + 2;
+        int id = 2;
+        for (int i = 0; i < n; ++i) {
+            const Pt s = v[i], e = v[(i + 1) % n];
+            const double len = std::hypot(e.x - s.x, e.y - s.y);
+            if (len < 2 * margin + 8 || !g.Coin()) continue;
+            const Pt d{(e.x - s.x) / len, (e.y - s.y) / len};
+            const double w = g.U(6, len - 2 * margin), a = g.U(margin, len - margin - w);
+            FlangeDef f;
+            f.id = id++;
+            f.parent = 1;
+            f.p1 = {0, 0};
+            f.v1 = {0, -1};
+            f.p2 = {s.x + d.x * a, s.y + d.y * a};
+            f.v2 = {-d.x, -d.y};
+            f.angle = (g.Coin() ? 1 : -1) * b.angle;
+            f.radius = b.r;
+            f.k = b.k;
+            f.outline = Rect(std::round(g.U(D + 6, D + 40)), w);
+            f.width = w;
+            p.flanges.push_back(f);
+        }
+        if (p.flanges.size() < 2) continue;
+        p.what = "polygon root of " + std::to_string(n) + " corners, " + std::to_string(p.flanges.size() - 1) + " tabs";
+        return p;
+    }
+}
+
+// The depth of a point into the root from a tab's bend line, and where
+// along the tab it lies (0 to its width).
+void TabCoordinates(const FlangeDef& f, Pt q, double* depth, double* along) {
+    const double dx = q.x - f.p2.x, dy = q.y - f.p2.y;
+    *along = -(f.v2.x * dx + f.v2.y * dy);
+    // The root lies on the left of its counterclockwise run, -v2.
+    *depth = -f.v2.x * dy + f.v2.y * dx;
+}
+
+}  // namespace
+
+// Generated convex polygon roots, turned at random, with tabs of either
+// sign on their edges: each loads to the flanges' area (load, edit with its
+// own values, export, reload). Then the first tab's bend is given a larger
+// inside radius with the outside kept, its bend zone reaching into the root
+// by the change, where a hole is drawn across or just inside the new near
+// line: the edit gives the part whose text has the new radius, the hole cut
+// by the new line.
+TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
+    Gen g(FamilySeed(20261225u));
+    int edited = 0;
+    for (int i = 0; i < FamilyParts(16); ++i) {
+        const Bending b = SomeBending(g, g.Coin());
+        PartDef p = PolygonRoot(g, b);
+        p.what += " (case " + std::to_string(i) + ")";
+        const FlangeDef tab = p.flanges[1];
+        const double A = std::fabs(tab.angle), t = p.t;
+        const double R = tab.radius + std::round(g.U(1, 4) * 4) / 4;
+        const double D = (tab.radius + t) * std::tan(A / 2), Dn = (R + t) * std::tan(A / 2);
+        // A hole by the middle of the tab: crossed by the new near line
+        // (its centre at the new depth), or just inside it.
+        const double r = std::min(g.U(0.6, 2.5), tab.width / 2 - 1.5);
+        const bool across = g.Coin();
+        const double depth = across ? Dn + g.U(-0.4, 0.4) * r : Dn + r + 0.3;
+        if (depth - r < D + 0.3) continue;  // the old near line stays clear of it
+        const double along = tab.width / 2;
+        const Pt c{tab.p2.x - tab.v2.x * along + tab.v2.y * depth, tab.p2.y - tab.v2.y * along - tab.v2.x * depth};
+        double dd = 0, aa = 0;
+        TabCoordinates(tab, c, &dd, &aa);
+        ASSERT_NEAR(dd, depth, 1e-9);
+        ASSERT_NEAR(aa, along, 1e-9);
+        // The hole and the new bend zone inside the root, clear of its other
+        // edges (a narrow root has no room for them).
+        {
+            const std::vector<Pt>& v = p.flanges[0].outline;
+            auto clearance = [&](Pt q) {
+                double best = 1e300;
+                for (std::size_t k = 0; k < v.size(); ++k) {
+                    const Pt s0 = v[k], e0 = v[(k + 1) % v.size()];
+                    const double len = std::hypot(e0.x - s0.x, e0.y - s0.y);
+                    const double inward = ((e0.x - s0.x) * (q.y - s0.y) - (e0.y - s0.y) * (q.x - s0.x)) / len;
+                    const double dx = q.x - tab.p2.x, dy = q.y - tab.p2.y;
+                    if (std::fabs(dx * tab.v2.y - dy * tab.v2.x) < 1e-9 &&
+                        std::fabs((e0.x - s0.x) / len + tab.v2.x) < 1e-9 &&
+                        std::fabs((e0.y - s0.y) / len + tab.v2.y) < 1e-9)
+                        continue;  // the tab's own edge
+                    best = std::min(best, inward);
+                }
+                return best;
+            };
+            const double far = Dn + 2 * r + 2;
+            const Pt corners[] = {
+                c,
+                {tab.p2.x + tab.v2.y * far, tab.p2.y - tab.v2.x * far},
+                {tab.p2.x - tab.v2.x * tab.width + tab.v2.y * far, tab.p2.y - tab.v2.y * tab.width - tab.v2.x * far}};
+            bool room = clearance(corners[0]) > r + 1;
+            for (int k = 1; k < 3; ++k) room = room && clearance(corners[k]) > 1;
+            if (!room) continue;
+        }
+        p.flanges[0].holes.push_back({c.x, c.y, r, g.Coin(), {}});
+        if (!CheckCase(i, p)) return;
+        PartDef changed = p;
+        changed.flanges[1].radius = R;
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(changed)), 0) << Text(changed);
+        const double expected = ExpectedArea(changed);
+        // The judge's part as a text loads to the judge's area.
+        EXPECT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << Text(changed);
+        // The bend edited is the one the loads of the two texts tell apart.
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(bend, R, 1, A, tab.k, 1, 0, 0, 0, 0);
+        SCOPED_TRACE(p.what + (across ? ", hole across the new near line" : ", hole inside it"));
+        ASSERT_EQ(code, 0) << op.Failure() << "\n" << Text(p);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << Text(p) << Text(changed);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ++edited;
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, p.what.c_str());
+            return;
+        }
+    }
+    EXPECT_GT(edited, FamilyParts(16) / 3);
 }
