@@ -438,7 +438,7 @@ TEST(ImportDesktopStart, AStoredCoordinateToleranceOutOfRangeIsSaidInABoxAndTheD
 }
 
 TEST_F(ImportDesktop, FamilyCloseRequestsDuringTheSaveQuestionAreRefusedThenNoAndQuit) {
-    // issue 89: close requests of family members stacked "Current File was
+    // Close requests of family members stacked "Current File was
     // not saved" boxes, and answering them ended the importer in a crash.
     std::vector<std::string> faults;
     const double empty = Drawn();

@@ -309,7 +309,7 @@ TEST_F(App, TheSaveQuestionKeepsOrDropsTheDrawing) {
     EXPECT_TRUE(View().HasGeometry());
 }
 
-// issue 89: a close request saves without a question; requests that come
+// A close request saves without a question; requests that come
 // while one is reporting, or while a command's box is up, are refused and the
 // frame outlives them (four stacked questions ended in a crash).
 TEST_F(App, CloseSavesWithoutAQuestionAndRequestsDuringABoxAreRefused) {
@@ -360,7 +360,7 @@ TEST_F(App, CloseSavesWithoutAQuestionAndRequestsDuringABoxAreRefused) {
     win::SetModalHook(nullptr);
 }
 
-// issue 89: a drawing named on the command line was ignored. It is imported
+// A drawing named on the command line was ignored. It is imported
 // by its extension without the dialog; a name that is no drawing or no file
 // gets the invalid-name box.
 TEST_F(App, ADrawingNamedOnTheCommandLineIsImported) {

@@ -526,7 +526,7 @@ TEST(ProgressPace, FirstAtOnceThenEveryFortyMilliseconds) {
     }
 }
 
-// issue 88: Alt+S during a load ends it without a word (it said "File is in
+// Alt+S during a load ends it without a word (it said "File is in
 // the wrong format"), for a wireframe and for a .3d part alike.
 TEST_F(App, AltSStopsALoadSilently) {
     const fs::path imp = root / "lines.imp";
@@ -552,7 +552,7 @@ TEST_F(App, AltSStopsALoadSilently) {
     }
 }
 
-// issue 89: a random or empty text part said "File is in the wrong format."
+// A random or empty text part said "File is in the wrong format."
 // twice in its box; it says it once, with the file.
 TEST_F(App, AWrongTextPartIsSaidOnce) {
     const std::string wrong = "File is in the wrong format.";

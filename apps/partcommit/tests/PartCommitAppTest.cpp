@@ -150,7 +150,7 @@ TEST_F(CommitApp, NothingIsWrittenWhenThereIsNothingToWrite) {
 }
 
 TEST_F(CommitApp, WithoutTheWorkFolderKeyThePartIsTakenFromTheCurrentFolder) {
-    // issue 86: without TMP the part was looked for under drive C's copy of
+    // Without TMP the part was looked for under drive C's copy of
     // the current folder's path.
     win::WriteProfileString("Morvalen", "TMP", nullptr);
     fs::remove(root / "c" / "work" / "part.3d");
@@ -268,7 +268,7 @@ win::LRESULT StandInProc(win::HWND h, UINT m, win::WPARAM w, win::LPARAM l) { re
 
 }  // namespace
 
-// issue 86: a second PartCommit ended at once with exit 0, and a scripted
+// A second PartCommit ended at once with exit 0, and a scripted
 // PartCommit or PartFetch waited without bound while another member did not
 // answer (its user being asked). This process plays the other program: its
 // windows carry the family marks, and while a program runs it answers

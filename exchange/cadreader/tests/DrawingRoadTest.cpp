@@ -239,7 +239,7 @@ TEST_F(Library, EmptyDrawingAndTheWorkedExample) {
     EXPECT_FALSE(dims_(&d));
 }
 
-// issue 88 (repro join3.dxf, dup3.dxf): three lines on y = -2.4x + 40.8, a
+// join3.dxf and dup3.dxf: three lines on y = -2.4x + 40.8, a
 // long one, a short piece near the origin, and a third overlapping the first
 // (or the first again). Both roads gave three records, two covering the same
 // stretch, so the line was cut twice; the join leaves two.

@@ -202,7 +202,7 @@ TEST(OwnDxfItems, ExtrusionFrames) {
 // ---- entities
 
 TEST(OwnDxfEntities, LinesPointsArcsCircles) {
-    // issue 88: short lines stay (0.0009 long was dropped without a word);
+    // Short lines stay (0.0009 long was dropped without a word);
     // one of no length is left out. Points keep the given x.
     Read r = ReadDxf(
         "0 LINE\n10 0\n20 0\n11 0.0009\n21 0\n"
@@ -220,7 +220,7 @@ TEST(OwnDxfEntities, LinesPointsArcsCircles) {
     r = ReadDxf("0 LINE\n10 1\n20 0\n11 2\n21 1\n210 0\n220 0\n230 -1\n");
     EXPECT_TRUE(HasLine(r, 1, 0, 2, 1));
 
-    // Arcs (issue 88): short and small ones are arcs by their angles; only
+    // Arcs: short and small ones are arcs by their angles; only
     // a radius of 0 is left out.
     struct ArcCase {
         const char* groups;
@@ -246,7 +246,7 @@ TEST(OwnDxfEntities, LinesPointsArcsCircles) {
         EXPECT_FLOAT_EQ(r.arcs[0].centre.x, strstr(c.groups, "230 -1") ? -10.0f : 10.0f);
     }
 
-    // Circles: a zero radius is left out (issue 88: it was kept); in a
+    // Circles: a zero radius is left out (it was kept); in a
     // block, thickness 2 gives two full arcs and two vertical lines.
     r = ReadDxf("0 CIRCLE\n10 1\n20 2\n40 0\n");
     EXPECT_TRUE(r.circles.empty());
@@ -557,7 +557,7 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
         EXPECT_FALSE(r.error.empty()) << code;
     }
     // A file ending inside an entity, or without EOF, keeps what was drawn;
-    // issue 88: with nothing drawn it is refused (it gave an empty part).
+    // With nothing drawn it is refused (it gave an empty part).
     const Read kept = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n11 1\n0 LINE\n10 0\n20"));
     EXPECT_TRUE(kept.error.empty() && kept.thrown.empty()) << kept.thrown;
     EXPECT_EQ(kept.lines.size(), 1u);
@@ -777,7 +777,7 @@ float TotalLength(const Read& r) {
 
 }  // namespace
 
-// issue 88: every reader repeats the whole block in every array cell, and
+// Every reader repeats the whole block in every array cell, and
 // names resolve alike: the full name first, else the first 19 characters
 // (b_name19.dxf was refused here and read by the importer).
 TEST(OwnDxfBlocks, ArraysAndBlockNamesAsEveryReaderReadsThem) {
@@ -806,7 +806,7 @@ TEST(OwnDxfBlocks, ArraysAndBlockNamesAsEveryReaderReadsThem) {
     EXPECT_TRUE(HasLine(r, 0, 0, 1, 0)) << "the first block of those 19 characters";
 }
 
-// issue 88: a SPLINE given by fit points only was dropped without a word;
+// A SPLINE given by fit points only was dropped without a word;
 // a rational one was drawn without its weights. Judged by exact curves:
 // ezdxf 0.18 (`Spline.construction_tool()`, 200000 points) gives the fit
 // spline 291.856330 long, y from -20.099160 to 60.039968; the rational
@@ -830,7 +830,7 @@ TEST(OwnDxfEntities, FitPointAndRationalSplines) {
     EXPECT_NEAR(TotalLength(r), 50 * kPi, 0.1f);
 }
 
-// issue 88: a circle in a tilted plane (extrusion (1, 0, 1)) was drawn flat
+// A circle in a tilted plane (extrusion (1, 0, 1)) was drawn flat
 // in x and y, as a circle of r 10; it stays a full arc in its own plane.
 TEST(OwnDxfEntities, CircleInATiltedPlaneKeepsItsPlane) {
     const Read r = ReadDxf("0 CIRCLE\n10 0\n20 0\n30 0\n40 10\n210 0.70710678\n220 0\n230 0.70710678\n");

@@ -476,7 +476,7 @@ TEST(JoinMaps, ShortPiecesFarOutJoinByTheirEnds) {
     }
 }
 
-// issue 88: pieces of one line at very different distances from the
+// Pieces of one line at very different distances from the
 // origin get keys a little apart (the slope is not exact in floats); a line
 // that matches two of them joins with the pieces of both, and a line drawn
 // twice comes out once.

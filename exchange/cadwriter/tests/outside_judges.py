@@ -89,7 +89,7 @@ for units, scale in ((None, 1.0), ("0", 25.4)):
         got = [box[0], box[1], box[3], box[4]] if box else None
         check(got is not None and all(abs(a - b) < 0.05 for a, b in zip(got, want)), f"{igs}: box {box}")
 
-# issue 88: radii and sweeps as the part holds them, far from the origin too
+# Radii and sweeps as the part holds them, far from the origin too
 # (they were worked out in single precision: r 0.01 at x = 300 came out
 # 0.0100089, a sweep of 5 degrees 4.9886, a circle at x = 1e7 was lost).
 # The truth: the part's own float fields, widened.
@@ -128,7 +128,7 @@ if check(rc == 0, f"cadwrite {igs}: {err}"):
     types, box, raw = occt_read(igs)
     check(types.get(100) == 4 and types.get(110) == 1, f"{igs}: types {types}")  # the circle one full turn
 
-# issue 88: records that draw nothing (an arc of no sweep, a circle of no
+# Records that draw nothing (an arc of no sweep, a circle of no
 # radius) are left out with a word; a part whose records all draw gets none.
 for records, said in (([(4, 0, 0, 0, [1, 0]), (5, 0, 1, 1, [2, 0, 0]), (1, 0, 3, 3, [0])], True),
                       ([(4, 0, 0, 0, [1, 0]), (5, 0, 1, 1, [0.0001, 0, 3])], False)):

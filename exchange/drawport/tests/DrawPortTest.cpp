@@ -333,7 +333,7 @@ TEST(DrawPortRead, HostileAndMalformedInputFailsWithAReason) {
     }
 }
 
-// issue 91: a 6 KB tree of blocks, ten inserts a level over nine levels
+// A 6 KB tree of blocks, ten inserts a level over nine levels
 // (10^9 lines), was exploded line by line up to the element limit: 2 GB
 // and 10-19 s before the refusal. The blocks are counted once each before
 // anything is made, and the refusal names the block that passes the limit.
@@ -563,7 +563,7 @@ TEST_F(DrawPortLibrary, TablesSplinesAndRefusals) {
 
 }  // namespace
 
-// issue 88: a SPLINE given by fit points only was read as the polygon of its
+// A SPLINE given by fit points only was read as the polygon of its
 // fit points (274.63 long); an insert naming a block by more than its first
 // 19 characters drew nothing. The curve is judged by ezdxf 0.18
 // (`Spline.construction_tool()` flattened to 200000 points): 291.856330

@@ -79,7 +79,7 @@ TEST_F(FormatBridgeTest, Refusals) {
     EXPECT_FALSE(fs::exists(dir / "a.dxf"));
 }
 
-// issue 89: the pause of a second at the end was left out when the output
+// The pause of a second at the end was left out when the output
 // was no terminal; every run ends with it, a refused one too.
 TEST_F(FormatBridgeTest, EveryRunEndsAfterASecondsPause) {
     for (const std::string& args : {std::string(""), D("PANEL.PRT") + " " + D("paused.dxf") + " pd"}) {
@@ -167,7 +167,7 @@ TEST_F(FormatBridgeTest, ADrawingIsConvertedWithoutTheWindowSystem) {
 
 namespace {
 
-// issue 88: a drawing the drawing library refuses was only "Transformation
+// A drawing the drawing library refuses was only "Transformation
 // is unsuccessful!"; now the reason is said, naming the drawing.
 TEST_F(FormatBridgeTest, ARefusedDrawingSaysWhy) {
     const fs::path comma = dir / "comma.dxf";

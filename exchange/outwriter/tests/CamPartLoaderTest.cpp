@@ -86,7 +86,7 @@ void ExpectSegments(const std::vector<Seg>& got, const std::vector<Seg>& want, c
 }
 
 // Segments of one record, from the shapes' formulas in double precision.
-// issue 88: an arc or circle record that draws nothing (no radius, no
+// An arc or circle record that draws nothing (no radius, no
 // sweep) was left out without a word; the loader now says how many, and
 // says nothing for a part whose records all draw.
 TEST_F(Loader, RecordsThatDrawNothingAreSaid) {
@@ -123,7 +123,7 @@ TEST_F(Loader, EveryShapeKindGivesItsSegments) {
     cases.push_back({"line", {4, 0, 1, 1, {3, -2}}, {Ln(1, 1, 4, -1)}});
     cases.push_back({"arc", {5, 0, 1, 2, {4, 0.25f, -1.5f}}, {Ar(1, 2, 4, 0.25, -1.5)}});
     cases.push_back({"arc of zero sweep is dropped", {5, 0, 1, 2, {4, 0.25f, 0.0f}}, {}});
-    // issue 88: a short arc is a curve like any other (it was dropped below
+    // A short arc is a curve like any other (it was dropped below
     // a thousandth of a degree).
     cases.push_back({"arc of a hundred-thousandth of a radian is kept", {5, 0, 1, 2, {4, 0.25f, 0.00001f}},
                      {Ar(1, 2, 4, 0.25, 0.00001)}});
@@ -305,7 +305,7 @@ TEST_F(Loader, Versions) {
         {"version 4", 4, "ok", 0, -2, "unsupported version 4"},
         {"version 5", 5, "ok", 0, 5, "unsupported version (5)"},
         {"version 31 (an import file)", 31, "ok", 0, -2, "unsupported version 31"},
-        // issue 88: what the importer saves is named, with what to export instead.
+        // What the importer saves is named, with what to export instead.
         {"version 31 names the file", 31, "ok", 0, -2, "the importer's binary import file"},
         {"version 31 names the way out", 31, "ok", 0, -2, "import-drawing without --binary"},
         {"version 52 converted", 52, "ok", 1, 0, ""},
@@ -322,7 +322,7 @@ TEST_F(Loader, Versions) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(code, c.code);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        // issue 89: the user is told about the part, not about a helper's
+        // The user is told about the part, not about a helper's
         // name (a missing library's file is named in brackets only).
         EXPECT_EQ(message.substr(0, message.find(" (")).find("PartDowngrade"), std::string::npos) << message;
         if (c.result == 1) {

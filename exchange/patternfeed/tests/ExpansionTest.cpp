@@ -219,7 +219,7 @@ TEST(Expansion, ArraysOfGroupsAndShapes) {
 TEST(Expansion, OversizedArraysAreRefused) {
     for (const Rec& array : {Make(10, 0, 0, {1, 0, 2e6f}, 0x1, 2), Make(11, 0, 0, {1, 1, 2000, 2000, 0}, 0x1, 2),
                              Make(12, 0, 0, {1, 0, INFINITY}, 0x1, 2), Make(13, 0, 0, {1, 0, 0.1f, 1e9f}, 0x1, 2),
-                             // issue 91: rows past the limit and no columns passed the product check and
+                             // Rows past the limit and no columns passed the product check and
                              // then walked every row (repro spt-timeout.bin).
                              Make(11, 0, 0, {1, 1, 3e9f, 0, 0}, 0x1, 2), Make(11, 0, 0, {1, 1, 0, 3e9f, 0}, 0x1, 2)}) {
         const std::string bytes = File({array, Make(1, 0, 0, {1}, kBaseOnly)});

@@ -1,4 +1,4 @@
-# issue 89: tessala_make_catalogue overwrote the file it was given and made a
+# tessala_make_catalogue overwrote the file it was given and made a
 # file named "--help". It writes only where -o tells it, and says so.
 #   cmake -DTOOL=... -DWORK=... -P MakeCatalogueTool.cmake
 file(REMOVE_RECURSE "${WORK}")

@@ -113,7 +113,7 @@ TEST_F(AtomicFileTest, CFileCreatedForWritingIsAtomicToo) {
     EXPECT_EQ(ReadText(p), "new");
 }
 
-// issue 91: an output named after a FIFO or a device node replaced the node
+// An output named after a FIFO or a device node replaced the node
 // with a world-writable regular file.
 TEST_F(AtomicFileTest, FifoTargetIsWrittenInPlaceAndKept) {
     const fs::path fifo = Root() / "pipe";
@@ -185,7 +185,7 @@ TEST_F(AtomicFileTest, TargetsThatAreNoFileAreRefused) {
     EXPECT_EQ(EntriesIn(Root()), 1);
 }
 
-// issue 91: names of 245-255 bytes failed because the temporary's name
+// Names of 245-255 bytes failed because the temporary's name
 // passed the folder entry limit.
 TEST_F(AtomicFileTest, LongestLegalNamesAreWritten) {
     for (std::size_t length : {200u, 244u, 245u, 251u, 255u}) {
@@ -198,7 +198,7 @@ TEST_F(AtomicFileTest, LongestLegalNamesAreWritten) {
     EXPECT_EQ(EntriesIn(Root()), 0);
 }
 
-// issue 91: whole-file reads had no bar and doubled their buffer on the way.
+// Whole-file reads had no bar and doubled their buffer on the way.
 TEST_F(AtomicFileTest, ReadsPastTheBarAreRefusedBeforeReading) {
     const fs::path big = Root() / "big.dxf";
     {
@@ -222,7 +222,7 @@ TEST_F(AtomicFileTest, ReadsPastTheBarAreRefusedBeforeReading) {
     EXPECT_EQ(bytes.size(), 10u);
 }
 
-// issue 91: a run's several outputs are all or nothing.
+// A run's several outputs are all or nothing.
 TEST_F(AtomicFileTest, FileSetIsWrittenAllOrNothing) {
     WriteText(Root() / "a.svg", "old a");
     WriteText(Root() / "b.svg", "old b");

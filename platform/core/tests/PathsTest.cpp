@@ -112,7 +112,7 @@ TEST_F(PathsTest, EnsureFolderCreatesOnDemandOnly) {
 TEST(PathNames, PlainFileNamesAndJoinInside) {
     for (const char* ok : {"a.txt", "VIRTUAL.DIR", "..x", "a b"}) EXPECT_TRUE(IsPlainFileName(ok)) << ok;
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:x", "../x"}) EXPECT_FALSE(IsPlainFileName(bad)) << bad;
-    // issue 91: control bytes from inside a file became file names.
+    // Control bytes from inside a file became file names.
     for (const char* bad : {"a\x1b[31mX\nb", "tab\tname", "bell\a", "del\x7f"})
         EXPECT_FALSE(IsPlainFileName(bad)) << Printable(bad);
     EXPECT_TRUE(IsPlainFileName("Zahnrad-Gr\xc3\xb6\xc3\x9f" "e"));  // UTF-8 stays a name

@@ -249,7 +249,7 @@ bool Shown(const std::string& caption) { return g_desktop.WaitWindow(caption, 50
 bool Gone(const std::string& caption) { return g_desktop.WaitGone(caption, 5000); }
 
 TEST_F(Desktop, ABoxRaisedByAClickInsideADialogAnswersItsButtonReturnEscAndSpace) {
-    // issue 89: a box opened from a button of a modal dialog took none of
+    // A box opened from a button of a modal dialog took none of
     // its own input; only the manager's close box ended it.
     Outer dlg(false);
     std::vector<std::string> faults;
@@ -489,7 +489,7 @@ TEST_F(Desktop, TheControlWithTheKeyboardFocusShowsAMark) {
 }
 
 TEST_F(Desktop, EscOnAnOpenDropDownListClosesTheListOnly) {
-    // issue 89: Esc on an open list ended the whole dialog and lost its edits.
+    // Esc on an open list ended the whole dialog and lost its edits.
     Outer dlg(true);
     std::vector<std::string> faults;
     const INT_PTR r = RunWith(dlg, [&] {
@@ -538,7 +538,7 @@ TEST_F(Desktop, EscOnAnOpenDropDownListClosesTheListOnly) {
 }
 
 TEST_F(Desktop, AFramePlacedAtTheScreenCornerOrAsLargeAsTheScreenShowsItsWholeFrame) {
-    // issue 89: main frames placed at 0,0 had their title bar above the
+    // Main frames placed at 0,0 had their title bar above the
     // screen; one the size of the screen had it off, and its bottom too.
     struct Case {
         const char* title;
@@ -578,7 +578,7 @@ TEST_F(Desktop, AFramePlacedAtTheScreenCornerOrAsLargeAsTheScreenShowsItsWholeFr
 }
 
 TEST_F(Desktop, TheColourPaletteShowsItsColoursAndAClickPicksOne) {
-    // issue 89: the palette showed grey buttons with cut hex texts, and a
+    // The palette showed grey buttons with cut hex texts, and a
     // click on one picked nothing.
     ColourHost dlg;
     // The button's stock palette.

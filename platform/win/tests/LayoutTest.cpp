@@ -292,7 +292,7 @@ TEST_F(LayoutFixture, APrintedPdfGoesToTheDocumentsFolderUnderTheDocumentsName) 
     std::filesystem::remove_all(home);
 }
 
-// issue 89: a box with an empty title showed the program's name as its title
+// A box with an empty title showed the program's name as its title
 // (the toolkit's fallback for an empty one); it shows a blank title, and the
 // program still reads back the empty text it set.
 TEST_F(LayoutFixture, ABoxWithAnEmptyTitleShowsNoProgramName) {

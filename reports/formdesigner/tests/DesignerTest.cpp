@@ -624,7 +624,7 @@ TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {
 }
 
 TEST_F(Designer, OpenAndSaveAsStartInTheDesignerFolderOfTheUsersData) {
-    // issue 89: Open started in the working folder. Then the designer
+    // Open started in the working folder. Then the designer
     // folder was made inside the program's own folder, which a user may not
     // write; it lies in the user's data folder (the root).
     namespace fs = std::filesystem;
@@ -654,7 +654,7 @@ TEST_F(Designer, OpenAndSaveAsStartInTheDesignerFolderOfTheUsersData) {
 }
 
 TEST_F(Designer, ALandscapePagePrintsOnALandscapeSheetOfItsOwnSize) {
-    // issue 89: a landscape report printed on a portrait sheet, its
+    // A landscape report printed on a portrait sheet, its
     // contents pushed down the page; then on an A4 sheet whatever its own
     // paper, the header of a taller page above the sheet's top.
     struct Case {

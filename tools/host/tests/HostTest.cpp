@@ -216,7 +216,7 @@ TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
         << r.err;
     EXPECT_NE(r.err.find("warning: " + mesh.string() + ": the drawing ends without 0/EOF"), std::string::npos)
         << r.err;
-    // issue 88: cut short with nothing drawn (the mesh alone is left out), the
+    // Cut short with nothing drawn (the mesh alone is left out), the
     // drawing is refused rather than read as an empty one, as bad input
     // (code 2) like a cut IGES or CADL drawing.
     const fs::path meshOnly = dir_ / "mesh-only.dxf";

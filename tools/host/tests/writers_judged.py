@@ -75,7 +75,7 @@ PLATE = [(4, 0, 0, 0, [100, 0]), (4, 0, 100, 0, [0, 60]), (4, 0, 100, 60, [-100,
 # Holes at coordinates whose six decimals do not survive a float turn.
 HOLES = [(4, 0, 0, 0, [200, 0]), (4, 0, 200, 0, [0, 30]), (4, 0, 200, 30, [-200, 0]), (4, 0, 0, 30, [0, -30]),
          (1, 0, 185, 15, [4]), (1, 0, 12.7, 15.3, [3.3]), (1, 0, 101.6, 7.9, [1.7]), (1, 0, 57.15, 22.2, [2.55])]
-# issue 88: a circle stored as a clockwise full turn (it came out as a
+# A circle stored as a clockwise full turn (it came out as a
 # sliver arc), a half arc of radius 0.0001 and an arc of radius 100 and
 # 0.0005 degrees (both were left out without a word), and a line of 5e-5
 # (written as a point).

@@ -349,7 +349,7 @@ TEST(DxfAnnotationTest, TextBecomesAStandAloneNote) {
     EXPECT_EQ(Import(text, 1, 0).drawing->Notes().Count(), 0);
 }
 
-// issue 88: an array repeated only the block's own geometry, its notes and
+// An array repeated only the block's own geometry, its notes and
 // nested inserts placed once; every cell repeats the whole block.
 TEST(DxfAnnotationTest, InsertArrayRepeatsTheWholeBlock) {
     const std::string text =

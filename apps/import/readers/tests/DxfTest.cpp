@@ -97,7 +97,7 @@ TEST(DxfReaderTest, FormatAndDispatch) {
     EXPECT_FALSE(Import("  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n").refused);
     EXPECT_TRUE(Import("SECTION\n  2\nENTITIES\n").refused);
     EXPECT_TRUE(Import("AutoCAD Binary DXF\r\n\x1a").refused);
-    // issue 88: cut inside its only entity, nothing is left: refused, not
+    // Cut inside its only entity, nothing is left: refused, not
     // read as an empty drawing.
     const Read cut = Import(Dxf({"0 LINE", "10 0", "11 5"}, false));
     EXPECT_TRUE(cut.refused);
@@ -112,7 +112,7 @@ TEST(DxfReaderTest, FormatAndDispatch) {
         {"TEXT after code 1 is a value", {"0 LINE", "1 TEXT", "11 1"}, 1, 0, 0, 0},
         {"thickness gives the face outline", {"0 LINE", "11 10", "39 5"}, 4, 0, 0, 0},
         {"ARC 0..0 is a circle", {"0 ARC", "40 1", "50 0", "51 0"}, 0, 0, 1, 0},
-        // issue 88: short and small arcs are arcs, never circles or nothing.
+        // Short and small arcs are arcs, never circles or nothing.
         {"ARC of nearly no angle", {"0 ARC", "40 1", "50 10", "51 10.0005"}, 0, 1, 0, 0},
         {"ARC of nearly no radius", {"0 ARC", "40 0.0005", "50 0", "51 90"}, 0, 1, 0, 0},
         {"ARC of no radius", {"0 ARC", "40 0", "50 0", "51 90"}, 0, 0, 0, 0},
@@ -256,7 +256,7 @@ TEST(DxfReaderTest, BlocksAndInserts) {
     EXPECT_EQ(with({"0 INSERT", "2 NONE"}).lines, 0);
     EXPECT_EQ(with({"0 INSERT", "2 SELF"}).lines, 1);
     EXPECT_EQ(with({"0 INSERT", "2 B", "41 0", "42 0", "43 0"}).lines, 0);
-    // issue 91: past the drawing's budget the drawing is refused, with the
+    // Past the drawing's budget the drawing is refused, with the
     // block named, as every other reader of the format does.
     const Read huge = with({"0 INSERT", "2 B", "70 10000", "71 10000", "44 1", "45 1", "0 LINE", "11 1"});
     EXPECT_TRUE(huge.refused);
@@ -301,7 +301,7 @@ std::string ScaledInsert(const std::string& sx, const std::string& sy, const std
 // Inserts with a zero z scale (LibreCAD writes 43 = 0) vanished,
 // and a z scale unlike x and y turned the arcs of a planar block into chords.
 TEST(DxfReaderTest, ZeroAndUnequalScalesKeepPlanarBlocks) {
-    // The audit's z0.dxf: one line in a block inserted at (5, 5) with 43 = 0.
+    // z0.dxf: one line in a block inserted at (5, 5) with 43 = 0.
     const Read z0 = Import(
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
         "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n5\n20\n5\n30\n0\n41\n1\n42\n1\n43\n"
@@ -519,7 +519,7 @@ std::string Key(const std::vector<double>& s) {
 
 }  // namespace
 
-// issue 88: an array placed the nested blocks of its block in the first
+// An array placed the nested blocks of its block in the first
 // cell only (b_array.dxf gave 7 lines). Every cell repeats the whole block.
 TEST(DxfReaderTest, ArrayRepeatsNestedBlocksInEveryCell) {
     const Read r = Import(Data("b_array.dxf"));
@@ -541,7 +541,7 @@ TEST(DxfReaderTest, ArrayRepeatsNestedBlocksInEveryCell) {
     EXPECT_EQ(r.blocks.back(), std::make_pair(1, 24)) << "12 lines of two records each";
 }
 
-// issue 88: a full name that matches wins; only when none does, the first
+// A full name that matches wins; only when none does, the first
 // 19 characters decide (b_name19.dxf was refused by the other reader).
 TEST(DxfReaderTest, BlockNamesFullNameFirstThenNineteenCharacters) {
     const Read r = Import(Data("b_name19.dxf"));
@@ -581,7 +581,7 @@ std::pair<double, int> EllipseDeviation(const Read& r, double a, double b) {
 
 }  // namespace
 
-// issue 88: a circle inserted 2:1 inside a block inserted at scale 100 was
+// A circle inserted 2:1 inside a block inserted at scale 100 was
 // chorded in the inner block's units: 12 chords, 6.6 off the 200 x 100
 // ellipse. It is chorded like the same ellipse inserted directly.
 TEST(DxfReaderTest, NestedUnequalScalesAreChordedInDrawingUnits) {
@@ -599,7 +599,7 @@ TEST(DxfReaderTest, NestedUnequalScalesAreChordedInDrawingUnits) {
     EXPECT_EQ(nested.blocks[1].second, direct.blocks[0].second);
 }
 
-// issue 88: an arc whose ends lie closer than 0.001 became a full circle,
+// An arc whose ends lie closer than 0.001 became a full circle,
 // and arcs of radius below 0.001 were dropped without a word.
 TEST(DxfReaderTest, ShortAndSmallArcsStayArcs) {
     Warnings w;
@@ -640,7 +640,7 @@ TEST(DxfReaderTest, ShortAndSmallArcsStayArcs) {
     std::filesystem::remove(path);
 }
 
-// issue 88: a SPLINE given by fit points only was read as the polygon of its
+// A SPLINE given by fit points only was read as the polygon of its
 // fit points (274.63 long). The curve through them, judged by ezdxf 0.18
 // (`Spline.construction_tool()` flattened to 200000 points): 291.856330
 // long, y from -20.099160 to 60.039968; with end tangents (1, 1) and (1, -2)
@@ -677,7 +677,7 @@ TEST(DxfReaderTest, FitPointSplinesPassThroughTheirPoints) {
     }
 }
 
-// issue 91: fanout.dxf (6 KB) nests ten inserts a level over nine levels,
+// fanout.dxf (6 KB) nests ten inserts a level over nine levels,
 // 10^9 lines; each level was expanded again for every insert and capped
 // alone, so the reader ran for minutes. The drawing's one budget refuses
 // it before anything is expanded, naming the block and the budget; a tree

@@ -556,8 +556,8 @@ TEST(IgesDamageTest, DamagedFilesAndDamagedEntities) {
     EXPECT_NE(warnings[0].find("entity 110 (LINE) at directory line 3: its parameter data pointer 99"),
               std::string::npos)
         << warnings[0];
-    // ... and parameters that end without their record delimiter (the
-    // audit's nosemi.igs) are read from their own lines.
+    // ... and parameters that end without their record delimiter (as in
+    // nosemi.igs) are read from their own lines.
     warnings.clear();
     std::string open = good;
     const std::size_t semi = open.rfind(';');
@@ -815,7 +815,7 @@ TEST(IgesGeometryTest, SurfaceOnlyFileSaysWhatItHolds) {
     EXPECT_NE(warnings[0].find("1 curves depend on such entities"), std::string::npos) << warnings[0];
 }
 
-// issue 88: an arc whose ends lay closer than 0.001 became a full circle
+// An arc whose ends lay closer than 0.001 became a full circle
 // (an arc of r 100 over 0.0005 degrees, a half arc of r 0.0002). Only
 // coinciding start and terminate points make a circle; each sweep is the
 // angle between its ends, computed here from the same numbers.
@@ -842,7 +842,7 @@ TEST(IgesGeometryTest, ShortArcsAreNoCircles) {
     }
 }
 
-// issue 91: fanout.igs (5.5 KB) nests a 308 of ten 408s over nine levels,
+// fanout.igs (5.5 KB) nests a 308 of ten 408s over nine levels,
 // 10^9 lines; every instance converted its definition again and only one
 // array's copies were capped, so the reader ran for minutes. One budget
 // for the drawing refuses it, naming the subfigure.

@@ -48,7 +48,7 @@ Rules (the suite's own conversions, documented here):
   Z  A zero-length line may be dropped; an arc or circle of radius below
      0.001 may be dropped (import-drawing warns) or drawn as up to 16
      chords of no length per turn (the DrawPort road).
-  A  (gone, issue 88) Every reader repeats the whole block in every cell
+  A  (gone) Every reader repeats the whole block in every cell
      of an array (MINSERT), nested inserts included, as ezdxf does.
   E  An empty drawing (no geometry) may be refused.
   W  The wireframe text file (.imp) holds no points (import-drawing counts

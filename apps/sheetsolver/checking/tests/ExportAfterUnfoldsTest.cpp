@@ -1,4 +1,4 @@
-// The road of issue 89 without the windows: the calls the menu commands
+// The road a user walked, without the windows: the calls the menu commands
 // make, from the loaded wireframe through the unfold (the check driver's
 // part checker), Restart Dudevu (a fresh checker's Check, then the unfold
 // again with the kept base lines) and Export to CAD/CAM (the export of the
@@ -156,7 +156,7 @@ protected:
     std::string allAtOnce;
 };
 
-// issue 89: the program froze in the export after two unfold runs: Restart
+// The program froze in the export after two unfold runs: Restart
 // Dudevu twice then Export, or Export, Restart Dudevu, Export.
 TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
     const struct {

@@ -1,4 +1,4 @@
-// issue 92: the unfold of a staircase, in the models the program makes
+// The unfold of a staircase, in the models the program makes
 // (the part's tree up before the wireframe loads, no root box set by
 // hand), grows linearly: a vertex search visits about as many elements on
 // a long part as on a short one. It visited 78 % of all elements, every

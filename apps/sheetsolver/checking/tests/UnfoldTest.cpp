@@ -527,7 +527,7 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
     ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
     ASSERT_EQ(checker_->Dudevu(1), -2);
     ASSERT_GT(db_->Count(1), ids_.size());
-    // issue 87: the marker points a vertex may get went on living as
+    // The marker points a vertex may get went on living as
     // points of the wireframe.
     ASSERT_TRUE(checker_->Tables()->AddMarkerPoints(2, 0).Id() > 0);
     EXPECT_EQ(checker_->Check(nullptr), 1);
@@ -698,7 +698,7 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         Point3d start, end;  // the duplicated line
     } cases[] = {
         {"U, a second thickness line", u, Point3d(u.width, 0, 0), Point3d(u.width, 0, 1)},
-        // issue 87: stopped inside the first flange at the vertex that opens
+        // Stopped inside the first flange at the vertex that opens
         // the first bend; the resumed run made a bend of 180 degrees.
         {"U, a second side line up to the first bend", u, Point3d(0, 0, 0), Point3d(0, 15, 0)},
         {"tube, a second side line of the last flange", tube, Point3d(0, 33, 3), Point3d(0, 33, 23)},
@@ -767,7 +767,7 @@ TEST_F(Unfold, JournalAndListenersAreRestoredOnEveryWayOut) {
 // An element deleted while an issue is shown leaves the situation classes;
 // Continue then runs on without it. The sink is asked only about edits that
 // touch what the recognised faces hold: a loose element deleted is not one
-// (issue 87: the change warning came up for it), an element added is.
+// (the change warning came up for it), an element added is.
 TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
     unfoldprofile::Edge dup;
@@ -816,7 +816,7 @@ TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     EXPECT_EQ(model_->ChangeLevel(1), 3);
 }
 
-// issue 87: the stray of a 2016 deleted by hand while the issue is shown
+// The stray of a 2016 deleted by hand while the issue is shown
 // asks nothing, and Ignore then finishes the run without it.
 TEST_F(Unfold, AStrayDeletedByHandWhileItsIssueIsShownAsksNothing) {
     const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
@@ -863,7 +863,7 @@ TEST_F(Unfold, CheckReportsTheGeometryOfNoFlange) {
 }
 
 // Cut-outs written without thickness lines unfold with cut-out mode 6:
-// drawn on both faces, and (issue 87: an endless 2003 "only one face of the
+// drawn on both faces, and (an endless 2003 "only one face of the
 // sheet has geometry") drawn on one face only, on a flange or on the
 // flange after a bend.
 TEST_F(Unfold, ThinCutOutsAreWalkedInModeSix) {

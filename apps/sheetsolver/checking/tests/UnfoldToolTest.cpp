@@ -129,7 +129,7 @@ std::string Bytes(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// issue 87: the L with the side line of its base flange written twice stops
+// The L with the side line of its base flange written twice stops
 // inside the first flange, at the vertex that opens the bend. Saved there
 // and resumed, it used to end in an endless 3002 with a bend of 180 degrees
 // and the base flange alone; it must end as the run without a stop does
@@ -171,7 +171,7 @@ TEST_F(UnfoldTool, StoppedInsideTheFirstFlangeSavedAndResumedEndsAsTheRunWithout
     EXPECT_NE(fromBroken.out.find("result "), std::string::npos) << fromBroken.out;
 }
 
-// issue 87: a base picked on the bend's tangent lines raises 3003, which no
+// A base picked on the bend's tangent lines raises 3003, which no
 // answer can settle: it is asked once and the run stops (it was asked
 // 10,001 times with a Continue that could never succeed).
 TEST_F(UnfoldTool, AnIssueWithoutAnAnswerIsAskedOnce) {
@@ -180,7 +180,7 @@ TEST_F(UnfoldTool, AnIssueWithoutAnAnswerIsAskedOnce) {
     EXPECT_EQ(Count(r.out, "issue 3003"), 1) << r.out;
 }
 
-// issue 87: the hat with a 20 x 10 hole drawn on one face of its top, with
+// The hat with a 20 x 10 hole drawn on one face of its top, with
 // the cut-outs taken without the thickness: the hole is walked and cut out
 // of the flat (it came back as an endless 2003 and the flat stopped at the
 // base flange's side).
@@ -439,7 +439,7 @@ TEST_F(UnfoldTool, BadInputIsAnErrorAndWritesNothing) {
     }
 }
 
-// issue 89: a folder given as the part was reported as "the file has 0
+// A folder given as the part was reported as "the file has 0
 // records"; a folder, a missing and an empty file are each said as such.
 TEST_F(UnfoldTool, AFolderOrAnEmptyPartIsSaidAsSuch) {
     fs::create_directories(dir_ / "adir.imp");

@@ -86,7 +86,7 @@ TEST_F(PartFileDialogTest, TypeChangeMovesToTheFormatsFolderAndNamesAreChecked) 
     EXPECT_EQ(std::string(name), OnC("threed/bracket.3d").string()) << "the format's extension is added";
 }
 
-// issue 89: an existing .mdl named while the .imp type was chosen was
+// An existing .mdl named while the .imp type was chosen was
 // refused as "Invalid file name"; it is taken as the model image it is.
 TEST_F(PartFileDialogTest, AnExistingFileOfAnotherFormatLoadsAsWhatItIs) {
     PartFileDialog dialog(nullptr, PartFileDialog::kImported, 1);

@@ -163,7 +163,7 @@ TEST_F(ModifyBendDialogTest, FieldChecksAndTheSideSwitch) {
     EXPECT_NEAR(BendFactor(), 0.4, 1e-12) << "nothing applied";
 }
 
-// issue 89: an emptied neutral-axis field gave its message twice. A value
+// An emptied neutral-axis field gave its message twice. A value
 // still being typed is not refused; Modify refuses it once, and a factor
 // typed out of range is refused once while typing.
 TEST_F(ModifyBendDialogTest, TheNeutralAxisMessageComesOnceForAnEmptyOrOutOfRangeFactor) {

@@ -601,7 +601,7 @@ std::string DataFile(const char* name) {
 
 }  // namespace
 
-// issue 87: a tab narrower than its parent's edge was refused as a file in
+// A tab narrower than its parent's edge was refused as a file in
 // the wrong format (no relief slots), or its parent lost the material
 // beside it (relief slots). Areas: the root less its slots, trimmed only
 // under the tab, the strip and the tab.
@@ -922,7 +922,7 @@ PartDef HoleByTheBend(double radius, double x, double r, double width = 60) {
 
 }  // namespace
 
-// issue 87: a hole of the root reaching into the bend zone left the root
+// A hole of the root reaching into the bend zone left the root
 // untrimmed on load (its material up to the mold line kept beside the
 // strip). Seeded holes beside the zone and across its near line: the flat
 // keeps the hole's parts on the root and on the strip, its area that of the

@@ -65,7 +65,7 @@ std::int32_t AddFlange(ModelDb& flat, double x, double y, double w, double h) {
     return flange;
 }
 
-// issue 89: Export to CAD/CAM froze after the second unfold run. Each run
+// Export to CAD/CAM froze after the second unfold run. Each run
 // empties the flat pattern (a reset, which also empties its bin tree) and
 // builds it again; the emptied tree took the new elements into bins that
 // were gone, their lists ran into each other and in a loop, and deleting

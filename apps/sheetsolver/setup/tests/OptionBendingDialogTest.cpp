@@ -188,7 +188,7 @@ TEST_F(DialogTest, PickedRowsFillTheCriteriaAndSaveStoresInTheUnit) {
     EXPECT_EQ(Field(again.Handle(), 3304), "12.7");
 }
 
-// issue 89: a neutral-axis factor of 99999999 was stored and folded the flat
+// A neutral-axis factor of 99999999 was stored and folded the flat
 // pattern into a line. Outside 0..1 the factor gets its message once, the
 // dialog stays open and nothing is stored.
 TEST_F(DialogTest, ANeutralAxisFactorOutsideZeroToOneIsRefusedOnce) {

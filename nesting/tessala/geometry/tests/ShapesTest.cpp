@@ -337,7 +337,7 @@ TEST_F(ShapesTest, VertexReduction) {
 #define TESSALA_GEOMETRY_DATA "geometry/tests/data"
 #endif
 
-// issue 86: the outer ring of a strip compaction's union (358 vertices,
+// The outer ring of a strip compaction's union (358 vertices,
 // simple, counter-clockwise) came back as a 10-vertex clockwise ring lying
 // inside it, reported as a success. A reduced outline must enclose what it
 // was made from, keep its turn and stay a simple ring; or the reduction

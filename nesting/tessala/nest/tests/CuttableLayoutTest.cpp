@@ -56,7 +56,7 @@ struct Case {
     int nestMode;  // 2: group packing, -1: as shipped
 };
 
-// issue 86: the two blocks of an array (triangles up and down in grid
+// The two blocks of an array (triangles up and down in grid
 // mode; a two-block array in group packing) touch without merging, and
 // their outline went to the envelope join, which ends the run with 652
 // "P201" for operands without a gap. Such an array's outline does not bound
@@ -69,14 +69,14 @@ TEST(CuttableLayout, ArraysOfTouchingBlocksEndWithALayout) {
     }
 }
 
-// issue 86: the strip compaction's union came to 358 vertices, and the
+// The strip compaction's union came to 358 vertices, and the
 // vertex reduction turned its outer ring into a small ring of the other
 // turn, so the union had nothing left: 652 "P34".
 TEST(CuttableLayout, StripUnionAboveTheVertexLimitEndsWithALayout) {
     ExpectCuttable(RunFile("strip_union_358.tsl", -1));
 }
 
-// issue 86: a frame's round hole became chords whose corners lie outside
+// A frame's round hole became chords whose corners lie outside
 // the circle, so squares nested in the hole reached 5.29 mm into the frame
 // (r 150), and at spacing 5 parts came 2.5 from the hole's edge.
 TEST(CuttableLayout, PartsInARoundHoleStayInsideIt) {
@@ -86,7 +86,7 @@ TEST(CuttableLayout, PartsInARoundHoleStayInsideIt) {
     }
 }
 
-// issue 86: in grid mode the compaction slid the parts filled into a disc
+// In grid mode the compaction slid the parts filled into a disc
 // array's gaps against the array's border copies only, 37 and 46 mm into the
 // inner discs.
 TEST(CuttableLayout, GridDiscArrayGapPartsKeepOffTheInnerDiscs) {
@@ -96,7 +96,7 @@ TEST(CuttableLayout, GridDiscArrayGapPartsKeepOffTheInnerDiscs) {
     }
 }
 
-// issue 86: in grid mode the free space among a disc array (and washers)
+// In grid mode the free space among a disc array (and washers)
 // was cut by the discs' own outlines while the parts filled into it are laid
 // by their spaced ones, so those parts stood only half the spacing off the
 // discs: 3.07 of 5, 1.26 of 2, 1.39 of 2 (soak seeds 347, 499, 456).
@@ -107,7 +107,7 @@ TEST(CuttableLayout, PartsFilledAmongDiscsKeepTheFullSpacing) {
     }
 }
 
-// issue 86: in grid mode a part's hole was filled ahead of the sheets with
+// In grid mode a part's hole was filled ahead of the sheets with
 // the small parts at any angle they allow in the part's own frame, and every
 // copy of the host then turned them by its angle: parts allowed at 0 only
 // came out at 90 (soak seeds 1, 185). A hole's nest now takes only angles
@@ -123,7 +123,7 @@ TEST(CuttableLayout, PartsInAHostsHoleKeepTheirAnglesUnderEveryTurnOfTheHost) {
     }
 }
 
-// issue 86: in group packing a disc and a washer a little smaller formed
+// In group packing a disc and a washer a little smaller formed
 // one group, and the group's copies were laid in circle rows spaced by the
 // representative washer's radius, so the larger discs turned into its
 // places lay on one another (soak seed 1045).
@@ -131,7 +131,7 @@ TEST(CuttableLayout, GroupPackedDiscsOfAGroupKeepTheLargestMembersSpacing) {
     ExpectCuttable(RunFile("soak_group_discs_washer_rows_1045.tsl", 2));
 }
 
-// issue 86: the group packing compaction tried a slide of a part that
+// The group packing compaction tried a slide of a part that
 // only touched another, found it overlapping and so took no slide, but left
 // the part's outline where it was tried; the next part then slid up to that
 // stale outline and onto the real part (a pair of triangles a hair off 0
@@ -140,7 +140,7 @@ TEST(CuttableLayout, GroupPackingCompactionSlidesAgainstWherePartsLie) {
     ExpectCuttable(RunFile("soak_group_compaction_stale_outline_1381.tsl", 2));
 }
 
-// issue 86: a free area beside clamps had for its lower side the tops of a
+// A free area beside clamps had for its lower side the tops of a
 // row of slightly skewed parts, teeth rising to a corner over a vertical
 // edge; the largest rectangle in it reached 0.115 mm into each peak, and the
 // strips laid there overlapped those parts by up to 7 mm2 (soak seed 1063).

@@ -266,7 +266,7 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
 // times over, all of them sound on the engine as it stands.
 const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60,  71, 104,
                                107, 111, 118, 149, 190, 224, 241, 285, 334, 345, 349};
-// Shop seeds that failed for faults since mended (issue 86), the smallest
+// Shop seeds that failed for faults since mended, the smallest
 // of each kind kept in jobs/soak_*.tsl: error 652 from the array outlines
 // (45, 295), round holes taken too large (217, 441, 177), irregular stocks
 // nested from corners 2, 3 and 4 (486, 478, 374, 438, 542, 262), parts

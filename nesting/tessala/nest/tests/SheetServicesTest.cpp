@@ -375,7 +375,7 @@ TEST_F(SheetServices, StockChoiceBySizeWithinTheFirstGroup) {
     EXPECT_EQ(state.current->priority, 1);
 }
 
-// issue 86: the marks of the group's last part type left a sheet of the
+// The marks of the group's last part type left a sheet of the
 // first group unmarked although another part type of the list fits it, and
 // the run went to the later group's sheet.
 TEST_F(SheetServices, StockChoiceTakesUpAnEarlierGroupSomePartFits) {

@@ -53,7 +53,7 @@ std::string CopiesAgainstOrder(const FileRun& r) {
     return why;
 }
 
-// issue 86: an irregular stock nested from start corner 2, 3 or 4 came back
+// An irregular stock nested from start corner 2, 3 or 4 came back
 // in the turned frame: every part outside the stock, parts on one another.
 TEST(WholeJob, IrregularStockLayoutsLieOnTheStockFromEveryCorner) {
     for (const char* name : {"irstock_ir1.tsl", "irstock_ir2.tsl", "irstock_ir3.tsl", "irstock_ir4.tsl",
@@ -91,7 +91,7 @@ TEST(WholeJob, IrregularStockLayoutsLieOnTheStockFromEveryCorner) {
     }
 }
 
-// issue 86: the stock, grown by half the part gap for the parts' spaced
+// The stock, grown by half the part gap for the parts' spaced
 // outlines, kept mitred corners where it turns in on itself (a corner of a
 // hole, an inner corner of the outline): a spaced outline's round corner
 // then reaches past them, and a disc stood 2.37 mm2 inside the corner of a
@@ -111,7 +111,7 @@ TEST(WholeJob, IrregularStocksKeepPartsOffTheirHoleCornersAndRoundEdges) {
     }
 }
 
-// issue 86: a mix of seven part types laid 8 copies of a part ordered twice
+// A mix of seven part types laid 8 copies of a part ordered twice
 // (142 parts for 136 ordered).
 TEST(WholeJob, NoPartTypeGetsMoreCopiesThanOrdered) {
     const FileRun r = RunFile("mix_overbooked_84173.tsl", 10);

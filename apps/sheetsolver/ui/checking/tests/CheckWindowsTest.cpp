@@ -282,7 +282,7 @@ TEST_F(Unfold, AnEditWhileAnIssueIsShownAsksAndAcceptRestartsFromTheBaseLines) {
         ++warnings;
         win::PostMessage(dialog, win::WM_COMMAND, 3321, 0);
     });
-    // issue 87: the duplicate is loose geometry; deleting it by hand changes
+    // The duplicate is loose geometry; deleting it by hand changes
     // nothing the recognised faces hold and asks nothing.
     Db()->NewStep(1);
     ASSERT_EQ(Db()->DeleteEntity(duplicate, 1), 1);
@@ -317,7 +317,7 @@ TEST_F(Unfold, AnEditWhileAnIssueIsShownAsksAndAcceptRestartsFromTheBaseLines) {
     EXPECT_EQ(g->GetReference(0), 2);
 }
 
-// issue 87: a critical issue has no answer of its own, so it offers no
+// A critical issue has no answer of its own, so it offers no
 // Continue that could only bring it back; once the wireframe is mended by
 // hand and the warning accepted, Continue is there and the run goes on.
 TEST_F(Unfold, ACriticalIssueOffersContinueOnlyAfterTheWireframeWasMended) {

@@ -329,7 +329,7 @@ TEST_F(Dimensions, TheScriptPrintsTheActiveWindowIntoAPdfPage) {
 }
 
 TEST_F(Dimensions, APrintIntoAFileSaysWhereTheFileWentOnTheStatusLine) {
-    // issue 89: the part window and the flat window are windows of their
+    // The part window and the flat window are windows of their
     // own; the job looked for a prompt line only under the printing window.
     Run("command 14014");
     auto* flat = dynamic_cast<WorkWindow*>(doc->FlatWindow());

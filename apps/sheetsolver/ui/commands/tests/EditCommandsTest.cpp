@@ -302,7 +302,7 @@ TEST_F(Edits, SplitMakesTwoPiecesMeetingAtThePickedPoint) {
     const std::int32_t second = LineWithEnds({5, 50, 0}, {10, 50, 0});
     ASSERT_NE(second, 0);
     {
-        // issue 87: the second piece is a new element with an ID of its
+        // The second piece is a new element with an ID of its
         // own, not the copy of the original's.
         ElementHandle h(db, second);
         ASSERT_GT(h.Id(), 0);

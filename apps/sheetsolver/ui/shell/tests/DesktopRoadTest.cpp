@@ -252,7 +252,7 @@ TEST_F(SheetSolverDesktop, EveryBoxIsAnsweredAfterAClickOnItsOwner) {
 }
 
 TEST_F(SheetSolverDesktop, TheMainFrameIsWhollyOnTheScreen) {
-    // issue 89: the client area was placed at 0,0 and the title bar above it.
+    // The client area was placed at 0,0 and the title bar above it.
     ASSERT_TRUE(main_);
     EXPECT_GT(main_->frameTop, 0) << "the manager did not decorate the frame";
     EXPECT_GE(main_->x - main_->frameLeft, 0);
@@ -266,7 +266,7 @@ TEST_F(SheetSolverDesktop, TheMainFrameIsWhollyOnTheScreen) {
 }
 
 TEST_F(SheetSolverDesktop, TheNoGeometryBoxOfInquireByIdAnswersItsButtonReturnAndEsc) {
-    // issue 89: the box raised by Select with an unknown ID took neither its
+    // The box raised by Select with an unknown ID took neither its
     // button nor Return nor Esc.
     std::vector<std::string> faults;
     xtest::PressSteps(g_desktop, {"alt+t", "i"});
@@ -421,7 +421,7 @@ TEST_F(SheetSolverDesktop, EveryFileAndPartDialogAnswersItsButtonsEscAndReturn) 
 }
 
 TEST_F(SheetSolverDesktop, EscOnTheOpenListOfLoadAFileClosesTheListOnly) {
-    // issue 89: Esc on the open files-of-type list closed the whole dialog.
+    // Esc on the open files-of-type list closed the whole dialog.
     std::vector<std::string> faults;
     std::vector<xtest::TopWindow> before = g_desktop.Windows();
     xtest::PressSteps(g_desktop, {"ctrl+f"});
@@ -620,7 +620,7 @@ std::optional<std::pair<int, int>> ProfileWithBend(const xtest::Desktop& desktop
 }
 
 TEST_F(SheetSolverDesktop, ModifyBendOnAPickedBendAnswersEachWayAndSaysABadFactorOnce) {
-    // issue 89: Modify Bend showed its empty-value message twice, the first
+    // Modify Bend showed its empty-value message twice, the first
     // box maximised, and took a neutral-axis factor of 99999999.
     std::vector<std::string> faults;
     const pid_t pid = program_->Pid();
@@ -956,7 +956,7 @@ TEST_F(SheetSolverDesktop, InquireByIdAnswersSelectCancelEscAndReturn) {
 }
 
 TEST_F(SheetSolverDesktop, TheRoadUnfoldRestartTwiceExportTwiceAndQuit) {
-    // issue 89: the road walked by a user; Export after a second unfold run
+    // The road walked by a user; Export after a second unfold run
     // froze the program.
     std::vector<std::string> faults;
     const pid_t pid = program_->Pid();

@@ -104,7 +104,7 @@ TEST_F(Frame, StartsWithToolBarStatusLineAndGraphicsWindowLaidOut) {
     char caption[64] = {};
     win::GetWindowText(frame->Handle(), caption, sizeof caption);
     EXPECT_STREQ(caption, "Plianta");
-    // issue 87: the frame had no icon.
+    // The frame had no icon.
     EXPECT_TRUE(frame->Created());
     EXPECT_NE(frame->GetIcon(TRUE), nullptr);
 
@@ -236,7 +236,7 @@ TEST_F(Frame, TheUnsavedPartQuestionShowsItsTwoLines) {
     EXPECT_LT(bands[0], bands[1]);
 }
 
-// issue 89: the About box showed no icon; it shows the program's icon 1000
+// The About box showed no icon; it shows the program's icon 1000
 // at its top left, beside the texts.
 TEST_F(Frame, TheAboutBoxShowsTheProgramIcon) {
     const std::string shot = (root / "about.png").string();
@@ -266,7 +266,7 @@ TEST_F(Frame, TheAboutBoxShowsTheProgramIcon) {
     EXPECT_GT(blue, 40) << "no icon in the About box";
 }
 
-// issue 89: after a failed or empty load the last part's picture stayed on
+// After a failed or empty load the last part's picture stayed on
 // screen while the menus said there was no part; the window is emptied.
 TEST_F(Frame, AFailedOrEmptyLoadLeavesNoPictureOfTheLastPart) {
     const std::string shot = (root / "view.png").string();
