@@ -119,6 +119,7 @@ int ImpDxf::Read() {
         const std::string name(value);
         dispatch_ = k->kind;
         groups_->ClearBadNumber();
+        const int ends = LastImpError().mathEnds;
         if (k->kind == 1) {
             DxfEntityReader entity(*groups_, *state_, stores_, 3);
             entity.Read(k->code);
@@ -139,6 +140,14 @@ int ImpDxf::Read() {
             const std::string what = k->code == 84 ? "that BLOCK reads it as 0" : "that " + name.substr(0, 31) + " is left out";
             ReportImpWarning(groups_->BadNumber() + "; " + what);
             groups_->ClearBadNumber();
+        }
+        if (LastImpError().mathEnds != ends) {
+            // A tripped math guard: the drawing is refused, naming the entity.
+            ReportImpWarning("refused: the " + keyword_ + " read up to line " + std::to_string(groups_->Line()) + ": " +
+                             DegenerateGeometry(LastImpError().mathCode));
+            SetError("Math", LastImpError().mathCode);
+            groups_.reset();
+            return 1;
         }
     } else {
         state_->lastCode = groups_->ReadCode();
