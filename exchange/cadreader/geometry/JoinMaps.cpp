@@ -544,13 +544,15 @@ bool CFuncArcsMap::MergeArcs(const pattern_arc& a, const pattern_arc& b, float t
     }
     if (!from) return false;
     if (sweep > kTwoPi) sweep = kTwoPi;  // the join closed the circle
-    ComparablePoint2d s = from->StartPoint();
+    // The first arc's own radius and start angle: worked out again from
+    // its start point, they took the rounding of a point far from the
+    // origin (a small arc there came out turned by hundredths of a degree).
     joined = pattern_arc();
     joined.kind = a.kind;
     joined.centre = from->centre;
-    joined.radius = std::hypot(s.x - from->centre.x, s.y - from->centre.y);
-    joined.start = std::atan2(s.y - from->centre.y, s.x - from->centre.x);
-    if (joined.start <= -kPi) joined.start += kTwoPi;
+    joined.radius = from->radius;
+    joined.start = from == &a ? sa : sb;
+    if (joined.start > kPi) joined.start -= kTwoPi;
     joined.sweep = sweep;
     return true;
 }

@@ -349,6 +349,29 @@ TEST(JoinMaps, ArcJoins) {
     }
 }
 
+// Two touching arcs of a small circle far from the origin (218 to 281 and
+// 281 to 341 degrees, r 1.949 at (3580.773, -2487.838)): the joined arc
+// starts where the first one starts, on its radius. Worked out again from
+// the first arc's start point in floats, it started 0.007 degrees off, its
+// radius 1e-4 off.
+TEST(JoinMaps, JoinedArcsKeepTheFirstArcsStartAndRadius) {
+    const float d = kPi / 180;
+    for (const bool swapped : {false, true}) {
+        CFuncArcsMap m;
+        pattern_arc first = Arc(3580.773f, -2487.838f, 1.949f, 218 * d, 63 * d);
+        pattern_arc second = Arc(3580.773f, -2487.838f, 1.949f, 281 * d, 60 * d);
+        first.Normalise();
+        second.Normalise();
+        m.AddArc(swapped ? second : first);
+        m.AddArc(swapped ? first : second);
+        const std::vector<pattern_arc> got = ArcsOf(m);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_FLOAT_EQ(got[0].radius, 1.949f);
+        EXPECT_NEAR(got[0].start / d, 218 - 360, 1e-4);
+        EXPECT_NEAR(got[0].sweep / d, 123, 1e-4);
+    }
+}
+
 // A mirrored arc (a clockwise sweep) beside an arc of the same circle: the
 // two join across the seam into one half circle, and a lone mirrored arc is
 // held with a positive sweep. Turned round only after the join, the
