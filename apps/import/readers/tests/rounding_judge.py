@@ -433,8 +433,13 @@ def judge_arcs_part(truth, arcs, shift, eps):
                         f"{t['arcs']} pieces")
             continue
         got = sorted(abs(a[4]) for a in on)
+        # An end within a few float steps of the centre's size of its place
+        # is right: on a small circle far out that is more than a hundredth
+        # of a degree.
+        far = max(abs(t["centre"][0]), abs(t["centre"][1]))
+        turn = max(0.01, math.degrees(4 * 1.2e-7 * far / t["radius"]))
         for g, w in zip(got, sorted(w for _, w in want)):
-            if abs(g - w) > 0.01:
+            if abs(g - w) > turn:
                 whys.append(f"circle at {t['centre']} r {t['radius']}: sweeps {got} for {sorted(w for _, w in want)}")
                 break
     return whys
