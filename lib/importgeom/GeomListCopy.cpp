@@ -4,6 +4,7 @@
 // destination holds plain coordinates; its attribute table is rebuilt.
 #include "lib/importgeom/GeomList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -39,14 +40,11 @@ double GeomList::ArcScaleFactor(double f0, const Vector3d* sv) const {
     const double tol = CoordTolerance();
     const double ax = std::fabs(sv->x()), ay = std::fabs(sv->y()), az = std::fabs(sv->z());
     if (f0 > 0.0 && !(Near(ay, ax, tol) && Near(az, ax, tol) && Near(ay, az, tol))) f0 = -f0;
-    int n = 0;
-    if (!Near(sv->x(), 0.0, tol)) ++n;
-    if (!Near(sv->y(), 0.0, tol)) ++n;
-    if (!Near(sv->z(), 0.0, tol)) ++n;
-    if (n > 0) {
-        const double q = (ax + ay + az) / n;
-        if (!Near(q, 0.0, tol)) f0 /= q;
-    }
+    // The deviation before the scaling: over the largest of the scales, so
+    // that a chord keeps it along the axis stretched most (over their mean
+    // an arc scaled 2.32 by 0.456 came out 0.09 off for 0.05).
+    const double q = std::max({ax, ay, az});
+    if (!Near(q, 0.0, tol)) f0 /= q;
     return f0;
 }
 

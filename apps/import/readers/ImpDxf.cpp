@@ -1051,13 +1051,10 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
     if (S.x() == 0.0 && S.y() == 0.0 && S.z() == 0.0) return out;
     out.name = name;
     // Nested inserts are scaled up by this one afterwards: they are chorded
-    // finer by the mean of its scales, so that the drawing keeps the
-    // tolerance.
-    double sum = 0.0;
-    int used = 0;
-    for (const double k : {std::fabs(S.x()), std::fabs(S.y()), std::fabs(S.z())})
-        if (k >= 0.001) sum += k, ++used;
-    const double nestedTolerance = used > 0 ? tolerance / (sum / used) : tolerance;
+    // finer by the largest of its scales, so that the drawing keeps the
+    // tolerance along the axis stretched most.
+    const double most = std::max({std::fabs(S.x()), std::fabs(S.y()), std::fabs(S.z())});
+    const double nestedTolerance = most >= 0.001 ? tolerance / most : tolerance;
     // The block's content in its own coordinates: its own geometry, each
     // nested insert apart, and the notes of all of them; an array repeats
     // all of it in every cell.

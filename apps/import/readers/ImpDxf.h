@@ -6,8 +6,9 @@
 // at the pair 0/EOF. A file that ends before it keeps what was read up to
 // its end (an entity cut by the end is left out), with a warning; when
 // the cut leaves nothing at all, the drawing is refused.
-// A number written with a decimal comma ("2,5") refuses the drawing with
-// its line; other values that are no number read as 0.
+// An entity holding a number written with a decimal comma ("2,5") is left
+// out with a warning naming its line; other values that are no number
+// read as 0.
 //
 // Read here: LINE, 3DLINE, POINT, ARC, CIRCLE, TRACE, SOLID, 3DFACE,
 // ELLIPSE, LWPOLYLINE, MLINE, POLYLINE (with VERTEX and SEQEND; bulges, closed

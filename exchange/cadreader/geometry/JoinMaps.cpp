@@ -24,11 +24,19 @@ float NormaliseAngle(float a) {
     return a;
 }
 
-// Does a piece of [lo, hi] meet [lo2, hi2] (touching counts)?
-bool Meets(float lo, float hi, float lo2, float hi2) {
-    float t1 = CoordinateTolerance(std::max(std::fabs(hi2), std::fabs(lo)));
-    float t2 = CoordinateTolerance(std::max(std::fabs(hi), std::fabs(lo2)));
+// Does a piece of [lo, hi] meet [lo2, hi2] (touching counts)? An end found
+// again as a start plus a step is off by the rounding of the pieces' own
+// coordinates, not of the point where they meet: `reach` is the tolerance
+// of those coordinates.
+bool Meets(float lo, float hi, float lo2, float hi2, float reach) {
+    float t1 = std::max(reach, CoordinateTolerance(std::max(std::fabs(hi2), std::fabs(lo))));
+    float t2 = std::max(reach, CoordinateTolerance(std::max(std::fabs(hi), std::fabs(lo2))));
     return (hi2 >= lo || std::fabs(hi2 - lo) < t1) && (hi >= lo2 || std::fabs(hi - lo2) < t2);
+}
+
+float MagnitudeOf(const pattern_line& l) {
+    const ComparablePoint2d e = l.End();
+    return std::max({std::fabs(l.start.x), std::fabs(l.start.y), std::fabs(e.x), std::fabs(e.y)});
 }
 
 // The component-wise least (or greatest) corner of the elements; the first
@@ -401,13 +409,14 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         // this one's upper end, walked downwards while they still reach it.
         std::vector<Index::iterator>& hits = hits_;
         hits.clear();
-        auto it = entry.index.upper_bound({line.kind, hi + 2 * CoordinateTolerance(hi)});
+        const float reach = std::max(entry.tolerance, JoinTolerance(MagnitudeOf(line)));
+        auto it = entry.index.upper_bound({line.kind, hi + std::max(reach, 2 * CoordinateTolerance(hi))});
         while (it != entry.index.begin()) {
             --it;
             if (it->first.first != line.kind) break;
             const pattern_line& e = entry.lines[it->second];
             float elo = std::min(coord(e.start), coord(e.End())), ehi = std::max(coord(e.start), coord(e.End()));
-            if (Meets(lo, hi, elo, ehi)) {
+            if (Meets(lo, hi, elo, ehi, std::max(reach, JoinTolerance(MagnitudeOf(e))))) {
                 hits.push_back(it);
                 continue;
             }
@@ -544,13 +553,15 @@ bool CFuncArcsMap::MergeArcs(const pattern_arc& a, const pattern_arc& b, float t
     }
     if (!from) return false;
     if (sweep > kTwoPi) sweep = kTwoPi;  // the join closed the circle
-    ComparablePoint2d s = from->StartPoint();
+    // The first arc's own radius and start angle: worked out again from
+    // its start point, they took the rounding of a point far from the
+    // origin (a small arc there came out turned by hundredths of a degree).
     joined = pattern_arc();
     joined.kind = a.kind;
     joined.centre = from->centre;
-    joined.radius = std::hypot(s.x - from->centre.x, s.y - from->centre.y);
-    joined.start = std::atan2(s.y - from->centre.y, s.x - from->centre.x);
-    if (joined.start <= -kPi) joined.start += kTwoPi;
+    joined.radius = from->radius;
+    joined.start = from == &a ? sa : sb;
+    if (joined.start > kPi) joined.start -= kTwoPi;
     joined.sweep = sweep;
     return true;
 }

@@ -123,8 +123,9 @@ int DxfEntityReader::TestLineType(const std::string& name) const {
 
 bool DxfEntityReader::Check(Common& c) {
     // An entity cut short by a failed input (a number out of range) is
-    // refused with the input.
-    if (groups_.Failed()) return false;
+    // refused with the input; one holding a number it cannot read right
+    // (a decimal comma) is left out, and its reader says so.
+    if (groups_.Failed() || !groups_.BadNumber().empty()) return false;
     const char* layer = c.layerName.c_str();
     if (!g_layList.IsLayerVisible(layer)) return false;
     const bool inventor = bInventor != 0;
@@ -666,7 +667,9 @@ void DxfEntityReader::ReadPolyline() {
         vertices.push_back(v);
     }
     state_.lastCode = groups_.ReadCode();
-    if (!c.model) return;
+    // A vertex holding a number it cannot read right leaves the whole
+    // polyline out, not a corner of it moved.
+    if (!c.model || !groups_.BadNumber().empty()) return;
     const Frame* f = frame.get();
     std::vector<const Vertex*> kept;
     kept.reserve(vertices.size());

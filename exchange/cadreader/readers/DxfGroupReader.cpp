@@ -96,10 +96,11 @@ float DxfGroupReader::ReadReal() { return static_cast<float>(ReadDouble()); }
 double DxfGroupReader::ReadDouble() {
     if (!ReadLine()) return 0.0;
     if (DecimalComma(line_)) {
-        // Read as its integer part the drawing would come out wrong.
-        problem_ = "line " + std::to_string(lines_) + ": group " + std::to_string(code_) + ": number expected, not \"" +
-                   line_.substr(0, 40) + "\" (a decimal comma)";
-        Fail();
+        // Read as its integer part the entity would come out wrong: it
+        // reads as 0, and the entity holding it is left out by its reader.
+        if (badNumber_.empty())
+            badNumber_ = "line " + std::to_string(lines_) + ": group " + std::to_string(code_) +
+                         ": number expected, not \"" + line_.substr(0, 40) + "\" (a decimal comma)";
         return 0.0;
     }
     // Text that is no number reads as 0, as DXF readers do; a number that

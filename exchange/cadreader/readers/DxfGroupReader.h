@@ -6,7 +6,9 @@
 // import fails rather than stepping on without end. So does a real value
 // that is a number but no finite one, or one of a magnitude past
 // kMostReal: nothing drawn reaches that far, and the geometry's
-// arithmetic would overflow on it. Problem() names its line.
+// arithmetic would overflow on it. Problem() names its line. A number
+// written with a decimal comma does not fail the input: BadNumber() names
+// it, for the entity's reader to leave that entity out.
 #pragma once
 
 #include <string>
@@ -38,9 +40,15 @@ public:
     long Line() const { return lines_; }
     const std::string& Path() const { return file_->Path(); }
     bool Failed() const { return failed_; }
-    // Why the reading failed, when a value said it ("line 12: group 10:
-    // number expected, not \"2,5\" ..."); empty otherwise.
+    // Why the reading failed, when a value said it ("line 12: a number
+    // out of range ..."); empty otherwise.
     const std::string& Problem() const { return problem_; }
+    // The first number written with a decimal comma ("2,5") since the last
+    // ClearBadNumber, with its line and group ("line 12: group 11: number
+    // expected, not \"2,5\" (a decimal comma)"); empty when there was none.
+    // Such a value reads as 0 and does not fail the input.
+    const std::string& BadNumber() const { return badNumber_; }
+    void ClearBadNumber() { badNumber_.clear(); }
 
 private:
     bool ReadLine();
@@ -56,6 +64,7 @@ private:
     long lines_ = 0;  // lines read so far
     int code_ = 0;    // the last group code
     std::string problem_;
+    std::string badNumber_;
 };
 
 }  // namespace cadreader

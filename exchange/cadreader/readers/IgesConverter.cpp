@@ -211,6 +211,7 @@ int IgesConverter::Step() {
         }
         if (index_.Enter(current_.sequence)) {
             const int trips = floatgeom::MathErrorCount();
+            const int ends = LastImpError().mathEnds;
             const int records = list_->GetCount();
             switch (step_) {
                 case 1: ImpIGeom(reader_, global_, current_, index_, &stores_, floatgeom::CHAIN_SINGLE).Convert(); break;
@@ -221,12 +222,18 @@ int IgesConverter::Step() {
                 default: break;
             }
             index_.Leave(current_.sequence);
-            // A math guard that trips means a degenerate entity: what it
-            // drew (if anything) is not what the file describes.
+            // A math guard that trips means a degenerate entity, which
+            // refuses the drawing; an arc the list would not take (an end
+            // at its centre) is left out.
+            const std::string entity =
+                "entity " + std::to_string(current_.sequence) + " (type " + std::to_string(current_.type) + ")";
+            if (LastImpError().mathEnds != ends) {
+                ReportImpWarning("refused: " + entity + ": " + DegenerateGeometry(LastImpError().mathCode));
+                guardRefused_ = true;
+                return 1;
+            }
             if (floatgeom::MathErrorCount() != trips)
-                ReportImpWarning("entity " + std::to_string(current_.sequence) + " (type " +
-                                 std::to_string(current_.type) + "): degenerate geometry" +
-                                 (list_->GetCount() == records ? ", left out" : ""));
+                ReportImpWarning(entity + ": degenerate geometry" + (list_->GetCount() == records ? ", left out" : ""));
         }
         ++position_;
         return 1;

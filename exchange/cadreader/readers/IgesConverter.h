@@ -26,6 +26,9 @@ public:
 
     // 1 when an entry was converted, 0 when all steps are done.
     int Step();
+    // An entity tripped a math guard of the geometry (a conic whose end is
+    // its centre): the drawing is refused, the entity named in a warning.
+    bool GuardRefused() const { return guardRefused_; }
     const IgesEntry& Current() const { return current_; }
     ImpStores& Stores() { return stores_; }
     IgesIndex& Index() { return index_; }
@@ -58,6 +61,7 @@ private:
     IgesParams& reader_;
     IgesIndex index_;
     IgesEntry current_;
+    bool guardRefused_ = false;
     std::vector<IgesMatrix> matrices_;
     int step_ = 0;
     std::size_t position_ = 1;

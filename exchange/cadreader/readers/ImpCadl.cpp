@@ -141,6 +141,7 @@ int ImpCadl::Read() {
     int kind = 0;
     const int code = word.empty() ? 0 : cadlformat::Classify(word, kind);
     bool handled = false;
+    const int ends = LastImpError().mathEnds;
     if (kind == cadlformat::kGeometry) {
         CadlStatement(*fields_, *state_, stores_).ReadGeometry(code);
         handled = true;
@@ -158,6 +159,15 @@ int ImpCadl::Read() {
         // A quoted text left open, an array name without its brackets.
         ImpError("Imparse", 2).Report(true);
         SetError("Imparse", 2);
+        done_ = true;
+        return 1;
+    }
+    if (LastImpError().mathEnds != ends) {
+        // A tripped math guard (a conic whose end is its centre): the
+        // drawing is refused, naming the statement.
+        ReportImpWarning("refused: the " + word.substr(0, 31) + " statement: " +
+                         DegenerateGeometry(LastImpError().mathCode));
+        SetError("Math", LastImpError().mathCode);
         done_ = true;
         return 1;
     }

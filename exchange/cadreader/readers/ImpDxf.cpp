@@ -11,6 +11,7 @@
 #include "exchange/cadreader/geometry/PatternRecogniser.h"
 #include "exchange/cadreader/readers/DxfEntityReader.h"
 #include "exchange/cadreader/readers/ImpBlocks.h"
+#include "exchange/cadreader/readers/ImpError.h"
 #include "exchange/cadreader/readers/LevelMap.h"
 #include "exchange/floatgeom/Tolerances.h"
 #include "lib/dxfformat/DxfFormat.h"
@@ -117,6 +118,8 @@ int ImpDxf::Read() {
     if (k) {
         const std::string name(value);
         dispatch_ = k->kind;
+        groups_->ClearBadNumber();
+        const int ends = LastImpError().mathEnds;
         if (k->kind == 1) {
             DxfEntityReader entity(*groups_, *state_, stores_, 3);
             entity.Read(k->code);
@@ -131,6 +134,21 @@ int ImpDxf::Read() {
             }
         }
         keyword_ = name.substr(0, 31);
+        if (!groups_->BadNumber().empty()) {
+            // The entity was left out (a block header keeps 0 for the
+            // value); the rest of the drawing is read.
+            const std::string what = k->code == 84 ? "that BLOCK reads it as 0" : "that " + name.substr(0, 31) + " is left out";
+            ReportImpWarning(groups_->BadNumber() + "; " + what);
+            groups_->ClearBadNumber();
+        }
+        if (LastImpError().mathEnds != ends) {
+            // A tripped math guard: the drawing is refused, naming the entity.
+            ReportImpWarning("refused: the " + keyword_ + " read up to line " + std::to_string(groups_->Line()) + ": " +
+                             DegenerateGeometry(LastImpError().mathCode));
+            SetError("Math", LastImpError().mathCode);
+            groups_.reset();
+            return 1;
+        }
     } else {
         state_->lastCode = groups_->ReadCode();
         keyword_.clear();
@@ -232,6 +250,8 @@ void ImpDxf::Insert() {
     }
     s.lastCode = 0;
     levels_->IndexOf(r.layer);
+    // Placed by a number it cannot read right, the insert is left out.
+    if (!groups_->BadNumber().empty()) return;
     if (s.section == DxfReadState::kBlocks) {
         if (s.block) s.blocks.AddNestedInsert(std::move(r), *s.block);
         return;

@@ -51,6 +51,20 @@ void ImpError::Report(bool end) const {
     g_state.code = code_;
     ++g_state.reports;
     if (end) g_state.failed = true;
+    if (end && std::strcmp(module_, "Math") == 0) {
+        ++g_state.mathEnds;
+        g_state.mathCode = code_;
+    }
+}
+
+void ReportGeometryError(const char* module, int code, bool end) { ImpError(module, code).Report(end); }
+
+std::string DegenerateGeometry(int code) {
+    char* text = ImpError("Math", code).Text();
+    std::string said = "degenerate geometry";
+    if (text && *text) said += std::string(" (") + text + ")";
+    delete[] text;
+    return said;
 }
 
 const ImpErrorState& LastImpError() { return g_state; }

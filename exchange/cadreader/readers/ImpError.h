@@ -1,7 +1,9 @@
 // The readers' error value: a module tag and a code. Reporting never ends
 // the calling program's message loop: it records the error, and a report
 // with the end flag marks the running import failed, so the export that
-// drives it returns 0.
+// drives it returns 0. The geometry's math guards report here too (every
+// reader installs ReportGeometryError as their hook): a tripped guard
+// refuses the drawing, naming the entity and the error's text.
 #pragma once
 
 #include <string>
@@ -40,9 +42,19 @@ struct ImpErrorState {
     int code = 0;
     bool failed = false;  // a report with the end flag since the last reset
     int reports = 0;
+    int mathEnds = 0;  // reports of the math guards ("Math", with the end flag)
+    int mathCode = 0;  // the code of the last of them
 };
 const ImpErrorState& LastImpError();
 void ResetImpErrors();
+
+// The geometry's error reports (its math guards with the end flag, a bad
+// arc without it) as the library's error values.
+void ReportGeometryError(const char* module, int code, bool end);
+// How a drawing refused for a tripped math guard of `code` is said:
+// "degenerate geometry" and the error's text from the calling program's
+// string table, when it has one.
+std::string DegenerateGeometry(int code);
 
 // What a reader left out of the drawing, or found nothing to draw in, for
 // the calling program to say: one text a line, in the order met.

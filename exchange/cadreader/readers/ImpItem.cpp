@@ -171,7 +171,8 @@ int ImpIGeom::Convert() {
             SetAttributes(conic, width);
             // A conic whose ends the math guards refuse (an end at the
             // centre) would be drawn from a made-up angle: tried on a list
-            // of its own first, it is left out when a guard trips.
+            // of its own first, it never reaches the drawing's list when a
+            // guard trips (and the trip refuses the drawing).
             const int trips = floatgeom::MathErrorCount();
             {
                 GeomList trial;

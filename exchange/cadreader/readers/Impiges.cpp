@@ -124,6 +124,10 @@ bool Impiges::ReadGlobal() {
 int Impiges::Read() {
     if (done_ || !converter_) return 1;
     const int more = converter_->Step();
+    if (converter_->GuardRefused()) {
+        Fail("Math", LastImpError().mathCode);
+        return 1;
+    }
     // A damaged record or a file whose work passes the bound is refused
     // whole, and so is one whose geometry no longer fits the list: the
     // part would miss what was dropped.

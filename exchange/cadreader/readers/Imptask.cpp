@@ -1,8 +1,14 @@
 #include "exchange/cadreader/readers/Imptask.h"
 
 #include "exchange/cadreader/readers/ImpError.h"
+#include "exchange/floatgeom/MathGuard.h"
 
 namespace cadreader {
+
+Imptask::Imptask(Impfile* file, int option1, int option2) : file_(file), option1_(option1), option2_(option2) {
+    stores_.units = 11;
+    floatgeom::SetMathErrorHook(&ReportGeometryError);
+}
 
 void Imptask::SetError(const char* module, int code) {
     ImpError e(module, code);

@@ -13,9 +13,9 @@ namespace cadreader {
 
 class Imptask {
 public:
-    Imptask(Impfile* file, int option1, int option2) : file_(file), option1_(option1), option2_(option2) {
-        stores_.units = 11;
-    }
+    // Installs the library's error value as the geometry's error hook, so
+    // that a math guard tripped while reading refuses the drawing.
+    Imptask(Impfile* file, int option1, int option2);
     virtual ~Imptask() = default;
     Imptask(const Imptask&) = delete;
     Imptask& operator=(const Imptask&) = delete;

@@ -14,6 +14,7 @@
 #include "exchange/cadreader/annotation/ImpDrawing.h"
 #include "exchange/cadreader/readers/ImpBlocks.h"
 #include "exchange/cadreader/readers/ImpCadl.h"
+#include "exchange/cadreader/readers/ImpError.h"
 #include "exchange/cadreader/readers/LevelMap.h"
 #include "exchange/floatgeom/GeomList.h"
 #include "platform/core/Profile.h"
@@ -284,6 +285,26 @@ TEST(CadlReader, GeometryStatements) {
     EXPECT_EQ(seen, 3);
     EXPECT_FLOAT_EQ(zs[0], 2);
     EXPECT_FLOAT_EQ(zs[1], 7);
+}
+
+// A conic whose start is its centre trips the arc tangent's guard: it was
+// drawn with a chord from the centre and a result of success. The drawing
+// is refused with the guard's error, a warning naming the statement; the
+// same conic starting on the curve is read.
+TEST(CadlReader, AConicThatTripsAGuardRefusesTheDrawing) {
+    ResetImpWarnings();
+    ResetImpErrors();
+    Result r = ReadCadl("LINE,0,-9,0,10,-9,0\nCONIC,1,0,4,0,0,-4,0,0,0,1,0\n");
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(LastImpError().mathEnds, 1);
+    ASSERT_EQ(ImpWarnings().size(), 1u);
+    EXPECT_EQ(ImpWarnings()[0].rfind("refused: the CONIC statement: degenerate geometry", 0), 0u) << ImpWarnings()[0];
+    ResetImpWarnings();
+    ResetImpErrors();
+    r = ReadCadl("LINE,0,-9,0,10,-9,0\nCONIC,1,0,4,0,0,-4,2,0,0,1,0\n");
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_GT(r.elements.size(), 2u);
+    EXPECT_TRUE(ImpWarnings().empty());
 }
 
 TEST(CadlReader, GroupsRegroupTheGeometry) {

@@ -418,7 +418,7 @@ TEST_F(IgesReader, CircularArrayPlacesUnrotatedCopies) {
         ExpectLine(r.elements[static_cast<std::size_t>(i)], want[i][0], want[i][1], want[i][0] + 1, want[i][1], 2e-4);
 }
 
-// The instance's matrix applied after its base point put the
+// issue 88: the instance's matrix applied after its base point put the
 // subfigure elsewhere than the importer and Open CASCADE do.
 TEST_F(IgesReader, SingularInstanceScalesThenTurnsByItsMatrixThenMoves) {
     Read r(igesfixture::Write(WithDefinition(
@@ -682,33 +682,35 @@ TEST_F(IgesReader, DamagedDrawingsEndCleanly) {
 
 namespace {
 
-// A conic arc (x^2/4 + y^2 = 1) whose start lies at the ellipse's
-// centre trips the arc tangent's guard; it was converted all the same, with a
-// chord from the centre, and nothing said. Now it is left out, the warning
-// names it, and the line beside it stays. The same arc starting on the
-// ellipse converts as before.
-TEST_F(IgesReader, AConicATrippedGuardRefusesIsLeftOutWithAWarning) {
+// A conic arc (x^2/4 + y^2 = 1) whose start lies at the ellipse's centre
+// trips the arc tangent's guard: it was converted with a chord from the
+// centre, then left out with a result of success. The guard reports with
+// the end flag: the drawing is refused, a warning names the entity, and the
+// error value is the guard's. The same arc starting on the ellipse
+// converts as before.
+TEST_F(IgesReader, AConicThatTripsAGuardRefusesTheDrawingNamingIt) {
     ResetImpWarnings();
     for (const char* start : {"0.,0.", "2.,0."}) {
+        ResetImpErrors();
         std::vector<Entity> es(2);
         es[0].type = 104;
         es[0].form = 1;
         es[0].params = std::string("0.25,0.,1.,0.,0.,-1.,0.,") + start + ",0.,1.";
         es[1].params = "0.,-3.,0.,10.,-3.,0.";
         Read r(igesfixture::Write(es));
-        ASSERT_FALSE(r.reader->Error());
         const bool centre = std::string(start) == "0.,0.";
-        EXPECT_EQ(r.Count(floatgeom::GLINE), centre ? 1 : 5) << start;
-        for (const Element& e : r.elements)
-            if (e.kind == floatgeom::GLINE) {
-                // No chord starts or ends at the ellipse's centre.
-                EXPECT_FALSE(std::hypot(e.x1, e.y1) < 1e-3 || std::hypot(e.x2, e.y2) < 1e-3) << start;
-            }
         if (centre) {
+            ASSERT_NE(r.reader->Error(), nullptr);
+            EXPECT_TRUE(LastImpError().failed);
+            EXPECT_EQ(LastImpError().mathEnds, 1);
+            EXPECT_EQ(LastImpError().mathCode, 9);
             ASSERT_EQ(ImpWarnings().size(), 1u);
-            EXPECT_NE(ImpWarnings()[0].find("entity 1 (type 104)"), std::string::npos) << ImpWarnings()[0];
-            EXPECT_NE(ImpWarnings()[0].find("left out"), std::string::npos) << ImpWarnings()[0];
+            EXPECT_EQ(ImpWarnings()[0].rfind("refused: entity 1 (type 104): degenerate geometry", 0), 0u)
+                << ImpWarnings()[0];
         } else {
+            ASSERT_EQ(r.reader->Error(), nullptr);
+            EXPECT_FALSE(LastImpError().failed);
+            EXPECT_EQ(r.Count(floatgeom::GLINE), 5) << start;
             EXPECT_EQ(ImpWarnings().size(), 1u) << "no new warning";
         }
     }
@@ -717,7 +719,7 @@ TEST_F(IgesReader, AConicATrippedGuardRefusesIsLeftOutWithAWarning) {
 
 }  // namespace
 
-// An arc whose ends lay closer than 0.001 became a full circle
+// issue 88: an arc whose ends lay closer than 0.001 became a full circle
 // (r 100 over 0.0005 degrees, a half arc of r 0.0002). Only coinciding
 // start and terminate points make a circle; each sweep is the angle between
 // the ends, computed here from the same numbers.

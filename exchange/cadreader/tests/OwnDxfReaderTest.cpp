@@ -24,6 +24,7 @@
 #include "exchange/cadreader/geometry/PatternRecogniser.h"
 #include "exchange/cadreader/readers/BuildExtrusionTransform.h"
 #include "exchange/cadreader/readers/ImpDxf.h"
+#include "exchange/cadreader/readers/ImpError.h"
 #include "exchange/cadreader/readers/LevelMap.h"
 #include "exchange/floatgeom/Tolerances.h"
 #include "platform/core/Paths.h"
@@ -749,15 +750,41 @@ TEST(OwnDxfBlocks, PlanarBlocksKeepTheirArcsUnderAnyZScale) {
     }
 }
 
-// "2,5" was read as 2; a decimal comma refuses the drawing with
-// the line it is on.
-TEST(OwnDxfHostile, DecimalCommaIsRefusedWithItsLine) {
-    const Read r = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20 0\n11 2,5\n21 0\n0 ENDSEC\n0 EOF\n"));
-    EXPECT_EQ(r.thrown, "line 12: group 11: number expected, not \"2,5\" (a decimal comma)");
-    // Text that is no number at all still reads as 0.
+// "2,5" was read as 2, and then one decimal comma refused the whole
+// drawing: the entity holding it is left out with a warning naming its
+// line and group (a block header keeps 0 for the value), and the rest of
+// the drawing is read.
+TEST(OwnDxfHostile, DecimalCommaLeavesItsEntityOutWithItsLine) {
+    ResetImpWarnings();
+    const Read r = ReadDxf(
+        "0 LINE\n10 0\n20 0\n11 2,5\n21 0\n"
+        "0 LINE\n10 0\n20 1\n11 5\n21 1\n"
+        "0 LWPOLYLINE\n90 2\n10 0\n20 3\n10 4,25\n20 3\n"
+        "0 POLYLINE\n66 1\n0 VERTEX\n10 0\n20 4\n0 VERTEX\n10 3,5\n20 4\n0 SEQEND\n"
+        "0 CIRCLE\n10 9\n20 9\n40 1\n"
+        "0 INSERT\n2 B\n10 20\n20 0\n41 1,5\n"
+        "0 INSERT\n2 B\n10 30\n20 0\n",
+        "0 BLOCK\n2 B\n10 0,5\n20 0\n0 LINE\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n");
+    ASSERT_TRUE(r.thrown.empty() && r.error.empty()) << r.thrown << r.error;
+    EXPECT_EQ(r.lines.size(), 2u);
+    EXPECT_TRUE(HasLine(r, 0, 1, 5, 1));
+    EXPECT_TRUE(HasLine(r, 30, 0, 31, 0));
+    EXPECT_EQ(r.circles.size() + r.arcs.size(), 1u);
+    const std::string expect = " (a decimal comma); ";
+    const std::vector<std::string> want = {
+        "line 10: group 10: number expected, not \"0,5\"" + expect + "that BLOCK reads it as 0",
+        "line 38: group 11: number expected, not \"2,5\"" + expect + "that LINE is left out",
+        "line 60: group 10: number expected, not \"4,25\"" + expect + "that LWPOLYLINE is left out",
+        "line 76: group 10: number expected, not \"3,5\"" + expect + "that POLYLINE is left out",
+        "line 98: group 41: number expected, not \"1,5\"" + expect + "that INSERT is left out",
+    };
+    EXPECT_EQ(ImpWarnings(), want);
+    ResetImpWarnings();
+    // Text that is no number at all still reads as 0, without a word.
     const Read t = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 x\n11 1\n0 ENDSEC\n0 EOF\n"));
     EXPECT_TRUE(t.thrown.empty()) << t.thrown;
     EXPECT_EQ(t.lines.size(), 1u);
+    EXPECT_TRUE(ImpWarnings().empty());
 }
 
 namespace {

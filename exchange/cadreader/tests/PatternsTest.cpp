@@ -349,6 +349,29 @@ TEST(JoinMaps, ArcJoins) {
     }
 }
 
+// Two touching arcs of a small circle far from the origin (218 to 281 and
+// 281 to 341 degrees, r 1.949 at (3580.773, -2487.838)): the joined arc
+// starts where the first one starts, on its radius. Worked out again from
+// the first arc's start point in floats, it started 0.007 degrees off, its
+// radius 1e-4 off.
+TEST(JoinMaps, JoinedArcsKeepTheFirstArcsStartAndRadius) {
+    const float d = kPi / 180;
+    for (const bool swapped : {false, true}) {
+        CFuncArcsMap m;
+        pattern_arc first = Arc(3580.773f, -2487.838f, 1.949f, 218 * d, 63 * d);
+        pattern_arc second = Arc(3580.773f, -2487.838f, 1.949f, 281 * d, 60 * d);
+        first.Normalise();
+        second.Normalise();
+        m.AddArc(swapped ? second : first);
+        m.AddArc(swapped ? first : second);
+        const std::vector<pattern_arc> got = ArcsOf(m);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_FLOAT_EQ(got[0].radius, 1.949f);
+        EXPECT_NEAR(got[0].start / d, 218 - 360, 1e-4);
+        EXPECT_NEAR(got[0].sweep / d, 123, 1e-4);
+    }
+}
+
 // A mirrored arc (a clockwise sweep) beside an arc of the same circle: the
 // two join across the seam into one half circle, and a lone mirrored arc is
 // held with a positive sweep. Turned round only after the join, the
@@ -368,6 +391,71 @@ TEST(JoinMaps, MirroredArcsJoinAndAreHeldCounterClockwise) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NEAR(got[0].start / d, -90, 0.01);
     EXPECT_NEAR(got[0].sweep / d, 90, 0.05);
+}
+
+// Pieces of one line that touch at one drawn point, as the two roads make
+// them from doubles: the DrawPort road as a float start and a float step
+// (worked out in doubles), the own readers from two float ends. The end
+// found again as start plus step is off by the rounding of the larger of
+// the piece's coordinates, not of the point where the pieces meet: near
+// y = -30.45 on a line at x = -3994.7 the pieces stayed two, and so did a
+// horizontal line's pieces meeting at x = 42.37 from x = -417.68.
+TEST(JoinMaps, TouchingPiecesJoinWhateverTheRoundingOfTheirEnds) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 4>> in;  // x1 y1 x2 y2
+        size_t want;
+    };
+    const double y = 599.9258662351906, x = -3994.703172697431;
+    const std::vector<Case> cases = {
+        {"horizontal",
+         {{355.7673146901195, y, 109.42086494685668, y},
+          {-7.381910570699745, y, -417.67803415309504, y},
+          {122.67615462035212, y, 42.37162556201281, y},
+          {199.41743773794235, y, 345.7071760863297, y},
+          {218.54191856146485, y, 386.80605581231134, y},
+          {-130.28569953792527, y, 42.37162556201281, y}},
+         1},
+        {"vertical",
+         {{x, -30.451281145768007, x, 87.70618726946577},
+          {x, -30.451281145768007, x, -488.76336828189596},
+          {x, -1002.4030081238265, x, -1027.5123295551139},
+          {x, -732.424686278936, x, -470.6930039433189},
+          {x, -1027.5123295551139, x, -962.2550404171315},
+          {x, -631.3698095961863, x, -962.2550404171315},
+          {x, -1027.5123295551139, x, -1002.4030081238265}},
+         1},
+        {"slanted, far out",
+         {{-1774.0495870930079, 9542.087874189241, -1659.710384054003, 9814.432360299563},
+          {-1790.514056550553, 9502.871163259706, -1802.4040258588773, 9474.550451770765},
+          {-2703.905231380712, 7327.265216085458, -2752.5353719862396, 7211.433110380058},
+          {-2342.485206787566, 8188.131377923426, -2137.5220267905315, 8676.33306592004},
+          {-2071.040316532654, 8834.685815761582, -1809.5598918167584, 9457.505898501413},
+          {-2498.6482354898053, 7816.166744001372, -2281.8984995358724, 8332.442823280888},
+          {-1790.514056550553, 9502.871163259706, -1763.8286805455818, 9566.433045987324},
+          {-2342.485206787566, 8188.131377923426, -2752.5353719862396, 7211.433110380058},
+          {-1809.5598918167584, 9457.505898501413, -1802.4040258588773, 9474.550451770765},
+          {-2574.6102604255416, 7635.232837736823, -2585.8212315344053, 7608.529431693319}},
+         2},
+    };
+    for (const Case& c : cases) {
+        for (const bool step : {true, false}) {
+            CFuncLinesMap m;
+            for (const auto& q : c.in) {
+                pattern_line l;
+                if (step) {
+                    l = Line(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2] - q[0]),
+                             static_cast<float>(q[3] - q[1]));
+                } else {
+                    const float x1 = static_cast<float>(q[0]), y1 = static_cast<float>(q[1]);
+                    l = Line(x1, y1, static_cast<float>(q[2]) - x1, static_cast<float>(q[3]) - y1);
+                }
+                l.Normalise();
+                m.AddLine(l);
+            }
+            EXPECT_EQ(LinesOf(m).size(), c.want) << c.what << (step ? ", a start and a step" : ", two ends");
+        }
+    }
 }
 
 // Pieces of slanted lines and arcs of circles at drawn (decimal)

@@ -181,6 +181,51 @@ TEST_F(HostTest, FontPrintsTheSegmentsOfAText) {
 
 }  // namespace
 
+// A drawing whose conic starts at its centre trips the geometry's arc
+// tangent guard. The export returned success, with the conic left out and
+// nothing the calling program could show; the guard's report ends the
+// import: the export fails, no part is written, and the reason reaches the
+// caller's error stream with the entity named and the error's text from the
+// caller's own string table.
+TEST_F(HostTest, ADegenerateConicRefusesTheDrawingWithTheGuardsText) {
+    ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
+    fs::create_directories(dir_ / "c" / "MORVALEN" / "PARTS");
+    const fs::path iges = dir_ / "centre.igs";
+    std::ofstream(iges) << "conic arc starting at its centre                                        S      1\n"
+                           ",,4Hcadr,9Hconic.igs,4Hnone,4Hnone,32,38,6,308,15,4Hcadr,0.,2,2HMM,1,0  G      1\n"
+                           ".1,13H260101.000000,1E-06,100.,4Hnone,4Hnone,11,0,13H260101.000000;     G      2\n"
+                           "     104       1       0       1       0       0       0       000000000D      1\n"
+                           "     104       0       0       1       1                               0D      2\n"
+                           "     110       2       0       1       0       0       0       000000000D      3\n"
+                           "     110       0       0       1       0                               0D      4\n"
+                           "104,0.25,0.,1.,0.,0.,-1.,0.,0.,0.,0.,1.;                               1P      1\n"
+                           "110,0.,-3.,0.,10.,-3.,0.;                                              3P      2\n"
+                           "S      1G      2D      4P      2                                        T      1\n";
+    const fs::path part = dir_ / "centre.prt";
+    for (const bool own : {false, true}) {
+        const HostRun r = own ? Host({"cadread", "--own", iges.string()}) : Host({"cadread", iges.string(), part.string()});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find("CadReader: " + iges.string() +
+                             ": warning: refused: entity 1 (type 104): degenerate geometry (A direction of zero "
+                             "length was asked for.)"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("cannot be converted"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_FALSE(fs::exists(dir_ / "c" / "MORVALEN" / "PARTS" / "centre.prt"));
+    // The same through a CADL conic.
+    const fs::path cadl = dir_ / "centre.cdl";
+    std::ofstream(cadl) << "LINE,0,-9,0,10,-9,0\nCONIC,1,0,4,0,0,-4,0,0,0,1,0\n";
+    const HostRun r = Host({"cadread", cadl.string(), part.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("refused: the CONIC statement: degenerate geometry (A direction of zero length was asked "
+                         "for.)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(part));
+}
+
 // The drawing commands name what is wrong. `cadread --own` blamed
 // the drawing for a missing part folder; `prt-dump` refused the part files
 // `cadread` writes (the newer layout, version word 80); import-drawing

@@ -791,6 +791,37 @@ TEST(DxfReaderTest, CurvesAreChordedWithinTheToleranceInDrawingUnits) {
     EXPECT_LT(SplineOffChords(longSpline, wide, 3, 1), 0.05 * 1.02) << longSpline.segments.size() << " chords";
 }
 
+// A circle of radius 10 in a block inserted at scales 2.32 and -0.456 is the
+// ellipse 23.2 x 4.56. Its chords were worked out in the block for the
+// tolerance over the mean of the scales (1.26), so the longer axis's 2.32
+// took them 0.09 off the ellipse; the same inside a block inserted at 3.
+// The largest scale decides, at every depth.
+TEST(DxfReaderTest, ArcsInUnequallyScaledBlocksAreChordedWithinTheTolerance) {
+    const std::vector<std::string> blocks = {"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 E", "70 0", "10 0", "20 0",
+                                             "0 CIRCLE", "10 0", "20 0", "40 10", "0 ENDBLK",
+                                             "0 BLOCK", "2 O", "70 0", "10 0", "20 0",
+                                             "0 INSERT", "2 E", "10 0", "20 0", "41 2.32", "42 -0.456", "43 1",
+                                             "0 ENDBLK", "0 ENDSEC"};
+    const struct {
+        const char* what;
+        std::vector<std::string> insert;
+        double a, b;
+    } cases[] = {
+        {"direct", {"0 INSERT", "2 E", "10 0", "20 0", "41 2.32", "42 -0.456", "43 1"}, 23.2, 4.56},
+        {"nested", {"0 INSERT", "2 O", "10 0", "20 0", "41 3", "42 3", "43 3"}, 69.6, 13.68},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> p = blocks;
+        p.push_back("0 SECTION"), p.push_back("2 ENTITIES");
+        for (const std::string& q : c.insert) p.push_back(q);
+        p.push_back("0 ENDSEC");
+        const Read r = Import(Dxf(p));
+        const auto [off, chords] = EllipseDeviation(r, c.a, c.b);
+        EXPECT_GT(chords, 8) << c.what;
+        EXPECT_LT(off, 0.05) << c.what << ": " << chords << " chords";
+    }
+}
+
 // Smaller things a cutting program meets: a MINSERT of spacing 0 gives one
 // copy (three coincident lines were cut three times), and a block named
 // in another case than its insert is the same block.

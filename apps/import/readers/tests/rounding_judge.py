@@ -9,9 +9,12 @@ Families (each drawing one, made with ezdxf):
           every end an exact decimal on its line.
   arcs    circles with decimal centres and radii, cut into arcs that overlap,
           touch or repeat, some of them drawn through blocks turned and
-          mirrored (x scale -1) so that they land on the circle.
+          mirrored (x scale -1) so that they land on the circle, some as
+          polyline bulges, some seen from below (extrusion -z).
   curves  ellipses (parts of them) and splines of sizes 0.1 to 5000 inside
-          blocks inserted at scales in blocks inserted at scales.
+          blocks inserted at scales in blocks inserted at scales, and as
+          arrays; circles and arcs through blocks scaled unequally.
+Lines are LINEs or two-point polylines; drawings are in inches or mm.
 A POINT at a known corner below everything gives the part files' origin.
 
 The routes: import-drawing (the importer's readers, `.imp`), cadread and
@@ -72,7 +75,7 @@ def union_intervals(pieces):
     return out
 
 
-def make_lines(rnd, msp):
+def make_lines(rnd, msp, extra):
     truth = []
     for _ in range(rnd.randint(3, 6)):
         digits = rnd.choice((1, 2, 2, 3))
@@ -111,7 +114,10 @@ def make_lines(rnd, msp):
             q = (decimal(ax, digits) + b * decimal(dx, digits), decimal(ay, digits) + b * decimal(dy, digits))
             if rnd.random() < 0.5:
                 p, q = q, p
-            msp.add_line((fl(p[0]), fl(p[1])), (fl(q[0]), fl(q[1])))
+            if extra.random() < 0.25:
+                msp.add_lwpolyline([(fl(p[0]), fl(p[1])), (fl(q[0]), fl(q[1]))])
+            else:
+                msp.add_line((fl(p[0]), fl(p[1])), (fl(q[0]), fl(q[1])))
         step = (fl(decimal(dx, digits)), fl(decimal(dy, digits)))
         origin = (fl(decimal(ax, digits)), fl(decimal(ay, digits)))
         truth.append({"origin": origin, "step": step, "pieces": len(pieces),
@@ -140,7 +146,7 @@ def arc_union(spans):
     return [(a, b - a) for a, b in joined]
 
 
-def make_arcs(rnd, doc, msp):
+def make_arcs(rnd, doc, msp, extra):
     truth = []
     for n in range(rnd.randint(2, 4)):
         digits = rnd.choice((1, 2, 3))
@@ -168,7 +174,20 @@ def make_arcs(rnd, doc, msp):
         for k, (s, w) in enumerate(spans):
             how = rnd.choice(("direct", "turned", "mirrored"))
             if how == "direct":
-                msp.add_arc((fl(cx), fl(cy)), fl(r), fl(s), fl(s + w))
+                form = extra.random()
+                if form < 0.2:
+                    # A polyline's bulge between the arc's ends.
+                    a0, a1 = math.radians(fl(s)), math.radians(fl(s + w))
+                    ends = [(fl(cx) + fl(r) * math.cos(t), fl(cy) + fl(r) * math.sin(t)) for t in (a0, a1)]
+                    msp.add_lwpolyline([(*ends[0], 0, 0, math.tan(math.radians(fl(w)) / 4)), (*ends[1], 0, 0, 0)],
+                                       format="xyseb")
+                elif form < 0.4:
+                    # Drawn seen from below: extrusion -z, x mirrored, angles
+                    # running the other way.
+                    msp.add_arc((-fl(cx), fl(cy)), fl(r), 180 - fl(s + w), 180 - fl(s),
+                                dxfattribs={"extrusion": (0, 0, -1)})
+                else:
+                    msp.add_arc((fl(cx), fl(cy)), fl(r), fl(s), fl(s + w))
                 continue
             mirror = how == "mirrored"
             rot = rnd.randint(0, 359)
@@ -190,7 +209,7 @@ def make_arcs(rnd, doc, msp):
     return truth
 
 
-def make_curves(rnd, doc, msp, n_curves):
+def make_curves(rnd, doc, msp, n_curves, extra):
     for n in range(n_curves):
         size = 10 ** rnd.uniform(-1, math.log10(5000))  # in the drawing
         s1, s2 = 10 ** rnd.uniform(-1, 1.5), 10 ** rnd.uniform(-1, 1.5)
@@ -207,6 +226,25 @@ def make_curves(rnd, doc, msp, n_curves):
                          dxfattribs={"xscale": s1, "yscale": s1, "zscale": s1, "rotation": rnd.uniform(0, 360)})
         msp.add_blockref(f"N{n}", (n * 6000.0, rnd.uniform(-100, 100)),
                          dxfattribs={"xscale": s2, "yscale": s2, "zscale": s2, "rotation": rnd.uniform(0, 360)})
+        # The same block again as an array, and a circle and an arc through
+        # a block scaled unequally (ellipses in the drawing) in a turned one.
+        # Below the others, no farther out than they lie.
+        below = -6000.0
+        grid = msp.add_blockref(f"C{n}", (n * 6000.0, below), dxfattribs={
+            "xscale": s1 * s2, "yscale": s1 * s2, "zscale": s1 * s2, "rotation": extra.uniform(0, 360)})
+        grid.grid(size=(1, 2), spacing=(inner * 1.3, inner * 1.7))
+        ru = size / 10 ** extra.uniform(0, 1)
+        sx, sy = 10 ** extra.uniform(-0.7, 0.7), 10 ** extra.uniform(-0.7, 0.7)
+        if extra.random() < 0.5:
+            sx = -sx
+        u = doc.blocks.new(f"U{n}")
+        u.add_circle((0, 0), ru)
+        u.add_arc((ru * 3, 0), ru, extra.uniform(0, 360), extra.uniform(0, 360))
+        mid_u = doc.blocks.new(f"M{n}")
+        mid_u.add_blockref(f"U{n}", (0, 0), dxfattribs={"xscale": sx, "yscale": sy, "zscale": 1})
+        k = 1 / max(abs(sx), abs(sy))
+        msp.add_blockref(f"M{n}", (n * 6000.0, 2 * below), dxfattribs={"xscale": k, "yscale": k, "zscale": k,
+                                                                 "rotation": extra.uniform(0, 360)})
 
 
 def make(folder, seed):
@@ -216,14 +254,20 @@ def make(folder, seed):
     out = []
     for family in ("lines", "arcs", "curves"):
         rnd = random.Random(seed * 10 + ("lines", "arcs", "curves").index(family))
+        # The later fields draw from a stream of their own, so that the
+        # drawings of the first families stay as they were.
+        extra = random.Random(seed * 10 + 7 + ("lines", "arcs", "curves").index(family))
         doc = ezdxf.new("R2010")
+        inch = extra.random() < 0.5
+        doc.header["$INSUNITS"] = 1 if inch else 4
+        doc.header["$MEASUREMENT"] = 0 if inch else 1
         msp = doc.modelspace()
         if family == "lines":
-            truth = make_lines(rnd, msp)
+            truth = make_lines(rnd, msp, extra)
         elif family == "arcs":
-            truth = make_arcs(rnd, doc, msp)
+            truth = make_arcs(rnd, doc, msp, extra)
         else:
-            make_curves(rnd, doc, msp, rnd.randint(1, 3))
+            make_curves(rnd, doc, msp, rnd.randint(1, 3), extra)
             truth = None
         box = bbox.extents(msp, fast=False)
         corner = (math.floor(box.extmin.x) - 10.0, math.floor(box.extmin.y) - 10.0)
@@ -330,6 +374,51 @@ def part_arcs(path):
     return out
 
 
+def part_ellipses(path):
+    """Ellipse records of a part file: centre, half axes and the angle of
+    the first. An ellipse the road kept whole is a curve too."""
+    import struct
+    b = open(path, "rb").read()
+    (n,) = struct.unpack_from("<I", b, 97)
+    out = []
+    for i in range(n):
+        at = 101 + 93 * i
+        if b[at] != 25:
+            continue
+        x, y = struct.unpack_from("<ff", b, at + 9)
+        v = struct.unpack_from("<9f", b, at + 21)
+        out.append((x, y, abs(v[0]) / 2, abs(v[1]) / 2, v[2]))
+    return out
+
+
+def ellipse_distance(points, ellipse):
+    """Each point's distance from an ellipse (x, y, a, b, angle): the
+    nearest parameter by Newton's steps from the point's own angle."""
+    x, y, a, b, ang = ellipse
+    c, s = math.cos(ang), math.sin(ang)
+    u = (points[:, 0] - x) * c + (points[:, 1] - y) * s
+    v = -(points[:, 0] - x) * s + (points[:, 1] - y) * c
+    best = np.full(len(points), np.inf)
+    for start in (np.arctan2(v * a, u * b), np.arctan2(v, u)):
+        t = start.copy()
+        for _ in range(30):
+            ct, st = np.cos(t), np.sin(t)
+            f = (a * a - b * b) * st * ct - u * a * st + v * b * ct
+            df = (a * a - b * b) * (ct * ct - st * st) - u * a * ct - v * b * st
+            t = t - np.where(np.abs(df) > 1e-300, f / np.where(np.abs(df) > 1e-300, df, 1.0), 0.0)
+        best = np.minimum(best, np.hypot(a * np.cos(t) - u, b * np.sin(t) - v))
+    return best
+
+
+def off_ellipses(points, ellipses):
+    """The points that no ellipse record passes within a tenth of the
+    tolerance of (those judged against the chords)."""
+    keep = np.ones(len(points), dtype=bool)
+    for e in ellipses:
+        keep &= ellipse_distance(points, e) > 0.1 * TOLERANCE
+    return points[keep]
+
+
 def judge_arcs_part(truth, arcs, shift, eps):
     whys = []
     for t in truth:
@@ -344,8 +433,13 @@ def judge_arcs_part(truth, arcs, shift, eps):
                         f"{t['arcs']} pieces")
             continue
         got = sorted(abs(a[4]) for a in on)
+        # An end within a few float steps of the centre's size of its place
+        # is right: on a small circle far out that is more than a hundredth
+        # of a degree.
+        far = max(abs(t["centre"][0]), abs(t["centre"][1]))
+        turn = max(0.01, math.degrees(4 * 1.2e-7 * far / t["radius"]))
         for g, w in zip(got, sorted(w for _, w in want)):
-            if abs(g - w) > 0.01:
+            if abs(g - w) > turn:
                 whys.append(f"circle at {t['centre']} r {t['radius']}: sweeps {got} for {sorted(w for _, w in want)}")
                 break
     return whys
@@ -438,8 +532,14 @@ def main():
             elif d["family"] == "arcs":
                 whys = judge_arcs_part(d["truth"], part_arcs(part), shift, eps)
             else:
-                why = judge_curves([(np.array(a), np.array(b)) for a, b in segs], curves[d["path"]], shift,
-                                   4e-7 * size)
+                # What an ellipse record holds is judged by its points, the rest by the chords.
+                ellipses = part_ellipses(part)
+                curve = curves[d["path"]]
+                if ellipses:
+                    curve = off_ellipses(curve - np.array(shift), ellipses) + np.array(shift)
+                why = None
+                if segs or len(curve):
+                    why = judge_curves([(np.array(a), np.array(b)) for a, b in segs], curve, shift, 4e-7 * size)
                 whys = [why] if why else []
             for why in whys:
                 diffs.append((d["path"], reader, why))
