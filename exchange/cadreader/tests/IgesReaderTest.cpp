@@ -418,7 +418,7 @@ TEST_F(IgesReader, CircularArrayPlacesUnrotatedCopies) {
         ExpectLine(r.elements[static_cast<std::size_t>(i)], want[i][0], want[i][1], want[i][0] + 1, want[i][1], 2e-4);
 }
 
-// issue 88: the instance's matrix applied after its base point put the
+// The instance's matrix applied after its base point put the
 // subfigure elsewhere than the importer and Open CASCADE do.
 TEST_F(IgesReader, SingularInstanceScalesThenTurnsByItsMatrixThenMoves) {
     Read r(igesfixture::Write(WithDefinition(
@@ -719,7 +719,7 @@ TEST_F(IgesReader, AConicThatTripsAGuardRefusesTheDrawingNamingIt) {
 
 }  // namespace
 
-// issue 88: an arc whose ends lay closer than 0.001 became a full circle
+// An arc whose ends lay closer than 0.001 became a full circle
 // (r 100 over 0.0005 degrees, a half arc of r 0.0002). Only coinciding
 // start and terminate points make a circle; each sweep is the angle between
 // the ends, computed here from the same numbers.
