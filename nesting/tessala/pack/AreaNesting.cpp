@@ -569,7 +569,9 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         const PartType* pt = r->partType;
         if ((pt->quantityLeft > 0 || pt->extraLeft > 0) && pt->angleMode != 8 && PartArea(pt) < area->area) freedom = 0;
     }
-    bool blocks = st.areaMode != 0 || st.depth > 6;
+    // Past the run's time the area goes straight to the block fill, which
+    // then lays nothing and lets it go.
+    bool blocks = st.areaMode != 0 || st.depth > 6 || RunTimeSpent();
     if (!blocks) {
         PartType* t = FindBlockPartType(list, area);
         if (t && 6 * PartArea(t) > area->area) blocks = true;
