@@ -437,6 +437,15 @@ void FillEmptyHolesOfPlaced(PlacedItem* placed, SheetNest* nest) {
 
 PlaceBudget& PlaceBudgetState() { return Module().budget; }
 
+void MarkRunBegan() { Module().budget.runBegan = general::Now(); }
+
+bool RunTimeSpent() {
+    const double limit = Geo().control.placeTimeLimit;
+    const PlaceBudget& b = Module().budget;
+    const double start = b.runBegan > 0 ? b.runBegan : b.runStart;
+    return limit > 0 && start > 0 && general::Now() > start + limit;
+}
+
 void ResetRemnantModule() {
     Module().budget = PlaceBudget{};
     Module().road = 0;

@@ -41,6 +41,7 @@ void ResetRemnantValues();
 // The run's search budget as read from quill.sys, and what is spent of it.
 struct PlaceBudget {
     double runStart = 0;       // monotonic seconds when the run's first sheet began
+    double runBegan = 0;       // monotonic seconds when the run itself began
     double spent = 0;          // seconds the searches have used
     int64_t trials = 0;        // trials run in this run
     int32_t sheets = 0;        // sheets the placer filled
@@ -49,5 +50,11 @@ struct PlaceBudget {
     double laidArea = 0, sheetArea = 0;
 };
 PlaceBudget& PlaceBudgetState();
+// Notes the start of a run (the clock its time limit is counted on).
+void MarkRunBegan();
+// Whether the run's time limit, counted from the start of the run, is
+// spent: work that only adds copies to a sheet (the fill of left-over areas)
+// then ends with what it has laid.
+bool RunTimeSpent();
 
 }  // namespace tsl

@@ -259,15 +259,6 @@ void AddPlacedToEnvelope(NestPolygon** envelope, const PlacedItem* items) {
 
 namespace {
 
-bool SegmentsCrossProper(const XY& a, const XY& b, const PolyVertex* c, const PolyVertex* d) {
-    auto cr = [](double ox, double oy, double px, double py, double qx, double qy) {
-        return (px - ox) * (qy - oy) - (py - oy) * (qx - ox);
-    };
-    const double d1 = cr(c->x, c->y, d->x, d->y, a.x, a.y), d2 = cr(c->x, c->y, d->x, d->y, b.x, b.y);
-    const double d3 = cr(a.x, a.y, b.x, b.y, c->x, c->y), d4 = cr(a.x, a.y, b.x, b.y, d->x, d->y);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-}
-
 double LoopArea(std::vector<XY>& pts) {
     double s = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -286,26 +277,66 @@ void Unlink(NestPolygon* p, PolyVertex* v) {
     --p->count;
 }
 
+// Whether the closed segments p-q and c-d have a point in common
+// (touching and overlapping count).
+bool SegmentsMeet(const XY& p, const XY& q, const PolyVertex* c, const PolyVertex* d) {
+    auto cr = [](double ox, double oy, double px, double py, double qx, double qy) {
+        return (px - ox) * (qy - oy) - (py - oy) * (qx - ox);
+    };
+    auto sign = [](double v) { return (v > 0) - (v < 0); };
+    const int d1 = sign(cr(c->x, c->y, d->x, d->y, p.x, p.y)), d2 = sign(cr(c->x, c->y, d->x, d->y, q.x, q.y));
+    const int d3 = sign(cr(p.x, p.y, q.x, q.y, c->x, c->y)), d4 = sign(cr(p.x, p.y, q.x, q.y, d->x, d->y));
+    if (d1 * d2 > 0 || d3 * d4 > 0) return false;
+    if (d1 || d2 || d3 || d4) return true;
+    // All four on one line: they meet when their extents overlap.
+    auto overlap = [](double a0, double a1, double b0, double b1) {
+        return std::fmax(std::fmin(a0, a1), std::fmin(b0, b1)) <= std::fmin(std::fmax(a0, a1), std::fmax(b0, b1));
+    };
+    return overlap(p.x, q.x, c->x, d->x) && overlap(p.y, q.y, c->y, d->y);
+}
+
+// The point of segment s-t nearest to a; code 1 when it is s, 2 when it is t.
+XY NearestOnSegment(const PolyVertex* a, const PolyVertex* s, const PolyVertex* t, int* code) {
+    const double dx = t->x - s->x, dy = t->y - s->y, l2 = dx * dx + dy * dy;
+    const double u = l2 > 0 ? ((a->x - s->x) * dx + (a->y - s->y) * dy) / l2 : 0;
+    if (u <= 0) {
+        *code = 1;
+        return {s->x, s->y};
+    }
+    if (u >= 1) {
+        *code = 2;
+        return {t->x, t->y};
+    }
+    *code = 0;
+    return {s->x + u * dx, s->y + u * dy};
+}
+
 // One cut of the envelope's cutting pass; true when something was removed.
+// A cut joins corner a to the nearest point f of a nearby edge s-t and drops
+// the boundary on one side of the chord a-f. It is made only when the chord
+// meets no other edge (so the dropped boundary and the chord bound a simple
+// loop) and that loop turns clockwise: the loop is then a pocket outside the
+// polygon, and the cut only adds area.
 bool CutOnce(NestPolygon* poly, double tol) {
     const double tol2 = tol * tol;
     PolyVertex* a = poly->head;
     for (int32_t i = 0; i < poly->count; ++i, a = a->next) {
         for (PolyVertex* s = a->next; s->next != a && s != a; s = s->next) {
             PolyVertex* t = s->next;
-            XY f;
-            int code;
-            const double dist = DistanceToSegment(*a, *s, *t, &f, &code);
-            if (code == 1) f = {s->x, s->y};
-            if (code == 2) f = {t->x, t->y};
+            int code = 0;
+            const XY f = NearestOnSegment(a, s, t, &code);
             if ((s == a->next && code == 1) || (a == t->next && code == 2)) continue;
+            const double dist = (a->x - f.x) * (a->x - f.x) + (a->y - f.y) * (a->y - f.y);
             if (dist >= tol2) continue;
             bool crosses = false;
             const XY av{a->x, a->y};
             const PolyVertex* e = poly->head;
             for (int32_t k = 0; k < poly->count && !crosses; ++k, e = e->next) {
-                if (e == a || e->next == a || e == s || e == t || e->next == s || e->next == t) continue;
-                crosses = SegmentsCrossProper(av, f, e, e->next);
+                // Edges ending at a, the edge holding f, and the edge
+                // through the end of s-t that f is.
+                if (e == a || e->next == a || e == s) continue;
+                if ((code == 1 && e->next == s) || (code == 2 && e == t)) continue;
+                crosses = SegmentsMeet(av, f, e, e->next);
             }
             if (crosses) continue;
             std::vector<XY> loop;

@@ -246,6 +246,7 @@ int32_t RunNest() {
     if (e.stockSheets || e.runPartList) return e.resultCode;
     ProgressSheetNumber(0, 0);
     ApplySettings();
+    MarkRunBegan();
     const TimeStamp jobStart = NowStamp();
     TimeStamp phase = jobStart;
     auto logPhase = [&phase]() {

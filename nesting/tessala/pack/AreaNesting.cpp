@@ -8,6 +8,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
 #include "nesting/tessala/engine/Results.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/InnerRect.h"
@@ -129,6 +130,12 @@ int PlaceOneBlock(NestPolygon** areas, int32_t minPriority, ValueNode* angles, S
                 ComputePolygonArea(o);
                 if (o->area > area->area + 0.0001) return false;
                 if (!BoxFitsEitherWay(&s->box, &areaBox)) return false;
+                // A layout of one block among outlines of many arcs may take
+                // seconds: none is begun once the run's time is spent.
+                if (RunTimeSpent()) {
+                    stop = true;
+                    return true;
+                }
                 if (LayoutBlockInArea(area, s, &left, &at)) {
                     if (st.obstacles) {
                         NestPolygon* placed = PlacedShapeOutline(s, &at);
@@ -289,6 +296,9 @@ void FillAreaByBlocks(NestPolygon** areas, int32_t minPriority, ValueNode* angle
     *areas = nullptr;
     while (queue) {
         if (!AnyQuantityForAreas(AreaPartList())) break;
+        // Each block is a complete placement: past the run's time the
+        // blocks laid so far are kept and the rest of the areas left free.
+        if (RunTimeSpent()) break;
         if (PolyVertex* e = LongestEdge(queue)) queue->head = e;
         PlaceOneBlock(&queue, minPriority, angles, &made, &c1, &c2);
     }
@@ -559,7 +569,9 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         const PartType* pt = r->partType;
         if ((pt->quantityLeft > 0 || pt->extraLeft > 0) && pt->angleMode != 8 && PartArea(pt) < area->area) freedom = 0;
     }
-    bool blocks = st.areaMode != 0 || st.depth > 6;
+    // Past the run's time the area goes straight to the block fill, which
+    // then lays nothing and lets it go.
+    bool blocks = st.areaMode != 0 || st.depth > 6 || RunTimeSpent();
     if (!blocks) {
         PartType* t = FindBlockPartType(list, area);
         if (t && 6 * PartArea(t) > area->area) blocks = true;

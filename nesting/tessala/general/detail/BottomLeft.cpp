@@ -317,11 +317,13 @@ struct NoFitContext {
     NoFitContext(int fixed, int moving) : cache(fixed, moving, kNoFitPointLimit) {}
 };
 
-void PrepareNoFit(const Problem& pr) {
+void PrepareNoFit(const Problem& pr, double deadline) {
     if (pr.noFit) return;
     const int n = static_cast<int>(pr.orientations.size());
     auto ctx = std::make_shared<NoFitContext>(n + static_cast<int>(pr.obstacles.size()), n);
-    for (const Orientation& o : pr.orientations) ctx->orientations.push_back(BoundPieces(ConvexPieces(o.poly), kMostPieces));
+    const std::function<bool()> late = [deadline]() { return deadline > 0 && Now() > deadline; };
+    for (const Orientation& o : pr.orientations)
+        ctx->orientations.push_back(BoundPieces(ConvexPieces(o.poly), kMostPieces, late));
     for (const Poly& q : pr.obstacles) ctx->obstacles.push_back(ConvexPieces(q));
     pr.noFit = std::move(ctx);
 }

@@ -52,7 +52,9 @@ struct Problem {
 
 // Splits the problem's polygons into convex pieces and sets up its no-fit
 // cache; call before trials run on several threads.
-void PrepareNoFit(const Problem& problem);
+// Past `deadline` (on the Now() clock; 0: none) the pieces of outlines with
+// many arcs are bounded the quick way (see BoundPieces).
+void PrepareNoFit(const Problem& problem, double deadline = 0);
 // Corners held by the problem's no-fit cache.
 std::size_t NoFitPoints(const Problem& problem);
 

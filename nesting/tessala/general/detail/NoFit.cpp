@@ -246,18 +246,23 @@ Convex HullOf(const Convex& a, const Convex& b) {
 
 }  // namespace
 
-std::vector<Convex> BoundPieces(std::vector<Convex> pieces, std::size_t most) {
+std::vector<Convex> BoundPieces(std::vector<Convex> pieces, std::size_t most, const std::function<bool()>& late) {
     most = std::max<std::size_t>(most, 1);
     if (pieces.size() <= most) return pieces;
-    // Far too many: neighbours in the list (the cutting's order, so mostly
-    // neighbours on the outline) are joined two by two first, which keeps
-    // the choice below to a few dozen pieces.
-    while (pieces.size() > 4 * most) {
-        std::vector<Convex> halved;
-        for (std::size_t i = 0; i < pieces.size(); i += 2)
-            halved.push_back(i + 1 < pieces.size() ? HullOf(pieces[i], pieces[i + 1]) : std::move(pieces[i]));
-        pieces = std::move(halved);
-    }
+    // Neighbours in the list (the cutting's order, so mostly neighbours on
+    // the outline) joined two by two until at most `limit` are left.
+    auto halve = [](std::vector<Convex>& list, std::size_t limit) {
+        while (list.size() > limit) {
+            std::vector<Convex> halved;
+            for (std::size_t i = 0; i < list.size(); i += 2)
+                halved.push_back(i + 1 < list.size() ? HullOf(list[i], list[i + 1]) : std::move(list[i]));
+            list = std::move(halved);
+        }
+    };
+    // Far too many: halved first, which keeps the choice below to a few
+    // dozen pieces.
+    halve(pieces, late && late() ? most : 4 * most);
+    if (pieces.size() <= most) return pieces;
     const std::size_t n = pieces.size();
     std::vector<double> area(n);
     for (std::size_t i = 0; i < n; ++i) area[i] = RingArea(pieces[i].v);
@@ -270,6 +275,13 @@ std::vector<Convex> BoundPieces(std::vector<Convex> pieces, std::size_t most) {
         for (std::size_t j = i + 1; j < n; ++j) price(i, j);
     std::vector<char> alive(n, 1);
     for (std::size_t left = n; left > most; --left) {
+        if (late && late()) {
+            std::vector<Convex> rest;
+            for (std::size_t i = 0; i < n; ++i)
+                if (alive[i]) rest.push_back(std::move(pieces[i]));
+            halve(rest, most);
+            return rest;
+        }
         std::size_t bi = 0, bj = 0;
         double best = 1e300;
         for (std::size_t i = 0; i < n; ++i) {

@@ -60,7 +60,10 @@ std::vector<Convex> ConvexPieces(const Poly& p);
 // stars) are placed by pieces that cover them: their no-fit polygons hold
 // the true ones, and a placement against them never overlaps. Pieces kept
 // as they were keep their edge flags; a hull's edges all count as outline.
-std::vector<Convex> BoundPieces(std::vector<Convex> pieces, std::size_t most);
+// Once `late` says the run's time is spent, the rest of the merging joins
+// neighbours in the list two by two: a looser cover, found at once.
+std::vector<Convex> BoundPieces(std::vector<Convex> pieces, std::size_t most,
+                                const std::function<bool()>& late = {});
 
 // The no-fit polygon of b (given by its convex pieces) moving about a.
 NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, double clearance);

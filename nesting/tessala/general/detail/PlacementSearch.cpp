@@ -935,7 +935,7 @@ bool LaneSearch::RunRefill(double until, double cut) {
 SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
                         const LaneShare& lane = {}) {
     // Made here, on one thread: the trials share the pieces and the cache.
-    PrepareNoFit(pr);
+    PrepareNoFit(pr, lim.finishBy);
     LaneSearch search(pr, lim, poll, lane);
     return search.Run();
 }
@@ -950,7 +950,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
                           const std::function<bool()>& poll) {
     const int lanes = std::max<int>(1, static_cast<int>(threads.size()));
     // Made here, on one thread: the lanes share the pieces and the cache.
-    PrepareNoFit(pr);
+    PrepareNoFit(pr, lim.finishBy);
     std::vector<SearchOutcome> outcomes(static_cast<std::size_t>(lanes));
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(lanes));
     std::atomic<bool> stop{false};

@@ -77,7 +77,7 @@ public:
     Separator(const Problem& pr, const Trial& start, const SeparationLimits& lim, const std::atomic<bool>& stop,
               bool floored)
         : pr_(pr), lim_(lim), stop_(stop), rng_{Mix(lim.seed ^ 0x5eb0a7a7ull)} {
-        PrepareNoFit(pr);
+        PrepareNoFit(pr, lim.deadline);
         if (floored && !pr.orientations.empty()) {
             double size = 0;
             for (const Orientation& o : pr.orientations) size += std::sqrt(std::max(0.0, o.poly.area));

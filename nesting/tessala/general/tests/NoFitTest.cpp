@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,39 +124,45 @@ TEST(NoFit, BoundedPiecesHoldTheOutlineAndItsNoFitPolygons) {
     const std::vector<g::Convex> starKept = g::BoundPieces(star, 16);
     ASSERT_EQ(starKept.size(), star.size());
     for (std::size_t i = 0; i < star.size(); ++i) EXPECT_EQ(starKept[i].v.size(), star[i].v.size());
-    // A wheel of 24 teeth has dozens; bounded to 16, 5 and 1,
-    // every point of the wheel and of its no-fit polygons about a square and
-    // about another wheel lies in the bounded ones.
+    // A wheel of 24 teeth has dozens; bounded to 16, 5 and 1, with time
+    // to spare, with the time spent from the start and spent after a few
+    // merges, every point of the wheel and of its no-fit polygons about a
+    // square and about another wheel lies in the bounded ones.
     const g::Poly wheel = Wheel(24, 30, 34), other = Wheel(12, 15, 18), square = Square(10);
     const std::vector<g::Convex> pieces = g::ConvexPieces(wheel);
     ASSERT_GT(pieces.size(), 16u);
-    for (const std::size_t most : {std::size_t{16}, std::size_t{5}, std::size_t{1}}) {
-        const std::vector<g::Convex> bound = g::BoundPieces(pieces, most);
-        EXPECT_LE(bound.size(), most);
-        double area = 0;
-        for (const g::Convex& c : bound) {
-            EXPECT_GT(Area(c.v), 0) << most;
-            area += Area(c.v);
-        }
-        EXPECT_GE(area, Area(wheel.v) * (1 - 1e-9)) << most;
-        for (const g::Pt& p : wheel.v) {
-            bool held = false;
-            for (const g::Convex& c : bound) held = held || g::InsideConvex(c, p.x, p.y, -1e-9);
-            EXPECT_TRUE(held) << most << ": corner " << p.x << ", " << p.y;
-        }
-        for (const g::Poly* b : {&other, &square}) {
-            const g::NoFit exact = g::MakeNoFit(pieces, g::ConvexPieces(*b), 0);
-            const g::NoFit held = g::MakeNoFit(bound, g::ConvexPieces(*b), 0);
-            int missed = 0, samples = 0;
-            for (double x = exact.minX; x <= exact.maxX; x += 0.73)
-                for (double y = exact.minY; y <= exact.maxY; y += 0.79)
-                    if (g::Overlaps(wheel, *b, x, y)) {
-                        ++samples;
-                        if (!InUnion(held, x, y)) ++missed;
-                    }
-            EXPECT_GT(samples, 500) << most;
-            EXPECT_EQ(missed, 0) << most;
-            EXPECT_FALSE(held.boundary.empty()) << most;
+    for (const int lateAfter : {-1, 0, 3}) {
+        for (const std::size_t most : {std::size_t{16}, std::size_t{5}, std::size_t{1}}) {
+            SCOPED_TRACE(lateAfter < 0 ? "in time" : lateAfter == 0 ? "late from the start" : "late after 3 looks");
+            int looks = 0;
+            const std::function<bool()> late = [&looks, lateAfter]() { return lateAfter >= 0 && looks++ >= lateAfter; };
+            const std::vector<g::Convex> bound = g::BoundPieces(pieces, most, late);
+            EXPECT_LE(bound.size(), most);
+            double area = 0;
+            for (const g::Convex& c : bound) {
+                EXPECT_GT(Area(c.v), 0) << most;
+                area += Area(c.v);
+            }
+            EXPECT_GE(area, Area(wheel.v) * (1 - 1e-9)) << most;
+            for (const g::Pt& p : wheel.v) {
+                bool held = false;
+                for (const g::Convex& c : bound) held = held || g::InsideConvex(c, p.x, p.y, -1e-9);
+                EXPECT_TRUE(held) << most << ": corner " << p.x << ", " << p.y;
+            }
+            for (const g::Poly* b : {&other, &square}) {
+                const g::NoFit exact = g::MakeNoFit(pieces, g::ConvexPieces(*b), 0);
+                const g::NoFit held = g::MakeNoFit(bound, g::ConvexPieces(*b), 0);
+                int missed = 0, samples = 0;
+                for (double x = exact.minX; x <= exact.maxX; x += 0.73)
+                    for (double y = exact.minY; y <= exact.maxY; y += 0.79)
+                        if (g::Overlaps(wheel, *b, x, y)) {
+                            ++samples;
+                            if (!InUnion(held, x, y)) ++missed;
+                        }
+                EXPECT_GT(samples, 500) << most;
+                EXPECT_EQ(missed, 0) << most;
+                EXPECT_FALSE(held.boundary.empty()) << most;
+            }
         }
     }
 }

@@ -487,6 +487,104 @@ TEST_F(ShapesTest, ReducedEnvelopeHoldsItsOutline) {
     }
 }
 
+// How far the ring `inner` reaches outside `outer`: points along its edges
+// outside `outer`, and corners of `outer` inside `inner` away from its
+// boundary, each measured to the other's boundary.
+double Overhang(const Pts& outer, const Pts& inner) {
+    const BPolygon o = ToBoost(outer), i = ToBoost(inner);
+    double worst = 0;
+    for (std::size_t k = 0; k < inner.size(); ++k) {
+        const XY& a = inner[k];
+        const XY& b = inner[(k + 1) % inner.size()];
+        const int steps = 1 + static_cast<int>(std::fmin(40, std::hypot(b.x - a.x, b.y - a.y) / 0.01));
+        for (int j = 0; j < steps; ++j) {
+            const double t = static_cast<double>(j) / steps;
+            const XY q{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            if (!bg::within(BPoint(q.x, q.y), o)) worst = std::fmax(worst, BoundaryDistance(outer, q));
+        }
+    }
+    for (const XY& c : outer)
+        if (bg::within(BPoint(c.x, c.y), i)) worst = std::fmax(worst, BoundaryDistance(inner, c));
+    return worst;
+}
+
+// Small outlines whose cut once dropped a corner of the outline itself: the
+// chord to the nearby edge passed over an edge next to it, so the dropped
+// loop held part of the outline as well as the notch.
+TEST_F(ShapesTest, SimplifiedEnvelopeKeepsCornersBesideItsCuts) {
+    struct Case {
+        Pts ring;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {{{2.074892, 2.108130}, {1.058905, 1.413839}, {1.219198, 1.389754}, {1.129540, 1.289935}}, 0.18088826},
+        {{{2.727204, 4.041728}, {1.377135, 1.884349}, {3.904884, 2.397527}, {3.723596, 2.593715}, {4.125087, 2.459449}},
+         0.28431311},
+        {{{1.535253, 2.585052}, {1.391665, 1.412867}, {1.586134, 1.517830}, {1.460771, 1.260023}, {2.013613, 1.524053}},
+         0.23048211},
+        {{{1.770587, 2.853635}, {2.718815, 2.081214}, {3.385087, 2.030502}, {2.837901, 2.188852}, {3.269169, 2.191488}},
+         0.16741877},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(bg::is_valid(ToBoost(c.ring)));
+        NestPolygon* p = MakePolygon(c.ring);
+        SimplifyEnvelope(p, c.tolerance, 0.174532925199);
+        const Pts out = PointsOf(p);
+        FreePolygonList(p);
+        EXPECT_LE(Overhang(out, c.ring), 1e-6) << "outline of " << c.ring.size() << " corners";
+    }
+}
+
+// Envelopes of rows of small notched parts: the simplification closes
+// notches narrower than its tolerance and must never cut into the outline.
+TEST_F(ShapesTest, SimplifiedEnvelopeHoldsItsOutline) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    int checked = 0;
+    for (int round = 0; round < 200; ++round) {
+        Pts ring;
+        const int family = round % 3;
+        const double size = 0.5 + 20 * u(rng);
+        if (family == 0) {
+            ring = Moved(RandomPolygon(rng, 8 + static_cast<int>(u(rng) * 120), 0.4 * size, size), size + 1, size + 1);
+        } else if (family == 1) {
+            // A comb: teeth of random widths and gaps, some gaps narrower
+            // than the tolerance, the bottom edge slightly slanted.
+            const int teeth = 2 + static_cast<int>(u(rng) * 12);
+            const double h = size, slant = 0.02 * (u(rng) - 0.5);
+            double x = 1;
+            ring.push_back({1, 1});
+            std::vector<XY> top;
+            for (int t = 0; t < teeth; ++t) {
+                const double w = 0.05 + u(rng) * size * 0.2, gap = 0.001 + u(rng) * 0.3;
+                const double d = h * (0.3 + 0.6 * u(rng));
+                top.push_back({x, 1 + h + d + slant * x});
+                top.push_back({x + w, 1 + h + d - slant * x});
+                x += w;
+                if (t + 1 < teeth) {
+                    top.push_back({x, 1 + h + u(rng) * 0.01});
+                    top.push_back({x + gap, 1 + h + u(rng) * 0.01});
+                    x += gap;
+                }
+            }
+            ring.push_back({x, 1 + slant * x});
+            for (auto it = top.rbegin(); it != top.rend(); ++it) ring.push_back(*it);
+        } else {
+            ring = Moved(Rotated(Star(6 + static_cast<int>(u(rng) * 60), size, size * (0.5 + 0.45 * u(rng))), u(rng) * 6.28),
+                         size + 1, size + 1);
+        }
+        if (!bg::is_valid(ToBoost(ring))) continue;
+        ++checked;
+        const double tol = 0.01 + u(rng) * 0.3;
+        NestPolygon* p = MakePolygon(ring);
+        SimplifyEnvelope(p, tol, 0.174532925199);
+        const Pts out = PointsOf(p);
+        FreePolygonList(p);
+        EXPECT_LE(Overhang(out, ring), 1e-4) << "round " << round << " family " << family << " tolerance " << tol;
+    }
+    EXPECT_GT(checked, 150);
+}
+
 TEST_F(ShapesTest, LargestInnerRectangle) {
     double angle = -1;
     NestBox box;

@@ -81,6 +81,14 @@ TEST(ArcPartJobs, PartOutlinesAboveTheVertexLimitEndWithALayout) {
     }
 }
 
+// Plates of many arcs at any angle, with a search limit that is spent
+// before the first search begins: the convex pieces are then bounded the
+// quick way and the left-over areas get no blocks, and the run still ends
+// with a sound layout of what it laid.
+TEST(ArcPartJobs, ARunWhoseTimeIsSpentEndsWithASoundLayout) {
+    ExpectSound(RunArcJob("arc_plates_any_angle_late.tsl", -1, 0.001), false);
+}
+
 // A rounded rectangle drawn with corners of 0.0112 mm was refused as an
 // outline that crosses itself: the lines of two straight edges a tiny
 // fillet apart meet within the tolerance of their ends.
