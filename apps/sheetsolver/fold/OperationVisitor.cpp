@@ -1252,7 +1252,30 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // length in its middle and keeps its near edge, and the child with
         // everything below it moves by that change, so that the three still
         // meet along their bend lines.
-        const Entity2d middle = lineAt(O + U * (BAo / 2));
+        // The change is made along a line that crosses the strip's sides
+        // only: one crossing a hole's part in the strip (a hole reaching
+        // over the middle from a bend line) would pull that part apart,
+        // where it moves with the flange whose hole it is. The middle line
+        // where it is clear, else the clear line nearest to it.
+        double at = BAo / 2;
+        {
+            fold_detail::Piece strip;
+            if (fold_detail::ReadPiece(flat, N1, &strip)) {
+                auto clear = [&](double u) {
+                    return fold_detail::Crossings(strip, fold_detail::CutLine{O + U * u, D}).size() == 2;
+                };
+                if (!clear(at)) {
+                    const int steps = 64;
+                    double best = -1;
+                    for (int i = 1; i < steps; ++i) {
+                        const double u = BAo * i / steps;
+                        if (clear(u) && (best < 0 || std::fabs(u - BAo / 2) < std::fabs(best - BAo / 2))) best = u;
+                    }
+                    if (best > 0) at = best;
+                }
+            }
+        }
+        const Entity2d middle = lineAt(O + U * at);
         if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
         {
             fold_detail::Piece strip;
@@ -1457,6 +1480,14 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
         if (!NB) return fail(1);
+        {
+            // The new near line may run across the part of a hole the strip
+            // holds (the hole reaching past it): that arc is cut into two.
+            fold_detail::Piece strip;
+            const fold_detail::CutLine cut{E1, D};
+            if (fold_detail::ReadPiece(flat, N1, &strip) && fold_detail::SplitArcsCrossedTwice(&strip, cut) > 0)
+                fold_detail::WritePiece(flat, N1, &strip, 0);
+        }
         const int split = ws.SplitFlange(&L1, N1, NB, N1, 2, 1);
         const int joined = split == 0 ? ws.JoinFlanges(P, NB, P, 1, 1, 0) : split;
         fold_detail::DropFlange(flat, NB);

@@ -1806,3 +1806,125 @@ TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
     }
     EXPECT_GT(edited, FamilyParts(16) / 3);
 }
+
+// Modify Bend over a hole's part in the strip. A new bend line across it
+// (the hole reaching past the line) crosses its arc twice, and the cut must
+// hand each side its own part of the strip, not both the whole of it; a
+// change of the strip's length must not pull that part apart.
+// The expected areas are those of a flat built from the flanges alone with
+// the new values (the outside kept: the setback grows by tan(A/2) of the
+// change of radius).
+TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::int32_t bend;
+        double radius, degrees, factor;
+        int keep;
+        double loaded, edited;
+    } cases[] = {
+        {"a tab on a turned root over a hole across its near line, the outside kept, a larger radius",
+         R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 16.272894027680945 -26.73088955880165 -30.18678370173992 -11.851706903663015 }
+        Line2d { -13.913889674058977 -38.582596462464664 -51.05330225539144 -117.05452837062433 }
+        Line2d { -64.96719192945042 -155.637124833089 12.075744547752727 -30.75741677241541 }
+        Line2d { -52.891447381697695 -186.3945416055044 92.24321208326549 -40.23185307777436 }
+        Line2d { 39.351764701567795 -226.62639468327876 64.09716323980956 146.96136942127956 }
+        Line2d { 103.44892794137735 -79.6650252619992 -7.064471385178621 17.99349843908199 }
+        Line2d { 96.38445655619873 -61.671526822917215 -80.11156252851778 34.940637264115566 }
+      }
+      Loop2d { 1 0
+        Arc2d { -16.292066578109708 -190.90539277274928 3.189189029533555 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    -38.156218655595524 -192.82130780094883 -0.9166112318012061 0.39977975153311057
+    1
+    Bend { 1.9929927329245076 0 10.0 0 0.32 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 36.824416922275326 0.0 }
+        Line2d { 36.824416922275326 0.0 0.0 42.41424242553752 }
+        Line2d { 36.824416922275326 42.41424242553752 -36.824416922275326 0.0 }
+        Line2d { 0.0 42.41424242553752 0.0 -42.41424242553752 }
+      }
+    }
+  }
+}
+)",
+         2, 6.41, 135.4568, 0.35, 1, 22301.206382857, 22498.588234844},
+        // The strip narrows where a hole across the far line reaches over its
+        // middle: the hole's part in the strip moves with the tab, the hole
+        // stays round.
+        {"a tab with a hole across its far line, the outside kept, a smaller radius",
+         R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 7.16987279614542 -0.8797876853272095 9.704794168868801 22.953945199824418 }
+        Line2d { 16.87466696501422 22.07415751449721 -28.023402423913197 69.07680302294628 }
+        Line2d { -11.148735458898976 91.1509605374435 -20.62411198759795 8.7197542737389 }
+        Line2d { -31.772847446496925 99.8707148111824 -109.49905003865395 -44.422089760727424 }
+        Line2d { -141.27189748515087 55.44862505045497 34.32800269905189 -84.61744383294813 }
+        Line2d { -106.94389478609898 -29.168818782493155 21.732816102281816 -9.18850790774458 }
+        Line2d { -85.21107868381716 -38.357326690237734 92.38095147996259 37.477539004910525 }
+      }
+      Loop2d { 1 0
+        Arc2d { -50.32913058561475 28.591217822217136 11.206250673317248 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    7.93720556220717 44.10471795494061 0.3759273777437086 -0.9266491281292715
+    1
+    Bend { 1.5707963267948966 0 1.5 1 0.4 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 28.024637076152285 0.0 }
+        Line2d { 28.024637076152285 0.0 0.0 41.704129552342806 }
+        Line2d { 28.024637076152285 41.704129552342806 -28.024637076152285 0.0 }
+        Line2d { 0.0 41.704129552342806 0.0 -41.704129552342806 }
+      }
+      Loop2d { 1 0
+        Arc2d { 5.158151480762957 5.474233083997181 2.940536292506089 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)",
+         2, 0.48, 90.0, 0.4, 1, 14600.799107396, 14619.056664300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, c.text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.edited, 1e-6 * c.edited);
+    }
+}
