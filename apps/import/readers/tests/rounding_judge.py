@@ -280,20 +280,34 @@ def make(folder, seed):
 
 # ------------------------------------------------------------ judges
 
-def seg_distance(points, segs):
-    """For each point the distance to the nearest segment (numpy)."""
+def seg_distance(points, segs, near=1.0):
+    """For each point the distance to the nearest segment (numpy). Points
+    come in runs along their curves, so a run of them is measured against
+    the segments whose boxes lie within `near` of the run's box; a point
+    with none that near is measured against all of them."""
     if len(segs) == 0:
         return np.full(len(points), np.inf)
     a = np.array([s[0] for s in segs])
     b = np.array([s[1] for s in segs])
-    ab = b - a
-    l2 = np.maximum((ab * ab).sum(axis=1), 1e-300)
-    best = np.full(len(points), np.inf)
-    for k in range(0, len(points), 512):
-        p = points[k:k + 512][:, None, :]
+    lo, hi = np.minimum(a, b), np.maximum(a, b)
+
+    def nearest(p, a, b):
+        ab = b - a
+        l2 = np.maximum((ab * ab).sum(axis=1), 1e-300)
+        p = p[:, None, :]
         u = np.clip(((p - a[None]) * ab[None]).sum(axis=2) / l2[None], 0, 1)
-        d = np.linalg.norm(p - (a[None] + u[..., None] * ab[None]), axis=2).min(axis=1)
-        best[k:k + 512] = d
+        return np.linalg.norm(p - (a[None] + u[..., None] * ab[None]), axis=2).min(axis=1)
+
+    best = np.full(len(points), np.inf)
+    for k in range(0, len(points), 128):
+        p = points[k:k + 128]
+        plo, phi = p.min(axis=0) - near, p.max(axis=0) + near
+        close = np.all((hi >= plo) & (lo <= phi), axis=1)
+        d = nearest(p, a[close], b[close]) if close.any() else np.full(len(p), np.inf)
+        far = d > near
+        if far.any():
+            d[far] = nearest(p[far], a, b)
+        best[k:k + 128] = d
     return best
 
 
@@ -314,7 +328,9 @@ def judge_curves(chords, curve, shift, extra):
         return "no chords"
     pts = curve - np.array(shift)
     seg = np.array(chords)
-    along = np.concatenate([seg[:, 0] + t * (seg[:, 1] - seg[:, 0]) for t in np.linspace(0, 1, 9)])
+    # Nine points along each chord, chord by chord, so that a run of them
+    # lies together.
+    along = np.stack([seg[:, 0] + t * (seg[:, 1] - seg[:, 0]) for t in np.linspace(0, 1, 9)], axis=1).reshape(-1, 2)
     off_chords = seg_distance(along, [(pts[i], pts[i + 1]) for i in range(len(pts) - 1)]).max()
     off_curve = seg_distance(pts, [(np.array(a), np.array(b)) for a, b in chords]).max()
     limit = TOLERANCE * 1.02 + extra
