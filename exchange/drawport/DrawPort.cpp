@@ -47,11 +47,15 @@ DRAWPORT_EXPORT int ImportDxfDwg(CPatternCollection* patterns, CDimCollection* d
     if (!drawport::ReadDrawingFile(path, text, error)) return Failed(error);
     CPatternCollection splines;
     drawport::detail::ExplodeLimits limits;
-    if (!drawport::ImportText(text, *patterns, dims, g_splinesAlone ? &splines : nullptr, limits, error)) {
+    std::vector<std::string> warnings;
+    if (!drawport::ImportText(text, *patterns, dims, g_splinesAlone ? &splines : nullptr, limits, error, &warnings)) {
         patterns->Clear();
         if (dims) dims->GetList().clear();
         return Failed(error);
     }
+    // The drawing is read; what was left out of it is said where the
+    // calling program's user sees it, as CadReader says its own.
+    for (const std::string& w : warnings) std::fprintf(stderr, "DrawPort: %s: warning: %s\n", path, w.c_str());
     if (g_splinesAlone && !splines.lines.empty()) g_splines.push_back(std::move(splines));
     g_lastError.clear();
     return 1;

@@ -41,11 +41,12 @@ bool ReadDrawingFile(const char* path, std::string& text, std::string& error) {
 }
 
 bool ImportText(std::string_view text, CPatternCollection& patterns, CDimCollection* dims, CPatternCollection* splines,
-                const detail::ExplodeLimits& limits, std::string& error) {
+                const detail::ExplodeLimits& limits, std::string& error, std::vector<std::string>* warnings) {
     detail::DxfDrawing drawing;
     if (!drawing.Parse(text)) return error = drawing.Error(), false;
     detail::Exploder exploder(drawing, patterns, splines, dims, limits);
     if (!exploder.Run()) return error = exploder.Error(), false;
+    if (warnings) *warnings = std::move(drawing.warnings);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace drawport {
 
@@ -15,9 +16,12 @@ extern const char kNoDwg[];
 
 // The file's text; refuses DWG, binary DXF and files over 2 GiB.
 bool ReadDrawingFile(const char* path, std::string& text, std::string& error);
-// The model space into the lists (splines into `splines` when given).
+// The model space into the lists (splines into `splines` when given). What
+// was left out of a drawing that is still read (an entity holding a decimal
+// comma) goes to `warnings` when given, one text each.
 bool ImportText(std::string_view text, CPatternCollection& patterns, CDimCollection* dims, CPatternCollection* splines,
-                const detail::ExplodeLimits& limits, std::string& error);
+                const detail::ExplodeLimits& limits, std::string& error,
+                std::vector<std::string>* warnings = nullptr);
 bool ReadTables(std::string_view text, LayerList& layers, LineTypeList& lineTypes, std::string& error);
 
 }  // namespace drawport

@@ -34,6 +34,40 @@ bool Meets(float lo, float hi, float lo2, float hi2, float reach) {
     return (hi2 >= lo || std::fabs(hi2 - lo) < t1) && (hi >= lo2 || std::fabs(hi - lo2) < t2);
 }
 
+// How far the corner two pieces share may lie off the line joined from
+// them. Pieces of one drawn line meet within the rounding of their float
+// coordinates (a couple of float steps); chords of a curve meet at a
+// corner off the line through their outer ends. The join's allowance for
+// rounding grows with the coordinates (about 0.04 at 40000): two chords
+// joined within it put the curve that much further than the curve
+// tolerance off its lines. So a join bends a line by no more than a tenth
+// of the curve tolerance, or the rounding of the coordinates where that is
+// coarser, and never more than the join's allowance.
+double BendAllowance(float magnitude) {
+    const double rounding = 0.5 * CoordinateTolerance(magnitude);
+    return std::min<double>(JoinTolerance(magnitude),
+                            std::max<double>(0.1 * floatgeom::ImportCurveTolerance, rounding));
+}
+
+// The largest distance of the ends of `a` and `b` from the line through the
+// lowest and highest of them on the compared coordinate.
+double Bend(const pattern_line& a, const pattern_line& b, bool steep) {
+    const ComparablePoint2d ends[4] = {a.start, a.End(), b.start, b.End()};
+    auto key = [&](const ComparablePoint2d& p) { return steep ? p.y : p.x; };
+    int lo = 0, hi = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (key(ends[i]) < key(ends[lo])) lo = i;
+        if (key(ends[i]) > key(ends[hi])) hi = i;
+    }
+    const double dx = double(ends[hi].x) - ends[lo].x, dy = double(ends[hi].y) - ends[lo].y;
+    const double len = std::hypot(dx, dy);
+    if (!(len > 0)) return 0;
+    double worst = 0;
+    for (const ComparablePoint2d& p : ends)
+        worst = std::max(worst, std::fabs(dx * (double(p.y) - ends[lo].y) - dy * (double(p.x) - ends[lo].x)) / len);
+    return worst;
+}
+
 float MagnitudeOf(const pattern_line& l) {
     const ComparablePoint2d e = l.End();
     return std::max({std::fabs(l.start.x), std::fabs(l.start.y), std::fabs(e.x), std::fabs(e.y)});
@@ -417,7 +451,14 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
             const pattern_line& e = entry.lines[it->second];
             float elo = std::min(coord(e.start), coord(e.End())), ehi = std::max(coord(e.start), coord(e.End()));
             if (Meets(lo, hi, elo, ehi, std::max(reach, JoinTolerance(MagnitudeOf(e))))) {
-                hits.push_back(it);
+                // Pieces that only meet at their ends join when they run on
+                // as one line; overlapping ones always do, or a stretch
+                // would be drawn twice.
+                const float overlap = std::min(hi, ehi) - std::max(lo, elo);
+                const float magnitude = std::max(MagnitudeOf(line), MagnitudeOf(e));
+                if (overlap > 2 * CoordinateTolerance(std::max(std::fabs(lo), std::fabs(hi))) ||
+                    Bend(line, e, entry.steep) <= BendAllowance(magnitude))
+                    hits.push_back(it);
                 continue;
             }
             if (ehi < lo) break;  // the pieces below reach less far still

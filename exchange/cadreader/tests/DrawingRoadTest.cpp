@@ -3,12 +3,16 @@
 // drawing library under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "exchange/cadreader/CadReader.h"
@@ -352,6 +356,105 @@ TEST_F(Library, DecimalPiecesOfOneLineOrCircleComeOutOnceOnBothRoads) {
             EXPECT_NEAR(length, c.length, 1e-3) << c.name << ", " << which;
             EXPECT_NEAR(sweep, c.sweep, 1e-4) << c.name << ", " << which;
         }
+    }
+}
+
+// The largest distance of a point from the segments (drawing units).
+double DistanceToSegments(double px, double py, const std::vector<std::array<double, 4>>& segments) {
+    double best = 1e300;
+    for (const auto& [ax, ay, bx, by] : segments) {
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(ax + t * dx - px, ay + t * dy - py));
+    }
+    return best;
+}
+
+// A thin elliptic arc 700 long, drawn beside the origin and again at
+// (40000, 40000), where a float step is 0.004: far out, consecutive chords
+// were joined into one wherever their shared corner lay within the join's
+// allowance for rounding there (about 0.04) of the joined line, putting
+// the curve up to twice the chord tolerance off its lines, with a third of
+// the chords. On both roads no point of the curve now lies further than
+// the tolerance (and the rounding of a float there) from the lines, and
+// the chords are about as many far out as near the origin (50 for 142
+// before).
+TEST_F(Library, ChordsOfACurveFarOutStayWithinTheToleranceOnBothRoads) {
+    constexpr double kTolerance = 0.05, kRounding = 0.004;
+    constexpr double a = 364.0054944640259, ratio = 0.03, t0 = 0.3, t1 = 5.0;  // semi-major |(350, 100)|
+    const double ux = 350 / a, uy = 100 / a;
+    auto load = plat::GetProc<int (*)(int, const char*)>(module_, "Load3DToZentrova");
+    ASSERT_NE(load, nullptr);
+    std::map<std::string, size_t> counts;
+    for (const auto& [name, cx, cy] : {std::tuple{"ell_near", 0.25, 0.5}, std::tuple{"ell_far", 40000.25, 40000.5}}) {
+        // The point is the lowest corner: the part is moved by it exactly.
+        const double px = cx - 1000, py = cy - 1000;
+        std::ostringstream o;
+        o.precision(17);
+        o << "0 POINT\n8 0\n10 " << px << "\n20 " << py << "\n"
+          << "0 ELLIPSE\n8 0\n10 " << cx << "\n20 " << cy << "\n11 350\n21 100\n40 " << ratio << "\n41 " << t0
+          << "\n42 " << t1 << "\n";
+        const std::string dxf = Dxf(o.str());
+        const std::string in = WriteFile(std::string(name) + ".dxf", dxf);
+        const PartFile road = Convert(dxf, std::string(name) + ".prt");
+        ASSERT_EQ(load(1, in.c_str()), 1) << name;
+        std::vector<uint8_t> ownBytes;
+        for (const auto& e : fs::recursive_directory_iterator(g_root->dir / "c"))
+            if (e.path().filename() == std::string(name) + ".prt") ownBytes = ReadBytes(e.path().string());
+        const PartFile own = Parse(ownBytes);
+        for (const PartFile* f : {&road, &own}) {
+            const std::string which = std::string(name) + (f == &road ? ", DrawPort road" : ", own road");
+            double mx = 0, my = 0;
+            std::vector<std::array<double, 4>> chords;
+            for (const auto& r : f->records) {
+                if (r.kind == 17) mx = px - r.x, my = py - r.y;
+            }
+            for (const auto& r : f->records)
+                if (r.kind == 4) chords.push_back({r.x + mx, r.y + my, r.x + r.p[0] + mx, r.y + r.p[1] + my});
+            ASSERT_GT(chords.size(), 10u) << which;
+            counts[which] = chords.size();
+            // Every point of the curve near its lines ...
+            double worst = 0;
+            for (int i = 0; i <= 20000; ++i) {
+                const double t = t0 + (t1 - t0) * i / 20000.0;
+                const double ex = a * std::cos(t), ey = a * ratio * std::sin(t);
+                worst = std::max(worst, DistanceToSegments(cx + ux * ex - uy * ey, cy + uy * ex + ux * ey, chords));
+            }
+            EXPECT_LT(worst, kTolerance + kRounding) << which << ": " << chords.size() << " chords";
+            // ... and every line's ends on the curve: the nearest of the
+            // samples, refined by thirds between its neighbours.
+            auto curve = [&](double t) {
+                const double ex = a * std::cos(t), ey = a * ratio * std::sin(t);
+                return std::pair{cx + ux * ex - uy * ey, cy + uy * ex + ux * ey};
+            };
+            double endOff = 0;
+            for (const auto& [ax, ay, bx, by] : chords)
+                for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+                    auto off = [&](double t) {
+                        const auto [qx, qy] = curve(t);
+                        return std::hypot(qx - x, qy - y);
+                    };
+                    constexpr int kSamples = 20000;
+                    const double step = (t1 - t0) / kSamples;
+                    int best = 0;
+                    for (int i = 1; i <= kSamples; ++i)
+                        if (off(t0 + step * i) < off(t0 + step * best)) best = i;
+                    double lo = t0 + step * std::max(0, best - 1), hi = t0 + step * std::min(kSamples, best + 1);
+                    for (int k = 0; k < 100; ++k) {
+                        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+                        if (off(m1) < off(m2)) hi = m2;
+                        else lo = m1;
+                    }
+                    endOff = std::max(endOff, off(0.5 * (lo + hi)));
+                }
+            EXPECT_LT(endOff, kRounding) << which;
+        }
+    }
+    for (const char* road : {", DrawPort road", ", own road"}) {
+        const size_t nearCount = counts[std::string("ell_near") + road], farCount = counts[std::string("ell_far") + road];
+        // Chords whose corner lies within the rounding of a float there
+        // still join (their lines stay within the tolerance): a few fewer.
+        EXPECT_GE(farCount * 10, nearCount * 8) << road << ": " << farCount << " chords far out, " << nearCount << " near";
     }
 }
 

@@ -30,6 +30,14 @@ size_t LineCount(std::string_view text) {
     return n + 1;
 }
 
+// "2,5": a number written with a decimal comma, which a reader taking the
+// digits before the comma would read as 2.
+bool DecimalComma(std::string_view s) {
+    const size_t c = s.find(',');
+    return c != std::string_view::npos && c > 0 && c + 1 < s.size() && s[c - 1] >= '0' && s[c - 1] <= '9' &&
+           s[c + 1] >= '0' && s[c + 1] <= '9';
+}
+
 // Reads one record after its group 0: every group up to the next group 0,
 // which is left in `next` (has_next false at the end of the text).
 struct RecordScanner {
@@ -37,6 +45,9 @@ struct RecordScanner {
     Group next{};
     bool hasNext = false;
     std::string error;  // the first malformed number
+    // The first number of the current record written with a decimal comma,
+    // with its line and group; it reads as 0 and does not fail the drawing.
+    std::string badNumber;
 
     explicit RecordScanner(std::string_view text) : reader(text) { hasNext = reader.Next(next); }
 
@@ -44,17 +55,26 @@ struct RecordScanner {
     // excluded; with `keptOnly`, only those of the codes entities are read by.
     void Body(std::vector<Group>* out, uint32_t& count, bool keptOnly = false) {
         count = 0;
+        badNumber.clear();
         bool extended = false;
         for (;;) {
             hasNext = reader.Next(next);
             if (!hasNext || next.code == 0) return;
             if (next.code >= 1000) extended = true;
             // A value of the codes of numbers that is not a finite number
-            // makes the drawing malformed.
+            // makes the drawing malformed, but for a decimal comma: that
+            // number cannot be read right, and the record holding it is
+            // left to the caller.
             next.integer = 0;
-            if (!extended && error.empty() && !ParseNumber(next)) {
-                error = "line " + std::to_string(reader.Line() + 1) + ": group " + std::to_string(next.code) +
-                        ": number expected, not \"" + std::string(next.value().substr(0, 40)) + "\"";
+            if (!extended && !ParseNumber(next)) {
+                const std::string where = "line " + std::to_string(reader.Line() + 1) + ": group " +
+                                          std::to_string(next.code) + ": number expected, not \"" +
+                                          std::string(next.value().substr(0, 40)) + "\"";
+                if (DecimalComma(next.value())) {
+                    if (badNumber.empty()) badNumber = where + " (a decimal comma)";
+                } else if (error.empty()) {
+                    error = where;
+                }
             }
             if (out && !extended && (!keptOnly || KeptCode(next.code))) {
                 out->push_back(next);
@@ -69,6 +89,11 @@ double RealOf(const Group& g) { return KindOfCode(g.code) == NumberKind::Real ? 
 int64_t IntegerOf(const Group& g) { return KindOfCode(g.code) == NumberKind::Integer ? g.integer : 0; }
 
 }  // namespace
+
+void DxfDrawing::Warn(const std::string& badNumber, std::string_view type, bool leftOut) {
+    warnings.push_back(badNumber + "; that " + std::string(type.substr(0, 31)) +
+                       (leftOut ? " is left out" : " reads it as 0"));
+}
 
 bool DxfDrawing::Fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
@@ -126,6 +151,8 @@ bool DxfDrawing::Parse(std::string_view text) {
             scratch.clear();
             uint32_t n = 0;
             scan.Body(&scratch, n);
+            const bool read = type == "LAYER" || type == "LTYPE" || type == "DIMSTYLE";
+            if (read && !scan.badNumber.empty()) Warn(scan.badNumber, type, false);
             if (type == "LAYER") {
                 LayerEntry e;
                 int64_t colour = 7, flags = 0;
@@ -167,6 +194,9 @@ bool DxfDrawing::Parse(std::string_view text) {
             scratch.clear();
             uint32_t n = 0;
             scan.Body(&scratch, n);
+            // A base point it cannot read right keeps 0, as a missing one
+            // does: the block's entities are still read.
+            if (!scan.badNumber.empty()) Warn(scan.badNumber, type, false);
             Block b;
             for (const Group& g : scratch) {
                 if (g.code == 2) b.name = std::string(g.value());
@@ -214,6 +244,16 @@ bool DxfDrawing::Parse(std::string_view text) {
             v.type = type;
             v.first = static_cast<uint32_t>(groups.size());
             scan.Body(&groups, v.count, true);
+            if (polylineOwner >= 0 && !scan.badNumber.empty()) {
+                // A vertex it cannot read right leaves the whole polyline
+                // out, not a corner of it moved. The polyline is the last
+                // entity of its space: nothing else came since it.
+                std::vector<uint32_t>& space = block ? block->entities : modelSpace;
+                if (!space.empty() && space.back() == static_cast<uint32_t>(polylineOwner)) {
+                    space.pop_back();
+                    Warn(scan.badNumber, records[static_cast<size_t>(polylineOwner)].type, true);
+                }
+            }
             if (polylineOwner >= 0) {
                 Record& owner = records[static_cast<size_t>(polylineOwner)];
                 if (owner.childCount == 0) owner.childFirst = static_cast<uint32_t>(children.size());
@@ -236,6 +276,13 @@ bool DxfDrawing::Parse(std::string_view text) {
                 const Group& g = groups[r.first + i];
                 if (g.code == 66 && IntegerOf(g) == 1) skipToSeqend = true;
             }
+        }
+        // An entity holding a number it cannot read right is left out (its
+        // ATTRIBs and VERTEXes are still passed over); the rest is read.
+        if (!scan.badNumber.empty()) {
+            Warn(scan.badNumber, type, true);
+            polylineOwner = -1;
+            continue;
         }
         if (block) block->entities.push_back(index);
         else modelSpace.push_back(index);

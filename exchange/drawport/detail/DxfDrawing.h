@@ -50,9 +50,14 @@ struct Block {
 
 class DxfDrawing {
 public:
-    // Parses the whole text; false with Error() on malformed input.
+    // Parses the whole text; false with Error() on malformed input. An
+    // entity holding a number written with a decimal comma ("2,5") is left
+    // out, a table entry or block header reads it as 0; either way a
+    // warning names its line and group, and the rest is read.
     bool Parse(std::string_view text);
     const std::string& Error() const { return error_; }
+    // What was left out or read as 0, one text each, in the order met.
+    std::vector<std::string> warnings;
 
     std::vector<Group> groups;
     std::vector<Record> records;
@@ -70,6 +75,7 @@ public:
 
 private:
     bool Fail(std::string message);
+    void Warn(const std::string& badNumber, std::string_view type, bool leftOut);
     std::string error_;
 };
 

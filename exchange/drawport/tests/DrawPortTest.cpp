@@ -39,6 +39,7 @@ std::string Dxf(const std::string& entities, const std::string& blocks = "", con
 struct Imported {
     bool ok = false;
     std::string error;
+    std::vector<std::string> warnings;
     CPatternCollection pc;
     CPatternCollection splines;
     CDimCollection dims;
@@ -46,7 +47,7 @@ struct Imported {
 
 Imported Import(const std::string& text, bool splinesApart = false, drawport::detail::ExplodeLimits limits = {}) {
     Imported r;
-    r.ok = drawport::ImportText(text, r.pc, &r.dims, splinesApart ? &r.splines : nullptr, limits, r.error);
+    r.ok = drawport::ImportText(text, r.pc, &r.dims, splinesApart ? &r.splines : nullptr, limits, r.error, &r.warnings);
     return r;
 }
 
@@ -337,6 +338,54 @@ TEST(DrawPortRead, HostileAndMalformedInputFailsWithAReason) {
 // (10^9 lines), was exploded line by line up to the element limit: 2 GB
 // and 10-19 s before the refusal. The blocks are counted once each before
 // anything is made, and the refusal names the block that passes the limit.
+bool HasLine(const Imported& r, double x0, double y0, double x1, double y1) {
+    for (const DrawLine& l : r.pc.lines)
+        if (l.x == x0 && l.y == y0 && LineEndX(l) == x1 && LineEndY(l) == y1) return true;
+    return false;
+}
+
+// One decimal comma ("2,75", which reads as 2 where the digits before the
+// comma are taken) refused the whole drawing: the entity holding it is
+// left out with a warning naming its line and group (a block header keeps
+// 0 for its base point), and the rest of the drawing is read.
+TEST(DrawPortRead, DecimalCommaLeavesItsEntityOutWithItsLine) {
+    const std::string tail = " (a decimal comma); that ";
+    Imported r = Import(Dxf("0 LINE\n10 1.25\n20 0.5\n11 2,75\n21 0.5\n"
+                            "0 LINE\n10 1.25\n20 1.5\n11 7.75\n21 1.5\n"
+                            "0 LWPOLYLINE\n90 3\n10 0.5\n20 3.25\n10 4,5\n20 3.25\n10 4.5\n20 6.125\n"
+                            "0 LWPOLYLINE\n90 2\n10 0.5\n20 9.75\n10 3.5\n20 9.75\n"
+                            "0 POLYLINE\n66 1\n0 VERTEX\n10 0.5\n20 12.5\n0 VERTEX\n10 3,5\n20 12.5\n0 SEQEND\n"
+                            "0 CIRCLE\n10 9.5\n20 9.5\n40 1.5\n"));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.pc.lines.size(), 2u);
+    EXPECT_TRUE(HasLine(r, 1.25, 1.5, 7.75, 1.5));
+    EXPECT_TRUE(HasLine(r, 0.5, 9.75, 3.5, 9.75));
+    ASSERT_EQ(r.pc.circles.size(), 1u);
+    EXPECT_EQ(r.pc.circles[0].radius, 1.5);
+    const std::vector<std::string> want = {
+        "line 12: group 11: number expected, not \"2,75\"" + tail + "LINE is left out",
+        "line 34: group 10: number expected, not \"4,5\"" + tail + "LWPOLYLINE is left out",
+        "line 66: group 10: number expected, not \"3,5\"" + tail + "POLYLINE is left out",
+    };
+    EXPECT_EQ(r.warnings, want);
+
+    Imported b = Import(Dxf("0 INSERT\n2 B\n10 20.5\n20 0\n41 1,5\n0 INSERT\n2 B\n10 30.5\n20 0\n",
+                            "0 BLOCK\n2 B\n10 0,5\n20 0\n0 LINE\n10 0\n20 0\n11 1.5\n21 0\n0 ENDBLK\n"));
+    ASSERT_TRUE(b.ok) << b.error;
+    ASSERT_EQ(b.pc.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(b, 30.5, 0, 32, 0));
+    const std::vector<std::string> wantBlocks = {
+        "line 10: group 10: number expected, not \"0,5\"" + tail + "BLOCK reads it as 0",
+        "line 40: group 41: number expected, not \"1,5\"" + tail + "INSERT is left out",
+    };
+    EXPECT_EQ(b.warnings, wantBlocks);
+
+    // Other text that is no number still refuses the drawing, and a drawing
+    // read whole says nothing.
+    EXPECT_FALSE(Import(Dxf("0 LINE\n10 1.25\n20 0.5\n11 2;75\n21 0.5\n")).ok);
+    EXPECT_TRUE(Import(Dxf("0 LINE\n10 1.25\n20 0.5\n11 2.75\n21 0.5\n")).warnings.empty());
+}
+
 TEST(DrawPortRead, BlockTreesPastTheLimitAreRefusedBeforeExploding) {
     std::string blocks;
     for (int l = 0; l < 9; ++l) {
