@@ -31,6 +31,10 @@
 namespace tsl {
 namespace {
 
+// The room a rectangle nested as a temporary sheet gets on each side, so
+// that parts filling it up to rounding go in.
+constexpr double kRoundingRoom = 0.001;
+
 using area_detail::ClockwiseCopy;
 
 double PartArea(const PartType* pt) { return pt->outlineArea > 0 ? pt->outlineArea : 0; }
@@ -591,8 +595,8 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         // rectangle's: the placements and what the strips leave are mapped
         // back from there alike.
         StockSheet* temp = NewStockSheet();
-        temp->width = temp->usableX = rect.width + 0.002;
-        temp->length = temp->usableY = rect.height + 0.002;
+        temp->width = temp->usableX = rect.width + 2 * kRoundingRoom;
+        temp->length = temp->usableY = rect.height + 2 * kRoundingRoom;
         temp->quantity = temp->quantityLeft = 1;
         if (Engine().currentSheet) temp->grainAngle = Engine().currentSheet->grainAngle;
         // Area mode: the strip nesting works on the temporary sheet with the
@@ -650,12 +654,27 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
     }
     // Back into the area's frame: the temporary sheet's origin is the
     // rectangle's corner in the frame turned by theta about the area's head.
+    // Strips that took the sheet's extra room reach past the rectangle's
+    // far side, into what lies beyond it: they move back by half of that,
+    // so that the room taken is split evenly about the rectangle. Strips
+    // within the rectangle stay on its corner.
+    double shiftX = 0, shiftY = 0;
+    for (const PlacedItem* it = strips->items; it; it = it->next) {
+        const NestBox& b = it->shape->box;
+        for (const NestPlacement* p = it->placements; p; p = p->next) {
+            shiftX = std::max(shiftX, b.maxX + p->x - rect.width);
+            shiftY = std::max(shiftY, b.maxY + p->y - rect.height);
+        }
+    }
+    shiftX = std::min(shiftX, 2 * kRoundingRoom) / 2;
+    shiftY = std::min(shiftY, 2 * kRoundingRoom) / 2;
     const double hx = area->head->x, hy = area->head->y;
     const double c = std::cos(-theta), s = std::sin(-theta);
     for (PlacedItem* it = strips->items; it; it = it->next) {
         const NestBox& b = it->shape->box;
         for (NestPlacement* p = it->placements; p; p = p->next) {
-            const double qx = b.minX + p->x + rect.minX - hx, qy = b.minY + p->y + rect.minY - hy;
+            const double qx = b.minX + p->x - shiftX + rect.minX - hx;
+            const double qy = b.minY + p->y - shiftY + rect.minY - hy;
             const double fx = hx + qx * c - qy * s, fy = hy + qx * s + qy * c;
             p->x = fx - b.minX;
             p->y = fy - b.minY;
@@ -727,11 +746,12 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
     for (NestPolygon* q = rectLeft; q;) {
         NestPolygon* n = q->next;
         q->next = nullptr;
-        // The sheet's margin beyond the rectangle is no free area.
+        // Moved with the strips; the sheet's margin about the rectangle is
+        // no free area.
         PolyVertex* v = q->head;
         for (int32_t i = 0; i < q->count; ++i, v = v->next) {
-            v->x = std::fmin(v->x, rect.width);
-            v->y = std::fmin(v->y, rect.height);
+            v->x = std::clamp(v->x - shiftX, 0.0, rect.width);
+            v->y = std::clamp(v->y - shiftY, 0.0, rect.height);
         }
         if (q->count > 3) RemoveRedundantVertices(q);
         q = LeftoverInArea(q, rect, move, hx, hy, theta, area);

@@ -188,7 +188,9 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
         for (std::size_t j = i + 1; j < polys.size(); ++j) {
             const auto& a = boxes[i];
             const auto& b = boxes[j];
-            const double gap = sheet.spacing - tol;
+            // Boxes that overlap by less than the tolerance still go to the
+            // exact test: along a long edge such a sliver is a real overlap.
+            const double gap = std::max(0.0, sheet.spacing - tol);
             if (a.max_corner().x() + gap <= b.min_corner().x() || b.max_corner().x() + gap <= a.min_corner().x() ||
                 a.max_corner().y() + gap <= b.min_corner().y() || b.max_corner().y() + gap <= a.min_corner().y())
                 continue;

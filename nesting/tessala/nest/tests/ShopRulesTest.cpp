@@ -360,4 +360,15 @@ TEST(ShopRules, ACopyTurnedOverTakesAnAllowedAngleFromEveryCorner) {
     }
 }
 
+// A slot nested into the free area left on the second sheet beside a
+// rectangle reached 0.001 into the rectangle: the free piece is nested as a
+// temporary sheet a little larger than it, and all the extra room lay on its
+// far side, so a slot laid from the near edge overran the far one.
+TEST(ShopRules, APartNestedIntoTheFreeAreaBesideAnotherStaysOffIt) {
+    const ShopRun r = RunShopFile("sheet_loop_slot_beside_a_rectangle_509182.tsl");
+    ASSERT_EQ(r.outcome.code, -1);
+    ASSERT_GT(PartsPlaced(r.outcome), 0);
+    EXPECT_EQ(JudgeEachLayout(r), "");
+}
+
 }  // namespace
