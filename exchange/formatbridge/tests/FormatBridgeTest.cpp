@@ -168,12 +168,13 @@ TEST_F(FormatBridgeTest, ADrawingIsConvertedWithoutTheWindowSystem) {
 namespace {
 
 // A drawing the drawing library refuses was only "Transformation
-// is unsuccessful!"; now the reason is said, naming the drawing.
+// is unsuccessful!"; now the reason is said, naming the drawing. (A
+// decimal comma no longer refuses it: that entity alone is left out.)
 TEST_F(FormatBridgeTest, ARefusedDrawingSaysWhy) {
-    const fs::path comma = dir / "comma.dxf";
-    std::ofstream(comma) << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0,1\n 20\n0\n 11\n1\n 21\n1\n  0\nENDSEC\n"
-                            "  0\nEOF\n";
-    const std::string command = std::string(FORMATBRIDGE) + " " + comma.string() + " " + D("comma.prt") + " dp 2>&1";
+    const fs::path bad = dir / "bad.dxf";
+    std::ofstream(bad) << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0;1\n 20\n0\n 11\n1\n 21\n1\n  0\nENDSEC\n"
+                          "  0\nEOF\n";
+    const std::string command = std::string(FORMATBRIDGE) + " " + bad.string() + " " + D("bad.prt") + " dp 2>&1";
     std::string out;
     std::FILE* p = ::popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -181,9 +182,9 @@ TEST_F(FormatBridgeTest, ARefusedDrawingSaysWhy) {
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     const int status = ::pclose(p);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
-    EXPECT_NE(out.find("FormatBridge: " + comma.string() + ": "), std::string::npos) << out;
-    EXPECT_NE(out.find("0,1"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(dir / "comma.prt"));
+    EXPECT_NE(out.find("FormatBridge: " + bad.string() + ": "), std::string::npos) << out;
+    EXPECT_NE(out.find("0;1"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "bad.prt"));
 }
 
 }  // namespace

@@ -443,7 +443,7 @@ bool RunTimeSpent() {
     const double limit = Geo().control.placeTimeLimit;
     const PlaceBudget& b = Module().budget;
     const double start = b.runBegan > 0 ? b.runBegan : b.runStart;
-    return limit > 0 && start > 0 && general::Now() > start + limit;
+    return limit > 0 && start > 0 && general::Now() > start + 1.5 * limit;
 }
 
 void ResetRemnantModule() {

@@ -52,9 +52,11 @@ struct PlaceBudget {
 PlaceBudget& PlaceBudgetState();
 // Notes the start of a run (the clock its time limit is counted on).
 void MarkRunBegan();
-// Whether the run's time limit, counted from the start of the run, is
-// spent: work that only adds copies to a sheet (the fill of left-over areas)
-// then ends with what it has laid.
+// Whether the run's time limit, counted from the start of the run, and half
+// as much again are spent: work that only adds copies to a sheet (the fill of
+// left-over areas) then ends with what it has laid. The searches take the
+// whole limit, so the fill that comes after them has that half to run in;
+// without it a run that used its time would leave every leftover empty.
 bool RunTimeSpent();
 
 }  // namespace tsl

@@ -311,15 +311,18 @@ def seg_distance(points, segs, near=1.0):
     return best
 
 
-def curve_points(path):
-    """ezdxf's curves of a drawing, exploded, flattened to 1e-4."""
+def curve_points(path, grouped=False):
+    """ezdxf's curves of a drawing, exploded, flattened to 1e-4; grouped,
+    a list of each curve's points."""
     import ezdxf
     doc = ezdxf.readfile(path)
-    pts = []
+    groups = []
     for e in cj.exploded(doc.modelspace(), False):
         if e.dxftype() in ("ELLIPSE", "SPLINE"):
-            pts += [(v.x, v.y) for v in e.construction_tool().flattening(1e-4)]
-    return np.array(pts)
+            groups.append([(v.x, v.y) for v in e.construction_tool().flattening(1e-4)])
+    if grouped:
+        return [np.array(g) for g in groups]
+    return np.array([q for g in groups for q in g])
 
 
 def judge_curves(chords, curve, shift, extra):
@@ -426,13 +429,16 @@ def ellipse_distance(points, ellipse):
     return best
 
 
-def off_ellipses(points, ellipses):
-    """The points that no ellipse record passes within a tenth of the
-    tolerance of (those judged against the chords)."""
-    keep = np.ones(len(points), dtype=bool)
-    for e in ellipses:
-        keep &= ellipse_distance(points, e) > 0.1 * TOLERANCE
-    return points[keep]
+def off_ellipses(groups, ellipses):
+    """The points of the curves that no ellipse record stands for (those
+    judged against the chords). A record stands for a curve whose every
+    point it passes within a tenth of the tolerance of: a curve smaller
+    than the tolerance lying beside another's record is still its own."""
+    kept = []
+    for g in groups:
+        if not any((ellipse_distance(g, e) <= 0.1 * TOLERANCE).all() for e in ellipses):
+            kept.append(g)
+    return np.concatenate(kept) if kept else np.zeros((0, 2))
 
 
 def judge_arcs_part(truth, arcs, shift, eps):
@@ -482,7 +488,8 @@ def main():
                KORVEN_UNATTENDED="1")
     os.makedirs(env["TEMP"], exist_ok=True)
     diffs = []
-    curves = {d["path"]: curve_points(d["path"]) for d in drawings if d["family"] == "curves"}
+    groups = {d["path"]: curve_points(d["path"], grouped=True) for d in drawings if d["family"] == "curves"}
+    curves = {p: np.concatenate(g) if g else np.zeros((0, 2)) for p, g in groups.items()}
 
     # import-drawing: the importer's readers keep lines and arcs as drawn.
     imps = os.path.join(work, "imp")
@@ -552,7 +559,7 @@ def main():
                 ellipses = part_ellipses(part)
                 curve = curves[d["path"]]
                 if ellipses:
-                    curve = off_ellipses(curve - np.array(shift), ellipses) + np.array(shift)
+                    curve = off_ellipses([g - np.array(shift) for g in groups[d["path"]]], ellipses) + np.array(shift)
                 why = None
                 if segs or len(curve):
                     why = judge_curves([(np.array(a), np.array(b)) for a, b in segs], curve, shift, 4e-7 * size)
