@@ -431,13 +431,16 @@ def ellipse_distance(points, ellipse):
 
 def off_ellipses(groups, ellipses):
     """The points of the curves that no ellipse record stands for (those
-    judged against the chords). A record stands for a curve whose every
-    point it passes within a tenth of the tolerance of: a curve smaller
-    than the tolerance lying beside another's record is still its own."""
-    kept = []
-    for g in groups:
-        if not any((ellipse_distance(g, e) <= 0.1 * TOLERANCE).all() for e in ellipses):
-            kept.append(g)
+    judged against the chords). A record stands for the one curve it passes
+    nearest to, within a tenth of the tolerance of its every point: a curve
+    smaller than the tolerance lying on another's record is still its own."""
+    taken = set()
+    for e in ellipses:
+        far = [ellipse_distance(g, e).max() if len(g) else np.inf for g in groups]
+        free = [i for i in range(len(groups)) if i not in taken and far[i] <= 0.1 * TOLERANCE]
+        if free:
+            taken.add(min(free, key=lambda i: far[i]))
+    kept = [g for i, g in enumerate(groups) if i not in taken]
     return np.concatenate(kept) if kept else np.zeros((0, 2))
 
 
