@@ -291,8 +291,10 @@ const std::vector<unsigned> kShopSeedsOpenFaults = {};
 // (kind (seed - 1) % kinds) twice, and the seeds of faults since mended:
 // parts laid in grid mode on a clamp or against its side with no clearance
 // (104, 181), a single copy laid off the sheet in grid mode from start
-// corner 2 (187).
-const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 104, 181, 187};
+// corner 2 (187), a remnant's part passing a hole's corner within 1e-6 that
+// the judge measured as lying far outside (1165), and part-in-part with
+// turned-over copies and fillers, where hole bookings are handed back (1281).
+const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 104, 181, 187, 1165, 1281};
 // Rule seeds of faults not mended yet (--open-faults runs them): none.
 const std::vector<unsigned> kRuleSeedsOpenFaults = {};
 

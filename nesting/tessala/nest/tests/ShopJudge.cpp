@@ -114,6 +114,25 @@ double Shared(const BgPolygon& a, const BgPolygon& b, double tol) {
     return shared;
 }
 
+// The area of `a` outside `b`. Boost.Geometry can misread an outline that
+// passes a corner of one of b's holes within 1e-6 and answer more than the
+// whole outline's area, so a large answer is tried again the same way.
+double Outside(const BgPolygon& a, const BgPolygon& b, double tol) {
+    std::vector<BgPolygon> rest;
+    bg::difference(a, b, rest);
+    double outside = AreaOf(rest);
+    if (outside <= tol) return outside;
+    for (const auto& [tx, ty] : {std::pair{1e-7, 1e-7}, std::pair{-1e-7, -1e-7}, std::pair{1e-5, 1e-5},
+                                 std::pair{-1e-5, -1e-5}, std::pair{1e-5, -1e-5}, std::pair{-1e-5, 1e-5}}) {
+        BgPolygon moved;
+        bg::transform(b, moved, bg::strategy::transform::translate_transformer<double, 2, 2>(tx, ty));
+        rest.clear();
+        bg::difference(a, moved, rest);
+        outside = std::min(outside, AreaOf(rest));
+    }
+    return outside;
+}
+
 struct Item {
     const ShopPart* part = nullptr;
     PlacedPart at;
@@ -307,9 +326,7 @@ std::string JudgeShopJob(const ShopJob& job, const JobOutcome& r) {
                     if (in) why.Add() << tag << Name(it) << " reaches into a clamp; ";
                 }
             } else {
-                std::vector<BgPolygon> outside;
-                bg::difference(it.Poly(), stockPoly, outside);
-                const double a = AreaOf(outside);
+                const double a = Outside(it.Poly(), stockPoly, overlapTol);
                 if (a > overlapTol) why.Add() << tag << Name(it) << " lies " << a << " mm2 outside the stock; ";
             }
         }
