@@ -9,6 +9,7 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/GeometryServices.h"
+#include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/StockChoice.h"
 
@@ -135,6 +136,7 @@ void FlatEndTrim(StockSheet* stock) {
             gone->next = nullptr;
             FreePlacementList(gone);
             ReturnShapeParts(it->shape);
+            GiveBackHoleNestsOfCopy(it->shape);
             --it->copies;
             removed = true;
         }

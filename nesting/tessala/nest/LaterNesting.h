@@ -38,6 +38,9 @@ void GiveBackUnusedHoleNests();
 // The same for one part type as it leaves the run (it fits no sheet left):
 // true when a copy went back.
 bool GiveBackHoleNestsOf(PartType* pt);
+// A laid copy of `shape` taken off its sheet: what was booked into its
+// holes goes back to the quantities left.
+void GiveBackHoleNestsOfCopy(const NestShape* shape);
 // The repeat counts of the part types' own hole nests, for a pass of the
 // sheet loop that is undone or kept.
 std::vector<std::pair<SheetNest*, int32_t>> TakeHoleNestRepeats();

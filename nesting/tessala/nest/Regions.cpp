@@ -273,6 +273,19 @@ bool GiveBackHoleNestsOf(PartType* pt) {
     return changed;
 }
 
+void GiveBackHoleNestsOfCopy(const NestShape* shape) {
+    if (!shape) return;
+    for (NestHole* h = shape->holes; h; h = h->next) {
+        // The newest booking is the one of the latest copy laid out.
+        SheetNest* n = h->nests;
+        while (n && n->repeat <= 0) n = n->next;
+        if (!n) continue;
+        for (const PlacedItem* it = n->items; it; it = it->next)
+            for (const NestPlacement* p = it->placements; p; p = p->next) ReturnShapeParts(it->shape);
+        --n->repeat;
+    }
+}
+
 void GiveBackUnusedHoleNests() {
     // A part given back from a hole nest lays out fewer copies of its own
     // holes in turn: walk the part types again until nothing changes.

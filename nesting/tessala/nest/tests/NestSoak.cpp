@@ -293,12 +293,11 @@ const std::vector<unsigned> kShopSeedsOpenFaults = {};
 // (104, 181), a single copy laid off the sheet in grid mode from start
 // corner 2 (187), a remnant's part passing a hole's corner within 1e-6 that
 // the judge measured as lying far outside (1165), and part-in-part with
-// turned-over copies and fillers, where hole bookings are handed back (1281).
-const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 104, 181, 187, 1165};
-// Rule seeds of faults not mended yet (--open-faults runs them): 1281 (at a
-// time of 0.6 s or more a copy booked into a hole is counted nested but is
-// not on the sheet: 22 booked, 21 there).
-const std::vector<unsigned> kRuleSeedsOpenFaults = {1281};
+// turned-over copies and fillers, where the flat end took a copy off the
+// sheet and the parts booked into its holes stayed counted nested (1281).
+const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 104, 181, 187, 1165, 1281};
+// Rule seeds of faults not mended yet (--open-faults runs them): none.
+const std::vector<unsigned> kRuleSeedsOpenFaults = {};
 
 // One shop job (a shop-floor rule job when `rules`), run from its .tsl
 // text and judged; true when sound.

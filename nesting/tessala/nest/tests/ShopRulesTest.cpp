@@ -312,6 +312,18 @@ TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffGoOnALaterSheet) {
     }
 }
 
+// The flat end takes the copies past the end of the last sheet off it again;
+// the parts booked into the holes of such a copy went with it and were still
+// counted nested. Each trial limit is a different layout of the same job.
+TEST(ShopRules, PartsInTheHolesOfACopyTheFlatEndTakesOffAreNotNested) {
+    for (const int trials : {2, 10}) {
+        SCOPED_TRACE(trials);
+        const ShopRun r = RunShopFile("flat_end_frames_with_hole_parts_1281.tsl", trials);
+        EXPECT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+    }
+}
+
 }  // namespace
 
 namespace {
