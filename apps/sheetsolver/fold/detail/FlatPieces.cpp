@@ -894,31 +894,43 @@ bool PieceHolds(const fold_detail::Piece& p, const Point2d& at) {
     return false;
 }
 
-bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, int mode,
-                std::int32_t partner, fold_detail::Piece* out) {
-    const double tol = Tol();
-    const Vector2d n = line.normal();
-    auto at = [&](double a, double b) {
+// The band a bend takes beyond a cut line, between the abscissas lo and hi
+// along it: what NotchPiece and CutBandOff both ask of it.
+struct BandZone {
+    BandZone(const CutLine& l, double from, double to) : line(l), lo(from), hi(to), tol(Tol()), n(l.normal()) {}
+    Point2d At(double a, double b) const {
         return Point2d(line.origin.x() + line.dir.x() * a + n.x() * b, line.origin.y() + line.dir.y() * a + n.y() * b);
-    };
-    auto inBand = [&](const Point2d& p) {
+    }
+    bool Holds(const Point2d& p) const {
         const double a = line.Abscissa(p);
         return a > lo + tol && a < hi - tol && line.Side(p) > tol;
-    };
-    const CutLine sides[3] = {{at(lo, 0), n}, {at(hi, 0), n}, line};
+    }
     // An edge inside the band, or on one of its sides beyond the line with
     // the band's material on its left (the side of a strip or child already
     // joined in, or of a slit beside it).
-    auto inside = [&](const Edge& q) {
+    bool Inside(const Edge& q) const {
         const Point2d m = Mid(q);
-        if (inBand(m)) return true;
+        if (Holds(m)) return true;
         if (!q.IsLine() || line.Side(m) <= tol) return false;
         const double a = line.Abscissa(m);
         if (std::fabs(a - lo) > tol && std::fabs(a - hi) > tol) return false;
         const Vector2d t = Unit(Sub2(q.E(), q.S()));
         const double step = 10 * tol;
-        return inBand(Point2d(m.x() - t.y() * step, m.y() + t.x() * step));
-    };
+        return Holds(Point2d(m.x() - t.y() * step, m.y() + t.x() * step));
+    }
+    const CutLine& line;
+    double lo, hi, tol;
+    Vector2d n;
+};
+
+bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, int mode,
+                std::int32_t partner, fold_detail::Piece* out) {
+    const BandZone zone(line, lo, hi);
+    const double tol = zone.tol;
+    const Vector2d n = zone.n;
+    auto at = [&](double a, double b) { return zone.At(a, b); };
+    const CutLine sides[3] = {{at(lo, 0), n}, {at(hi, 0), n}, line};
+    auto inside = [&](const Edge& q) { return zone.Inside(q); };
     // A loop cut where it enters and leaves the band, each part marked
     // inside or not; edges that stay outside are kept whole, with their
     // elements.
@@ -1137,28 +1149,13 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
 
 bool CutBandOff(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, double depth,
                 fold_detail::Piece* out, fold_detail::Piece* band) {
-    const double tol = Tol();
-    const Vector2d n = line.normal();
-    auto at = [&](double a, double b) {
-        return Point2d(line.origin.x() + line.dir.x() * a + n.x() * b, line.origin.y() + line.dir.y() * a + n.y() * b);
-    };
-    auto inBand = [&](const Point2d& p) {
-        const double a = line.Abscissa(p);
-        return a > lo + tol && a < hi - tol && line.Side(p) > tol;
-    };
+    const BandZone zone(line, lo, hi);
+    const double tol = zone.tol;
+    const Vector2d n = zone.n;
+    auto at = [&](double a, double b) { return zone.At(a, b); };
+    auto inBand = [&](const Point2d& p) { return zone.Holds(p); };
     const CutLine sides[3] = {{at(lo, 0), n}, {at(hi, 0), n}, line};
-    // As NotchPiece: inside the band, or on a side of it beyond the line
-    // with the band on its left.
-    auto inside = [&](const Edge& q) {
-        const Point2d m = Mid(q);
-        if (inBand(m)) return true;
-        if (!q.IsLine() || line.Side(m) <= tol) return false;
-        const double a = line.Abscissa(m);
-        if (std::fabs(a - lo) > tol && std::fabs(a - hi) > tol) return false;
-        const Vector2d t = Unit(Sub2(q.E(), q.S()));
-        const double step = 10 * tol;
-        return inBand(Point2d(m.x() - t.y() * step, m.y() + t.x() * step));
-    };
+    auto inside = [&](const Edge& q) { return zone.Inside(q); };
     auto onBorder = [&](const Point2d& p) {
         const double a = line.Abscissa(p);
         return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol || std::fabs(line.Side(p)) < tol;
