@@ -85,6 +85,12 @@ function(_suite_road_tests)
     get_property(labels TEST ${t} PROPERTY LABELS)
     if("desktop" IN_LIST labels)
       set_property(TEST ${t} APPEND PROPERTY LABELS desktop_road)
+    elseif(NOT SUITE_SANITIZE)
+      # A walk spends its time waiting for windows, not computing: the
+      # release tree's road run (make test) gives ctest two slots a core,
+      # and every other road test takes two, so walks run beside the
+      # computing tests without crowding them.
+      set_property(TEST ${t} PROPERTY PROCESSORS 2)
     endif()
     if(TARGET ${t})
       _suite_road_needs(${t})
