@@ -93,6 +93,31 @@ bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
     return false;
 }
 
+// Whether the band u0 < across < u1, lo < along < hi (across the line
+// through o along d, u its normal) lies inside the piece's outlines: its
+// border is walked a little inside, at steps short of a tenth of its
+// length, so that a corner cut off the band or an edge running into it is
+// found.
+bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
+                   double hi, double u0, double u1) {
+    const double e = 10 * Tol();
+    if (hi - lo <= 2 * e || u1 - u0 <= 2 * e) return true;
+    const int n = std::max(10, static_cast<int>(std::ceil((hi - lo) / 0.5)));
+    const int m = std::max(10, static_cast<int>(std::ceil((u1 - u0) / 0.5)));
+    auto at = [&](double a, double w) { return o + d * a + u * w; };
+    for (int i = 0; i <= n; ++i) {
+        const double a = lo + e + (hi - lo - 2 * e) * i / n;
+        for (double w : {u0 + e, u1 - e})
+            if (!OutlineHolds(p, at(a, w))) return false;
+    }
+    for (int j = 0; j <= m; ++j) {
+        const double w = u0 + e + (u1 - u0 - 2 * e) * j / m;
+        for (double a : {lo + e, hi - e})
+            if (!OutlineHolds(p, at(a, w))) return false;
+    }
+    return true;
+}
+
 // The bend lines of the piece's outlines lying on the line.
 int NearLinePieces(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
     const double tol = Tol();
@@ -1238,6 +1263,29 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             }
         }
     }
+    {
+        // A strip growing into its flanges takes the band between each old
+        // edge and its new line from them over its whole span: that band has
+        // to be material of the flange's outline (a taper, a rounded corner
+        // or a notch beside the edge ending short of the new line leaves the
+        // new bend edge hanging past the flange). A hole in the band is the
+        // hole-across-a-line case and is not looked at here.
+        const double grow = -Across(E1, O, U);
+        fold_detail::Piece b, p, k;
+        double a0 = 0, a1 = 0;
+        if (grow > tol && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &a0, &a1) &&
+            fold_detail::ReadPiece(flat, P, &p) && (!K || fold_detail::ReadPiece(flat, K, &k))) {
+            const char* leaves = nullptr;
+            if (!BandInOutline(p, O, D, U, a0, a1, -grow, 0))
+                leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
+            else if (K && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
+                leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
+            if (leaves) {
+                failure_ = leaves;
+                return 3;
+            }
+        }
+    }
     N1 = fold_detail::AppendLooseFlange(flat, kBendType);
     N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!N1 || !N2) return fail(1);
@@ -1898,8 +1946,14 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         }
     } else if (reshaped > 0) {
         // A refused reshape changes nothing itself; bends already reshaped
-        // in this call are undone by making the pattern again.
+        // in this call are undone by making the pattern again. The rebuild
+        // reshapes every bend afresh and leaves its own status: the refusal
+        // and its reason are what the caller gets.
+        const int refused = status_;
+        const std::string why = failure_;
         RebuildFlat();
+        status_ = refused;
+        failure_ = why;
     }
     return status_;
 }

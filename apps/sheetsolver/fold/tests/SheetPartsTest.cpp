@@ -1928,3 +1928,55 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
         EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.edited, 1e-6 * c.edited);
     }
 }
+
+// A tapering tab's bend given a radius whose band reaches past the tab's
+// straight stub: its new far line would cross the taper, leaving the bend
+// edge hanging past the tab, so the edit is refused by name and the part
+// stays as it was, alone or with the plate's other bend (reshaped first or
+// after it). A smaller radius keeps the band in the stub and gives the flat
+// of the kept outside: each setback grows by tan(A/2)(R - R0).
+TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
+    const double t = 1.5, A = 150 * kPi / 180, k = 0.32, W = 100, H = 80;
+    const double w = 40, stub = 3.5, l = 40;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(RootShape(W, H).Outline()));
+    FlangeDef taper = OnRootEdge(2, 3, W, H, 30, w, l, A, 0, k);
+    taper.outline = {{0, 0}, {stub, 0}, {l, 4}, {l, w - 4}, {stub, w}, {0, w}};
+    p.flanges.push_back(taper);
+    p.flanges.push_back(OnRootEdge(3, 1, W, H, 50, 30, 20, A, 0, k));
+    p.what = "a plate with a rectangular and a tapering tab bent 150 degrees sharp";
+    const double expected = ExpectedArea(p);
+    // Setback beyond a right angle: the outside radius.
+    const double tauOld = t, baOld = A * (0 + k * t);
+    for (std::int32_t bend : {2, 4})
+        for (int others : {0, 1}) {
+            // Bend 4 is the tapering tab's; bend 2, the rectangular tab's, has
+            // room and is reshaped before the refusal when both are edited.
+            if (bend == 2 && !others) continue;
+            SCOPED_TRACE("bend " + std::to_string(bend) + (others ? " and the other" : ""));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            // tan(66.5 degrees) 1.49 = 3.43 past the old line, 2 of stub.
+            EXPECT_EQ(op.ModifyBend(bend, 1.49, 1, 133 * kPi / 180, 0.38, 1, others, 0, 0, 0), 3);
+            EXPECT_NE(op.Failure().find("far line runs past the edge"), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        }
+    {
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        const double An = 133 * kPi / 180, R = 0.5, kn = 0.38;
+        const double tauNew = tauOld + std::tan(An / 2) * R, baNew = An * (R + kn * t);
+        const double edited = expected + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(4, R, 1, An, kn, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
+}
