@@ -94,26 +94,21 @@ bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
 }
 
 // Whether the band u0 < across < u1, lo < along < hi (across the line
-// through o along d, u its normal) lies inside the piece's outlines: its
-// border is walked a little inside, at steps short of a tenth of its
-// length, so that a corner cut off the band or an edge running into it is
-// found.
+// through o along d, u its normal) lies inside the piece's outlines where
+// an outline could leave it: along its two ends, a little inside, at steps
+// short of a twentieth of its depth, so that a corner cut off the band or
+// an edge running into it beside the strip is found. Between its ends the
+// band may hold a hole's part opened onto the edge, which is the piece's
+// own outline there and is no edge of the flange.
 bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
                    double hi, double u0, double u1) {
     const double e = 10 * Tol();
     if (hi - lo <= 2 * e || u1 - u0 <= 2 * e) return true;
-    const int n = std::max(10, static_cast<int>(std::ceil((hi - lo) / 0.5)));
-    const int m = std::max(10, static_cast<int>(std::ceil((u1 - u0) / 0.5)));
-    auto at = [&](double a, double w) { return o + d * a + u * w; };
-    for (int i = 0; i <= n; ++i) {
-        const double a = lo + e + (hi - lo - 2 * e) * i / n;
-        for (double w : {u0 + e, u1 - e})
-            if (!OutlineHolds(p, at(a, w))) return false;
-    }
+    const int m = std::max(20, static_cast<int>(std::ceil((u1 - u0) / 0.25)));
     for (int j = 0; j <= m; ++j) {
         const double w = u0 + e + (u1 - u0 - 2 * e) * j / m;
         for (double a : {lo + e, hi - e})
-            if (!OutlineHolds(p, at(a, w))) return false;
+            if (!OutlineHolds(p, o + d * a + u * w)) return false;
     }
     return true;
 }
@@ -1217,6 +1212,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // for the strip there only, not for the flanges it runs on through.
     double lo = 0, hi = 0;
     bool spanKnown = false;
+    // Set once the child has given up a band of its own to the strip: a
+    // refusal after it makes the flat pattern again from the part.
+    bool childCut = false;
     auto fail = [&](int code) {
         fold_detail::DropFlange(flat, N3);
         fold_detail::DropFlange(flat, N2);
@@ -1225,6 +1223,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // The joins mated P's and K's lines with the dropped copies; the
         // strip's own lines name them still.
         for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
+        if (childCut) RebuildFlat();
         return code;
     };
     {
@@ -1306,6 +1305,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // where it moves with the flange whose hole it is. The middle line
         // where it is clear, else the clear line nearest to it.
         double at = BAo / 2;
+        bool fits = true;
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -1320,12 +1320,67 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         if (clear(u) && (best < 0 || std::fabs(u - BAo / 2) < std::fabs(best - BAo / 2))) best = u;
                     }
                     if (best > 0) at = best;
+                    // A narrowing takes what lies within |shift| / 2 of the
+                    // line: all of it clear strip.
+                    fits = best > 0;
+                    for (int i = 0; fits && i <= 16; ++i) {
+                        const double u = at + shift / 2 - shift * i / 16;
+                        fits = u > tol && u < BAo - tol && clear(u);
+                    }
                 }
             }
         }
-        const Entity2d middle = lineAt(O + U * at);
-        if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
-        {
+        // A strip narrowing round the part of a hole of P it holds, with no
+        // clear band for the narrowing (the part reaches too deep): where the
+        // strip is clear up to its far edge and the child plain material over
+        // as deep a band beyond it, the band is taken off the child instead,
+        // which then moves up to the strip. The same material goes: the
+        // strip's end and the child's edge are one plain band either way.
+        bool fromChild = false;
+        if (!fits && shift < -tol && K) {
+            fold_detail::Piece strip, child;
+            const double cut = BAo - shift;
+            double lo0 = 0, hi0 = 0;
+            if (fold_detail::ReadPiece(flat, N1, &strip) && fold_detail::ReadPiece(flat, K, &child) &&
+                AlongSpan(strip, O, D, &lo0, &hi0) &&
+                fold_detail::Crossings(strip, fold_detail::CutLine{O + U * (BAo - 10 * tol), D}).size() == 2 &&
+                BandInOutline(child, O, D, U, lo0, hi0, BAo, cut)) {
+                bool plain = true;
+                int mode = 0;
+                for (const fold_detail::Sub& sub : child.subs) {
+                    for (const fold_detail::Edge& e : sub.outline) {
+                        const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
+                        if (e.IsBendLine() && std::fabs(s0 - BAo) < tol && std::fabs(s1 - BAo) < tol)
+                            mode = e.pointMode;
+                        else if (e.IsBendLine() && std::min(s0, s1) < cut + tol)
+                            plain = false;  // another bend's line in the band
+                    }
+                    for (const fold_detail::Loop& c : sub.cutouts)
+                        for (const fold_detail::Edge& e : c)
+                            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+                                if (Across(f == 0.0 ? e.S() : f == 1.0 ? e.E() : e.geom.PointAt(f), O, U) < cut + tol)
+                                    plain = false;
+                }
+                fold_detail::Piece band, rest;
+                int tags = 0;
+                if (plain && mode &&
+                    fold_detail::SplitPiece(child, fold_detail::CutLine{O + U * cut, D}, nullptr, mode, mode, &tags,
+                                            &band, &rest) > 0 &&
+                    !rest.Empty()) {
+                    for (fold_detail::Sub& sub : rest.subs)
+                        for (fold_detail::Edge& e : sub.outline)
+                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - cut) < tol &&
+                                std::fabs(Across(e.E(), O, U) - cut) < tol)
+                                e.partner = 0;
+                    childCut = true;
+                    if (!fold_detail::WritePiece(flat, K, &rest, kFlangeType)) return fail(1);
+                    fromChild = true;
+                }
+            }
+        }
+        if (!fromChild) {
+            const Entity2d middle = lineAt(O + U * at);
+            if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
             fold_detail::Piece strip;
             if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
             fold_detail::Translate(&strip, U * (shift / 2));
@@ -1464,8 +1519,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
         const double d = NotchDepth();
         const Point2d edge = u1 < 0 ? E1 : O;
-        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, edge + D * a + U * d); };
-        notched = (u1 >= 0 || holds(lo + d)) && (holds(lo - d) || holds(hi + d));
+        auto holds = [&](double a, double depth) {
+            return fold_detail::PieceHolds(pieceP, edge + D * a + U * depth);
+        };
+        // The band a near line moved into P takes lies between the new line
+        // and the old one: looked for there however little it moved.
+        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) && (holds(lo - d, d) || holds(hi + d, d));
     }
     if (notched && u1 < -tol) {
         fold_detail::Piece cut, band = BandPiece(E1, O, D, U, lo, hi, layersB.outline);

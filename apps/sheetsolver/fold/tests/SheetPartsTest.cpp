@@ -1015,6 +1015,10 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
     } cases[] = {
         {95, 3, 0.46, 3, 0, 0},   {95, 3, 0.40, 3, 0, 0},   {94, 2, 0.5, 3, 0, 0},
         {96.5, 2.5, 0.48, 3, 0, 0}, {93.5, 2, 0.3, 3, 0, 0},
+        // A factor so little larger that the near line moves into the parent
+        // by less than the depth at which material beside the strip is
+        // looked for: the strip still meets the parent in a notch.
+        {95, 3, 0.4523, 3, 0, 0}, {96.5, 2.5, 0.4523, 3, 0, 0}, {94, 2, 0.445, 3, 0, 0},
         // The outside kept, a larger radius: the strip changes its length in
         // its middle, where this hole reaches over; refused, the part left
         // as it was, rather than the hole's part in the strip cut there.
@@ -1978,5 +1982,50 @@ TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
         EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
         EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
+}
+
+// Modify Bend on parts with holes by their bend lines, against the flat of
+// the flanges with the new values (holes at their place on the flat):
+// a factor a little larger, so that the near line moves into the parent by
+// less than the depth at which its material beside the strip is looked
+// for (the strip still meets the parent in a notch, where it was cut along
+// the whole edge, running round the hole); and a larger radius with the
+// outside kept, narrowing a strip whose near edge holds most of a hole of
+// the parent (no clear band of the strip is as wide as the narrowing: the
+// child gives up its plain edge band instead). Each used to be refused.
+TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
+    struct Case {
+        const char* file;
+        std::int32_t bend;
+        double radius, degrees, factor;
+        int keep;
+        double loaded, edited;
+        int lineChange;  // the new near line passing a hole it crossed: one line each side for two
+    } cases[] = {
+        {"tab_by_a_hole_near_its_end.3d", 2, 0.25, 90, 0.4923, 0, 17835.858674518, 17835.858674518, 0},
+        {"tabs_with_holes_across_their_far_lines.3d", 4, 1.25, 90, 0.3223, 0, 11387.623278332, 11387.623278332, 0},
+        {"flange_over_a_hole_deep_in_its_strip.3d", 2, 1.59, 128.4540710763689, 0.38, 1, 15693.435720078,
+         15562.946302016, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0)
+            << op.Failure();
+        // The judge's shapes hold within a few 1e-4 mm2 of their outlines.
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + c.lineChange);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.edited, 1e-6 * c.edited);
     }
 }
