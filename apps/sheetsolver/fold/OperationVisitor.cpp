@@ -113,6 +113,180 @@ bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d
     return true;
 }
 
+// The span along d of the piece's bend lines lying on the line through o
+// (u its normal): where a flange meets the strip on that line.
+bool EdgeSpanOn(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double* lo,
+                double* hi) {
+    const double tol = Tol();
+    *lo = 1e300;
+    *hi = -1e300;
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            if (e.IsBendLine() && e.IsLine() && std::fabs(Across(e.S(), o, u)) < tol &&
+                std::fabs(Across(e.E(), o, u)) < tol)
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    *lo = std::min(*lo, Across(q, o, d));
+                    *hi = std::max(*hi, Across(q, o, d));
+                }
+    return *hi - *lo > tol;
+}
+
+// Where a strip wider than the edge it hangs on (along p0..p1 of the old
+// near line through o) has been cut along its new near line at u1: past
+// the edge there is no parent to give or take the band between the lines,
+// so the strip's wings keep their free near edge, moved onto the new line,
+// and the parent keeps no part of them. A wing's edge moved out from the
+// strip stretches its side and drops the step down to the new bend line; a
+// new line inside the strip leaves the parent a sliver of each wing, cut
+// off it again, and the strip's bend line there becomes the wing's free
+// edge. False for any other shape there: the caller then makes the flat
+// pattern again from the part.
+bool ReshapeWings(ModelDb* flat, std::int32_t P, std::int32_t B, const Point2d& o, const Vector2d& d,
+                  const Vector2d& u, double u1, double p0, double p1) {
+    const double tol = Tol();
+    if (std::fabs(u1) <= tol) return true;
+    // Written back with the partners of its bend lines naming the new
+    // elements: the other record is read again after it.
+    auto writeLinked = [&](std::int32_t id, fold_detail::Piece* piece) {
+        if (!fold_detail::WritePiece(flat, id, piece, 0)) return false;
+        for (const fold_detail::Sub& sub : piece->subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsBendLine() || e.partner <= 0 || e.written <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                if (other.Id() > 0) other.Buffer().SetPartner(e.pointMode == 3 ? 2 : 3, e.written);
+            }
+        return true;
+    };
+    auto along = [&](const Point2d& q) { return Across(q, o, d); };
+    auto across = [&](const Point2d& q) { return Across(q, o, u); };
+    auto inWing = [&](double a) { return a < p0 - tol || a > p1 + tol; };
+    auto onU = [&](const fold_detail::Edge& e, double w) {
+        return e.IsLine() && std::fabs(across(e.S()) - w) < tol && std::fabs(across(e.E()) - w) < tol;
+    };
+    auto acrossLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(along(e.S()) - along(e.E())) < tol;
+    };
+    // An edge given new ends is a new element, linked to nothing.
+    auto setLine = [](fold_detail::Edge* e, const Point2d& a, const Point2d& b) {
+        e->geom.SetLine(a, b);
+        e->source = e->partner = 0;
+        e->partnerMode = e->tag = 0;
+    };
+    auto dropShort = [&](fold_detail::Loop* loop) {
+        loop->erase(std::remove_if(loop->begin(), loop->end(),
+                                   [&](const fold_detail::Edge& e) {
+                                       const Point2d a = e.S(), b = e.E();
+                                       return e.IsLine() && std::hypot(a.x() - b.x(), a.y() - b.y()) < tol;
+                                   }),
+                    loop->end());
+    };
+    // The strip's bend line on the new line split where the parent's edge
+    // ends: its wing parts free edges of the strip.
+    auto splitAtEdgeEnds = [&](fold_detail::Loop* loop, double w, bool freeWings) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : *loop) {
+            if (!e.IsBendLine() || !onU(e, w)) {
+                out.push_back(e);
+                continue;
+            }
+            std::vector<Point2d> cuts;
+            for (double a : {p0, p1}) {
+                const double s0 = along(e.S()), s1 = along(e.E());
+                if (a > std::min(s0, s1) + tol && a < std::max(s0, s1) - tol) cuts.push_back(o + d * a + u * w);
+            }
+            fold_detail::Loop parts;
+            fold_detail::SplitEdgeAt(e, cuts, &parts);
+            for (fold_detail::Edge& part : parts) {
+                const double mid = (along(part.S()) + along(part.E())) / 2;
+                if (inWing(mid)) {
+                    if (!freeWings) continue;
+                    part.pointMode = 1;
+                    part.partner = 0;
+                    part.partnerMode = 0;
+                    part.source = 0;
+                    part.tag = 0;
+                }
+                out.push_back(part);
+            }
+        }
+        *loop = out;
+    };
+    if (u1 < 0) {
+        fold_detail::Piece strip;
+        if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
+        fold_detail::Loop& so = strip.subs[0].outline;
+        const std::size_t n = so.size();
+        // The strip's free edges on the old line over a wing move onto the
+        // new one; the parent is not touched.
+        int moved = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            fold_detail::Edge& e = so[i];
+            if (e.IsBendLine() || !onU(e, 0) || !inWing((along(e.S()) + along(e.E())) / 2)) continue;
+            fold_detail::Edge& prev = so[(i + n - 1) % n];
+            fold_detail::Edge& next = so[(i + 1) % n];
+            if (!acrossLine(prev) || !acrossLine(next)) return false;
+            const Point2d s0 = e.S() + u * u1, e0 = e.E() + u * u1;
+            setLine(&prev, prev.S(), s0);
+            setLine(&e, s0, e0);
+            setLine(&next, e0, next.E());
+            ++moved;
+        }
+        if (moved == 0) return false;
+        dropShort(&so);
+        // A thickness point the cut left where the new bend line meets a
+        // wing's moved edge is no corner any more.
+        so.erase(std::remove_if(so.begin(), so.end(),
+                                [&](const fold_detail::Edge& e) {
+                                    return e.geom.Type() == Entity2d::POINT && std::fabs(across(e.S()) - u1) < tol;
+                                }),
+                 so.end());
+        fold_detail::MergeNeighbours(&so);
+        return writeLinked(B, &strip);
+    }
+    {
+        // The parent's slivers of the wings: its edges lying over a wing
+        // between the two lines go; its bend line on the new line ends
+        // where its edge did, its side there starts on the new line.
+        fold_detail::Piece parent;
+        if (!fold_detail::ReadPiece(flat, P, &parent) || parent.subs.empty()) return false;
+        for (fold_detail::Sub& sub : parent.subs) {
+            fold_detail::Loop& po = sub.outline;
+            auto sliver = [&](const fold_detail::Edge& e) {
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    const double w = across(q), a = along(q);
+                    if (w < -tol || w > u1 + tol || (a > p0 + tol && a < p1 - tol)) return false;
+                }
+                const double mid = (along(e.S()) + along(e.E())) / 2;
+                return !e.IsBendLine() && inWing(mid);
+            };
+            splitAtEdgeEnds(&po, u1, false);
+            fold_detail::Loop kept;
+            for (const fold_detail::Edge& e : po)
+                if (!sliver(e)) kept.push_back(e);
+            // The side that ran from the old line into the parent at an end
+            // of its edge now starts or ends on the new line.
+            for (fold_detail::Edge& e : kept) {
+                if (!acrossLine(e)) continue;
+                const double a = along(e.S());
+                if (std::fabs(a - p0) > tol && std::fabs(a - p1) > tol) continue;
+                if (std::fabs(across(e.S())) < tol && across(e.E()) < -tol) setLine(&e, e.S() + u * u1, e.E());
+                else if (std::fabs(across(e.E())) < tol && across(e.S()) < -tol) setLine(&e, e.S(), e.E() + u * u1);
+            }
+            // Closed again, corner to corner.
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                const Point2d a = kept[i].E(), b = kept[(i + 1) % kept.size()].S();
+                if (std::hypot(a.x() - b.x(), a.y() - b.y()) > tol) return false;
+            }
+            po = kept;
+        }
+        if (!writeLinked(P, &parent)) return false;
+    }
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
+    splitAtEdgeEnds(&strip.subs[0].outline, u1, true);
+    return writeLinked(B, &strip);
+}
+
 // The bend lines of the piece's outlines lying on the line.
 int NearLinePieces(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
     const double tol = Tol();
@@ -1186,6 +1360,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     return code;
 }
 
+
 int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O, const Vector2d& D,
                                   const Vector2d& U, double BAo, double BAn, double shift, const Point2d& E1,
                                   const Point2d& E2) {
@@ -1212,6 +1387,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // for the strip there only, not for the flanges it runs on through.
     double lo = 0, hi = 0;
     bool spanKnown = false;
+    // A strip wider than P's edge: the span of that edge along the line.
+    bool wide = false;
+    double wingLo = 0, wingHi = 0;
     // Set once the child has given up a band of its own to the strip: a
     // refusal after it makes the flat pattern again from the part.
     bool childCut = false;
@@ -1253,12 +1431,20 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
             const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
             if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
-                failure_ = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d))
-                               ? "a corner of the flange the bend's strip hangs on cuts across the strip beside its "
-                                 "end, and such a strip keeps its bend values"
-                               : "the bend's strip runs on past the edge of the flange it hangs on, and a strip "
-                                 "wider than that edge keeps its bend values";
-                return 3;
+                const bool corner = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d));
+                // A strip wider than the edge it hangs on: its parts past
+                // the edge (its wings) take the new near line as a free edge
+                // of their own, reshaped after the cuts. One turned over
+                // keeps its bend values.
+                const bool turnedOver = std::fabs(shift) > tol && BAo + shift < tol;
+                if (corner || turnedOver || !EdgeSpanOn(p, O, D, U, &wingLo, &wingHi)) {
+                    failure_ = corner ? "a corner of the flange the bend's strip hangs on cuts across the strip "
+                                        "beside its end, and such a strip keeps its bend values"
+                                      : "the bend's strip runs on past the edge of the flange it hangs on, and a "
+                                        "strip wider than that edge turned over keeps its bend values";
+                    return 3;
+                }
+                wide = true;
             }
         }
     }
@@ -1274,8 +1460,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         double a0 = 0, a1 = 0;
         if (grow > tol && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &a0, &a1) &&
             fold_detail::ReadPiece(flat, P, &p) && (!K || fold_detail::ReadPiece(flat, K, &k))) {
+            // P gives its band over its own edge under the strip only (a
+            // strip wider than that edge runs on past it).
+            double p0 = 0, p1 = 0;
+            if (!EdgeSpanOn(p, O, D, U, &p0, &p1)) p0 = a0, p1 = a1;
             const char* leaves = nullptr;
-            if (!BandInOutline(p, O, D, U, a0, a1, -grow, 0))
+            if (!BandInOutline(p, O, D, U, std::max(a0, p0), std::min(a1, p1), -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
             else if (K && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
                 leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
@@ -1402,6 +1592,14 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // made one element again, the thickness points on the new lines
     // dropped, and every bend line mated.
     auto finish = [&](bool nearMated) {
+        if (wide && !ReshapeWings(flat, P, B, O, D, U, Across(E1, O, U), wingLo, wingHi)) {
+            // The cuts are made: the flat pattern is made again from the
+            // part as it was.
+            failure_ = "the bend's strip runs on past the edge of the flange it hangs on, and its parts past "
+                       "that edge could not be given the new near line";
+            RebuildFlat();
+            return 3;
+        }
         {
             const std::int32_t types[3] = {kFlangeType, kBendType, kFlangeType};
             const std::int32_t ids[3] = {P, B, K};

@@ -1356,8 +1356,53 @@ TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
 // the edge's ends, on an edge of a plate (two at most, on opposite edges):
 // the flat is a T, the parent giving up its setback over its own edge only,
 // through the export and reload. It used to be refused as a file in the
-// wrong format. Modify Bend does not reshape such a strip: it refuses.
+// wrong format. Modify Bend gives such strips their new values: the parts
+// past the edge keep a free near edge on the new line (they were refused).
 TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
+    auto check = [&](const PartDef& p, const Bending& b) {
+        const double expected = ExpectedArea(p);
+        CheckLoad(p, expected, true);
+        // Every bend given a larger or a smaller radius, the outside kept or
+        // not. Each bend's setbacks change by half the change of its
+        // allowance, or with the outside kept by tan(A/2)(R - R0): the
+        // strip over the flange's width, the parent's setback over its edge.
+        for (const double dr : {1.0, -std::min(1.0, b.r / 2)})
+            for (int keep : {0, 1}) {
+                SCOPED_TRACE("radius " + Num(b.r + dr) + (keep ? ", the outside kept" : ""));
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                const int lines = ExpectBendLinesMated(part.FlatDb());
+                const double A = b.angle, R = b.r + dr;
+                const double dBA = A * dr, dTau = keep ? std::tan(A / 2) * dr : dBA / 2;
+                double edited = expected;
+                for (const FlangeDef& f : p.flanges)
+                    if (f.parent) edited += f.width * (dBA - dTau) - f.edge * dTau;
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, R, 1, A, b.k, keep, 1, 0, 0, 0), 0) << p.what << ": " << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited) << p.what;
+                EXPECT_EQ(FlatFault(part.FlatDb(), edited), "") << p.what;
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << p.what;
+                OperationVisitor exporter(&part, nullptr);
+                const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+                ASSERT_NE(id, 0u);
+                EXPECT_NEAR(ExportArea(part.FlatDb(), id), edited, 1e-6 * edited) << p.what;
+            }
+    };
+    {
+        // A 100 x 60 plate, a flange 10 past one end of its right edge, and
+        // one 10 past both ends.
+        const Bending b{2, 3, 0.44, kPi / 2};
+        for (double before : {0.0, 10.0}) {
+            PartDef p;
+            p.t = b.t;
+            p.flanges.push_back(Root(RootShape(100, 60).Outline()));
+            FlangeDef f = OnRootEdge(2, 0, 100, 60, -before, 70 + before, 40, b.angle, b.r, b.k);
+            f.edge = 60;
+            p.flanges.push_back(f);
+            p.what = before > 0 ? "a flange 10 past both ends of its edge" : "a flange 10 past one end of its edge";
+            check(p, b);
+        }
+    }
     Gen g(FamilySeed(20261223u));
     for (int i = 0; i < FamilyParts(16); ++i) {
         const Bending b = SomeBending(g, i % 2 == 0);
@@ -1380,19 +1425,7 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
             p.flanges.push_back(f);
         }
         p.what = "wide flanges on a " + Num(W) + " x " + Num(H) + " plate, edge " + std::to_string(e);
-        const double expected = ExpectedArea(p);
-        CheckLoad(p, expected, true);
-        {
-            // A new radius is refused: the strip's new lines would leave the
-            // parent where the strip runs past it. The part stays as it was.
-            PartModel part(nullptr, nullptr);
-            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
-            OperationVisitor op(&part, nullptr);
-            const double a = p.flanges[1].angle;
-            EXPECT_EQ(op.ModifyBend(2, b.r + 1, a <= 0 ? 1 : 0, std::fabs(a), b.k, 0, 0, 0, 0, 0), 3) << p.what;
-            EXPECT_NE(op.Failure().find("runs on past the edge"), std::string::npos) << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
-        }
+        check(p, b);
         if (HasFailure()) {
             std::printf("fails at case %d: %s\n", i, p.what.c_str());
             return;
