@@ -1484,6 +1484,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // strip would have to narrow past nothing (the flanges beside it would
     // overlap in the flat): it is turned over, laid at its new width.
     const bool turned = std::fabs(shift) > tol && BAo + shift < tol;
+    // Where across the strip its change of length was made (none: -1).
+    double resizedAt = -1;
     if (std::fabs(shift) > tol && !turned) {
         // The flange positions kept: the strip takes the change of the flat
         // length in its middle and keeps its near edge, and the child with
@@ -1571,6 +1573,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (!fromChild) {
             const Entity2d middle = lineAt(O + U * at);
             if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
+            resizedAt = at;
             fold_detail::Piece strip;
             if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
             fold_detail::Translate(&strip, U * (shift / 2));
@@ -1742,7 +1745,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
             // The strip's part of the hole is kept only where the strip's
             // change of length left it whole: a hole reaching over the
-            // strip's middle line, where that change was made, is not.
+            // line where that change was made is not.
             int across = 0;
             fold_detail::Piece old;
             if (fold_detail::ReadPiece(flat, B, &old))
@@ -1750,12 +1753,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     for (const fold_detail::Edge& e : sub.outline) {
                         double s0 = 1e300, s1 = -1e300;
                         for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                            s0 = std::min(s0, Across(q, O, U) - BAo / 2);
-                            s1 = std::max(s1, Across(q, O, U) - BAo / 2);
+                            s0 = std::min(s0, Across(q, O, U) - resizedAt);
+                            s1 = std::max(s1, Across(q, O, U) - resizedAt);
                         }
                         if (s0 < -tol && s1 > tol) ++across;
                     }
-            if ((std::fabs(shift) > tol && across != 2) ||
+            if ((resizedAt >= 0 && across != 2) ||
                 !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band))
                 return fail(3);
             inPieces = true;

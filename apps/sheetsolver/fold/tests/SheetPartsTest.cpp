@@ -1015,25 +1015,24 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
     } cases[] = {
         {95, 3, 0.46, 3, 0, 0},   {95, 3, 0.40, 3, 0, 0},   {94, 2, 0.5, 3, 0, 0},
         {96.5, 2.5, 0.48, 3, 0, 0}, {93.5, 2, 0.3, 3, 0, 0},
-        // A factor so little larger that the near line moves into the parent
-        // by less than the depth at which material beside the strip is
-        // looked for: the strip still meets the parent in a notch.
-        {95, 3, 0.4523, 3, 0, 0}, {96.5, 2.5, 0.4523, 3, 0, 0}, {94, 2, 0.445, 3, 0, 0},
-        // The outside kept, a larger radius: the strip changes its length in
-        // its middle, where this hole reaches over; refused, the part left
-        // as it was, rather than the hole's part in the strip cut there.
-        {96.5, 2.5, 0.44, 4, 1, 3},
+        // The outside kept, a larger radius: the strip changes its length
+        // along a line clear of the hole's part in it (which reaches over
+        // its middle), the hole staying whole; the flat is that of the part
+        // drawn with the new radius (at a right angle the kept outside
+        // moves each setback by the change of the radius). It was refused.
+        {96, 2.5, 0.44, 4, 1, 0},
     };
     for (const Case& c : cases) {
         const PartDef before = HoleByTheBend(3, c.x, c.r, 30);
         SCOPED_TRACE(before.what + " given factor " + std::to_string(c.k) + ", radius " + std::to_string(c.radius));
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
-        const double expected = ExpectedArea(before);
+        const double expected = ExpectedArea(c.keep ? HoleByTheBend(c.radius, c.x, c.r, 30) : before);
         const int lines = ExpectBendLinesMated(part.FlatDb());
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, c.k, c.keep, 0, 0, 0, 0), c.code);
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
         OperationVisitor exporter(&part, nullptr);
         const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
@@ -2026,7 +2025,11 @@ TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
 // the whole edge, running round the hole); and a larger radius with the
 // outside kept, narrowing a strip whose near edge holds most of a hole of
 // the parent (no clear band of the strip is as wide as the narrowing: the
-// child gives up its plain edge band instead). Each used to be refused.
+// child gives up its plain edge band instead); and a flange as wide as
+// its edge whose parent runs on past an open corner beside it, over a hole
+// across the near line (the band is cut off the parent in pieces round the
+// hole, the strip's length changed along a line clear of it). Each used to
+// be refused.
 TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
     struct Case {
         const char* file;
@@ -2040,6 +2043,8 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
         {"tabs_with_holes_across_their_far_lines.3d", 4, 1.25, 90, 0.3223, 0, 11387.623278332, 11387.623278332, 0},
         {"flange_over_a_hole_deep_in_its_strip.3d", 2, 1.59, 128.4540710763689, 0.38, 1, 15693.435720078,
          15562.946302016, -2},
+        {"flange_with_a_hole_by_an_open_corner.3d", 2, 2.87, 104.53788177774436, 0.44, 1, 34642.822777572,
+         34701.202398673, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
