@@ -1464,10 +1464,23 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // strip wider than that edge runs on past it).
             double p0 = 0, p1 = 0;
             if (!EdgeSpanOn(p, O, D, U, &p0, &p1)) p0 = a0, p1 = a1;
+            // A band reaching another bend's line of the flange runs into
+            // that bend, which the cuts below tell by its own code.
+            auto otherBendIn = [&](const fold_detail::Piece& piece, double w0, double w1) {
+                for (const fold_detail::Sub& sub : piece.subs)
+                    for (const fold_detail::Edge& e : sub.outline)
+                        if (e.IsBendLine())
+                            for (const Point2d& q : {e.S(), e.E()}) {
+                                const double w = Across(q, O, U);
+                                if (w > w0 + tol && w < w1 + tol) return true;
+                            }
+                return false;
+            };
             const char* leaves = nullptr;
-            if (!BandInOutline(p, O, D, U, std::max(a0, p0), std::min(a1, p1), -grow, 0))
+            if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) &&
+                !BandInOutline(p, O, D, U, std::max(a0, p0), std::min(a1, p1), -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
-            else if (K && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
+            else if (K && !otherBendIn(k, BAo, BAo + grow) && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
                 leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
             if (leaves) {
                 failure_ = leaves;
