@@ -1360,7 +1360,6 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     return code;
 }
 
-
 int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O, const Vector2d& D,
                                   const Vector2d& U, double BAo, double BAn, double shift, const Point2d& E1,
                                   const Point2d& E2) {
@@ -1406,9 +1405,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     };
     {
         // A strip running on past P's edge (a flange wider than the edge it
-        // hangs on) is not reshaped here: its new lines would leave P where
-        // the strip runs past it. Refused as a bend exceeding the flange it
-        // is connected with, the part left as it was.
+        // hangs on): P gives or takes the band between the lines over its
+        // own edge only. Where a corner of P cuts across the strip beside
+        // it, or the strip is turned over, it is refused as a bend
+        // exceeding the flange it is connected with, the part left as it
+        // was.
         fold_detail::Piece p, b;
         double a0 = 0, a1 = 0;
         if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &a0, &a1)) {
