@@ -93,6 +93,200 @@ bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
     return false;
 }
 
+// Whether the band u0 < across < u1, lo < along < hi (across the line
+// through o along d, u its normal) lies inside the piece's outlines where
+// an outline could leave it: along its two ends, a little inside, at steps
+// short of a twentieth of its depth, so that a corner cut off the band or
+// an edge running into it beside the strip is found. Between its ends the
+// band may hold a hole's part opened onto the edge, which is the piece's
+// own outline there and is no edge of the flange.
+bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
+                   double hi, double u0, double u1) {
+    const double e = 10 * Tol();
+    if (hi - lo <= 2 * e || u1 - u0 <= 2 * e) return true;
+    const int m = std::max(20, static_cast<int>(std::ceil((u1 - u0) / 0.25)));
+    for (int j = 0; j <= m; ++j) {
+        const double w = u0 + e + (u1 - u0 - 2 * e) * j / m;
+        for (double a : {lo + e, hi - e})
+            if (!OutlineHolds(p, o + d * a + u * w)) return false;
+    }
+    return true;
+}
+
+// The span along d of the piece's bend lines lying on the line through o
+// (u its normal): where a flange meets the strip on that line.
+bool EdgeSpanOn(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double* lo,
+                double* hi) {
+    const double tol = Tol();
+    *lo = 1e300;
+    *hi = -1e300;
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            if (e.IsBendLine() && e.IsLine() && std::fabs(Across(e.S(), o, u)) < tol &&
+                std::fabs(Across(e.E(), o, u)) < tol)
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    *lo = std::min(*lo, Across(q, o, d));
+                    *hi = std::max(*hi, Across(q, o, d));
+                }
+    return *hi - *lo > tol;
+}
+
+// Where a strip wider than the edge it hangs on (along p0..p1 of the old
+// near line through o) has been cut along its new near line at u1: past
+// the edge there is no parent to give or take the band between the lines,
+// so the strip's wings keep their free near edge, moved onto the new line,
+// and the parent keeps no part of them. A wing's edge moved out from the
+// strip stretches its side and drops the step down to the new bend line; a
+// new line inside the strip leaves the parent a sliver of each wing, cut
+// off it again, and the strip's bend line there becomes the wing's free
+// edge. False for any other shape there: the caller then makes the flat
+// pattern again from the part.
+bool ReshapeWings(ModelDb* flat, std::int32_t P, std::int32_t B, const Point2d& o, const Vector2d& d,
+                  const Vector2d& u, double u1, double p0, double p1) {
+    const double tol = Tol();
+    if (std::fabs(u1) <= tol) return true;
+    // Written back with the partners of its bend lines naming the new
+    // elements: the other record is read again after it.
+    auto writeLinked = [&](std::int32_t id, fold_detail::Piece* piece) {
+        if (!fold_detail::WritePiece(flat, id, piece, 0)) return false;
+        for (const fold_detail::Sub& sub : piece->subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsBendLine() || e.partner <= 0 || e.written <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                if (other.Id() > 0) other.Buffer().SetPartner(e.pointMode == 3 ? 2 : 3, e.written);
+            }
+        return true;
+    };
+    auto along = [&](const Point2d& q) { return Across(q, o, d); };
+    auto across = [&](const Point2d& q) { return Across(q, o, u); };
+    auto inWing = [&](double a) { return a < p0 - tol || a > p1 + tol; };
+    auto onU = [&](const fold_detail::Edge& e, double w) {
+        return e.IsLine() && std::fabs(across(e.S()) - w) < tol && std::fabs(across(e.E()) - w) < tol;
+    };
+    auto acrossLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(along(e.S()) - along(e.E())) < tol;
+    };
+    // An edge given new ends is a new element, linked to nothing.
+    auto setLine = [](fold_detail::Edge* e, const Point2d& a, const Point2d& b) {
+        e->geom.SetLine(a, b);
+        e->source = e->partner = 0;
+        e->partnerMode = e->tag = 0;
+    };
+    auto dropShort = [&](fold_detail::Loop* loop) {
+        loop->erase(std::remove_if(loop->begin(), loop->end(),
+                                   [&](const fold_detail::Edge& e) {
+                                       const Point2d a = e.S(), b = e.E();
+                                       return e.IsLine() && std::hypot(a.x() - b.x(), a.y() - b.y()) < tol;
+                                   }),
+                    loop->end());
+    };
+    // The strip's bend line on the new line split where the parent's edge
+    // ends: its wing parts free edges of the strip.
+    auto splitAtEdgeEnds = [&](fold_detail::Loop* loop, double w, bool freeWings) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : *loop) {
+            if (!e.IsBendLine() || !onU(e, w)) {
+                out.push_back(e);
+                continue;
+            }
+            std::vector<Point2d> cuts;
+            for (double a : {p0, p1}) {
+                const double s0 = along(e.S()), s1 = along(e.E());
+                if (a > std::min(s0, s1) + tol && a < std::max(s0, s1) - tol) cuts.push_back(o + d * a + u * w);
+            }
+            fold_detail::Loop parts;
+            fold_detail::SplitEdgeAt(e, cuts, &parts);
+            for (fold_detail::Edge& part : parts) {
+                const double mid = (along(part.S()) + along(part.E())) / 2;
+                if (inWing(mid)) {
+                    if (!freeWings) continue;
+                    part.pointMode = 1;
+                    part.partner = 0;
+                    part.partnerMode = 0;
+                    part.source = 0;
+                    part.tag = 0;
+                }
+                out.push_back(part);
+            }
+        }
+        *loop = out;
+    };
+    if (u1 < 0) {
+        fold_detail::Piece strip;
+        if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
+        fold_detail::Loop& so = strip.subs[0].outline;
+        const std::size_t n = so.size();
+        // The strip's free edges on the old line over a wing move onto the
+        // new one; the parent is not touched.
+        int moved = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            fold_detail::Edge& e = so[i];
+            if (e.IsBendLine() || !onU(e, 0) || !inWing((along(e.S()) + along(e.E())) / 2)) continue;
+            fold_detail::Edge& prev = so[(i + n - 1) % n];
+            fold_detail::Edge& next = so[(i + 1) % n];
+            if (!acrossLine(prev) || !acrossLine(next)) return false;
+            const Point2d s0 = e.S() + u * u1, e0 = e.E() + u * u1;
+            setLine(&prev, prev.S(), s0);
+            setLine(&e, s0, e0);
+            setLine(&next, e0, next.E());
+            ++moved;
+        }
+        if (moved == 0) return false;
+        dropShort(&so);
+        // A thickness point the cut left where the new bend line meets a
+        // wing's moved edge is no corner any more.
+        so.erase(std::remove_if(so.begin(), so.end(),
+                                [&](const fold_detail::Edge& e) {
+                                    return e.geom.Type() == Entity2d::POINT && std::fabs(across(e.S()) - u1) < tol;
+                                }),
+                 so.end());
+        fold_detail::MergeNeighbours(&so);
+        return writeLinked(B, &strip);
+    }
+    {
+        // The parent's slivers of the wings: its edges lying over a wing
+        // between the two lines go; its bend line on the new line ends
+        // where its edge did, its side there starts on the new line.
+        fold_detail::Piece parent;
+        if (!fold_detail::ReadPiece(flat, P, &parent) || parent.subs.empty()) return false;
+        for (fold_detail::Sub& sub : parent.subs) {
+            fold_detail::Loop& po = sub.outline;
+            auto sliver = [&](const fold_detail::Edge& e) {
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    const double w = across(q), a = along(q);
+                    if (w < -tol || w > u1 + tol || (a > p0 + tol && a < p1 - tol)) return false;
+                }
+                const double mid = (along(e.S()) + along(e.E())) / 2;
+                return !e.IsBendLine() && inWing(mid);
+            };
+            splitAtEdgeEnds(&po, u1, false);
+            fold_detail::Loop kept;
+            for (const fold_detail::Edge& e : po)
+                if (!sliver(e)) kept.push_back(e);
+            // The side that ran from the old line into the parent at an end
+            // of its edge now starts or ends on the new line.
+            for (fold_detail::Edge& e : kept) {
+                if (!acrossLine(e)) continue;
+                const double a = along(e.S());
+                if (std::fabs(a - p0) > tol && std::fabs(a - p1) > tol) continue;
+                if (std::fabs(across(e.S())) < tol && across(e.E()) < -tol) setLine(&e, e.S() + u * u1, e.E());
+                else if (std::fabs(across(e.E())) < tol && across(e.S()) < -tol) setLine(&e, e.S(), e.E() + u * u1);
+            }
+            // Closed again, corner to corner.
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                const Point2d a = kept[i].E(), b = kept[(i + 1) % kept.size()].S();
+                if (std::hypot(a.x() - b.x(), a.y() - b.y()) > tol) return false;
+            }
+            po = kept;
+        }
+        if (!writeLinked(P, &parent)) return false;
+    }
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
+    splitAtEdgeEnds(&strip.subs[0].outline, u1, true);
+    return writeLinked(B, &strip);
+}
+
 // The bend lines of the piece's outlines lying on the line.
 int NearLinePieces(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
     const double tol = Tol();
@@ -1192,6 +1386,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // for the strip there only, not for the flanges it runs on through.
     double lo = 0, hi = 0;
     bool spanKnown = false;
+    // A strip wider than P's edge: the span of that edge along the line.
+    bool wide = false;
+    double wingLo = 0, wingHi = 0;
+    // Set once the child has given up a band of its own to the strip: a
+    // refusal after it makes the flat pattern again from the part.
+    bool childCut = false;
     auto fail = [&](int code) {
         fold_detail::DropFlange(flat, N3);
         fold_detail::DropFlange(flat, N2);
@@ -1200,13 +1400,16 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // The joins mated P's and K's lines with the dropped copies; the
         // strip's own lines name them still.
         for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
+        if (childCut) RebuildFlat();
         return code;
     };
     {
         // A strip running on past P's edge (a flange wider than the edge it
-        // hangs on) is not reshaped here: its new lines would leave P where
-        // the strip runs past it. Refused as a bend exceeding the flange it
-        // is connected with, the part left as it was.
+        // hangs on): P gives or takes the band between the lines over its
+        // own edge only. Where a corner of P cuts across the strip beside
+        // it, or the strip is turned over, it is refused as a bend
+        // exceeding the flange it is connected with, the part left as it
+        // was.
         fold_detail::Piece p, b;
         double a0 = 0, a1 = 0;
         if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &a0, &a1)) {
@@ -1229,11 +1432,59 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
             const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
             if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
-                failure_ = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d))
-                               ? "a corner of the flange the bend's strip hangs on cuts across the strip beside its "
-                                 "end, and such a strip keeps its bend values"
-                               : "the bend's strip runs on past the edge of the flange it hangs on, and a strip "
-                                 "wider than that edge keeps its bend values";
+                const bool corner = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d));
+                // A strip wider than the edge it hangs on: its parts past
+                // the edge (its wings) take the new near line as a free edge
+                // of their own, reshaped after the cuts. One turned over
+                // keeps its bend values.
+                const bool turnedOver = std::fabs(shift) > tol && BAo + shift < tol;
+                if (corner || turnedOver || !EdgeSpanOn(p, O, D, U, &wingLo, &wingHi)) {
+                    failure_ = corner ? "a corner of the flange the bend's strip hangs on cuts across the strip "
+                                        "beside its end, and such a strip keeps its bend values"
+                                      : "the bend's strip runs on past the edge of the flange it hangs on, and a "
+                                        "strip wider than that edge turned over keeps its bend values";
+                    return 3;
+                }
+                wide = true;
+            }
+        }
+    }
+    {
+        // A strip growing into its flanges takes the band between each old
+        // edge and its new line from them over its whole span: that band has
+        // to be material of the flange's outline (a taper, a rounded corner
+        // or a notch beside the edge ending short of the new line leaves the
+        // new bend edge hanging past the flange). A hole in the band is the
+        // hole-across-a-line case and is not looked at here.
+        const double grow = -Across(E1, O, U);
+        fold_detail::Piece b, p, k;
+        double a0 = 0, a1 = 0;
+        if (grow > tol && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &a0, &a1) &&
+            fold_detail::ReadPiece(flat, P, &p) && (!K || fold_detail::ReadPiece(flat, K, &k))) {
+            // P gives its band over its own edge under the strip only (a
+            // strip wider than that edge runs on past it).
+            double p0 = 0, p1 = 0;
+            if (!EdgeSpanOn(p, O, D, U, &p0, &p1)) p0 = a0, p1 = a1;
+            // A band reaching another bend's line of the flange runs into
+            // that bend, which the cuts below tell by its own code.
+            auto otherBendIn = [&](const fold_detail::Piece& piece, double w0, double w1) {
+                for (const fold_detail::Sub& sub : piece.subs)
+                    for (const fold_detail::Edge& e : sub.outline)
+                        if (e.IsBendLine())
+                            for (const Point2d& q : {e.S(), e.E()}) {
+                                const double w = Across(q, O, U);
+                                if (w > w0 + tol && w < w1 + tol) return true;
+                            }
+                return false;
+            };
+            const char* leaves = nullptr;
+            if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) &&
+                !BandInOutline(p, O, D, U, std::max(a0, p0), std::min(a1, p1), -grow, 0))
+                leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
+            else if (K && !otherBendIn(k, BAo, BAo + grow) && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
+                leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
+            if (leaves) {
+                failure_ = leaves;
                 return 3;
             }
         }
@@ -1247,6 +1498,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // strip would have to narrow past nothing (the flanges beside it would
     // overlap in the flat): it is turned over, laid at its new width.
     const bool turned = std::fabs(shift) > tol && BAo + shift < tol;
+    // Where across the strip its change of length was made (none: -1).
+    double resizedAt = -1;
     if (std::fabs(shift) > tol && !turned) {
         // The flange positions kept: the strip takes the change of the flat
         // length in its middle and keeps its near edge, and the child with
@@ -1258,6 +1511,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // where it moves with the flange whose hole it is. The middle line
         // where it is clear, else the clear line nearest to it.
         double at = BAo / 2;
+        bool fits = true;
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -1272,12 +1526,68 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         if (clear(u) && (best < 0 || std::fabs(u - BAo / 2) < std::fabs(best - BAo / 2))) best = u;
                     }
                     if (best > 0) at = best;
+                    // A narrowing takes what lies within |shift| / 2 of the
+                    // line: all of it clear strip.
+                    fits = best > 0;
+                    for (int i = 0; fits && i <= 16; ++i) {
+                        const double u = at + shift / 2 - shift * i / 16;
+                        fits = u > tol && u < BAo - tol && clear(u);
+                    }
                 }
             }
         }
-        const Entity2d middle = lineAt(O + U * at);
-        if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
-        {
+        // A strip narrowing round the part of a hole of P it holds, with no
+        // clear band for the narrowing (the part reaches too deep): where the
+        // strip is clear up to its far edge and the child plain material over
+        // as deep a band beyond it, the band is taken off the child instead,
+        // which then moves up to the strip. The same material goes: the
+        // strip's end and the child's edge are one plain band either way.
+        bool fromChild = false;
+        if (!fits && shift < -tol && K) {
+            fold_detail::Piece strip, child;
+            const double cut = BAo - shift;
+            double lo0 = 0, hi0 = 0;
+            if (fold_detail::ReadPiece(flat, N1, &strip) && fold_detail::ReadPiece(flat, K, &child) &&
+                AlongSpan(strip, O, D, &lo0, &hi0) &&
+                fold_detail::Crossings(strip, fold_detail::CutLine{O + U * (BAo - 10 * tol), D}).size() == 2 &&
+                BandInOutline(child, O, D, U, lo0, hi0, BAo, cut)) {
+                bool plain = true;
+                int mode = 0;
+                for (const fold_detail::Sub& sub : child.subs) {
+                    for (const fold_detail::Edge& e : sub.outline) {
+                        const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
+                        if (e.IsBendLine() && std::fabs(s0 - BAo) < tol && std::fabs(s1 - BAo) < tol)
+                            mode = e.pointMode;
+                        else if (e.IsBendLine() && std::min(s0, s1) < cut + tol)
+                            plain = false;  // another bend's line in the band
+                    }
+                    for (const fold_detail::Loop& c : sub.cutouts)
+                        for (const fold_detail::Edge& e : c)
+                            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+                                if (Across(f == 0.0 ? e.S() : f == 1.0 ? e.E() : e.geom.PointAt(f), O, U) < cut + tol)
+                                    plain = false;
+                }
+                fold_detail::Piece band, rest;
+                int tags = 0;
+                if (plain && mode &&
+                    fold_detail::SplitPiece(child, fold_detail::CutLine{O + U * cut, D}, nullptr, mode, mode, &tags,
+                                            &band, &rest) > 0 &&
+                    !rest.Empty()) {
+                    for (fold_detail::Sub& sub : rest.subs)
+                        for (fold_detail::Edge& e : sub.outline)
+                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - cut) < tol &&
+                                std::fabs(Across(e.E(), O, U) - cut) < tol)
+                                e.partner = 0;
+                    childCut = true;
+                    if (!fold_detail::WritePiece(flat, K, &rest, kFlangeType)) return fail(1);
+                    fromChild = true;
+                }
+            }
+        }
+        if (!fromChild) {
+            const Entity2d middle = lineAt(O + U * at);
+            if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
+            resizedAt = at;
             fold_detail::Piece strip;
             if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
             fold_detail::Translate(&strip, U * (shift / 2));
@@ -1299,6 +1609,14 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // made one element again, the thickness points on the new lines
     // dropped, and every bend line mated.
     auto finish = [&](bool nearMated) {
+        if (wide && !ReshapeWings(flat, P, B, O, D, U, Across(E1, O, U), wingLo, wingHi)) {
+            // The cuts are made: the flat pattern is made again from the
+            // part as it was.
+            failure_ = "the bend's strip runs on past the edge of the flange it hangs on, and its parts past "
+                       "that edge could not be given the new near line";
+            RebuildFlat();
+            return 3;
+        }
         {
             const std::int32_t types[3] = {kFlangeType, kBendType, kFlangeType};
             const std::int32_t ids[3] = {P, B, K};
@@ -1416,8 +1734,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
         const double d = NotchDepth();
         const Point2d edge = u1 < 0 ? E1 : O;
-        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, edge + D * a + U * d); };
-        notched = (u1 >= 0 || holds(lo + d)) && (holds(lo - d) || holds(hi + d));
+        auto holds = [&](double a, double depth) {
+            return fold_detail::PieceHolds(pieceP, edge + D * a + U * depth);
+        };
+        // The band a near line moved into P takes lies between the new line
+        // and the old one: looked for there however little it moved.
+        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) && (holds(lo - d, d) || holds(hi + d, d));
     }
     if (notched && u1 < -tol) {
         fold_detail::Piece cut, band = BandPiece(E1, O, D, U, lo, hi, layersB.outline);
@@ -1437,7 +1759,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
             // The strip's part of the hole is kept only where the strip's
             // change of length left it whole: a hole reaching over the
-            // strip's middle line, where that change was made, is not.
+            // line where that change was made is not.
             int across = 0;
             fold_detail::Piece old;
             if (fold_detail::ReadPiece(flat, B, &old))
@@ -1445,12 +1767,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     for (const fold_detail::Edge& e : sub.outline) {
                         double s0 = 1e300, s1 = -1e300;
                         for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                            s0 = std::min(s0, Across(q, O, U) - BAo / 2);
-                            s1 = std::max(s1, Across(q, O, U) - BAo / 2);
+                            s0 = std::min(s0, Across(q, O, U) - resizedAt);
+                            s1 = std::max(s1, Across(q, O, U) - resizedAt);
                         }
                         if (s0 < -tol && s1 > tol) ++across;
                     }
-            if ((std::fabs(shift) > tol && across != 2) ||
+            if ((resizedAt >= 0 && across != 2) ||
                 !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band))
                 return fail(3);
             inPieces = true;
@@ -1898,8 +2220,14 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         }
     } else if (reshaped > 0) {
         // A refused reshape changes nothing itself; bends already reshaped
-        // in this call are undone by making the pattern again.
+        // in this call are undone by making the pattern again. The rebuild
+        // reshapes every bend afresh and leaves its own status: the refusal
+        // and its reason are what the caller gets.
+        const int refused = status_;
+        const std::string why = failure_;
         RebuildFlat();
+        status_ = refused;
+        failure_ = why;
     }
     return status_;
 }

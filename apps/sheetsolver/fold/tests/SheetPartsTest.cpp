@@ -1015,21 +1015,24 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
     } cases[] = {
         {95, 3, 0.46, 3, 0, 0},   {95, 3, 0.40, 3, 0, 0},   {94, 2, 0.5, 3, 0, 0},
         {96.5, 2.5, 0.48, 3, 0, 0}, {93.5, 2, 0.3, 3, 0, 0},
-        // The outside kept, a larger radius: the strip changes its length in
-        // its middle, where this hole reaches over; refused, the part left
-        // as it was, rather than the hole's part in the strip cut there.
-        {96.5, 2.5, 0.44, 4, 1, 3},
+        // The outside kept, a larger radius: the strip changes its length
+        // along a line clear of the hole's part in it (which reaches over
+        // its middle), the hole staying whole; the flat is that of the part
+        // drawn with the new radius (at a right angle the kept outside
+        // moves each setback by the change of the radius). It was refused.
+        {96, 2.5, 0.44, 4, 1, 0},
     };
     for (const Case& c : cases) {
         const PartDef before = HoleByTheBend(3, c.x, c.r, 30);
         SCOPED_TRACE(before.what + " given factor " + std::to_string(c.k) + ", radius " + std::to_string(c.radius));
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
-        const double expected = ExpectedArea(before);
+        const double expected = ExpectedArea(c.keep ? HoleByTheBend(c.radius, c.x, c.r, 30) : before);
         const int lines = ExpectBendLinesMated(part.FlatDb());
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, c.k, c.keep, 0, 0, 0, 0), c.code);
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
         OperationVisitor exporter(&part, nullptr);
         const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
@@ -1352,8 +1355,53 @@ TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
 // the edge's ends, on an edge of a plate (two at most, on opposite edges):
 // the flat is a T, the parent giving up its setback over its own edge only,
 // through the export and reload. It used to be refused as a file in the
-// wrong format. Modify Bend does not reshape such a strip: it refuses.
+// wrong format. Modify Bend gives such strips their new values: the parts
+// past the edge keep a free near edge on the new line (they were refused).
 TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
+    auto check = [&](const PartDef& p, const Bending& b) {
+        const double expected = ExpectedArea(p);
+        CheckLoad(p, expected, true);
+        // Every bend given a larger or a smaller radius, the outside kept or
+        // not. Each bend's setbacks change by half the change of its
+        // allowance, or with the outside kept by tan(A/2)(R - R0): the
+        // strip over the flange's width, the parent's setback over its edge.
+        for (const double dr : {1.0, -std::min(1.0, b.r / 2)})
+            for (int keep : {0, 1}) {
+                SCOPED_TRACE("radius " + Num(b.r + dr) + (keep ? ", the outside kept" : ""));
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                const int lines = ExpectBendLinesMated(part.FlatDb());
+                const double A = b.angle, R = b.r + dr;
+                const double dBA = A * dr, dTau = keep ? std::tan(A / 2) * dr : dBA / 2;
+                double edited = expected;
+                for (const FlangeDef& f : p.flanges)
+                    if (f.parent) edited += f.width * (dBA - dTau) - f.edge * dTau;
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, R, 1, A, b.k, keep, 1, 0, 0, 0), 0) << p.what << ": " << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited) << p.what;
+                EXPECT_EQ(FlatFault(part.FlatDb(), edited), "") << p.what;
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << p.what;
+                OperationVisitor exporter(&part, nullptr);
+                const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+                ASSERT_NE(id, 0u);
+                EXPECT_NEAR(ExportArea(part.FlatDb(), id), edited, 1e-6 * edited) << p.what;
+            }
+    };
+    {
+        // A 100 x 60 plate, a flange 10 past one end of its right edge, and
+        // one 10 past both ends.
+        const Bending b{2, 3, 0.44, kPi / 2};
+        for (double before : {0.0, 10.0}) {
+            PartDef p;
+            p.t = b.t;
+            p.flanges.push_back(Root(RootShape(100, 60).Outline()));
+            FlangeDef f = OnRootEdge(2, 0, 100, 60, -before, 70 + before, 40, b.angle, b.r, b.k);
+            f.edge = 60;
+            p.flanges.push_back(f);
+            p.what = before > 0 ? "a flange 10 past both ends of its edge" : "a flange 10 past one end of its edge";
+            check(p, b);
+        }
+    }
     Gen g(FamilySeed(20261223u));
     for (int i = 0; i < FamilyParts(16); ++i) {
         const Bending b = SomeBending(g, i % 2 == 0);
@@ -1376,19 +1424,7 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
             p.flanges.push_back(f);
         }
         p.what = "wide flanges on a " + Num(W) + " x " + Num(H) + " plate, edge " + std::to_string(e);
-        const double expected = ExpectedArea(p);
-        CheckLoad(p, expected, true);
-        {
-            // A new radius is refused: the strip's new lines would leave the
-            // parent where the strip runs past it. The part stays as it was.
-            PartModel part(nullptr, nullptr);
-            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
-            OperationVisitor op(&part, nullptr);
-            const double a = p.flanges[1].angle;
-            EXPECT_EQ(op.ModifyBend(2, b.r + 1, a <= 0 ? 1 : 0, std::fabs(a), b.k, 0, 0, 0, 0, 0), 3) << p.what;
-            EXPECT_NE(op.Failure().find("runs on past the edge"), std::string::npos) << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
-        }
+        check(p, b);
         if (HasFailure()) {
             std::printf("fails at case %d: %s\n", i, p.what.c_str());
             return;
@@ -1922,6 +1958,109 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
         ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0);
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.edited, 1e-6 * c.edited);
+    }
+}
+
+// A tapering tab's bend given a radius whose band reaches past the tab's
+// straight stub: its new far line would cross the taper, leaving the bend
+// edge hanging past the tab, so the edit is refused by name and the part
+// stays as it was, alone or with the plate's other bend (reshaped first or
+// after it). A smaller radius keeps the band in the stub and gives the flat
+// of the kept outside: each setback grows by tan(A/2)(R - R0).
+TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
+    const double t = 1.5, A = 150 * kPi / 180, k = 0.32, W = 100, H = 80;
+    const double w = 40, stub = 3.5, l = 40;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(RootShape(W, H).Outline()));
+    FlangeDef taper = OnRootEdge(2, 3, W, H, 30, w, l, A, 0, k);
+    taper.outline = {{0, 0}, {stub, 0}, {l, 4}, {l, w - 4}, {stub, w}, {0, w}};
+    p.flanges.push_back(taper);
+    p.flanges.push_back(OnRootEdge(3, 1, W, H, 50, 30, 20, A, 0, k));
+    p.what = "a plate with a rectangular and a tapering tab bent 150 degrees sharp";
+    const double expected = ExpectedArea(p);
+    // Setback beyond a right angle: the outside radius.
+    const double tauOld = t, baOld = A * (0 + k * t);
+    for (std::int32_t bend : {2, 4})
+        for (int others : {0, 1}) {
+            // Bend 4 is the tapering tab's; bend 2, the rectangular tab's, has
+            // room and is reshaped before the refusal when both are edited.
+            if (bend == 2 && !others) continue;
+            SCOPED_TRACE("bend " + std::to_string(bend) + (others ? " and the other" : ""));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            // tan(66.5 degrees) 1.49 = 3.43 past the old line, 2 of stub.
+            EXPECT_EQ(op.ModifyBend(bend, 1.49, 1, 133 * kPi / 180, 0.38, 1, others, 0, 0, 0), 3);
+            EXPECT_NE(op.Failure().find("far line runs past the edge"), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        }
+    {
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        const double An = 133 * kPi / 180, R = 0.5, kn = 0.38;
+        const double tauNew = tauOld + std::tan(An / 2) * R, baNew = An * (R + kn * t);
+        const double edited = expected + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(4, R, 1, An, kn, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
+}
+
+// Modify Bend on parts with holes by their bend lines, against the flat of
+// the flanges with the new values (holes at their place on the flat):
+// a factor a little larger, so that the near line moves into the parent by
+// less than the depth at which its material beside the strip is looked
+// for (the strip still meets the parent in a notch, where it was cut along
+// the whole edge, running round the hole); and a larger radius with the
+// outside kept, narrowing a strip whose near edge holds most of a hole of
+// the parent (no clear band of the strip is as wide as the narrowing: the
+// child gives up its plain edge band instead); and a flange as wide as
+// its edge whose parent runs on past an open corner beside it, over a hole
+// across the near line (the band is cut off the parent in pieces round the
+// hole, the strip's length changed along a line clear of it). Each used to
+// be refused.
+TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
+    struct Case {
+        const char* file;
+        std::int32_t bend;
+        double radius, degrees, factor;
+        int keep;
+        double loaded, edited;
+        int lineChange;  // the new near line passing a hole it crossed: one line each side for two
+    } cases[] = {
+        {"tab_by_a_hole_near_its_end.3d", 2, 0.25, 90, 0.4923, 0, 17835.858674518, 17835.858674518, 0},
+        {"tabs_with_holes_across_their_far_lines.3d", 4, 1.25, 90, 0.3223, 0, 11387.623278332, 11387.623278332, 0},
+        {"flange_over_a_hole_deep_in_its_strip.3d", 2, 1.59, 128.4540710763689, 0.38, 1, 15693.435720078,
+         15562.946302016, -2},
+        {"flange_with_a_hole_by_an_open_corner.3d", 2, 2.87, 104.53788177774436, 0.44, 1, 34642.822777572,
+         34701.202398673, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0)
+            << op.Failure();
+        // The judge's shapes hold within a few 1e-4 mm2 of their outlines.
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + c.lineChange);
         OperationVisitor exporter(&part, nullptr);
         const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
         ASSERT_NE(id, 0u);
