@@ -33,15 +33,16 @@ $(TEST_BUILD)/build.ninja: | deps
 
 # The sanitizer tree runs every test but the programs walked on a desktop
 # (label desktop_road): those are the release tree's, with the other road
-# tests, so the two-core CI pays for each walk once. The road run has two
-# slots a core: a walk, which mostly waits on the screen, takes one, every
-# other road test two (cmake/Suite.cmake).
+# tests, so the two-core CI pays for each walk once. Most road tests wait
+# on other processes (the judges, the programs, the screen) more than they
+# compute: the road run has four slots a core, a walk takes one, every other
+# road test two (cmake/Suite.cmake).
 test: deps $(TEST_BUILD)/build.ninja $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -LE desktop_road
 	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS) --target all road_tests
-	cd $(DEMO_BUILD) && ctest --output-on-failure -j $$((2 * $(JOBS))) --timeout 600 -L road
+	cd $(DEMO_BUILD) && ctest --output-on-failure -j $$((4 * $(JOBS))) --timeout 600 -L road
 
 # The release tree: what make demo ships. Its tests are configured but only
 # the road tests' executables are built, by make test (road_tests), so the

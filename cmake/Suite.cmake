@@ -86,10 +86,10 @@ function(_suite_road_tests)
     if("desktop" IN_LIST labels)
       set_property(TEST ${t} APPEND PROPERTY LABELS desktop_road)
     elseif(NOT SUITE_SANITIZE)
-      # A walk spends its time waiting for windows, not computing: the
-      # release tree's road run (make test) gives ctest two slots a core,
-      # and every other road test takes two, so walks run beside the
-      # computing tests without crowding them.
+      # A walk spends its time waiting for windows, not computing, and
+      # most other road tests wait on the programs and judges they run:
+      # the release tree's road run (make test) gives ctest four slots a
+      # core, a walk takes one and every other road test two.
       set_property(TEST ${t} PROPERTY PROCESSORS 2)
     endif()
     if(TARGET ${t})
