@@ -963,39 +963,6 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         const double mid = (lo + hi) / 2;
         if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
             return FinishStrip(&ws, P, B, K, L1, L2, false);
-        // P holds nothing at an end of the strip however deep under the
-        // strip it is looked for, and no other bend's line of P is near:
-        // the strip runs on past P's own edge (a corner of P narrower than
-        // a right angle only narrows P at the line, and another strip at a
-        // corner takes P's material there).
-        auto endsBefore = [&](double a) {
-            for (double depth : {d, width / 4, width / 2, 3 * width / 4, width - d}) {
-                const Point2d q = *E1 + D * a + U * depth;
-                if (OutlineHolds(pieceP, q)) return false;
-                for (const fold_detail::Sub& sub : pieceP.subs)
-                    for (const fold_detail::Edge& e : sub.outline)
-                        if (e.IsBendLine() && !(std::fabs(near.Side(e.S())) < Tol() && std::fabs(near.Side(e.E())) < Tol()) &&
-                            e.geom.Distance(q) < width)
-                            return false;
-            }
-            return true;
-        };
-        // Not where P runs on beside the strip's other end: there a corner
-        // of P cutting across the band beside this end leaves P nothing
-        // under it, and P keeps its material beside the strip.
-        if (holds(mid) && ((endsBefore(lo + d) && !holds(hi + d)) || (endsBefore(hi - d) && !holds(lo - d)))) {
-            // A strip running on past P's edge (a flange wider than the
-            // edge it hangs on): P gives up its run-on beyond the line,
-            // which lies under the strip, and the strip's near line is cut
-            // where P's new edge ends, a plain edge beside P.
-            if (ws.SplitFlange(&L1, P, N1, 0, 2, 1) == 0) {
-                fold_detail::GiveFigures(flat, N1, P, true);
-                fold_detail::DropFlange(flat, N1);
-                fold_detail::DropFlange(flat, N2);
-                CutLineToFace(flat, B, P, L1);
-                return FinishStrip(&ws, P, B, K, L1, L2, false);
-            }
-        }
         if (!holds(mid) && NearLinePieces(pieceP, near) > 1 &&
             NearLinePieces(pieceB, near) > 1) {
             // P and the strip already meet on the near line round the two
