@@ -485,6 +485,17 @@ class SheetPartsTest : public foldtest::FoldTest {
 public:
     // Case i of a seeded family, checked against its own text and area;
     // false, with the case printed, where it fails.
+    // Live FLANGE records of the flat pattern outside its flange tree (the
+    // root is the first record).
+    static int StrayFlanges(ModelDb* flat) {
+        int stray = 0;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            FlangeHandle h(flat, id);
+            if (h.RawId() > 0 && h.Buffer().Parent() == 0) ++stray;
+        }
+        return stray;
+    }
+
     bool CheckCase(int i, const PartDef& def) {
         Check(def, Text(def), ExpectedArea(def));
         if (!HasFailure()) return true;
@@ -498,6 +509,7 @@ public:
         SCOPED_TRACE(def.what);
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0) << "work records left in the flat pattern:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
