@@ -299,23 +299,39 @@ bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
 }
 
 // P running on over the near line into the strip, as wide as the strip
-// there, with a cut-out of P reaching over the line: P is cut along the
-// line (the cut-out's near part a notch of P's new edge, its far part one
-// of the band of P beyond the line), and the strip's near part up to a line
-// Lt across it takes the band's shape there: the strip and the band are cut
-// along Lt (the band only where it runs on past Lt) and the strip's far
-// part is joined to the band's near part. Lt is the band's own far edge
-// when that lies inside the strip, else a line between the cut-outs' far
-// parts and the strip's far line. False, P and the strip as they were, for
-// any other shape: material of P beside the strip, a band reaching past
-// the strip's ends or not meeting its sides along straight edges, a
-// cut-out reaching over the strip's far line.
+// there, with a cut-out of P reaching over the line or lying beyond it
+// under the strip: P is cut along the line (a crossing cut-out's near part
+// a notch of P's new edge, its far part one of the band of P beyond the
+// line, a cut-out beyond the line one of the band's), and the strip's near
+// part up to a line Lt across it takes the band's shape there: the strip
+// and the band are cut along Lt (the band only where it runs on past Lt)
+// and the strip's far part is joined to the band's near part. Lt is the
+// band's own far edge when that lies inside the strip, else a line between
+// the cut-outs and the strip's far line. False, P and the strip as they
+// were, for any other shape: material of P beside the strip, a band
+// reaching past the strip's ends or not meeting its sides along straight
+// edges, a cut-out reaching over the strip's far line.
 bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
                                 const fold_detail::Piece& pieceP, const fold_detail::Piece& pieceB,
                                 const Entity2d& L1, const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo,
                                 double hi, double width) {
-    if (pieceB.subs.size() != 1 || !CutOutAcross(pieceP, L1)) return false;
     const double tol = Tol();
+    // A cut-out of P lying wholly beyond the line under the strip is one of
+    // the strip's, as one reaching over the line gives the strip its far part.
+    auto beyondLine = [&]() {
+        for (const fold_detail::Sub& sub : pieceP.subs)
+            for (const fold_detail::Loop& c : sub.cutouts) {
+                bool inside = !c.empty();
+                for (const fold_detail::Edge& e : c)
+                    for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                        const double a = Across(q, E1, D), u = Across(q, E1, U);
+                        inside = inside && u > tol && u < width - tol && a > lo + tol && a < hi - tol;
+                    }
+                if (inside) return true;
+            }
+        return false;
+    };
+    if (pieceB.subs.size() != 1 || !(CutOutAcross(pieceP, L1) || beyondLine())) return false;
     const std::int32_t near = fold_detail::AppendLooseFlange(flat, kFlangeType);
     const std::int32_t band = fold_detail::AppendLooseFlange(flat, kFlangeType);
     const std::int32_t bandNear = fold_detail::AppendLooseFlange(flat, kFlangeType);
@@ -330,9 +346,7 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
     const int collect = KeepCrossingsIn(ws, flat, P, L1, E1, D, lo, hi) ? 0 : 1;
     if (ws->SplitFlange(&L1, P, near, band, 2, collect) != 0) return drop(false);
     fold_detail::Piece pieceBand;
-    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1 ||
-        !pieceBand.subs[0].cutouts.empty())
-        return drop(false);
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
     auto onSide = [&](const Point2d& q) {
         const double a = Across(q, E1, D);
         return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
@@ -358,6 +372,15 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
         farEdge = farEdge || (e.IsLine() && std::fabs(u0 - u1) < tol && onSide(q[0]) && onSide(q[1]) &&
                               std::fabs(Across(q[0], E1, D) - Across(q[1], E1, D)) > hi - lo - 2 * tol);
     }
+    // The band's own cut-outs (P's holes beyond the line) go along with it:
+    // they lie inside the strip's span and count with the cut-outs' far parts.
+    for (const fold_detail::Loop& c : pieceBand.subs[0].cutouts)
+        for (const fold_detail::Edge& e : c)
+            for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                const double a = Across(x, E1, D);
+                if (a < lo + tol || a > hi - tol) return drop(false);
+                cuts = std::max(cuts, Across(x, E1, U));
+            }
     const bool shallow = farEdge && depth > tol && depth < width - tol;
     const double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
     if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
