@@ -1393,11 +1393,14 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
         {
             // A new radius is refused: the strip's new lines would leave the
             // parent where the strip runs past it. The part stays as it was.
+            // The part's radii are inside radii, whichever way it bends: so
+            // is the new one (as an outside radius it may be below the
+            // thickness, a refusal of its own).
             PartModel part(nullptr, nullptr);
             ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
             OperationVisitor op(&part, nullptr);
             const double a = p.flanges[1].angle;
-            EXPECT_EQ(op.ModifyBend(2, b.r + 1, a <= 0 ? 1 : 0, std::fabs(a), b.k, 0, 0, 0, 0, 0), 3) << p.what;
+            EXPECT_EQ(op.ModifyBend(2, b.r + 1, 1, std::fabs(a), b.k, 0, 0, 0, 0, 0), 3) << p.what;
             EXPECT_NE(op.Failure().find("runs on past the edge"), std::string::npos) << op.Failure();
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
         }
