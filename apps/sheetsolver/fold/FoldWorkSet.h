@@ -73,9 +73,11 @@ public:
     // crosses with point mode 0 the point mode 1.
     int PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark);
     // Joins B into A along shared bend lines; the result goes to A (target 0
-    // or A), B or the target (appended). retry: lines that overlap only in
-    // part are aligned first. fit: each polyline (POLY_L) of the result
-    // becomes the one arc or line it fits.
+    // or A), B or the target (appended). A bend line of B that A's bend
+    // lines cover only in part (a strip running on past the piece's edge)
+    // is cut where they end, the rest a plain edge of B. retry: lines that
+    // overlap only in part are aligned first. fit: each polyline (POLY_L) of
+    // the result becomes the one arc or line it fits.
     int JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit);
     // The same for flanges of any number of pieces, piece by piece (multi 1)
     // in four passes (b's marked pieces into a's, a's marked ones into b's,

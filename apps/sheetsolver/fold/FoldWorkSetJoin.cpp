@@ -26,6 +26,82 @@
 
 #include "lib/geometry/Entity2d.h"
 
+namespace {
+
+// B's bend lines that one or more of A's bend lines lie on the other way
+// over part of their length only (a strip running on past the edge of the
+// piece it meets): each is cut where A's lines end, the spans facing a line
+// of A stay bend lines (to be mated), the others become plain edges.
+// False, nothing written, when no line of B had to be cut.
+bool CutPartlyFacedLines(ModelDb* db, std::int32_t A, std::int32_t B) {
+    fold_detail::Piece a, b;
+    if (!fold_detail::ReadPiece(db, A, &a) || !fold_detail::ReadPiece(db, B, &b)) return false;
+    const double tol = fold_detail::Tol();
+    struct Span {
+        double lo, hi;
+    };
+    bool changed = false;
+    for (const fold_detail::Sub& sb : b.subs)
+        for (const fold_detail::Edge& e : sb.outline) {
+            if (!e.IsLine() || !e.IsBendLine() || e.source <= 0) continue;
+            if (e.partner > 0 && db->OwningFlange(1, e.partner, nullptr) > 0) continue;
+            const Point2d s = e.S(), t = e.E();
+            const double len = std::hypot(t.x() - s.x(), t.y() - s.y());
+            if (len < tol) continue;
+            const Vector2d d((t.x() - s.x()) / len, (t.y() - s.y()) / len);
+            auto along = [&](const Point2d& q) { return (q.x() - s.x()) * d.x() + (q.y() - s.y()) * d.y(); };
+            auto off = [&](const Point2d& q) { return std::fabs((q.x() - s.x()) * d.y() - (q.y() - s.y()) * d.x()); };
+            std::vector<Span> faced;
+            bool exact = false;
+            for (const fold_detail::Sub& sa : a.subs)
+                for (const fold_detail::Edge& f : sa.outline) {
+                    if (!f.IsLine() || !f.IsBendLine() || off(f.S()) > tol || off(f.E()) > tol) continue;
+                    const double u0 = along(f.E()), u1 = along(f.S());
+                    if (u1 - u0 < tol) continue;  // not the other way
+                    if (std::fabs(u0) < tol && std::fabs(u1 - len) < tol) exact = true;
+                    const double lo = std::max(u0, 0.0), hi = std::min(u1, len);
+                    if (hi - lo > tol) faced.push_back({lo, hi});
+                }
+            if (exact || faced.empty()) continue;
+            std::vector<double> cuts{0.0, len};
+            for (const Span& f : faced)
+                for (double u : {f.lo, f.hi})
+                    if (u > tol && u < len - tol) cuts.push_back(u);
+            std::sort(cuts.begin(), cuts.end());
+            std::vector<double> at{cuts.front()};
+            for (double u : cuts)
+                if (u - at.back() > tol) at.push_back(u);
+            at.back() = len;
+            if (at.size() < 3) continue;
+            auto point = [&](double u) { return u >= len ? t : Point2d(s.x() + d.x() * u, s.y() + d.y() * u); };
+            auto modeOf = [&](double u0, double u1) {
+                const double m = (u0 + u1) / 2;
+                for (const Span& f : faced)
+                    if (m > f.lo && m < f.hi) return e.pointMode;
+                return 1;
+            };
+            // The new pieces first, last one first, each right after the
+            // line (appending rewrites its links); then the line itself.
+            ModelCursor c(1);
+            for (std::size_t k = at.size() - 1; k >= 2; --k) {
+                if (db->Read(1, e.source, &c) != e.source) return changed;
+                Entity2d piece = e.geom;
+                piece.SetLine(point(at[k - 1]), point(at[k]));
+                db->AddElement2d(piece, modeOf(at[k - 1], at[k]), 1, &c);
+                db->Flush(1, &c);
+            }
+            Entity2d first = e.geom;
+            first.SetLine(s, point(at[1]));
+            db->UpdateElement2d(e.source, first, &c);
+            ElementHandle h(db, e.source);
+            h.Buffer().SetPointMode(modeOf(at[0], at[1]));
+            changed = true;
+        }
+    return changed;
+}
+
+}  // namespace
+
 int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit) {
     if (A == 0 || B == 0 || A == B) return status_ = 1;
     ModelDb* db = model_;
@@ -85,6 +161,10 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
         }
     };
     bool joined = walkA();
+    if (!joined && CutPartlyFacedLines(db, A, B)) {
+        clearT();
+        joined = walkA();
+    }
     if (!joined && retry) {
         // B's bend lines aligned with A's outline, and once more.
         SplitLineVisitor align(db, this, nullptr, nullptr, A, 0, nullptr, nullptr,

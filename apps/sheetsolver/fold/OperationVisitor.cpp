@@ -299,139 +299,6 @@ int NearLinePieces(const fold_detail::Piece& p, const fold_detail::CutLine& line
     return count;
 }
 
-// P running on over the near line into the strip, as wide as the strip
-// there, with a cut-out of P reaching over the line: P is cut along the
-// line (the cut-out's near part a notch of P's new edge), and the strip
-// takes the cut-out's far part as a notch of its near edge, the band of P
-// beyond the line dropped. False, nothing written, for any other shape:
-// material of P beside the strip, a band deeper than the strip or a
-// cut-out that does not end inside it.
-bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold_detail::Piece& pieceP,
-                       const fold_detail::Piece& pieceB, const fold_detail::CutLine& near, double lo, double hi,
-                       double depth) {
-    const double tol = Tol();
-    const Point2d& o = near.origin;
-    const Vector2d n = near.normal();
-    bool crossed = false;
-    for (const fold_detail::Sub& s : pieceP.subs)
-        for (const fold_detail::Loop& c : s.cutouts) {
-            bool before = false, beyond = false;
-            for (const fold_detail::Edge& e : c)
-                // Ends and inner points: a circle starts and ends at one
-                // point, which may lie on the line.
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    const double u = Across(q, o, n);
-                    before = before || u < -tol;
-                    beyond = beyond || u > tol;
-                }
-            crossed = crossed || (before && beyond);
-        }
-    if (!crossed || pieceB.subs.size() != 1) return false;
-    fold_detail::Piece kept, band;
-    int tags = 0;
-    // The strip's near edge: one bend line on the near line over the span.
-    const fold_detail::Loop& outline = pieceB.subs[0].outline;
-    int nearAt = -1, count = 0;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        const fold_detail::Edge& e = outline[i];
-        if (e.IsBendLine() && e.IsLine() && std::fabs(Across(e.S(), o, n)) < tol && std::fabs(Across(e.E(), o, n)) < tol) {
-            nearAt = static_cast<int>(i);
-            ++count;
-        }
-    }
-    if (count != 1) return false;
-    const fold_detail::Edge nearEdge = outline[static_cast<std::size_t>(nearAt)];
-    const double a0 = Across(nearEdge.S(), o, near.dir), a1 = Across(nearEdge.E(), o, near.dir);
-    if (std::fabs(std::max(a0, a1) - hi) > tol || std::fabs(std::min(a0, a1) - lo) > tol) return false;
-    if (fold_detail::SplitPiece(pieceP, near, nullptr, 3, nearEdge.pointMode, &tags, &kept, &band) == 0) return false;
-    if (band.subs.size() != 1) {
-        // P runs on beyond the line beside the strip too, with its own
-        // material (relief slots beside a tab): only the span under the
-        // strip is cut, between the crossings there, paired.
-        std::vector<Point2d> selected;
-        for (const fold_detail::Crossing& x : fold_detail::Crossings(pieceP, near)) {
-            const double a = near.Abscissa(x.point);
-            if (a < lo - tol || a > hi + tol) continue;
-            if (!selected.empty() && std::fabs(near.Abscissa(selected.back()) - a) < tol) continue;
-            selected.push_back(x.point);
-        }
-        tags = 0;
-        if (selected.size() < 2 || selected.size() % 2 != 0 ||
-            fold_detail::SplitPiece(pieceP, near, &selected, 3, nearEdge.pointMode, &tags, &kept, &band) == 0)
-            return false;
-    }
-    if (band.subs.size() != 1 || !band.subs[0].cutouts.empty()) return false;
-    // The band lies along the strip only (it may run deeper than the
-    // strip is wide: only its edge on the line goes to the strip).
-    for (const fold_detail::Edge& e : band.subs[0].outline)
-        for (const Point2d& q : {e.S(), e.E()}) {
-            const double a = Across(q, o, near.dir);
-            if (a < lo - tol || a > hi + tol) return false;
-        }
-    // The band's outline from its first edge on the near line to its last,
-    // in its own order, replaces the strip's near edge: the bend-line
-    // pieces and the far parts of the cut-outs between them.
-    const fold_detail::Loop& b = band.subs[0].outline;
-    auto onNear = [&](const fold_detail::Edge& e) {
-        return e.IsBendLine() && std::fabs(Across(e.S(), o, n)) < tol && std::fabs(Across(e.E(), o, n)) < tol;
-    };
-    // The run holds every edge on the line and runs from the strip's
-    // near edge's start to its end: a cut-out's far part lies between two
-    // of them, and the band's sides and far edge lie outside it, wherever
-    // the loop starts. The run the other way round the loop starts and
-    // ends where a cut-out meets the line, however few edges it has (a
-    // hexagon's far part has more than the band's three sides); of the
-    // runs that fit, the shortest.
-    const std::size_t m = b.size();
-    std::size_t first = m, last = m, shortest = m + 1;
-    for (std::size_t i = 0; i < m; ++i) {
-        if (!onNear(b[i]) || onNear(b[(i + m - 1) % m])) continue;
-        std::size_t end = i, length = 0;
-        for (std::size_t k = 1; k < m; ++k)
-            if (onNear(b[(i + k) % m])) {
-                end = (i + k) % m;
-                length = k;
-            }
-        const bool fits = std::fabs(Across(b[i].S(), o, near.dir) - a0) < tol &&
-                          std::fabs(Across(b[end].E(), o, near.dir) - a1) < tol;
-        if (fits && length < shortest) {
-            shortest = length;
-            first = i;
-            last = end;
-        }
-    }
-    if (first == m) return false;
-    fold_detail::Loop chain;
-    for (std::size_t i = first;; i = (i + 1) % m) {
-        fold_detail::Edge e = b[i];
-        if (!onNear(e)) {
-            e.source = 0;
-            e.partner = 0;
-            e.partnerMode = 0;
-            e.group = 0;
-        } else {
-            e.source = 0;
-            e.partner = 0;
-        }
-        chain.push_back(e);
-        if (i == last) break;
-    }
-    const double c0 = Across(chain.front().S(), o, near.dir), c1 = Across(chain.back().E(), o, near.dir);
-    if (std::fabs(c0 - a0) > tol || std::fabs(c1 - a1) > tol) return false;
-    // The cut-outs' far parts the strip takes lie inside it.
-    for (const fold_detail::Edge& e : chain)
-        for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
-            if (Across(q, o, n) > depth - tol) return false;
-    fold_detail::Piece strip = pieceB;
-    fold_detail::Loop& target = strip.subs[0].outline;
-    target.erase(target.begin() + nearAt);
-    target.insert(target.begin() + nearAt, chain.begin(), chain.end());
-    if (!fold_detail::WritePiece(flat, P, &kept, 0) || !fold_detail::WritePiece(flat, B, &strip, 0)) return false;
-    fold_detail::LinkTags(flat, {&kept, &strip});
-    return true;
-}
-
 // Whether the piece holds material beyond the line (on its left).
 bool RunsOnBeside(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
     fold_detail::Piece forward, reverse;
@@ -623,6 +490,127 @@ bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
             if (before && beyond) return true;
         }
     return false;
+}
+
+// P running on over the near line into the strip, as wide as the strip
+// there, with a cut-out of P reaching over the line or lying beyond it
+// under the strip: P is cut along the line (a crossing cut-out's near part
+// a notch of P's new edge, its far part one of the band of P beyond the
+// line, a cut-out beyond the line one of the band's), and the strip's near
+// part up to a line Lt across it takes the band's shape there: the strip
+// and the band are cut along Lt (the band only where it runs on past Lt)
+// and the strip's far part is joined to the band's near part. Lt is the
+// band's own far edge when that lies inside the strip, else a line between
+// the cut-outs and the strip's far line. False, P and the strip as they
+// were, for any other shape: material of P beside the strip, a band
+// reaching past the strip's ends or not meeting its sides along straight
+// edges, a cut-out reaching over the strip's far line.
+bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                const fold_detail::Piece& pieceP, const fold_detail::Piece& pieceB,
+                                const Entity2d& L1, const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo,
+                                double hi, double width) {
+    const double tol = Tol();
+    // A cut-out of P lying wholly beyond the line under the strip is one of
+    // the strip's, as one reaching over the line gives the strip its far part.
+    auto beyondLine = [&]() {
+        for (const fold_detail::Sub& sub : pieceP.subs)
+            for (const fold_detail::Loop& c : sub.cutouts) {
+                bool inside = !c.empty();
+                for (const fold_detail::Edge& e : c)
+                    for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                        const double a = Across(q, E1, D), u = Across(q, E1, U);
+                        inside = inside && u > tol && u < width - tol && a > lo + tol && a < hi - tol;
+                    }
+                if (inside) return true;
+            }
+        return false;
+    };
+    if (pieceB.subs.size() != 1 || !(CutOutAcross(pieceP, L1) || beyondLine())) return false;
+    const std::int32_t near = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    const std::int32_t bandNear = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    const std::int32_t beyond = fold_detail::AppendLooseFlange(flat, kBendType);
+    auto drop = [&](bool result) {
+        for (std::int32_t id : {near, band, bandNear, beyond}) fold_detail::DropFlange(flat, id);
+        return result;
+    };
+    if (!near || !band || !bandNear || !beyond) return drop(false);
+    // Where P runs on beside the strip too (relief slots beside a tab), only
+    // the span under the strip is cut.
+    const int collect = KeepCrossingsIn(ws, flat, P, L1, E1, D, lo, hi) ? 0 : 1;
+    if (ws->SplitFlange(&L1, P, near, band, 2, collect) != 0) return drop(false);
+    fold_detail::Piece pieceBand;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
+    auto onSide = [&](const Point2d& q) {
+        const double a = Across(q, E1, D);
+        return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
+    };
+    // How deep the band runs, how deep the cut-outs' far parts (its edges
+    // off the line and off the strip's sides) reach, and whether its far
+    // edge runs straight across the strip's whole span.
+    double depth = 0, cuts = 0;
+    bool farEdge = false;
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline) {
+        const Point2d q[3] = {e.S(), e.E(), e.geom.PointAt(0.5)};
+        bool inner = true, onNear = true;
+        for (const Point2d& x : q) {
+            const double a = Across(x, E1, D), u = Across(x, E1, U);
+            if (a < lo - tol || a > hi + tol) return drop(false);
+            depth = std::max(depth, u);
+            inner = inner && !onSide(x);
+            onNear = onNear && std::fabs(u) < tol;
+        }
+        if (inner && !onNear)
+            for (const Point2d& x : q) cuts = std::max(cuts, Across(x, E1, U));
+        const double u0 = Across(q[0], E1, U), u1 = Across(q[1], E1, U);
+        farEdge = farEdge || (e.IsLine() && std::fabs(u0 - u1) < tol && onSide(q[0]) && onSide(q[1]) &&
+                              std::fabs(Across(q[0], E1, D) - Across(q[1], E1, D)) > hi - lo - 2 * tol);
+    }
+    // The band's own cut-outs (P's holes beyond the line) go along with it:
+    // they lie inside the strip's span and count with the cut-outs' far parts.
+    for (const fold_detail::Loop& c : pieceBand.subs[0].cutouts)
+        for (const fold_detail::Edge& e : c)
+            for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                const double a = Across(x, E1, D);
+                if (a < lo + tol || a > hi - tol) return drop(false);
+                cuts = std::max(cuts, Across(x, E1, U));
+            }
+    const bool shallow = farEdge && depth > tol && depth < width - tol;
+    const double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
+    if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
+    // The band and the strip meet the strip's sides along straight edges
+    // from the near line to Lt, the same edges where both end on them.
+    auto straightSides = [&](const fold_detail::Piece& piece) {
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                for (const Point2d& x : {e.S(), e.E()}) {
+                    const double u = Across(x, E1, U);
+                    if (onSide(x) && u > tol && u < t - tol) return false;
+                }
+        return true;
+    };
+    if (!straightSides(pieceBand) || !straightSides(pieceB)) return drop(false);
+    Entity2d Lt;
+    const Point2d at = E1 + U * t;
+    Lt.SetLine(at, at + D);
+    std::int32_t shaped = band;
+    if (!shallow) {
+        if (ws->SplitFlange(&Lt, band, bandNear, 0, 2, 1) != 0) return drop(false);
+        shaped = bandNear;
+    }
+    if (ws->SplitFlange(&Lt, B, 0, beyond, 2, 1) != 0) return drop(false);
+    fold_detail::Piece farPart, nearPart;
+    if (!fold_detail::ReadPiece(flat, beyond, &farPart) || !fold_detail::ReadPiece(flat, shaped, &nearPart))
+        return drop(false);
+    const double expected = fold_detail::PieceArea(farPart) + fold_detail::PieceArea(nearPart);
+    if (ws->JoinFlanges(beyond, shaped, beyond, 1, 0, 0) != 0) return drop(false);
+    fold_detail::Piece joined;
+    if (!fold_detail::ReadPiece(flat, beyond, &joined) || joined.subs.size() != 1 ||
+        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
+        return drop(false);
+    fold_detail::GiveFigures(flat, near, P, true);
+    fold_detail::GiveFigures(flat, beyond, B, true);
+    return drop(true);
 }
 
 // A cut-out of the child across the far line, where the strip meets the
@@ -1155,40 +1143,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // the near line must not read as P ending there.
         auto holds = [&](double a) { return OutlineHolds(pieceP, *E1 + D * a + U * d); };
         const double mid = (lo + hi) / 2;
-        if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
+        if (holds(mid) && ShareCutOutsAcrossNearLine(&ws, flat, P, B, pieceP, pieceB, L1, *E1, D, U, lo, hi, width)) {
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
             return FinishStrip(&ws, P, B, K, L1, L2, false);
-        // P holds nothing at an end of the strip however deep under the
-        // strip it is looked for, and no other bend's line of P is near:
-        // the strip runs on past P's own edge (a corner of P narrower than
-        // a right angle only narrows P at the line, and another strip at a
-        // corner takes P's material there).
-        auto endsBefore = [&](double a) {
-            for (double depth : {d, width / 4, width / 2, 3 * width / 4, width - d}) {
-                const Point2d q = *E1 + D * a + U * depth;
-                if (OutlineHolds(pieceP, q)) return false;
-                for (const fold_detail::Sub& sub : pieceP.subs)
-                    for (const fold_detail::Edge& e : sub.outline)
-                        if (e.IsBendLine() && !(std::fabs(near.Side(e.S())) < Tol() && std::fabs(near.Side(e.E())) < Tol()) &&
-                            e.geom.Distance(q) < width)
-                            return false;
-            }
-            return true;
-        };
-        // Not where P runs on beside the strip's other end: there a corner
-        // of P cutting across the band beside this end leaves P nothing
-        // under it, and P keeps its material beside the strip.
-        if (holds(mid) && ((endsBefore(lo + d) && !holds(hi + d)) || (endsBefore(hi - d) && !holds(lo - d)))) {
-            // A strip running on past P's edge (a flange wider than the
-            // edge it hangs on): P gives up its run-on beyond the line,
-            // which lies under the strip, and the strip's near line is cut
-            // where P's new edge ends, a plain edge beside P.
-            if (ws.SplitFlange(&L1, P, N1, 0, 2, 1) == 0) {
-                fold_detail::GiveFigures(flat, N1, P, true);
-                fold_detail::DropFlange(flat, N1);
-                fold_detail::DropFlange(flat, N2);
-                CutLineToFace(flat, B, P, L1);
-                return FinishStrip(&ws, P, B, K, L1, L2, false);
-            }
         }
         if (!holds(mid) && NearLinePieces(pieceP, near) > 1 &&
             NearLinePieces(pieceB, near) > 1) {

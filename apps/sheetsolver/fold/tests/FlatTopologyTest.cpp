@@ -345,6 +345,48 @@ TEST_F(FlatTopologyTest, JoinsAlongSharedBendLines) {
         EXPECT_EQ(Read(A).subs.size(), 1u);
     }
     {
+        // A strip running on past the piece's edge at one end or both (a
+        // flange wider than the edge it hangs on): without retry, the
+        // strip's line is cut where the piece's ends; the span facing the
+        // piece stays a bend line, mated with the piece's, the rest of the
+        // line is a plain edge of the strip. The join goes to a record of
+        // its own, so that the piece keeps the line its mate names.
+        struct Run {
+            double x0, x1;
+            int plain;
+        };
+        for (const Run& run : {Run{0, 25, 1}, Run{-5, 25, 2}, Run{-5, 20, 1}}) {
+            SCOPED_TRACE(testing::Message() << "strip " << run.x0 << ".." << run.x1);
+            const std::int32_t A = Flange(9, {flange});
+            const std::int32_t B = Flange(11, {{Rect(run.x0, 10, run.x1, 14), {}, {2, 1, 3, 1}}});
+            const std::int32_t T = Empty(9);
+            FoldWorkSet ws(&flat);
+            ASSERT_EQ(ws.JoinPair(A, B, T, 0, 0), 0);
+            const fold_detail::Piece j = Read(T);
+            ASSERT_EQ(j.subs.size(), 1u);
+            EXPECT_NEAR(fold_detail::PieceArea(j), 200 + 4 * (run.x1 - run.x0), 1e-9);
+            EXPECT_NEAR(Area(A), 200, 1e-9);
+            EXPECT_NEAR(Area(B), 4 * (run.x1 - run.x0), 1e-9) << "the strip keeps its material";
+            int plain = 0, near = 0;
+            const fold_detail::Piece strip = Read(B);
+            ASSERT_EQ(strip.subs.size(), 1u);
+            for (const fold_detail::Edge& e : strip.subs[0].outline) {
+                if (std::fabs(e.S().y() - 10) > 1e-9 || std::fabs(e.E().y() - 10) > 1e-9) continue;
+                if (!e.IsBendLine()) {
+                    ++plain;
+                    continue;
+                }
+                ++near;
+                EXPECT_NEAR(std::min(e.S().x(), e.E().x()), 0, 1e-9);
+                EXPECT_NEAR(std::max(e.S().x(), e.E().x()), 20, 1e-9);
+                ASSERT_GT(e.partner, 0);
+                EXPECT_EQ(flat.OwningFlange(1, e.partner, nullptr), A) << "mated with the piece's line";
+            }
+            EXPECT_EQ(near, 1);
+            EXPECT_EQ(plain, run.plain);
+        }
+    }
+    {
         // Two pieces sharing two segments around a gap: an outline and a
         // cut-out made of the halves.
         const Poly lower = {Point2d(0, 0), Point2d(30, 0), Point2d(30, 10), Point2d(20, 10), Point2d(20, 8),

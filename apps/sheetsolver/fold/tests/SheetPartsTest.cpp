@@ -485,6 +485,17 @@ class SheetPartsTest : public foldtest::FoldTest {
 public:
     // Case i of a seeded family, checked against its own text and area;
     // false, with the case printed, where it fails.
+    // Live FLANGE records of the flat pattern outside its flange tree (the
+    // root is the first record).
+    static int StrayFlanges(ModelDb* flat) {
+        int stray = 0;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            FlangeHandle h(flat, id);
+            if (h.RawId() > 0 && h.Buffer().Parent() == 0) ++stray;
+        }
+        return stray;
+    }
+
     bool CheckCase(int i, const PartDef& def) {
         Check(def, Text(def), ExpectedArea(def));
         if (!HasFailure()) return true;
@@ -498,6 +509,7 @@ public:
         SCOPED_TRACE(def.what);
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0) << "work records left in the flat pattern:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
@@ -1512,6 +1524,23 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
     sliver.flanges[0].holes.push_back(six);
     sliver.what = "hexagon across the near line, its near part a sliver";
     CheckCase(1, sliver);
+    // A tab with relief slots over a hexagon lying wholly in the root's
+    // run-on beyond the near line, short of it by 0.05: the hexagon is the
+    // strip's. The band holding it was dropped with it.
+    RootShape slots(105, 83);
+    slots.AddNotch(2, 34, 35, 7.5);
+    slots.AddNotch(2, 67, 68, 7.5);
+    PartDef beyond;
+    beyond.t = 2;
+    beyond.flanges.push_back(Root(slots.Outline()));
+    beyond.flanges.push_back(OnRootEdge(2, 2, 105, 83, 35, 32, 17, kPi / 2, 3.5, 0.42));
+    Hole hexagon{3.3829000953276549, 51, 2.3870816771487711, false, {}};
+    hexagon.poly = {{3.3829000953276549, 48.612918322851229}, {5.4501734686468559, 49.806459161425614},
+                    {5.4501734686468559, 52.193540838574386}, {3.3829000953276553, 53.387081677148771},
+                    {1.3156267220084543, 52.193540838574393}, {1.3156267220084525, 49.806459161425614}};
+    beyond.flanges[0].holes.push_back(hexagon);
+    beyond.what = "tab with relief slots, a hexagon of the root wholly beyond the near line";
+    CheckCase(2, beyond);
 }
 
 namespace {
