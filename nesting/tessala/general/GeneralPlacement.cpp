@@ -48,6 +48,20 @@ RemnantModule& Module() {
     return m;
 }
 
+// The share of the run's time the searches leave to the fill of what they
+// did not lay (fillers, left-over areas): they end that much early.
+constexpr double kFillShare = 0.1;
+// Road A's share of a sheet's time (road B, which usually wins, the rest).
+constexpr double kRoadAShare = 0.15;
+
+// Seconds from now until `share` of the run's time limit is used, counted
+// from the start of the run (negative past it).
+double RunSecondsLeft(double share) {
+    const PlaceBudget& b = Module().budget;
+    const double start = b.runBegan > 0 ? b.runBegan : b.runStart > 0 ? b.runStart : general::Now();
+    return start + share * Geo().control.placeTimeLimit - general::Now();
+}
+
 Poly FromPolygon(const NestPolygon* p, bool swap) {
     Poly out;
     const PolyVertex* v = p->head;
@@ -266,6 +280,23 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
     }
 }
 
+// The seconds of `left` a sheet of `sheetArea` gets: its share of the area
+// still to nest.
+double SheetSeconds(double sheetArea, double left) {
+    const RemnantModule& m = Module();
+    double toNest = 0;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next) {
+        const PartType* pt = r->partType;
+        if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
+    }
+    // The area left fills as many sheets as it takes at the fill the
+    // sheets so far reached, not as many as its area alone: sheets that
+    // come out part full would otherwise leave the last ones no time.
+    const double full = m.budget.sheetArea > 0 ? std::clamp(m.budget.laidArea / m.budget.sheetArea, 0.05, 1.0) : 1.0;
+    const double share = toNest > 0 ? std::min(1.0, sheetArea * full / toNest) : 1;
+    return std::max(0.0, left) * share;
+}
+
 general::SearchLimits LimitsForSheet(double sheetArea) {
     const SystemControl& c = Geo().control;
     RemnantModule& m = Module();
@@ -279,19 +310,10 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
         // The run's time is shared among its sheets by the area still to
         // nest: this sheet gets its share of what is left.
         if (m.budget.runStart <= 0) m.budget.runStart = general::Now();
-        const double left = c.placeTimeLimit - m.budget.spent;
-        double toNest = 0;
-        for (const PartRef* r = Engine().runPartList; r; r = r->next) {
-            const PartType* pt = r->partType;
-            if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
-        }
-        // The area left fills as many sheets as it takes at the fill the
-        // sheets so far reached, not as many as its area alone: sheets that
-        // come out part full would otherwise leave the last ones no time.
-        const double full = m.budget.sheetArea > 0 ? std::clamp(m.budget.laidArea / m.budget.sheetArea, 0.05, 1.0) : 1.0;
-        const double share = toNest > 0 ? std::min(1.0, sheetArea * full / toNest) : 1;
-        lim.seconds = std::max(0.0, left) * share;
-        // Nothing left of the budget: the base trial alone.
+        // The searches end a share of the limit early, whatever the work
+        // between them took: the fill of what they leave runs in that share.
+        const double left = RunSecondsLeft(1 - kFillShare);
+        lim.seconds = SheetSeconds(sheetArea, left);
         if (m.road > 0) {
             // Road A places the main list alone, road B everything: B, which
             // usually wins, gets the larger share.
@@ -299,13 +321,14 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
             // sheet), B gets the whole of the sheet's time.
             if (m.sheetSeconds < 0) m.sheetSeconds = lim.seconds;
             if (m.road == 1 && !m.longPartsFirst) m.roadASearched = true;
-            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.15 : m.roadASearched ? 0.85 : 1.0);
+            lim.seconds = m.sheetSeconds * (m.road == 1 ? kRoadAShare : m.roadASearched ? 1 - kRoadAShare : 1.0);
         }
         // The long parts placed ahead of the rest get a tenth.
         if (m.longPartsFirst) lim.seconds *= 0.1;
+        // Nothing left of the budget: the base trial alone.
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
         // A search by trials still ends with the run's time.
-        lim.finishBy = general::Now() + std::max(0.0, left);
+        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft(1));
     }
     return lim;
 }
@@ -443,7 +466,19 @@ bool RunTimeSpent() {
     const double limit = Geo().control.placeTimeLimit;
     const PlaceBudget& b = Module().budget;
     const double start = b.runBegan > 0 ? b.runBegan : b.runStart;
-    return limit > 0 && start > 0 && general::Now() > start + 1.5 * limit;
+    if (!(limit > 0 && start > 0)) return false;
+    const double now = general::Now();
+    return now > start + limit || (b.fillUntil > 0 && now > b.fillUntil);
+}
+
+void BoundRoadFill(StockSheet* sheet, bool on) {
+    RemnantModule& m = Module();
+    m.budget.fillUntil = 0;
+    if (!on || !sheet || Geo().control.placeTimeLimit <= 0) return;
+    if (m.budget.runStart <= 0) m.budget.runStart = general::Now();
+    const double seconds =
+        m.sheetSeconds >= 0 ? m.sheetSeconds : SheetSeconds(sheet->usableX * sheet->usableY, RunSecondsLeft(1 - kFillShare));
+    m.budget.fillUntil = general::Now() + kRoadAShare * seconds;
 }
 
 void ResetRemnantModule() {
@@ -552,7 +587,7 @@ SheetNest* PlaceListInPolygonTurned(PartRef* parts, const NestPolygon* polygon, 
     // Within the run's time, when it has a limit.
     const RemnantModule& m = Module();
     if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0)
-        lim.finishBy = general::Now() + std::max(0.0, Geo().control.placeTimeLimit - m.budget.spent);
+        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft(1));
     lim.seed = static_cast<uint64_t>(static_cast<int64_t>(Geo().control.placeSeed));
     const general::SearchOutcome out = general::Search(pr.problem, lim, {});
     if (out.best.placed.empty()) return nullptr;
