@@ -48,18 +48,20 @@ RemnantModule& Module() {
     return m;
 }
 
-// The share of the run's time the searches leave to the fill of what they
-// did not lay (fillers, left-over areas): they end that much early.
-constexpr double kFillShare = 0.1;
+// The fill of what the searches did not lay (fillers, left-over areas) may
+// run a little past the limit the searches take whole: a twentieth of it, an
+// eighth of a second at least. A share taken from the searches instead
+// costs density where the fill has nothing left to do.
+double FillGrace(double limit) { return std::max(0.125, 0.05 * limit); }
 // Road A's share of a sheet's time (road B, which usually wins, the rest).
 constexpr double kRoadAShare = 0.15;
 
-// Seconds from now until `share` of the run's time limit is used, counted
+// Seconds from now until the run's time limit is used, counted
 // from the start of the run (negative past it).
-double RunSecondsLeft(double share) {
+double RunSecondsLeft() {
     const PlaceBudget& b = Module().budget;
     const double start = b.runBegan > 0 ? b.runBegan : b.runStart > 0 ? b.runStart : general::Now();
-    return start + share * Geo().control.placeTimeLimit - general::Now();
+    return start + Geo().control.placeTimeLimit - general::Now();
 }
 
 Poly FromPolygon(const NestPolygon* p, bool swap) {
@@ -310,9 +312,9 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
         // The run's time is shared among its sheets by the area still to
         // nest: this sheet gets its share of what is left.
         if (m.budget.runStart <= 0) m.budget.runStart = general::Now();
-        // The searches end a share of the limit early, whatever the work
-        // between them took: the fill of what they leave runs in that share.
-        const double left = RunSecondsLeft(1 - kFillShare);
+        // Counted on the run's clock, whatever the work between the searches
+        // took.
+        const double left = RunSecondsLeft();
         lim.seconds = SheetSeconds(sheetArea, left);
         if (m.road > 0) {
             // Road A places the main list alone, road B everything: B, which
@@ -328,7 +330,7 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
         // Nothing left of the budget: the base trial alone.
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
         // A search by trials still ends with the run's time.
-        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft(1));
+        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
     }
     return lim;
 }
@@ -468,7 +470,7 @@ bool RunTimeSpent() {
     const double start = b.runBegan > 0 ? b.runBegan : b.runStart;
     if (!(limit > 0 && start > 0)) return false;
     const double now = general::Now();
-    return now > start + limit || (b.fillUntil > 0 && now > b.fillUntil);
+    return now > start + limit + FillGrace(limit) || (b.fillUntil > 0 && now > b.fillUntil);
 }
 
 void BoundRoadFill(StockSheet* sheet, bool on) {
@@ -477,7 +479,7 @@ void BoundRoadFill(StockSheet* sheet, bool on) {
     if (!on || !sheet || Geo().control.placeTimeLimit <= 0) return;
     if (m.budget.runStart <= 0) m.budget.runStart = general::Now();
     const double seconds =
-        m.sheetSeconds >= 0 ? m.sheetSeconds : SheetSeconds(sheet->usableX * sheet->usableY, RunSecondsLeft(1 - kFillShare));
+        m.sheetSeconds >= 0 ? m.sheetSeconds : SheetSeconds(sheet->usableX * sheet->usableY, RunSecondsLeft());
     m.budget.fillUntil = general::Now() + kRoadAShare * seconds;
 }
 
@@ -587,7 +589,7 @@ SheetNest* PlaceListInPolygonTurned(PartRef* parts, const NestPolygon* polygon, 
     // Within the run's time, when it has a limit.
     const RemnantModule& m = Module();
     if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0)
-        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft(1));
+        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
     lim.seed = static_cast<uint64_t>(static_cast<int64_t>(Geo().control.placeSeed));
     const general::SearchOutcome out = general::Search(pr.problem, lim, {});
     if (out.best.placed.empty()) return nullptr;

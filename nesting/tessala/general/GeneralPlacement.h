@@ -55,10 +55,11 @@ struct PlaceBudget {
 PlaceBudget& PlaceBudgetState();
 // Notes the start of a run (the clock its time limit is counted on).
 void MarkRunBegan();
-// Whether the run's time limit, counted from the start of the run, is
-// spent. The searches leave a share of it to the work that only adds copies
-// to a sheet (fillers, the fill of left-over areas), which looks at this
-// between its steps and past it ends with what it has laid.
+// Whether the run's time limit, counted from the start of the run, and a
+// short grace beyond it are spent (or road A's share of a sheet, while it is
+// bounded). The work that only adds copies to a sheet (fillers, the fill of
+// left-over areas) looks at this between its steps and past it ends with
+// what it has laid.
 bool RunTimeSpent();
 
 }  // namespace tsl
