@@ -329,8 +329,10 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
         if (m.longPartsFirst) lim.seconds *= 0.1;
         // Nothing left of the budget: the base trial alone.
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
-        // A search by trials still ends with the run's time.
+        // A search by trials still ends with the run's time, and even its
+        // base trial with the grace beyond it.
         lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
+        lim.baseBy = lim.finishBy + FillGrace(c.placeTimeLimit);
     }
     return lim;
 }
@@ -588,8 +590,10 @@ SheetNest* PlaceListInPolygonTurned(PartRef* parts, const NestPolygon* polygon, 
     lim.threads = 1;
     // Within the run's time, when it has a limit.
     const RemnantModule& m = Module();
-    if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0)
+    if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0) {
         lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
+        lim.baseBy = lim.finishBy + FillGrace(Geo().control.placeTimeLimit);
+    }
     lim.seed = static_cast<uint64_t>(static_cast<int64_t>(Geo().control.placeSeed));
     const general::SearchOutcome out = general::Search(pr.problem, lim, {});
     if (out.best.placed.empty()) return nullptr;

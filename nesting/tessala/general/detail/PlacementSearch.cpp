@@ -480,9 +480,11 @@ SearchOutcome LaneSearch::Run() {
 void LaneSearch::LayBaseTrial() {
     current_ = BaseGenome(pr_);
     {
-        // The base trial always completes unless the user stops the run.
-        std::vector<Trial> r = RunBatch(pr_, {current_}, 0);
+        // The base trial completes unless the user stops the run or the
+        // run's time and its grace are spent; then it keeps what it laid.
+        std::vector<Trial> r = RunBatch(pr_, {current_}, lim_.baseBy);
         out_.best = r[0];
+        if (!out_.best.complete) MeasureTrial(pr_, out_.best);
         out_.trials = 1;
     }
     currentTrial_ = out_.best;
