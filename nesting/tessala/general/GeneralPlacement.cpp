@@ -327,6 +327,9 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
         }
         // The long parts placed ahead of the rest get a tenth.
         if (m.longPartsFirst) lim.seconds *= 0.1;
+        // The sheet's time was set when its first search began: what came
+        // since (the long parts, road A) may leave less of the run.
+        lim.seconds = std::min(lim.seconds, std::max(0.0, left));
         // Nothing left of the budget: the base trial alone.
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
         // A search by trials still ends with the run's time, and even its
