@@ -53,6 +53,15 @@ RemnantModule& Module() {
 // eighth of a second at least. A share taken from the searches instead
 // costs density where the fill has nothing left to do.
 double FillGrace(double limit) { return std::max(0.125, 0.05 * limit); }
+// The clock time at which the run's time and the grace of its fill are
+// spent (it may have passed).
+double RunGraceEnd() {
+    const PlaceBudget& b = Module().budget;
+    const double start = b.runBegan > 0 ? b.runBegan : b.runStart > 0 ? b.runStart : general::Now();
+    const double limit = Geo().control.placeTimeLimit;
+    return start + limit + FillGrace(limit);
+}
+
 // Road A's share of a sheet's time (road B, which usually wins, the rest).
 constexpr double kRoadAShare = 0.15;
 
@@ -335,7 +344,11 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
         // A search by trials still ends with the run's time, and even its
         // base trial with the grace beyond it.
         lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
-        lim.baseBy = lim.finishBy + FillGrace(c.placeTimeLimit);
+        lim.baseBy = RunGraceEnd();
+        // The run's first search lays copies however late it begins (its
+        // outlines may take the whole limit to make): a run ends with a
+        // layout, not with none as though no part fitted.
+        if (m.budget.sheets == 0) lim.baseBy = std::max(lim.baseBy, general::Now() + FillGrace(c.placeTimeLimit));
     }
     return lim;
 }
@@ -475,7 +488,7 @@ bool RunTimeSpent() {
     const double start = b.runBegan > 0 ? b.runBegan : b.runStart;
     if (!(limit > 0 && start > 0)) return false;
     const double now = general::Now();
-    return now > start + limit + FillGrace(limit) || (b.fillUntil > 0 && now > b.fillUntil);
+    return now > RunGraceEnd() || (b.fillUntil > 0 && now > b.fillUntil);
 }
 
 void BoundRoadFill(StockSheet* sheet, bool on) {
@@ -595,7 +608,7 @@ SheetNest* PlaceListInPolygonTurned(PartRef* parts, const NestPolygon* polygon, 
     const RemnantModule& m = Module();
     if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0) {
         lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
-        lim.baseBy = lim.finishBy + FillGrace(Geo().control.placeTimeLimit);
+        lim.baseBy = RunGraceEnd();
     }
     lim.seed = static_cast<uint64_t>(static_cast<int64_t>(Geo().control.placeSeed));
     const general::SearchOutcome out = general::Search(pr.problem, lim, {});
