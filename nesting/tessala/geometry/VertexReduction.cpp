@@ -315,7 +315,10 @@ bool IsSimpleRing(const Ring& r) {
             active[kept++] = a;
             const std::size_t i = std::min(a, e), j = std::max(a, e);
             if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-            if (SegmentsMeet(r[i], r[(i + 1) % n], r[j], r[(j + 1) % n])) return false;
+            // Edges whose y ranges miss each other cannot meet either.
+            const XY &p = r[i], &q = r[(i + 1) % n], &c = r[j], &d = r[(j + 1) % n];
+            if (std::fmax(p.y, q.y) < std::fmin(c.y, d.y) || std::fmax(c.y, d.y) < std::fmin(p.y, q.y)) continue;
+            if (SegmentsMeet(p, q, c, d)) return false;
         }
         active.resize(kept);
         active.push_back(e);
