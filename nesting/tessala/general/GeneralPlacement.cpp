@@ -48,6 +48,31 @@ RemnantModule& Module() {
     return m;
 }
 
+// The fill of what the searches did not lay (fillers, left-over areas) may
+// run a little past the limit the searches take whole: a twentieth of it, an
+// eighth of a second at least. A share taken from the searches instead
+// costs density where the fill has nothing left to do.
+double FillGrace(double limit) { return std::max(0.125, 0.05 * limit); }
+// The clock time at which the run's time and the grace of its fill are
+// spent (it may have passed).
+double RunGraceEnd() {
+    const PlaceBudget& b = Module().budget;
+    const double start = b.runBegan > 0 ? b.runBegan : b.runStart > 0 ? b.runStart : general::Now();
+    const double limit = Geo().control.placeTimeLimit;
+    return start + limit + FillGrace(limit);
+}
+
+// Road A's share of a sheet's time (road B, which usually wins, the rest).
+constexpr double kRoadAShare = 0.15;
+
+// Seconds from now until the run's time limit is used, counted
+// from the start of the run (negative past it).
+double RunSecondsLeft() {
+    const PlaceBudget& b = Module().budget;
+    const double start = b.runBegan > 0 ? b.runBegan : b.runStart > 0 ? b.runStart : general::Now();
+    return start + Geo().control.placeTimeLimit - general::Now();
+}
+
 Poly FromPolygon(const NestPolygon* p, bool swap) {
     Poly out;
     const PolyVertex* v = p->head;
@@ -266,6 +291,23 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
     }
 }
 
+// The seconds of `left` a sheet of `sheetArea` gets: its share of the area
+// still to nest.
+double SheetSeconds(double sheetArea, double left) {
+    const RemnantModule& m = Module();
+    double toNest = 0;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next) {
+        const PartType* pt = r->partType;
+        if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
+    }
+    // The area left fills as many sheets as it takes at the fill the
+    // sheets so far reached, not as many as its area alone: sheets that
+    // come out part full would otherwise leave the last ones no time.
+    const double full = m.budget.sheetArea > 0 ? std::clamp(m.budget.laidArea / m.budget.sheetArea, 0.05, 1.0) : 1.0;
+    const double share = toNest > 0 ? std::min(1.0, sheetArea * full / toNest) : 1;
+    return std::max(0.0, left) * share;
+}
+
 general::SearchLimits LimitsForSheet(double sheetArea) {
     const SystemControl& c = Geo().control;
     RemnantModule& m = Module();
@@ -279,19 +321,10 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
         // The run's time is shared among its sheets by the area still to
         // nest: this sheet gets its share of what is left.
         if (m.budget.runStart <= 0) m.budget.runStart = general::Now();
-        const double left = c.placeTimeLimit - m.budget.spent;
-        double toNest = 0;
-        for (const PartRef* r = Engine().runPartList; r; r = r->next) {
-            const PartType* pt = r->partType;
-            if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
-        }
-        // The area left fills as many sheets as it takes at the fill the
-        // sheets so far reached, not as many as its area alone: sheets that
-        // come out part full would otherwise leave the last ones no time.
-        const double full = m.budget.sheetArea > 0 ? std::clamp(m.budget.laidArea / m.budget.sheetArea, 0.05, 1.0) : 1.0;
-        const double share = toNest > 0 ? std::min(1.0, sheetArea * full / toNest) : 1;
-        lim.seconds = std::max(0.0, left) * share;
-        // Nothing left of the budget: the base trial alone.
+        // Counted on the run's clock, whatever the work between the searches
+        // took.
+        const double left = RunSecondsLeft();
+        lim.seconds = SheetSeconds(sheetArea, left);
         if (m.road > 0) {
             // Road A places the main list alone, road B everything: B, which
             // usually wins, gets the larger share.
@@ -299,13 +332,23 @@ general::SearchLimits LimitsForSheet(double sheetArea) {
             // sheet), B gets the whole of the sheet's time.
             if (m.sheetSeconds < 0) m.sheetSeconds = lim.seconds;
             if (m.road == 1 && !m.longPartsFirst) m.roadASearched = true;
-            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.15 : m.roadASearched ? 0.85 : 1.0);
+            lim.seconds = m.sheetSeconds * (m.road == 1 ? kRoadAShare : m.roadASearched ? 1 - kRoadAShare : 1.0);
         }
         // The long parts placed ahead of the rest get a tenth.
         if (m.longPartsFirst) lim.seconds *= 0.1;
+        // The sheet's time was set when its first search began: what came
+        // since (the long parts, road A) may leave less of the run.
+        lim.seconds = std::min(lim.seconds, std::max(0.0, left));
+        // Nothing left of the budget: the base trial alone.
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
-        // A search by trials still ends with the run's time.
-        lim.finishBy = general::Now() + std::max(0.0, left);
+        // A search by trials still ends with the run's time, and even its
+        // base trial with the grace beyond it.
+        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
+        lim.baseBy = RunGraceEnd();
+        // The run's first search lays copies however late it begins (its
+        // outlines may take the whole limit to make): a run ends with a
+        // layout, not with none as though no part fitted.
+        if (m.budget.sheets == 0) lim.baseBy = std::max(lim.baseBy, general::Now() + FillGrace(c.placeTimeLimit));
     }
     return lim;
 }
@@ -443,7 +486,19 @@ bool RunTimeSpent() {
     const double limit = Geo().control.placeTimeLimit;
     const PlaceBudget& b = Module().budget;
     const double start = b.runBegan > 0 ? b.runBegan : b.runStart;
-    return limit > 0 && start > 0 && general::Now() > start + 1.5 * limit;
+    if (!(limit > 0 && start > 0)) return false;
+    const double now = general::Now();
+    return now > RunGraceEnd() || (b.fillUntil > 0 && now > b.fillUntil);
+}
+
+void BoundRoadFill(StockSheet* sheet, bool on) {
+    RemnantModule& m = Module();
+    m.budget.fillUntil = 0;
+    if (!on || !sheet || Geo().control.placeTimeLimit <= 0) return;
+    if (m.budget.runStart <= 0) m.budget.runStart = general::Now();
+    const double seconds =
+        m.sheetSeconds >= 0 ? m.sheetSeconds : SheetSeconds(sheet->usableX * sheet->usableY, RunSecondsLeft());
+    m.budget.fillUntil = general::Now() + kRoadAShare * seconds;
 }
 
 void ResetRemnantModule() {
@@ -551,8 +606,10 @@ SheetNest* PlaceListInPolygonTurned(PartRef* parts, const NestPolygon* polygon, 
     lim.threads = 1;
     // Within the run's time, when it has a limit.
     const RemnantModule& m = Module();
-    if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0)
-        lim.finishBy = general::Now() + std::max(0.0, Geo().control.placeTimeLimit - m.budget.spent);
+    if (Geo().control.placeTimeLimit > 0 && m.budget.runStart > 0) {
+        lim.finishBy = general::Now() + std::max(0.0, RunSecondsLeft());
+        lim.baseBy = RunGraceEnd();
+    }
     lim.seed = static_cast<uint64_t>(static_cast<int64_t>(Geo().control.placeSeed));
     const general::SearchOutcome out = general::Search(pr.problem, lim, {});
     if (out.best.placed.empty()) return nullptr;

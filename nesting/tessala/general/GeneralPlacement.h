@@ -48,15 +48,18 @@ struct PlaceBudget {
     // Part area the searches laid and the area of their sheets: how full a
     // sheet comes out in this run.
     double laidArea = 0, sheetArea = 0;
+    // While set (monotonic seconds): the fill counts its time as spent from
+    // there on, before the run's limit (road A's share of a sheet).
+    double fillUntil = 0;
 };
 PlaceBudget& PlaceBudgetState();
 // Notes the start of a run (the clock its time limit is counted on).
 void MarkRunBegan();
-// Whether the run's time limit, counted from the start of the run, and half
-// as much again are spent: work that only adds copies to a sheet (the fill of
-// left-over areas) then ends with what it has laid. The searches take the
-// whole limit, so the fill that comes after them has that half to run in;
-// without it a run that used its time would leave every leftover empty.
+// Whether the run's time limit, counted from the start of the run, and a
+// short grace beyond it are spent (or road A's share of a sheet, while it is
+// bounded). The work that only adds copies to a sheet (fillers, the fill of
+// left-over areas) looks at this between its steps and past it ends with
+// what it has laid.
 bool RunTimeSpent();
 
 }  // namespace tsl

@@ -155,7 +155,9 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
         FillSheetWithPartList(st.mainList, sheet, nest);
         run.sheetPartList = keptSheetList;
     }
+    if (twoRoads) BoundRoadFill(sheet, true);
     FinishRoad(sheet, nest);
+    BoundRoadFill(sheet, false);
     if (!twoRoads) return;
 
     Snapshot afterA;

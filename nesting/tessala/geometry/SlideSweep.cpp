@@ -478,18 +478,48 @@ GapArrays MakeGapArrays(const NestPolygon* p, bool alongX) {
 }
 
 // Vertices of `vs` against the edges of `es`; sign +1 measures edge minus
-// vertex, -1 vertex minus edge.
+// vertex, -1 vertex minus edge. Only the edges whose span across the motion
+// holds a vertex's line can meet it: the vertices are taken in order along
+// that span and the edges come and go as a sweep, so each vertex meets the
+// few edges its line crosses rather than all of them (the least gap is the
+// same in any order).
 void GapPass(const GapArrays& vs, const GapArrays& es, double boxLo, double boxHi, double sign, double* gap) {
+    struct Span {
+        double lo, hi;
+        int32_t k;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<std::size_t>(es.n));
+    for (int32_t k = 1; k <= es.n; ++k) {
+        const double u0 = es.u[k], u1 = es.u[k + 1];
+        if (u0 == u1) continue;
+        spans.push_back({std::fmin(u0, u1) - 0.0001, std::fmax(u0, u1) + 0.0001, k});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo || (a.lo == b.lo && a.k < b.k); });
+    std::vector<int32_t> order;
+    order.reserve(static_cast<std::size_t>(vs.n));
     for (int32_t i = 1; i <= vs.n; ++i) {
         const double v = vs.u[i];
         if (v < boxLo || v > boxHi) continue;
+        order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&vs](int32_t a, int32_t b) { return vs.u[a] < vs.u[b] || (vs.u[a] == vs.u[b] && a < b); });
+    std::vector<std::size_t> active;
+    std::size_t next = 0;
+    for (const int32_t i : order) {
+        const double v = vs.u[i];
+        while (next < spans.size() && spans[next].lo <= v) active.push_back(next++);
+        // A span that ends below this line ends below every later one.
+        std::size_t kept = 0;
+        for (const std::size_t a : active)
+            if (spans[a].hi >= v) active[kept++] = a;
+        active.resize(kept);
         const bool levelNeighbour =
             std::fabs(vs.u[i - 1] - v) < 0.0001 || std::fabs(vs.u[i + 1] - v) < 0.0001;
         const double s = vs.u[i + 1] + vs.u[i - 1] - 2 * v;
-        for (int32_t k = 1; k <= es.n; ++k) {
+        for (const std::size_t a : active) {
+            const int32_t k = spans[a].k;
             const double u0 = es.u[k], u1 = es.u[k + 1];
-            if (u0 == u1) continue;
-            if (v < std::fmin(u0, u1) - 0.0001 || v > std::fmax(u0, u1) + 0.0001) continue;
             double x;
             if (std::fabs(v - u0) >= 0.0001 && std::fabs(v - u1) >= 0.0001) {
                 x = es.w[k + 1] + (es.w[k] - es.w[k + 1]) / (u0 - u1) * (v - u1);

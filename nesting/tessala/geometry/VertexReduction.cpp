@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "nesting/tessala/geometry/GeometryState.h"
@@ -313,7 +315,10 @@ bool IsSimpleRing(const Ring& r) {
             active[kept++] = a;
             const std::size_t i = std::min(a, e), j = std::max(a, e);
             if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-            if (SegmentsMeet(r[i], r[(i + 1) % n], r[j], r[(j + 1) % n])) return false;
+            // Edges whose y ranges miss each other cannot meet either.
+            const XY &p = r[i], &q = r[(i + 1) % n], &c = r[j], &d = r[(j + 1) % n];
+            if (std::fmax(p.y, q.y) < std::fmin(c.y, d.y) || std::fmax(c.y, d.y) < std::fmin(p.y, q.y)) continue;
+            if (SegmentsMeet(p, q, c, d)) return false;
         }
         active.resize(kept);
         active.push_back(e);
@@ -328,37 +333,72 @@ bool IsSimpleRing(const Ring& r) {
 // input on that side. It goes on toward `limit` while the added area stays
 // within `budget`; false when more than kVertexLimit corners are left.
 bool ReduceByCorners(Ring& r, int32_t limit, double budget) {
-    std::vector<XY> ring(r);
-    while (static_cast<int32_t>(ring.size()) > limit) {
-        const std::size_t n = ring.size();
-        if (n <= 3) break;
-        std::vector<std::pair<double, std::size_t>> order;
-        for (std::size_t i = 0; i < n; ++i) {
-            const XY& p = ring[(i + n - 1) % n];
-            const XY& v = ring[i];
-            const XY& q = ring[(i + 1) % n];
-            if (TurnClass(p, v, q) == 2) continue;  // a left turn would cut into the left side
-            order.push_back({ChordArea3(p, v, q), i});
-        }
-        std::sort(order.begin(), order.end());
-        bool dropped = false;
+    // The ring as a linked list over the input's indices: a dropped corner
+    // changes only its two neighbours' chords, so the candidates are kept
+    // ordered (by added area, then by place along the ring, as a fresh sort
+    // of the remaining corners would give them) and only those two are
+    // weighed again after each drop.
+    const std::size_t n0 = r.size();
+    std::vector<std::size_t> prev(n0), next(n0);
+    for (std::size_t i = 0; i < n0; ++i) {
+        prev[i] = (i + n0 - 1) % n0;
+        next[i] = (i + 1) % n0;
+    }
+    std::vector<double> weight(n0, 0);
+    std::vector<char> listed(n0, 0);
+    std::set<std::pair<double, std::size_t>> order;
+    auto weigh = [&](std::size_t i) {
+        if (listed[i]) order.erase({weight[i], i});
+        listed[i] = 0;
+        // A left turn would cut into the left side.
+        if (TurnClass(r[prev[i]], r[i], r[next[i]]) == 2) return;
+        weight[i] = ChordArea3(r[prev[i]], r[i], r[next[i]]);
+        order.insert({weight[i], i});
+        listed[i] = 1;
+    };
+    for (std::size_t i = 0; i < n0; ++i) weigh(i);
+    std::size_t n = n0, first = 0;
+    while (static_cast<int32_t>(n) > limit && n > 3) {
+        std::size_t chosen = n0;
         for (const auto& [area, i] : order) {
             if (area > budget) break;
-            const XY& p = ring[(i + n - 1) % n];
-            const XY& q = ring[(i + 1) % n];
+            const XY& p = r[prev[i]];
+            const XY& q = r[next[i]];
+            const double lx = std::fmin(p.x, q.x), hx = std::fmax(p.x, q.x);
+            const double ly = std::fmin(p.y, q.y), hy = std::fmax(p.y, q.y);
             bool clear = true;
-            // Every edge but the two at v and their neighbours at p and q.
-            for (std::size_t k = (i + 2) % n; clear && (k + 1) % n != (i + n - 1) % n; k = (k + 1) % n)
-                if (SegmentsMeet(p, q, ring[k], ring[(k + 1) % n])) clear = false;
+            // Every edge but the two at the corner and their neighbours at
+            // p and q; an edge whose box misses the chord's cannot meet it.
+            const std::size_t stop = prev[i];
+            for (std::size_t k = next[next[i]]; clear && next[k] != stop; k = next[k]) {
+                const XY& c = r[k];
+                const XY& d = r[next[k]];
+                if (std::fmax(c.x, d.x) < lx || std::fmin(c.x, d.x) > hx || std::fmax(c.y, d.y) < ly ||
+                    std::fmin(c.y, d.y) > hy)
+                    continue;
+                if (SegmentsMeet(p, q, c, d)) clear = false;
+            }
             if (!clear) continue;
-            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
             budget -= area;
-            dropped = true;
+            chosen = i;
             break;
         }
-        if (!dropped) break;
+        if (chosen == n0) break;
+        order.erase({weight[chosen], chosen});
+        listed[chosen] = 0;
+        const std::size_t a = prev[chosen], b = next[chosen];
+        next[a] = b;
+        prev[b] = a;
+        if (chosen == first) first = b;
+        --n;
+        weigh(a);
+        weigh(b);
     }
-    if (static_cast<int32_t>(ring.size()) > kVertexLimit) return false;
+    if (static_cast<int32_t>(n) > kVertexLimit) return false;
+    Ring ring;
+    ring.reserve(n);
+    std::size_t k = first;
+    for (std::size_t m = 0; m < n; ++m, k = next[k]) ring.push_back(r[k]);
     r.swap(ring);
     return true;
 }

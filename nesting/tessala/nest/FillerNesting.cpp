@@ -13,6 +13,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PointTests.h"
@@ -628,7 +629,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
             e.useSecondQuantity = 1;
             SaveRestoreState(1, e.runPartList);
         }
-        for (PartRef* r = parts; r && e.freeArea; r = r->next) {
+        for (PartRef* r = parts; r && e.freeArea && !stopped; r = r->next) {
             // Sliding against the free area, the points follow it from the
             // sheet's far corner: once that corner is taken, what is left
             // goes to the area nesting (but not on a stock's inner
@@ -646,6 +647,12 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
             int lastSlot = 0;
             NestBox lastBox;
             for (int guard = 0; guard < 100000 && e.freeArea && HasQuantity(pt); ++guard) {
+                // Each copy is a complete placement: past the run's time the
+                // copies laid so far are kept and the rest left unplaced.
+                if (RunTimeSpent()) {
+                    stopped = true;
+                    break;
+                }
                 Candidate best;
                 const std::vector<NestBox> boxes = PlacementBoxes(nest->items);
                 if (lastShape && ShapeUsable(lastShape, lastSlot, pt)) {
@@ -668,7 +675,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     lastShape = nullptr;  // a rejected step goes to the full search
                 }
                 const bool repeated = best.shape != nullptr;
-                for (std::size_t n = 0; n < pts.size() && !repeated;) {
+                for (std::size_t n = 0; n < pts.size() && !repeated && !RunTimeSpent();) {
                     const Point p = pts[n];
                     if (p.x > W || p.y > L || PointBuried(p, boxes)) {
                         pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(n));

@@ -6,6 +6,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -69,7 +70,9 @@ int Layout(const NestPolygon* areaIn, const NestShape* shape, NestPolygon** left
     NestSweep* sweep = nullptr;
     PolyVertex* v = keptArea->head;
     const int directions = centred ? n : n + 1;
-    for (int k = 1; k <= directions && !accepted; ++k, v = v->next) {
+    // Each direction may take a second among outlines of many arcs: past
+    // the run's time no further one is tried.
+    for (int k = 1; k <= directions && !accepted && !RunTimeSpent(); ++k, v = v->next) {
         double angle = 0;
         const PolyVertex* pivotV = v;
         if (k <= n) {

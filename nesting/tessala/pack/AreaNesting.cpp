@@ -251,7 +251,7 @@ PartType* FindBlockPartType(PartRef* list, NestPolygon* area) {
     if (!area) return nullptr;
     ComputePolygonArea(area);
     for (int pass = 1; pass <= 2; ++pass) {
-        for (PartRef* r = list; r; r = r->next) {
+        for (PartRef* r = list; r && !RunTimeSpent(); r = r->next) {
             PartType* pt = r->partType;
             if ((pass == 1 ? pt->quantityLeft : pt->extraLeft) <= 0) continue;
             if (PartArea(pt) > area->area) continue;

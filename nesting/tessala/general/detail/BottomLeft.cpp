@@ -579,6 +579,10 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
         Spot best;
         int bestO = -1;
         for (int o : tried) {
+            // A copy among outlines of many arcs may build no-fit polygons
+            // for a good while at each of its angles: past the deadline the
+            // trial ends without it.
+            if (deadline > 0 && Now() > deadline) return t;
             const Poly& p = pr.orientations[o].poly;
             const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
             // Only a position at least as low as the best so far can win.

@@ -114,6 +114,9 @@ struct SearchLimits {
     // since a move among outlines of many arcs at many angles may cost
     // whole seconds; 0: none.
     double finishBy = 0;
+    // The clock time (on the Now() clock) past which even the base trial
+    // ends, with the copies it laid by then; 0: it always completes.
+    double baseBy = 0;
 };
 
 struct SearchOutcome {

@@ -480,9 +480,11 @@ SearchOutcome LaneSearch::Run() {
 void LaneSearch::LayBaseTrial() {
     current_ = BaseGenome(pr_);
     {
-        // The base trial always completes unless the user stops the run.
-        std::vector<Trial> r = RunBatch(pr_, {current_}, 0);
+        // The base trial completes unless the user stops the run or the
+        // run's time and its grace are spent; then it keeps what it laid.
+        std::vector<Trial> r = RunBatch(pr_, {current_}, lim_.baseBy);
         out_.best = r[0];
+        if (!out_.best.complete) MeasureTrial(pr_, out_.best);
         out_.trials = 1;
     }
     currentTrial_ = out_.best;
@@ -932,11 +934,22 @@ bool LaneSearch::RunRefill(double until, double cut) {
     return improved;
 }
 
+// The limits of a search whose outlines' pieces took from `began` until
+// now: its time counts from `began`, so the pieces do not lengthen it. A
+// search by time keeps a time limit, however little is left of it.
+SearchLimits AfterPieces(const SearchLimits& lim, double began) {
+    SearchLimits out = lim;
+    if (lim.seconds > 0) out.seconds = std::max(1e-6, lim.seconds - (Now() - began));
+    return out;
+}
+
 SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
                         const LaneShare& lane = {}) {
     // Made here, on one thread: the trials share the pieces and the cache.
+    const double began = Now();
     PrepareNoFit(pr, lim.finishBy);
-    LaneSearch search(pr, lim, poll, lane);
+    const SearchLimits mine = AfterPieces(lim, began);
+    LaneSearch search(pr, mine, poll, lane);
     return search.Run();
 }
 
@@ -950,6 +963,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
                           const std::function<bool()>& poll) {
     const int lanes = std::max<int>(1, static_cast<int>(threads.size()));
     // Made here, on one thread: the lanes share the pieces and the cache.
+    const double began = Now();
     PrepareNoFit(pr, lim.finishBy);
     std::vector<SearchOutcome> outcomes(static_cast<std::size_t>(lanes));
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(lanes));
@@ -961,7 +975,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
     RunOnWorkers(
         lanes,
         [&](int k) {
-            SearchLimits mine = lim;
+            SearchLimits mine = AfterPieces(lim, began);
             mine.threads = k < static_cast<int>(threads.size()) ? std::max(1, threads[static_cast<std::size_t>(k)]) : 1;
             mine.seed = LaneSeed(lim.seed, k);
             // The lanes beside lane 0 run on what it leaves idle (between

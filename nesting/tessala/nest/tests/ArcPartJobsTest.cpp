@@ -84,9 +84,14 @@ TEST(ArcPartJobs, PartOutlinesAboveTheVertexLimitEndWithALayout) {
 // Plates of many arcs at any angle, with a search limit that is spent
 // before the first search begins: the convex pieces are then bounded the
 // quick way and the left-over areas get no blocks, and the run still ends
-// with a sound layout of what it laid.
+// with a sound layout of what it laid. Filleted L and U shapes of many
+// copies, where road A has only fillers: its fillers stop at once and road
+// B's placement lays the sheet, every copy booked where it stands.
 TEST(ArcPartJobs, ARunWhoseTimeIsSpentEndsWithASoundLayout) {
-    ExpectSound(RunArcJob("arc_plates_any_angle_late.tsl", -1, 0.001), false);
+    for (const char* file : {"arc_plates_any_angle_late.tsl", "fillers_l_u_many_late.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.001), false);
+    }
 }
 
 // A rounded rectangle drawn with corners of 0.0112 mm was refused as an
