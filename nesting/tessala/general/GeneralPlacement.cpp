@@ -211,11 +211,13 @@ struct Prepared {
 
 // Whether a part laid at `angle` in a host's hole keeps to its own angles on
 // every copy of the host.
-bool AngleSurvivesHostTurns(const PartType* pt, double angle, const Prepared& pr) {
+bool AngleSurvivesHostTurns(const PartType* pt, double angle, bool mirrored, const Prepared& pr) {
     if (!pr.turnsWithHost) return true;
     if (!pr.hostAngles) return pt->angleMode == 8;
-    for (const ValueNode* a = pr.hostAngles; a; a = a->next)
-        if (!PartAllowsAngle(pt, NormaliseAngle(angle + a->value))) return false;
+    for (const ValueNode* a = pr.hostAngles; a; a = a->next) {
+        const double turned = NormaliseAngle(angle + a->value);
+        if (!(mirrored ? PartAllowsMirroredAngle(pt, turned) : PartAllowsAngle(pt, turned))) return false;
+    }
     return true;
 }
 
@@ -242,8 +244,8 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
         const int type = static_cast<int>(pr.types.size());
         for (int mirrored = 0; mirrored <= (pt->mirrorAllowed ? 1 : 0); ++mirrored)
             for (double listed : AnglesOf(pt)) {
-                const double angle = mirrored && pt->angleMode != 8 ? listed + MirroredAngleTurn() : listed;
-                if (!AngleSurvivesHostTurns(pt, angle, pr)) continue;
+                const double angle = mirrored && pt->angleMode != 8 ? NormaliseAngle(MirroredAngleOf(pt, listed)) : listed;
+                if (!AngleSurvivesHostTurns(pt, angle, mirrored != 0, pr)) continue;
                 NestShape* s = mirrored ? MakeMirroredShape(pt) : MakeItemShape(pt);
                 NestPlacement* mp = s->members->placements;
                 mp->angle = angle;
@@ -269,7 +271,7 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
             for (NestShape* pair : {pt->pairShapes[2][0], pt->pairShapes[2][1]}) {
                 if (!pair || pair->kind != 2) continue;
                 for (double angle : AnglesOf(pt)) {
-                    if (!AngleSurvivesHostTurns(pt, angle, pr)) continue;
+                    if (!AngleSurvivesHostTurns(pt, angle, false, pr)) continue;
                     NestShape* s = TurnedPair(pair, angle);
                     if (!s) continue;
                     Orientation o;

@@ -78,6 +78,14 @@ int PartAllowsAngle(const PartType* pt, double angle) {
         if (AngleMatch(angle, v->value + turn)) return 1;
     return 0;
 }
+double MirroredAngleOf(const PartType* pt, double listed) {
+    return MirroredAngleTurn() + 2 * TurnOf(pt) - listed;
+}
+
+int PartAllowsMirroredAngle(const PartType* pt, double angle) {
+    if (pt->angleMode == 8) return 1;
+    return PartAllowsAngle(pt, MirroredAngleOf(pt, angle));
+}
 int CanRotate180(const PartType* pt) { return PartAllowsAngle(pt, M_PI); }
 int CanRotate90(const PartType* pt) { return PartAllowsAngle(pt, 1.570796326794897); }
 int CanRotate270(const PartType* pt) { return PartAllowsAngle(pt, -M_PI / 2); }
@@ -93,10 +101,12 @@ int ShapeAllowsAngle(const NestShape* shape, double t) {
         const PartType* pt = e->partType;
         if (!pt || pt->angleMode == 8) continue;
         for (const NestPlacement* p = e->placements; p; p = p->next) {
-            const double turn = TurnOf(pt) + (p->mirrored ? MirroredAngleTurn() : 0);
+            const double turn = TurnOf(pt);
             bool found = false;
-            for (const ValueNode* v = pt->angles; v && !found; v = v->next)
-                found = std::fabs(std::cos(p->angle + t - v->value - turn) - 1) < 1e-16;
+            for (const ValueNode* v = pt->angles; v && !found; v = v->next) {
+                const double allowed = p->mirrored ? MirroredAngleOf(pt, v->value + turn) : v->value + turn;
+                found = std::fabs(std::cos(p->angle + t - allowed) - 1) < 1e-16;
+            }
             if (!found) return 0;
         }
     }

@@ -27,6 +27,13 @@ double GrainLockTurn();
 // axis, which is the host's x axis from a quarter-turned corner: there the
 // angles a part allows are a half turn on for its turned-over copies.
 double MirroredAngleTurn();
+// The angles a turned-over copy may take. The turned-over outline is the
+// prepared part (already turned by the list's first angle) reflected, and
+// a reflection turns the other way: the copy that is the part at listed
+// angle a, turned over, lies at minus a in the engine's frame (a half turn
+// on from a quarter-turned corner).
+double MirroredAngleOf(const PartType* pt, double listed);
+int PartAllowsMirroredAngle(const PartType* pt, double angle);
 int AngleNotInList(const ValueNode* list, double angle);
 int ShapeAllowsAngle(const NestShape* shape, double t);
 int ItemsAllowAngle(const PlacedItem* items, double t);

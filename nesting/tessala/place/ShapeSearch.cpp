@@ -45,7 +45,7 @@ bool AngleAllowed(const PartType* pt, const PlaceCandidate* c, double t) {
         for (const ValueNode* a = m.candidateAngles ? m.candidateAngles->next ? m.candidateAngles->next->next : nullptr
                                                     : nullptr;
              a && !ok; a = a->next)
-            ok = p->mirrored ? std::fabs(std::cos(t + p->angle + a->value) - 1) < 0.0001
+            ok = p->mirrored ? std::fabs(std::cos(t + p->angle - MirroredAngleOf(pt, a->value)) - 1) < 0.0001
                              : std::fabs(std::cos(p->angle - a->value + t) - 1) < 0.0001;
         if (!ok) return false;
     }

@@ -18,10 +18,12 @@ const TestPart* Find(const std::vector<TestPart>& parts, const std::string& name
     return nullptr;
 }
 
-bool AngleAllowed(const TestPart& part, double a) {
+// A turned-over copy is the part at an allowed angle turned over about the
+// sheet's y axis: it is read at minus that angle.
+bool AngleAllowed(const TestPart& part, double a, bool mirrored) {
     if (part.angles.empty()) return true;
     for (double b : part.angles) {
-        double d = std::fmod(std::fabs(a - b), 2 * kPi);
+        double d = std::fmod(std::fabs(mirrored ? a + b : a - b), 2 * kPi);
         if (d > kPi) d = 2 * kPi - d;
         if (d < 1e-4) return true;
     }
@@ -167,7 +169,7 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
             continue;
         }
         ++counts[p.name];
-        if (!AngleAllowed(*part, p.angle)) why << p.name << " at a refused angle " << p.angle << "; ";
+        if (!AngleAllowed(*part, p.angle, p.mirrored)) why << p.name << " at a refused angle " << p.angle << "; ";
         polys.push_back(PlacedOutline(*part, p));
         placedOf.push_back(&p);
         bg::model::box<BgPoint> b;

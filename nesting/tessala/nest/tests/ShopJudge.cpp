@@ -154,10 +154,12 @@ BgPolygon BoxPolygon(double x0, double y0, double x1, double y1) {
     return p;
 }
 
-bool AngleAllowed(const ShopPart& part, double a) {
+// A turned-over copy is the part at an allowed angle turned over about the
+// sheet's y axis: it is read at minus that angle.
+bool AngleAllowed(const ShopPart& part, double a, bool mirrored) {
     if (part.angles.empty()) return true;
     for (double b : part.angles) {
-        double d = std::fmod(std::fabs(a - b), 2 * kPi);
+        double d = std::fmod(std::fabs(mirrored ? a + b : a - b), 2 * kPi);
         if (d > kPi) d = 2 * kPi - d;
         if (d < 1e-4) return true;
     }
@@ -297,7 +299,7 @@ std::string JudgeShopJob(const ShopJob& job, const JobOutcome& r) {
             total[Upper(p.name)] += layout.repeat;
             // A grain part's angles are the grain's (the shop-floor rules below).
             const bool grainPart = it.part->grain != kShopNoGrain && JobHasGrain(job);
-            if (!grainPart && !AngleAllowed(*it.part, p.angle)) why.Add() << tag << Name(it) << " at a refused angle; ";
+            if (!grainPart && !AngleAllowed(*it.part, p.angle, p.mirrored)) why.Add() << tag << Name(it) << " at a refused angle; ";
             if (it.part->shape.discRadius > 0) {
                 it.disc = true;
                 it.r = it.part->shape.discRadius;

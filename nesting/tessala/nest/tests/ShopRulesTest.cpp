@@ -346,9 +346,14 @@ TEST(ShopRules, APartTypeWithHolesLeavingTheRunLeavesTheOthersToNest) {
 // A part allowed at 0 degrees and turned over came back at 180 degrees
 // from the quarter-turned start corners: turned over about the sheet's x
 // axis there and about its y axis from the others. Turned over is the
-// same from every corner, and the angle is then one the part allows.
+// same from every corner: a turned-over copy is the part at an angle it
+// allows, turned over about the sheet's y axis, which the host reads as
+// minus that angle. A list that does not start at 0 (a star allowed at 23
+// to 99 degrees) had turned-over copies at 17 degrees, which no allowed
+// angle gives turned over either way.
 TEST(ShopRules, ACopyTurnedOverTakesAnAllowedAngleFromEveryCorner) {
-    for (const char* name : {"mirror_axis_plates_c2.tsl", "mirror_axis_plates_c4.tsl"}) {
+    for (const char* name : {"mirror_axis_plates_c2.tsl", "mirror_axis_plates_c4.tsl", "mirror_list_off_zero_c1.tsl",
+                             "mirror_list_off_zero_c4.tsl"}) {
         SCOPED_TRACE(name);
         const ShopRun r = RunShopFile(name, 12);
         ASSERT_EQ(r.outcome.code, -1);
@@ -363,7 +368,8 @@ TEST(ShopRules, ACopyTurnedOverTakesAnAllowedAngleFromEveryCorner) {
                 mirrored += p.mirrored;
                 if (t->angles.empty()) continue;
                 bool allowed = false;
-                for (double a : t->angles) allowed |= std::fabs(std::remainder(p.angle - a, 2 * kPi)) < 1e-4;
+                for (double a : t->angles)
+                    allowed |= std::fabs(std::remainder(p.mirrored ? p.angle + a : p.angle - a, 2 * kPi)) < 1e-4;
                 if (!allowed) refused += p.name + (p.mirrored ? " turned over" : "") + " at " +
                                          std::to_string(p.angle * 180 / kPi) + " deg; ";
             }
