@@ -493,6 +493,13 @@ bool RunTimeSpent() {
     return now > RunGraceEnd() || (b.fillUntil > 0 && now > b.fillUntil);
 }
 
+bool RunLimitPassed() {
+    const double limit = Geo().control.placeTimeLimit;
+    const PlaceBudget& b = Module().budget;
+    const double start = b.runBegan > 0 ? b.runBegan : b.runStart;
+    return limit > 0 && start > 0 && general::Now() > start + limit;
+}
+
 void BoundRoadFill(StockSheet* sheet, bool on) {
     RemnantModule& m = Module();
     m.budget.fillUntil = 0;

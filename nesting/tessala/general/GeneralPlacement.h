@@ -61,5 +61,9 @@ void MarkRunBegan();
 // left-over areas) looks at this between its steps and past it ends with
 // what it has laid.
 bool RunTimeSpent();
+// Whether the run's time limit itself is spent (no grace): the array and
+// lattice searches of a single part type, which try candidate after
+// candidate, stop there with the best layout they have found.
+bool RunLimitPassed();
 
 }  // namespace tsl

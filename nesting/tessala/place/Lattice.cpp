@@ -7,6 +7,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Pool.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -341,6 +342,8 @@ void PlaceLatticeAnyAngle(StockSheet* sheet, SheetNest* result) {
                 bestC = c;
             }
         }
+        // Past the run's time the best lattice found so far is the layout.
+        if (bestC && RunLimitPassed()) break;
     }
     if (!bestC) return;
     SheetNest* laid = LayOutLattice(sheet, bestC, LatticeSpacing(bestC->outline), bestDir, std::min(q, best), bestShift);

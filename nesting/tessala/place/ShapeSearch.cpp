@@ -8,6 +8,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/geometry/Envelope.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -288,12 +289,15 @@ void FindBestShapePlacement(PartType* pt, StockSheet* sheet) {
                 }
             }
             if (index == 1 && run.stackAngleOnly && run.tryStackAngle) break;
+            if (m.bestCandidate && RunLimitPassed()) break;
         }
         if (work) FreePolygonList(work);
         if (m.bestAngleNode == m.candidateAngles && m.candidateAngles->next) {
             m.candidateAngles->next->value = m.candidateAngles->value;
             m.bestAngleNode = m.candidateAngles->next;
         }
+        // Past the run's time the best array found so far is the layout.
+        if (m.bestCandidate && RunLimitPassed()) break;
     }
     if (e.groupPacking) HalfTurnCheck(pt);
     // The used extent of the best array.
