@@ -1509,7 +1509,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // only: one crossing a hole's part in the strip (a hole reaching
         // over the middle from a bend line) would pull that part apart,
         // where it moves with the flange whose hole it is. The middle line
-        // where it is clear, else the clear line nearest to it.
+        // where it is clear, else the clear line nearest to it. A narrowing
+        // takes what lies within |shift| / 2 of the line: all of that band
+        // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
         bool fits = true;
         {
@@ -1518,21 +1520,28 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 auto clear = [&](double u) {
                     return fold_detail::Crossings(strip, fold_detail::CutLine{O + U * u, D}).size() == 2;
                 };
-                if (!clear(at)) {
+                auto bandClear = [&](double u) {
+                    if (shift >= 0) return clear(u);
+                    for (int i = 0; i <= 16; ++i) {
+                        const double v = u + shift / 2 - shift * i / 16;
+                        if (!(v > tol && v < BAo - tol && clear(v))) return false;
+                    }
+                    return true;
+                };
+                if (!bandClear(at)) {
                     const int steps = 64;
-                    double best = -1;
+                    double best = -1, bestClear = -1;
                     for (int i = 1; i < steps; ++i) {
                         const double u = BAo * i / steps;
-                        if (clear(u) && (best < 0 || std::fabs(u - BAo / 2) < std::fabs(best - BAo / 2))) best = u;
+                        auto nearer = [&](double b) { return b < 0 || std::fabs(u - BAo / 2) < std::fabs(b - BAo / 2); };
+                        if (clear(u) && nearer(bestClear)) bestClear = u;
+                        if (bandClear(u) && nearer(best)) best = u;
                     }
-                    if (best > 0) at = best;
-                    // A narrowing takes what lies within |shift| / 2 of the
-                    // line: all of it clear strip.
                     fits = best > 0;
-                    for (int i = 0; fits && i <= 16; ++i) {
-                        const double u = at + shift / 2 - shift * i / 16;
-                        fits = u > tol && u < BAo - tol && clear(u);
-                    }
+                    if (fits)
+                        at = best;
+                    else if (bestClear > 0)
+                        at = bestClear;
                 }
             }
         }

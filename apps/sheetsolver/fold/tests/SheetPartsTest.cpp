@@ -1021,13 +1021,21 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
         // drawn with the new radius (at a right angle the kept outside
         // moves each setback by the change of the radius). It was refused.
         {96, 2.5, 0.44, 4, 1, 0},
+        // The outside kept, a smaller factor: the strip narrows by 0.597
+        // about its middle, which the hole's part in it (2.9 deep of 6.09)
+        // does not cross, but the narrowing band does; it is taken where
+        // the whole band is clear, the hole staying whole. It cut a sliver
+        // off the hole.
+        {95.4, 2.5, 0.25, 3, 1, 0},
     };
     for (const Case& c : cases) {
         const PartDef before = HoleByTheBend(3, c.x, c.r, 30);
         SCOPED_TRACE(before.what + " given factor " + std::to_string(c.k) + ", radius " + std::to_string(c.radius));
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
-        const double expected = ExpectedArea(c.keep ? HoleByTheBend(c.radius, c.x, c.r, 30) : before);
+        PartDef after = HoleByTheBend(c.radius, c.x, c.r, 30);
+        after.flanges[1].k = c.k;
+        const double expected = ExpectedArea(c.keep ? after : before);
         const int lines = ExpectBendLinesMated(part.FlatDb());
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, c.k, c.keep, 0, 0, 0, 0), c.code);
