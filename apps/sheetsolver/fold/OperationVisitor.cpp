@@ -1392,6 +1392,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // Set once the child has given up a band of its own to the strip: a
     // refusal after it makes the flat pattern again from the part.
     bool childCut = false;
+    // Set once P has given its band up to the new near line to the strip
+    // ahead of a narrowing: the strip then begins on that line, and a
+    // refusal makes the flat pattern again from the part.
+    bool parentCut = false, bandJoined = false;
     auto fail = [&](int code) {
         fold_detail::DropFlange(flat, N3);
         fold_detail::DropFlange(flat, N2);
@@ -1400,7 +1404,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // The joins mated P's and K's lines with the dropped copies; the
         // strip's own lines name them still.
         for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
-        if (childCut) RebuildFlat();
+        if (childCut || parentCut) RebuildFlat();
         return code;
     };
     {
@@ -1593,6 +1597,72 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 }
             }
         }
+        // A strip with no clear band for the narrowing whose near line moves
+        // into P: the band between the new and the old near line is P's
+        // plain material, strip material once the bend takes it. Cut off P
+        // (as a notch where P runs on beside the strip) and joined to the
+        // strip first, it gives the narrowing the room the strip's own
+        // clear part lacks, the hole's part in the strip moving with the
+        // child as a whole. Where even then no clear band is wide enough,
+        // the narrowing would cut into the hole: refused.
+        if (!fits && !fromChild && shift < -tol) {
+            const double u1 = Across(E1, O, U);
+            fold_detail::Piece strip, pieceP;
+            double s0 = 0, s1 = 0;
+            if (u1 < -tol && fold_detail::ReadPiece(flat, N1, &strip) && AlongSpan(strip, O, D, &s0, &s1) &&
+                fold_detail::ReadPiece(flat, P, &pieceP) && BandInOutline(pieceP, O, D, U, s0, s1, u1, 0)) {
+                fold_detail::Piece cut, band = BandPiece(E1, O, D, U, s0, s1, layersB.outline);
+                bool plain = true;
+                for (const fold_detail::Sub& sub : pieceP.subs) {
+                    for (const fold_detail::Edge& e : sub.outline)
+                        if (e.IsBendLine() && (std::fabs(Across(e.S(), O, U)) > tol || std::fabs(Across(e.E(), O, U)) > tol))
+                            for (const Point2d& q : {e.S(), e.E()}) {
+                                const double w = Across(q, O, U), a = Across(q, O, D);
+                                if (w > u1 - tol && w < tol && a > s0 - tol && a < s1 + tol) plain = false;
+                            }
+                    for (const fold_detail::Loop& c : sub.cutouts)
+                        for (const fold_detail::Edge& e : c)
+                            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                                const Point2d q = f == 0.0 ? e.S() : f == 1.0 ? e.E() : e.geom.PointAt(f);
+                                const double w = Across(q, O, U), a = Across(q, O, D);
+                                if (w > u1 - tol && w < tol && a > s0 - tol && a < s1 + tol) plain = false;
+                            }
+                }
+                if (plain && fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, s0, s1, 3, 0, &cut)) {
+                    const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
+                    if (!NB) return fail(1);
+                    fold_detail::WritePiece(flat, NB, &band, kBendType);
+                    const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
+                    fold_detail::DropFlange(flat, NB);
+                    if (joined != 0) return fail(joined == 8 ? 8 : 1);
+                    parentCut = true;
+                    if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
+                    bandJoined = true;
+                    fold_detail::Piece grown;
+                    if (!fold_detail::ReadPiece(flat, N1, &grown)) return fail(1);
+                    auto clearIn = [&](double u) {
+                        return u > u1 + tol && u < BAo - tol &&
+                               fold_detail::Crossings(grown, fold_detail::CutLine{O + U * u, D}).size() == 2;
+                    };
+                    const int steps = 64;
+                    const double mid = (u1 + BAo) / 2;
+                    double best = 0;
+                    bool found = false;
+                    for (int i = 1; i < steps; ++i) {
+                        const double u = u1 + (BAo - u1) * i / steps;
+                        bool ok = true;
+                        for (int j = 0; ok && j <= 16; ++j) ok = clearIn(u + shift / 2 - shift * j / 16);
+                        if (ok && (!found || std::fabs(u - mid) < std::fabs(best - mid))) best = u, found = true;
+                    }
+                    if (found) at = best, fits = true;
+                }
+            }
+            if (!fits) {
+                failure_ = "the bend's strip narrows across the part of a hole it holds, and no band of it clear of "
+                           "the hole is as wide as the narrowing";
+                return fail(3);
+            }
+        }
         if (!fromChild) {
             const Entity2d middle = lineAt(O + U * at);
             if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
@@ -1740,7 +1810,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     bool notched = false;
     fold_detail::Piece pieceP;
     const double u1 = Across(E1, O, U);
-    if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
+    if (bandJoined) {
+        notched = true;
+    } else if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
         const double d = NotchDepth();
         const Point2d edge = u1 < 0 ? E1 : O;
         auto holds = [&](double a, double depth) {
@@ -1750,7 +1822,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // and the old one: looked for there however little it moved.
         notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) && (holds(lo - d, d) || holds(hi + d, d));
     }
-    if (notched && u1 < -tol) {
+    if (bandJoined) {
+        // The strip already begins on the new near line, P's edge on it.
+    } else if (notched && u1 < -tol) {
         fold_detail::Piece cut, band = BandPiece(E1, O, D, U, lo, hi, layersB.outline);
         const fold_detail::CutLine newNear{E1, D};
         // A hole of P reaching over the new near line inside the band: its

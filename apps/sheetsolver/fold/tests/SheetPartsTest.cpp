@@ -2075,3 +2075,54 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
         EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.edited, 1e-6 * c.edited);
     }
 }
+
+// A tab bent 130 degrees with a hole across its far line reaching over the
+// strip's middle, given a larger radius and a smaller angle with the
+// outside kept: the strip narrows by more than its part clear of the hole
+// while the near line moves into the root. The root's band up to the new
+// line joins the strip first, the narrowing is taken where the joined band
+// is clear, and the hole, now wholly in the bend zone, stays whole: the flat
+// changes by the width times the change of the flat length, whether the
+// tab is narrower than its edge or as wide. A narrowing with no such band
+// (the near line staying, the hole's part too deep) is refused by name, the
+// part unchanged. Both used to cut a sliver off the hole, reported as done.
+TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
+    const double t = 2, A0 = 130 * kPi / 180, R0 = 0.75, k0 = 0.43;
+    struct Case {
+        double width, x0, r, R, degrees, k;
+        int code;
+    } cases[] = {
+        {30, 0.35, 1.6, 1.89, 107.13, 0.26, 0},
+        {60, 0.35, 1.6, 1.89, 107.13, 0.26, 0},
+        {30, 0.05, 1.6, 0.75, 90, 0.43, 3},
+    };
+    for (const Case& c : cases) {
+        PartDef def = FlangeHole(R0, c.width, 0, false, c.x0, c.r);
+        def.flanges[1].angle = A0;
+        def.flanges[1].k = k0;
+        def.boxKnown = false;
+        SCOPED_TRACE(def.what + ", given radius " + std::to_string(c.R) + " and angle " + std::to_string(c.degrees));
+        const double loaded = ExpectedArea(def);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        const double An = c.degrees * kPi / 180;
+        const double shift = An * (c.R + c.k * t) - A0 * (R0 + k0 * t) - 2 * std::tan(An / 2) * (c.R - R0);
+        const double expected = c.code ? loaded : loaded + c.width * shift;
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.R, 1, An, c.k, 1, 0, 0, 0, 0), c.code) << op.Failure();
+        if (c.code) {
+            EXPECT_NE(op.Failure().find("narrows across the part of a hole"), std::string::npos) << op.Failure();
+        }
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        // The hole no longer reaches the far line: one line on each side
+        // where the hole split it in two.
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code ? lines : lines - 2);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
