@@ -1441,7 +1441,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 // the edge (its wings) take the new near line as a free edge
                 // of their own, reshaped after the cuts. One turned over
                 // keeps its bend values.
-                const bool turnedOver = std::fabs(shift) > tol && BAo + shift < tol;
+                const bool turnedOver = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
                 if (corner || turnedOver || !EdgeSpanOn(p, O, D, U, &wingLo, &wingHi)) {
                     failure_ = corner ? "a corner of the flange the bend's strip hangs on cuts across the strip "
                                         "beside its end, and such a strip keeps its bend values"
@@ -1501,7 +1501,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // The flange positions kept while the radius grows so much that the
     // strip would have to narrow past nothing (the flanges beside it would
     // overlap in the flat): it is turned over, laid at its new width.
-    const bool turned = std::fabs(shift) > tol && BAo + shift < tol;
+    // So is a strip narrowing to less than twice the notch depth: the
+    // cuts of the narrowing would leave two slivers thinner than a cut can
+    // tell from the band's edges.
+    const bool turned = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
     // Where across the strip its change of length was made (none: -1).
     double resizedAt = -1;
     if (std::fabs(shift) > tol && !turned) {

@@ -352,7 +352,9 @@ PartDef Plate(Gen& g, int tabs) {
         p.boxKnown = true;
         p.box[0] = W;
         p.box[1] = H;
-        p.box[2] = maxLen;
+        // A plate whose tabs found no room is the plate alone, as thick
+        // as the sheet.
+        p.box[2] = std::max(maxLen, b.t);
     }
     return p;
 }
@@ -488,7 +490,7 @@ public:
     bool CheckCase(int i, const PartDef& def) {
         Check(def, Text(def), ExpectedArea(def));
         if (!HasFailure()) return true;
-        std::printf("fails at case %d: %s\n", i, def.what.c_str());
+        std::printf("fails at case %d: %s\n%s", i, def.what.c_str(), Text(def).c_str());
         return false;
     }
 
@@ -1474,7 +1476,13 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
         const double r = g.U(1.5, std::min(4.0, w / 2 - 3));
         const double farMost = std::min(ba, so) - 0.5;
         const double inLo = std::max(so - r + 0.2, so - farMost + r), inHi = so + r - 0.2;
-        const double in = inLo + (inHi - inLo) * g.U(0, 1), along = (t0 + t1) / 2;
+        double in = inLo + (inHi - inLo) * g.U(0, 1);
+        const double along = (t0 + t1) / 2;
+        // No centre or corner of the hole within a hundredth of the near
+        // line: closer, it lies on the line under the application's
+        // tolerance, which is a part of another kind.
+        for (double din : {0.0, r / 2, -r / 2})
+            if (std::fabs(in + din - so) < 0.01) in += 0.03;
         auto at = [&](double dt, double din) {
             return Pt{run.s.x + run.d.x * (along + dt) + run.n.x * (in + din),
                       run.s.y + run.d.y * (along + dt) + run.n.y * (in + din)};
@@ -1483,8 +1491,11 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
         Hole h{c.x, c.y, r, g.Coin(), {}};
         const int shape = g.I(0, 2);
         if (shape == 1) h.poly = {at(-r, -r), at(r, -r), at(r, r), at(-r, r)};
+        // The hexagon stands on a corner inwards, so that it reaches as far
+        // across the line as the circle and the square do.
         if (shape == 2)
-            for (int k = 0; k < 6; ++k) h.poly.push_back(at(r * std::cos(kPi / 3 * k), r * std::sin(kPi / 3 * k)));
+            for (int k = 0; k < 6; ++k)
+                h.poly.push_back(at(r * std::cos(kPi / 3 * k + kPi / 6), r * std::sin(kPi / 3 * k + kPi / 6)));
         // The run goes counterclockwise round the root, its inward normal on
         // its left: these corners run counterclockwise too.
         if (h.cw) std::reverse(h.poly.begin(), h.poly.end());
@@ -1838,7 +1849,7 @@ TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
         OperationVisitor op(&part, nullptr);
         const int code = op.ModifyBend(bend, R, 1, A, tab.k, 1, 0, 0, 0, 0);
         SCOPED_TRACE(p.what + (across ? ", hole across the new near line" : ", hole inside it"));
-        ASSERT_EQ(code, 0) << op.Failure() << "\n" << Text(p);
+        ASSERT_EQ(code, 0) << op.Failure() << "\nbend " << bend << " given inside radius " << Num(R) << "\n" << Text(p);
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << Text(p) << Text(changed);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         ExpectBendLinesMated(part.FlatDb());
@@ -2125,4 +2136,32 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         ASSERT_NE(id, 0u);
         EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
     }
+}
+
+// The outside kept while the radius grows from 0.5 to about 5.5: the strip
+// would narrow to less than 0.04 before the flanges' bands join it, two
+// slivers its cuts cannot tell from its edges. It is laid at its new width
+// as a strip turned over is, and the flat is that of the part drawn with the
+// new radius (at a right angle the kept outside moves each setback by the
+// change of the radius), for a tab and a flange as wide as its edge. Both
+// were refused with "decrease the coordinate tolerance".
+TEST_F(SheetPartsTest, AStripNarrowedToASliverIsLaidAtItsNewWidth) {
+    for (double width : {30.0, 60.0})
+        for (double R : {5.45, 5.47, 5.5, 5.52}) {
+            const PartDef before = HoleByTheBend(0.5, 50, 1, width), after = HoleByTheBend(R, 50, 1, width);
+            SCOPED_TRACE(before.what + " given radius " + std::to_string(R));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, R, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            OperationVisitor exporter(&part, nullptr);
+            const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+            ASSERT_NE(id, 0u);
+            EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+        }
 }
