@@ -1527,11 +1527,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 auto clear = [&](double u) {
                     return fold_detail::Crossings(strip, fold_detail::CutLine{O + U * u, D}).size() == 2;
                 };
+                // The cuts keep clear of the strip's other edges by twice
+                // the notch depth: nearer, a cut runs along an edge (a
+                // hole's part opened onto the near edge) that it cannot
+                // tell from its own.
+                // The strip's own near and far edges are no such edges.
+                const double margin = 2 * NotchDepth();
                 auto bandClear = [&](double u) {
-                    if (shift >= 0) return clear(u);
+                    const double inner = shift < 0 ? -shift / 2 : 0.0, half = inner + margin;
+                    if (u - inner <= tol || u + inner >= BAo - tol) return false;
                     for (int i = 0; i <= 16; ++i) {
-                        const double v = u + shift / 2 - shift * i / 16;
-                        if (!(v > tol && v < BAo - tol && clear(v))) return false;
+                        const double v = u - half + 2 * half * i / 16;
+                        if (v > tol && v < BAo - tol && !clear(v)) return false;
                     }
                     return true;
                 };
@@ -1644,17 +1651,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     fold_detail::Piece grown;
                     if (!fold_detail::ReadPiece(flat, N1, &grown)) return fail(1);
                     auto clearIn = [&](double u) {
-                        return u > u1 + tol && u < BAo - tol &&
+                        return u <= u1 + tol || u >= BAo - tol ||
                                fold_detail::Crossings(grown, fold_detail::CutLine{O + U * u, D}).size() == 2;
                     };
                     const int steps = 64;
-                    const double mid = (u1 + BAo) / 2;
+                    const double mid = (u1 + BAo) / 2, inner = -shift / 2, half = inner + 2 * NotchDepth();
                     double best = 0;
                     bool found = false;
                     for (int i = 1; i < steps; ++i) {
                         const double u = u1 + (BAo - u1) * i / steps;
-                        bool ok = true;
-                        for (int j = 0; ok && j <= 16; ++j) ok = clearIn(u + shift / 2 - shift * j / 16);
+                        bool ok = u - inner > u1 + tol && u + inner < BAo - tol;
+                        for (int j = 0; ok && j <= 16; ++j) ok = clearIn(u - half + 2 * half * j / 16);
                         if (ok && (!found || std::fabs(u - mid) < std::fabs(best - mid))) best = u, found = true;
                     }
                     if (found) at = best, fits = true;

@@ -2191,6 +2191,41 @@ TEST_F(SheetPartsTest, AStripNarrowedToASliverIsLaidAtItsNewWidth) {
         }
 }
 
+// A rectangular hole of the root across the near line whose part in the
+// strip ends 0.008 short of where a narrowing about the strip's middle
+// would cut (a smaller factor with the outside kept): the cut would run
+// along the hole's edge there and could not be told from it, so the
+// narrowing is taken where its cuts keep clear of the hole, and the flat
+// is that of the part drawn with the new factor, for a tab and a flange as
+// wide as its edge. It was refused with "decrease the coordinate tolerance".
+TEST_F(SheetPartsTest, ANarrowingCutsClearOfAHolesEdgeInTheStrip) {
+    const double t = 2, R = 3, k0 = 0.44, k = 0.30;
+    const double ba = kPi / 2 * (R + k0 * t), shift = kPi / 2 * (k - k0) * t;
+    // The hole's far side: 0.008 short of the narrowing band's near cut.
+    const double depth = ba / 2 + shift / 2 - 0.008, nearLine = 100 - (R + t);
+    for (double width : {30.0, 60.0}) {
+        PartDef before = HoleByTheBend(R, 50, 1, width);
+        before.flanges[0].holes = {{0, 0, 0, false, {{nearLine - 2, 26}, {nearLine + depth, 26}, {nearLine + depth, 34}, {nearLine - 2, 34}}}};
+        PartDef after = before;
+        after.flanges[1].k = k;
+        SCOPED_TRACE(before.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * ExpectedArea(before));
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, R, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
+
 // Load faults of the strip build left to its rework, each reduced to a part
 // and its flat from the flanges' own numbers: a root hole lying wholly
 // between its edge and the near line (inside the bend zone) is dropped
