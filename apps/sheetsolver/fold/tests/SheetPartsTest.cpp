@@ -2234,7 +2234,8 @@ TEST_F(SheetPartsTest, ANarrowingCutsClearOfAHolesEdgeInTheStrip) {
 // 0.0013 from the near line (past the tolerance, inside twice it) is
 // refused as "a bend line misses the flange"; a flange's hexagon with
 // corners 0.0012 from its far line gives 1.3 mm2 too much and two bend
-// lines without a mate.
+// lines without a mate; two tabs on one edge over near-line holes are
+// refused.
 TEST_F(SheetPartsTest, DISABLED_HolesInsideTheBendZoneOrJustOffItsLinesLoad) {
     for (double width : {60.0, 30.0}) {
         const PartDef inside = HoleByTheBend(6, 96, 2, width);
@@ -2282,9 +2283,85 @@ TEST_F(SheetPartsTest, DISABLED_HolesInsideTheBendZoneOrJustOffItsLinesLoad) {
   }
 }
 )";
+    {
+        PartModel part(nullptr, nullptr);
+        EXPECT_EQ(foldtest::LoadPartText(part, circle), 0);
+        // The root's shoelace area less the hole, the tab, and the tab's
+        // width times the allowance less two setbacks.
+        EXPECT_NEAR(FlatArea(part.FlatDb()), 7781.888576504, 1e-6 * 7781.888576504);
+    }
+    // Two tabs on one edge of a turned root, each over a root hole across
+    // its near line: either hole alone loads, the two together are refused
+    // as "a bend line misses the flange". The area is a shapely judge's,
+    // whose arcs are polygons: good to a hundredth.
+    const std::string twoTabs = R"(Part { 1
+  1.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 31.39692878112733 19.508502550182868 115.50613592559903 73.67043208463652 }
+        Line2d { 146.90306470672635 93.17893463481938 -38.44162398357051 60.271717151677294 }
+        Line2d { 108.46144072315585 153.45065178649668 -2.3185538233240663 -1.4787860454945303 }
+        Line2d { 106.14288689983178 151.97186574100215 -0.8066105702697541 1.2646657218131168 }
+        Line2d { 105.33627632956203 153.23653146281526 2.3185538233240663 1.4787860454945303 }
+        Line2d { 107.65483015288609 154.7153175083098 -7.176936066404522 11.2525490805196 }
+        Line2d { 100.47789408648157 165.9678665888294 -2.3185538233240663 -1.4787860454945303 }
+        Line2d { 98.1593402631575 164.48908054333486 -0.8066105702697541 1.2646657218131168 }
+        Line2d { 97.35272969288775 165.75374626514798 2.3185538233240663 1.4787860454945303 }
+        Line2d { 99.67128351621182 167.2325323106425 -22.674468232863177 35.55076488131465 }
+        Line2d { 76.99681528334864 202.78329719195716 -115.50613592559903 -73.67043208463653 }
+        Line2d { -38.50932064225039 129.11286510732063 69.90624942337772 -109.60436255713776 }
+      }
+      Loop2d { 1 0
+        Arc2d { -5.906250033108183 82.61253223612657 1.2821033686883823 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { 20.975971010507994 38.928262325153014 1.2269075891401227 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    -19.822640397729757 99.81445912210677 -0.5377403801798286 0.843110481208752
+    1
+    Bend { 2.102643105241138 0 2.0 0 0.33 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 4.0 0.0 }
+        Line2d { 4.0 0.0 30.536935298395363 9.048864073823873 }
+        Line2d { 34.53693529839536 9.048864073823873 0.0 38.32799481838371 }
+        Line2d { 34.53693529839536 47.37685889220758 -30.536935298395363 2.545950555309986 }
+        Line2d { 4.0 49.922809447517565 -4.0 0.0 }
+        Line2d { 0.0 49.922809447517565 0.0 -49.922809447517565 }
+      }
+    }
+  }
+  Flange { 4 1
+    0.0 0.0 0.0 -1.0
+    13.19270567365114 48.05047534947883 -0.5377403801798286 0.843110481208752
+    1
+    Bend { 1.0079561087992472 0 2.25 0 0.26 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 18.380986572890965 0.0 }
+        Line2d { 18.380986572890965 0.0 0.0 10.662829150831818 }
+        Line2d { 18.380986572890965 10.662829150831818 -4.2621866548680885 0.0 }
+        Line2d { 14.118799918022876 10.662829150831818 0.0 10.079210494786661 }
+        Line2d { 14.118799918022876 20.74203964561848 4.2621866548680885 0.0 }
+        Line2d { 18.380986572890965 20.74203964561848 0.0 8.633582728850552 }
+        Line2d { 18.380986572890965 29.37562237446903 -18.380986572890965 0.0 }
+        Line2d { 0.0 29.37562237446903 0.0 -29.37562237446903 }
+      }
+    }
+  }
+}
+)";
     PartModel part(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(part, circle), 0);
-    // The root's shoelace area less the hole, the tab, and the tab's width
-    // times the allowance less two setbacks.
-    EXPECT_NEAR(FlatArea(part.FlatDb()), 7781.888576504, 1e-6 * 7781.888576504);
+    ASSERT_EQ(foldtest::LoadPartText(part, twoTabs), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), 19701.604, 0.01);
 }
