@@ -2292,8 +2292,9 @@ TEST_F(SheetPartsTest, DISABLED_HolesInsideTheBendZoneOrJustOffItsLinesLoad) {
     }
     // Two tabs on one edge of a turned root, each over a root hole across
     // its near line: either hole alone loads, the two together are refused
-    // as "a bend line misses the flange". The area is a shapely judge's,
-    // whose arcs are polygons: good to a hundredth.
+    // as "a bend line misses the flange". The area is that of the flat
+    // built from the flanges with shapely, whose arcs are polygons: good to
+    // a hundredth.
     const std::string twoTabs = R"(Part { 1
   1.5
   0 0 0  0 0 1  1 0 0
