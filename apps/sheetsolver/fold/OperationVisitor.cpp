@@ -1350,6 +1350,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // Set once the child has given up a band of its own to the strip: a
     // refusal after it makes the flat pattern again from the part.
     bool childCut = false;
+    // Set once P has given its band up to the new near line to the strip
+    // ahead of a narrowing: the strip then begins on that line, and a
+    // refusal makes the flat pattern again from the part.
+    bool parentCut = false, bandJoined = false;
     auto fail = [&](int code) {
         fold_detail::DropFlange(flat, N3);
         fold_detail::DropFlange(flat, N2);
@@ -1358,7 +1362,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // The joins mated P's and K's lines with the dropped copies; the
         // strip's own lines name them still.
         for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
-        if (childCut) RebuildFlat();
+        if (childCut || parentCut) RebuildFlat();
         return code;
     };
     {
@@ -1395,7 +1399,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 // the edge (its wings) take the new near line as a free edge
                 // of their own, reshaped after the cuts. One turned over
                 // keeps its bend values.
-                const bool turnedOver = std::fabs(shift) > tol && BAo + shift < tol;
+                const bool turnedOver = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
                 if (corner || turnedOver || !EdgeSpanOn(p, O, D, U, &wingLo, &wingHi)) {
                     failure_ = corner ? "a corner of the flange the bend's strip hangs on cuts across the strip "
                                         "beside its end, and such a strip keeps its bend values"
@@ -1455,7 +1459,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // The flange positions kept while the radius grows so much that the
     // strip would have to narrow past nothing (the flanges beside it would
     // overlap in the flat): it is turned over, laid at its new width.
-    const bool turned = std::fabs(shift) > tol && BAo + shift < tol;
+    // So is a strip narrowing to less than twice the notch depth: the
+    // cuts of the narrowing would leave two slivers thinner than a cut can
+    // tell from the band's edges.
+    const bool turned = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
     // Where across the strip its change of length was made (none: -1).
     double resizedAt = -1;
     if (std::fabs(shift) > tol && !turned) {
@@ -1467,7 +1474,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // only: one crossing a hole's part in the strip (a hole reaching
         // over the middle from a bend line) would pull that part apart,
         // where it moves with the flange whose hole it is. The middle line
-        // where it is clear, else the clear line nearest to it.
+        // where it is clear, else the clear line nearest to it. A narrowing
+        // takes what lies within |shift| / 2 of the line: all of that band
+        // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
         bool fits = true;
         {
@@ -1476,21 +1485,35 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 auto clear = [&](double u) {
                     return fold_detail::Crossings(strip, fold_detail::CutLine{O + U * u, D}).size() == 2;
                 };
-                if (!clear(at)) {
+                // The cuts keep clear of the strip's other edges by twice
+                // the notch depth: nearer, a cut runs along an edge (a
+                // hole's part opened onto the near edge) that it cannot
+                // tell from its own.
+                // The strip's own near and far edges are no such edges.
+                const double margin = 2 * NotchDepth();
+                auto bandClear = [&](double u) {
+                    const double inner = shift < 0 ? -shift / 2 : 0.0, half = inner + margin;
+                    if (u - inner <= tol || u + inner >= BAo - tol) return false;
+                    for (int i = 0; i <= 16; ++i) {
+                        const double v = u - half + 2 * half * i / 16;
+                        if (v > tol && v < BAo - tol && !clear(v)) return false;
+                    }
+                    return true;
+                };
+                if (!bandClear(at)) {
                     const int steps = 64;
-                    double best = -1;
+                    double best = -1, bestClear = -1;
                     for (int i = 1; i < steps; ++i) {
                         const double u = BAo * i / steps;
-                        if (clear(u) && (best < 0 || std::fabs(u - BAo / 2) < std::fabs(best - BAo / 2))) best = u;
+                        auto nearer = [&](double b) { return b < 0 || std::fabs(u - BAo / 2) < std::fabs(b - BAo / 2); };
+                        if (clear(u) && nearer(bestClear)) bestClear = u;
+                        if (bandClear(u) && nearer(best)) best = u;
                     }
-                    if (best > 0) at = best;
-                    // A narrowing takes what lies within |shift| / 2 of the
-                    // line: all of it clear strip.
                     fits = best > 0;
-                    for (int i = 0; fits && i <= 16; ++i) {
-                        const double u = at + shift / 2 - shift * i / 16;
-                        fits = u > tol && u < BAo - tol && clear(u);
-                    }
+                    if (fits)
+                        at = best;
+                    else if (bestClear > 0)
+                        at = bestClear;
                 }
             }
         }
@@ -1540,6 +1563,72 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     if (!fold_detail::WritePiece(flat, K, &rest, kFlangeType)) return fail(1);
                     fromChild = true;
                 }
+            }
+        }
+        // A strip with no clear band for the narrowing whose near line moves
+        // into P: the band between the new and the old near line is P's
+        // plain material, strip material once the bend takes it. Cut off P
+        // (as a notch where P runs on beside the strip) and joined to the
+        // strip first, it gives the narrowing the room the strip's own
+        // clear part lacks, the hole's part in the strip moving with the
+        // child as a whole. Where even then no clear band is wide enough,
+        // the narrowing would cut into the hole: refused.
+        if (!fits && !fromChild && shift < -tol) {
+            const double u1 = Across(E1, O, U);
+            fold_detail::Piece strip, pieceP;
+            double s0 = 0, s1 = 0;
+            if (u1 < -tol && fold_detail::ReadPiece(flat, N1, &strip) && AlongSpan(strip, O, D, &s0, &s1) &&
+                fold_detail::ReadPiece(flat, P, &pieceP) && BandInOutline(pieceP, O, D, U, s0, s1, u1, 0)) {
+                fold_detail::Piece cut, band = BandPiece(E1, O, D, U, s0, s1, layersB.outline);
+                bool plain = true;
+                for (const fold_detail::Sub& sub : pieceP.subs) {
+                    for (const fold_detail::Edge& e : sub.outline)
+                        if (e.IsBendLine() && (std::fabs(Across(e.S(), O, U)) > tol || std::fabs(Across(e.E(), O, U)) > tol))
+                            for (const Point2d& q : {e.S(), e.E()}) {
+                                const double w = Across(q, O, U), a = Across(q, O, D);
+                                if (w > u1 - tol && w < tol && a > s0 - tol && a < s1 + tol) plain = false;
+                            }
+                    for (const fold_detail::Loop& c : sub.cutouts)
+                        for (const fold_detail::Edge& e : c)
+                            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                                const Point2d q = f == 0.0 ? e.S() : f == 1.0 ? e.E() : e.geom.PointAt(f);
+                                const double w = Across(q, O, U), a = Across(q, O, D);
+                                if (w > u1 - tol && w < tol && a > s0 - tol && a < s1 + tol) plain = false;
+                            }
+                }
+                if (plain && fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, s0, s1, 3, 0, &cut)) {
+                    const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
+                    if (!NB) return fail(1);
+                    fold_detail::WritePiece(flat, NB, &band, kBendType);
+                    const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
+                    fold_detail::DropFlange(flat, NB);
+                    if (joined != 0) return fail(joined == 8 ? 8 : 1);
+                    parentCut = true;
+                    if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
+                    bandJoined = true;
+                    fold_detail::Piece grown;
+                    if (!fold_detail::ReadPiece(flat, N1, &grown)) return fail(1);
+                    auto clearIn = [&](double u) {
+                        return u <= u1 + tol || u >= BAo - tol ||
+                               fold_detail::Crossings(grown, fold_detail::CutLine{O + U * u, D}).size() == 2;
+                    };
+                    const int steps = 64;
+                    const double mid = (u1 + BAo) / 2, inner = -shift / 2, half = inner + 2 * NotchDepth();
+                    double best = 0;
+                    bool found = false;
+                    for (int i = 1; i < steps; ++i) {
+                        const double u = u1 + (BAo - u1) * i / steps;
+                        bool ok = u - inner > u1 + tol && u + inner < BAo - tol;
+                        for (int j = 0; ok && j <= 16; ++j) ok = clearIn(u - half + 2 * half * j / 16);
+                        if (ok && (!found || std::fabs(u - mid) < std::fabs(best - mid))) best = u, found = true;
+                    }
+                    if (found) at = best, fits = true;
+                }
+            }
+            if (!fits) {
+                failure_ = "the bend's strip narrows across the part of a hole it holds, and no band of it clear of "
+                           "the hole is as wide as the narrowing";
+                return fail(3);
             }
         }
         if (!fromChild) {
@@ -1689,7 +1778,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     bool notched = false;
     fold_detail::Piece pieceP;
     const double u1 = Across(E1, O, U);
-    if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
+    if (bandJoined) {
+        notched = true;
+    } else if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
         const double d = NotchDepth();
         const Point2d edge = u1 < 0 ? E1 : O;
         auto holds = [&](double a, double depth) {
@@ -1699,7 +1790,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // and the old one: looked for there however little it moved.
         notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) && (holds(lo - d, d) || holds(hi + d, d));
     }
-    if (notched && u1 < -tol) {
+    if (bandJoined) {
+        // The strip already begins on the new near line, P's edge on it.
+    } else if (notched && u1 < -tol) {
         fold_detail::Piece cut, band = BandPiece(E1, O, D, U, lo, hi, layersB.outline);
         const fold_detail::CutLine newNear{E1, D};
         // A hole of P reaching over the new near line inside the band: its
