@@ -1456,6 +1456,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     if (!N1 || !N2) return fail(1);
     CopyFlangeTo(flat, B, N1);
     FoldWorkSet ws(flat);
+    // A band cut off in memory joins the strip N1 through a work record of
+    // its own: 0, or the code the edit fails with (8 when no bend line was
+    // shared).
+    auto joinBand = [&](fold_detail::Piece* band) {
+        const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
+        if (!NB) return 1;
+        fold_detail::WritePiece(flat, NB, band, kBendType);
+        const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
+        fold_detail::DropFlange(flat, NB);
+        return joined == 0 ? 0 : joined == 8 ? 8 : 1;
+    };
     // The flange positions kept while the radius grows so much that the
     // strip would have to narrow past nothing (the flanges beside it would
     // overlap in the flat): it is turned over, laid at its new width.
@@ -1597,12 +1608,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             }
                 }
                 if (plain && fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, s0, s1, 3, 0, &cut)) {
-                    const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
-                    if (!NB) return fail(1);
-                    fold_detail::WritePiece(flat, NB, &band, kBendType);
-                    const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
-                    fold_detail::DropFlange(flat, NB);
-                    if (joined != 0) return fail(joined == 8 ? 8 : 1);
+                    if (const int joined = joinBand(&band)) return fail(joined);
                     parentCut = true;
                     if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
                     bandJoined = true;
@@ -1834,12 +1840,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
             before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
         }
-        const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
-        if (!NB) return fail(1);
-        fold_detail::WritePiece(flat, NB, &band, kBendType);
-        const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
-        fold_detail::DropFlange(flat, NB);
-        if (joined != 0) return fail(joined == 8 ? 8 : 1);
+        if (const int joined = joinBand(&band)) return fail(joined);
         if (inPieces) {
             // The band's pieces all joined the strip along P's old edge,
             // the strip one piece of their area and its own; a piece left
