@@ -818,7 +818,8 @@ fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d
 // along it and the join that puts the two parts together again leave the
 // piece's edges as they were (a join neither closes a cut-out a cut opened
 // nor makes a bend line the cut split one again, which its partner names).
-bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line) {
+bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line,
+                            std::vector<fold_detail::Edge>* bendLines) {
     fold_detail::CutLine on;
     if (!fold_detail::MakeCutLine(line, &on) || CutOutAcross(piece, line)) return false;
     const double tol = Tol();
@@ -830,12 +831,81 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
             for (const fold_detail::Edge& e : s.outline) {
                 if (e.source != h.element) continue;
                 const Point2d a = e.S(), b = e.E();
-                plain = !e.IsBendLine() && std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
+                plain = (!e.IsBendLine() || (bendLines && e.IsLine() && e.partner > 0)) &&
+                        std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
                         std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
+                if (plain && e.IsBendLine()) bendLines->push_back(e);
             }
         if (!plain) return false;
     }
     return true;
+}
+
+// Whether two straight edges run between the same two points, either way.
+bool SameLine(const fold_detail::Edge& a, const fold_detail::Edge& b) {
+    const double tol = Tol();
+    auto near = [&](const Point2d& p, const Point2d& q) { return std::hypot(p.x() - q.x(), p.y() - q.y()) < tol; };
+    return (near(a.S(), b.S()) && near(a.E(), b.E())) || (near(a.S(), b.E()) && near(a.E(), b.S()));
+}
+
+// The bend lines of other strips that the cuts across a piece split, each
+// made one element again where its pieces follow each other in an outline
+// (the joins leave them apart, and the strip beyond names the whole line).
+// False, nothing written, when a line's pieces are not found in a row.
+bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fold_detail::Edge>& lines) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return false;
+    const double tol = Tol();
+    for (const fold_detail::Edge& o : lines) {
+        fold_detail::CutLine on;
+        if (!fold_detail::MakeCutLine(o.geom, &on)) return false;
+        const double len = on.Abscissa(o.E());
+        auto onIt = [&](const fold_detail::Edge& e) {
+            if (!e.IsLine() || !e.IsBendLine()) return false;
+            for (const Point2d& q : {e.S(), e.E()})
+                if (std::fabs(on.Side(q)) > tol || on.Abscissa(q) < -tol || on.Abscissa(q) > len + tol) return false;
+            return on.Abscissa(e.E()) > on.Abscissa(e.S());
+        };
+        bool found = false;
+        for (fold_detail::Sub& sub : piece.subs) {
+            fold_detail::Loop& loop = sub.outline;
+            const std::size_t n = loop.size();
+            for (std::size_t i = 0; i < n && !found; ++i) {
+                // A run of pieces along the line starting at its start.
+                if (!onIt(loop[i]) || std::hypot(loop[i].S().x() - o.S().x(), loop[i].S().y() - o.S().y()) > tol)
+                    continue;
+                std::size_t count = 1;
+                Point2d end = loop[i].E();
+                while (count < n && std::hypot(end.x() - o.E().x(), end.y() - o.E().y()) > tol) {
+                    const fold_detail::Edge& next = loop[(i + count) % n];
+                    if (!onIt(next) || std::hypot(next.S().x() - end.x(), next.S().y() - end.y()) > tol) break;
+                    end = next.E();
+                    ++count;
+                }
+                if (count < 2 || std::hypot(end.x() - o.E().x(), end.y() - o.E().y()) > tol) continue;
+                fold_detail::Edge whole = loop[i];
+                whole.geom.SetLine(o.S(), o.E());
+                whole.source = whole.partner = whole.written = 0;
+                whole.partnerMode = 0;
+                whole.tag = 0;
+                whole.pointMode = o.pointMode;
+                // In the loop's own order, so that it starts where it did.
+                fold_detail::Loop out;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const std::size_t step = (k + n - i) % n;
+                    if (step == 0)
+                        out.push_back(whole);
+                    else if (step >= count)
+                        out.push_back(loop[k]);
+                }
+                loop = out;
+                found = true;
+            }
+            if (found) break;
+        }
+        if (!found) return false;
+    }
+    return fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
 // The notch a strip narrower than its parent's edge takes out of P, cut
@@ -898,6 +968,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     // rest, each in a record of its own. A piece once cut is dropped at
     // once: a join cuts only lines whose partner is gone.
     std::int32_t rest = P;
+    std::vector<fold_detail::Edge> crossed;
     auto consumed = [&](std::int32_t id) {
         if (id != P) release(id);
     };
@@ -905,7 +976,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         const std::int32_t x = record(typeP), y = record(typeP);
         const Entity2d side = sideAt(a);
         fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, rest, &piece) || !CrossesPlainEdgesOnly(piece, side)) return false;
+        if (!fold_detail::ReadPiece(flat, rest, &piece) || !CrossesPlainEdgesOnly(piece, side, &crossed)) return false;
         if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
         consumed(rest);
         if (within(x, a, sign) && !within(y, a, sign)) {
@@ -982,7 +1053,27 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
             tol * (hi - lo + width))
         return drop(false);
+    if (!crossed.empty() && !RejoinCrossedBendLines(flat, joined, crossed)) return drop(false);
     fold_detail::GiveFigures(flat, joined, P, true);
+    if (!crossed.empty()) {
+        // The bend lines made whole again mated with the lines of the other
+        // strips that named them.
+        fold_detail::Piece done;
+        if (fold_detail::ReadPiece(flat, P, &done)) {
+            ModelCursor local(1);
+            SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
+                                    SplitLineVisitor::Mode::FindOpposite);
+            for (const fold_detail::Sub& sub : done.subs)
+                for (const fold_detail::Edge& e : sub.outline) {
+                    if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
+                    for (const fold_detail::Edge& o : crossed) {
+                        const std::int32_t owner = flat->OwningFlange(1, o.partner, nullptr);
+                        if (owner > 0 && owner != P && SameLine(e, o) && finder.FindPartner(e.geom, e.source, owner, 9))
+                            break;
+                    }
+                }
+        }
+    }
     return drop(true);
 }
 
