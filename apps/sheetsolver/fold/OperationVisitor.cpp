@@ -813,6 +813,270 @@ fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d
     return band;
 }
 
+// Whether the line crosses the piece's outline at two points only, each
+// inside a plain edge (no corner, no bend line), and no cut-out: the cut
+// along it and the join that puts the two parts together again leave the
+// piece's edges as they were (a join neither closes a cut-out a cut opened
+// nor makes a bend line the cut split one again, which its partner names).
+bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line,
+                            std::vector<fold_detail::Edge>* bendLines) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on) || CutOutAcross(piece, line)) return false;
+    const double tol = Tol();
+    const std::vector<fold_detail::Crossing> hits = fold_detail::Crossings(piece, on);
+    if (hits.size() != 2) return false;
+    for (const fold_detail::Crossing& h : hits) {
+        bool plain = false;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline) {
+                if (e.source != h.element) continue;
+                const Point2d a = e.S(), b = e.E();
+                plain = (!e.IsBendLine() || (bendLines && e.IsLine() && e.partner > 0)) &&
+                        std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
+                        std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
+                if (plain && e.IsBendLine()) bendLines->push_back(e);
+            }
+        if (!plain) return false;
+    }
+    return true;
+}
+
+// Whether two straight edges run between the same two points, either way.
+bool SameLine(const fold_detail::Edge& a, const fold_detail::Edge& b) {
+    const double tol = Tol();
+    auto near = [&](const Point2d& p, const Point2d& q) { return std::hypot(p.x() - q.x(), p.y() - q.y()) < tol; };
+    return (near(a.S(), b.S()) && near(a.E(), b.E())) || (near(a.S(), b.E()) && near(a.E(), b.S()));
+}
+
+// The bend lines of other strips that the cuts across a piece split, each
+// made one element again where its pieces follow each other in an outline
+// (the joins leave them apart, and the strip beyond names the whole line).
+// False, nothing written, when a line's pieces are not found in a row.
+bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fold_detail::Edge>& lines) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return false;
+    const double tol = Tol();
+    for (const fold_detail::Edge& o : lines) {
+        fold_detail::CutLine on;
+        if (!fold_detail::MakeCutLine(o.geom, &on)) return false;
+        const double len = on.Abscissa(o.E());
+        auto onIt = [&](const fold_detail::Edge& e) {
+            if (!e.IsLine() || !e.IsBendLine()) return false;
+            for (const Point2d& q : {e.S(), e.E()})
+                if (std::fabs(on.Side(q)) > tol || on.Abscissa(q) < -tol || on.Abscissa(q) > len + tol) return false;
+            return on.Abscissa(e.E()) > on.Abscissa(e.S());
+        };
+        bool found = false;
+        for (fold_detail::Sub& sub : piece.subs) {
+            fold_detail::Loop& loop = sub.outline;
+            const std::size_t n = loop.size();
+            for (std::size_t i = 0; i < n && !found; ++i) {
+                // A run of pieces along the line starting at its start.
+                if (!onIt(loop[i]) || std::hypot(loop[i].S().x() - o.S().x(), loop[i].S().y() - o.S().y()) > tol)
+                    continue;
+                std::size_t count = 1;
+                Point2d end = loop[i].E();
+                while (count < n && std::hypot(end.x() - o.E().x(), end.y() - o.E().y()) > tol) {
+                    const fold_detail::Edge& next = loop[(i + count) % n];
+                    if (!onIt(next) || std::hypot(next.S().x() - end.x(), next.S().y() - end.y()) > tol) break;
+                    end = next.E();
+                    ++count;
+                }
+                if (count < 2 || std::hypot(end.x() - o.E().x(), end.y() - o.E().y()) > tol) continue;
+                fold_detail::Edge whole = loop[i];
+                whole.geom.SetLine(o.S(), o.E());
+                whole.source = whole.partner = whole.written = 0;
+                whole.partnerMode = 0;
+                whole.tag = 0;
+                whole.pointMode = o.pointMode;
+                // In the loop's own order, so that it starts where it did.
+                fold_detail::Loop out;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const std::size_t step = (k + n - i) % n;
+                    if (step == 0)
+                        out.push_back(whole);
+                    else if (step >= count)
+                        out.push_back(loop[k]);
+                }
+                loop = out;
+                found = true;
+            }
+            if (found) break;
+        }
+        if (!found) return false;
+    }
+    return fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
+// The notch a strip narrower than its parent's edge takes out of P, cut
+// on the records: P is cut across along the strip's sides where it holds
+// material beside them (low and high tell which), the part between is cut
+// along the near line and its far part dropped, and the parts are joined
+// again along the side cuts. Each join cuts the side line of the part
+// beside the strip where the part under it ends, so the notch's sides
+// become plain edges, and the near line under the strip stays a bend line
+// for the strip's to mate. False, P as it was, when a cut along a side
+// would cross a bend line, a cut-out or a corner of P, when a cut-out of P
+// reaches over the near line or lies beyond it under the strip (the strip
+// takes a share of those), when what the near line cuts off is not all
+// under the strip, when a cut or a join fails, or when the joined piece
+// does not hold P's material less the notch.
+bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
+              const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
+              const Vector2d& U, double lo, double hi, double width, bool low, bool high) {
+    const double tol = Tol();
+    int typeP = kFlangeType;
+    {
+        FlangeHandle h(flat, P);
+        if (h.RawId() <= 0) return false;
+        typeP = h.Buffer().Type();
+    }
+    std::vector<std::int32_t> made;
+    auto record = [&](int type) {
+        const std::int32_t id = fold_detail::AppendLooseFlange(flat, type);
+        made.push_back(id);
+        return id;
+    };
+    auto drop = [&](bool result) {
+        for (std::int32_t id : made) fold_detail::DropFlange(flat, id);
+        return result;
+    };
+    auto release = [&](std::int32_t id) {
+        const auto at = std::find(made.begin(), made.end(), id);
+        if (at == made.end()) return;
+        made.erase(at);
+        fold_detail::DropFlange(flat, id);
+    };
+    auto sideAt = [&](double a) {
+        Entity2d l;
+        const Point2d q = E1 + D * a;
+        l.SetLine(q, q + U);
+        return l;
+    };
+    // Whether every corner of the piece lies at or before (sign 1) or at or
+    // past (sign -1) the abscissa a along the strip.
+    auto within = [&](std::int32_t id, double a, double sign) {
+        fold_detail::Piece p;
+        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
+        for (const fold_detail::Sub& s : p.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                    if (sign * (Across(q, E1, D) - a) > tol) return false;
+        return true;
+    };
+    // P cut across along one side of the strip: the part beside it and the
+    // rest, each in a record of its own. A piece once cut is dropped at
+    // once: a join cuts only lines whose partner is gone.
+    std::int32_t rest = P;
+    std::vector<fold_detail::Edge> crossed;
+    auto consumed = [&](std::int32_t id) {
+        if (id != P) release(id);
+    };
+    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
+        const std::int32_t x = record(typeP), y = record(typeP);
+        const Entity2d side = sideAt(a);
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, rest, &piece) || !CrossesPlainEdgesOnly(piece, side, &crossed)) return false;
+        if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
+        consumed(rest);
+        if (within(x, a, sign) && !within(y, a, sign)) {
+            *beside = x;
+            rest = y;
+        } else if (within(y, a, sign) && !within(x, a, sign)) {
+            *beside = y;
+            rest = x;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    std::int32_t lowPart = 0, highPart = 0;
+    if (low && !cutSide(lo, 1, &lowPart)) return drop(false);
+    if (high && !cutSide(hi, -1, &highPart)) return drop(false);
+    fold_detail::Piece middle;
+    if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return drop(false);
+    const std::int32_t nearPart = record(typeP), farPart = record(kBendType);
+    if (!nearPart || !farPart || ws->SplitFlange(&L1, rest, nearPart, farPart, 2, 1) != 0) return drop(false);
+    consumed(rest);
+    fold_detail::Piece cutOff;
+    if (!fold_detail::ReadPiece(flat, farPart, &cutOff)) return drop(false);
+    release(farPart);
+    // What is cut off lies in the strip (or the child, where P's edge lies
+    // past the far line): a corner of P beyond the near line beside the
+    // strip (a sliver left where P's edge runs into the bend zone at a
+    // slant) stays P's own.
+    auto strips = [&](const Point2d& q) {
+        const double along = Across(q, E1, D);
+        const bool pastFar = Across(q, E1, U) > width && along > lo && along < hi;
+        return OutlineHolds(pieceB, q) || (pastFar && OutlineHolds(pieceK, q));
+    };
+    for (const fold_detail::Sub& s : cutOff.subs) {
+        if (!s.cutouts.empty() || s.outline.empty()) return drop(false);
+        // Looked at a little inside each edge's middle and each corner.
+        Point2d c(0, 0);
+        for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
+        c = Point2d(c.x() / static_cast<double>(s.outline.size()), c.y() / static_cast<double>(s.outline.size()));
+        for (const fold_detail::Edge& e : s.outline) {
+            const Point2d m = e.geom.PointAt(0.5);
+            const Point2d a = e.S(), b = e.E();
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const double toC = std::hypot(c.x() - a.x(), c.y() - a.y());
+            if (len > tol && !strips(Point2d(m.x() - (b.y() - a.y()) / len * 10 * tol,
+                                             m.y() + (b.x() - a.x()) / len * 10 * tol)))
+                return drop(false);
+            if (toC > tol && !strips(Point2d(a.x() + (c.x() - a.x()) / toC * 10 * tol,
+                                             a.y() + (c.y() - a.y()) / toC * 10 * tol)))
+                return drop(false);
+        }
+    }
+    std::int32_t joined = nearPart;
+    for (std::int32_t beside : {lowPart, highPart}) {
+        if (!beside) continue;
+        const std::int32_t into = record(typeP);
+        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return drop(false);
+        release(joined);
+        release(beside);
+        joined = into;
+    }
+    {
+        // The cuts across left P's edges in pieces where they met the
+        // strip's sides: made one element each again.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                               SplitLineVisitor::Mode::MergeRuns);
+        merge.WalkFlanges(joined, joined);
+    }
+    fold_detail::Piece pieceP, result;
+    if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, joined, &result) ||
+        result.subs.size() != pieceP.subs.size() ||
+        std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
+            tol * (hi - lo + width))
+        return drop(false);
+    if (!crossed.empty() && !RejoinCrossedBendLines(flat, joined, crossed)) return drop(false);
+    fold_detail::GiveFigures(flat, joined, P, true);
+    if (!crossed.empty()) {
+        // The bend lines made whole again mated with the lines of the other
+        // strips that named them.
+        fold_detail::Piece done;
+        if (fold_detail::ReadPiece(flat, P, &done)) {
+            ModelCursor local(1);
+            SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
+                                    SplitLineVisitor::Mode::FindOpposite);
+            for (const fold_detail::Sub& sub : done.subs)
+                for (const fold_detail::Edge& e : sub.outline) {
+                    if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
+                    for (const fold_detail::Edge& o : crossed) {
+                        const std::int32_t owner = flat->OwningFlange(1, o.partner, nullptr);
+                        if (owner > 0 && owner != P && SameLine(e, o) && finder.FindPartner(e.geom, e.source, owner, 9))
+                            break;
+                    }
+                }
+        }
+    }
+    return drop(true);
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -1186,14 +1450,26 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // unless a corner of P cuts across the band beside the other) and
         // beside it: the strip's notch is cut out of P.
         if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d))) {
-            fold_detail::Piece notched;
-            if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
-                fold_detail::WritePiece(flat, P, &notched, 0)) {
+            fold_detail::Piece pieceK;
+            if (K) fold_detail::ReadPiece(flat, K, &pieceK);
+            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 // Where P's edge leaves the near line before the strip ends
                 // (a corner of P beside the strip's end), the strip's near
                 // edge beyond it faces nothing: a plain edge.
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // The shapes the cuts and joins cannot leave as they were (a side
+            // of the strip running across another strip's bend line or a hole
+            // of P, a corner of P beside the strip beyond the near line): the
+            // notch cut out of P's outline in one step.
+            fold_detail::Piece notched;
+            if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
+                fold_detail::WritePiece(flat, P, &notched, 0)) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
                 CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
