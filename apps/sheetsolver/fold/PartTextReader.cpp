@@ -368,19 +368,31 @@ int PartTextReader::Load(std::FILE* file) {
     if (read != 0) return -1;
     // Every outline must start with its outer boundary, every loop hold a
     // segment and not cross itself, and every cut-out lie inside the outer
-    // boundary; anything else is refused before the model is touched.
+    // boundary; anything else is refused before the model is touched. The
+    // file was read whole, so the refusal names the flange and what is
+    // wrong with it rather than calling the file's format wrong.
+    const auto refuse = [this](const std::string& what) {
+        failure_ = "The part was read, but its flat pattern could not be built: " + what + ".";
+        return -3;
+    };
     for (const PartTreeEntry& e : entries) {
+        const std::string flange = "the flange " + std::to_string(e.id);
         LoopList list;
         const Pattern2d* p = e.flange->SecondPattern() ? e.flange->SecondPattern() : e.flange->Outline();
         Loops(p, std::nullopt, &list);
-        if (list.loops.empty() || list.loops.front().loop->Kind() != 0) return -1;
-        for (const PlacedLoop& l : list.loops)
-            if (l.loop->Count() <= 0 || CrossesItself(*l.loop)) return -1;
+        if (list.loops.empty()) return refuse(flange + " has no outline");
+        if (list.loops.front().loop->Kind() != 0)
+            return refuse("the outline of " + flange + " starts with a cut-out, not its outer boundary");
+        for (std::size_t i = 0; i < list.loops.size(); ++i) {
+            const std::string loop = (i == 0 ? "the outline of " : "a cut-out of ") + flange;
+            if (list.loops[i].loop->Count() <= 0) return refuse(loop + " has no segment");
+            if (CrossesItself(*list.loops[i].loop)) return refuse(loop + " crosses itself");
+        }
         // A cut-out reaching out of its outline bounds no hole of the face.
         for (std::size_t i = 1; i < list.loops.size(); ++i)
             if (!list.loops[i].placement && !list.loops.front().placement &&
                 LeavesOutline(*list.loops[i].loop, *list.loops.front().loop))
-                return -1;
+                return refuse("a cut-out of " + flange + " reaches out of its outline");
     }
     if (!part_->Root()) return 0;
     std::string overlap = OverlappingBendZones(entries, part_->Thickness());

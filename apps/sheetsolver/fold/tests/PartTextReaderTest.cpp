@@ -203,9 +203,13 @@ TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
     const std::string good = Header(1) + Root(100) + FlangeText(2, 1, "0 0 0 -1 100 0 0 -1", q, 3, 1, 0.44, Rect(40, 60));
     std::string many = Header(1) + Root(10);
     for (int i = 2; i <= 101; ++i) many += FlangeText(i, 1, "0 0 0 -1 10 0 0 -1", 0, 0, 1, 0.44, Rect(10, 10));
+    // A file that is not a part text, or a field outside its range, is of
+    // the wrong format (-1); a part read whole whose geometry bounds no
+    // face is refused by name (-3: the flange and what is wrong with it).
     struct Case {
         const char* name;
         std::string text;
+        const char* says = nullptr;
     };
     const Case cases[] = {
         {"header cut short", "Part { 1 1 0 0 0 0 0 1 1 0"},
@@ -215,7 +219,8 @@ TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
          Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 } } }\n}\n"},
         {"outline starting with a cut-out",
          Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 1 0 "
-                     "Line2d { 0 0 1 0 } Line2d { 1 0 0 1 } Line2d { 1 1 -1 -1 } } } }\n}\n"},
+                     "Line2d { 0 0 1 0 } Line2d { 1 0 0 1 } Line2d { 1 1 -1 -1 } } } }\n}\n",
+         "the outline of the flange 1 starts with a cut-out"},
         {"parent that is no earlier flange",
          Header(1) + Root(100) + FlangeText(2, 7, "0 0 0 -1 100 0 0 -1", q, 3, 1, 0.44, Rect(40, 60)) + "}\n"},
         {"radius kind 2", Header(1) + Root(100) + FlangeText(2, 1, "0 0 0 -1 100 0 0 -1", q, 3, 2, 0.44, Rect(40, 60))},
@@ -228,26 +233,43 @@ TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
          Header(1) +
              " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
              "Line2d { 0 0 80 0 } Line2d { 80 369 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } } }\n" +
-             FlangeText(2, 1, "0 0 0 -1 80 0 0 -1", q, 3, 1, 0.44, Rect(25, 50)) + "}\n"},
+             FlangeText(2, 1, "0 0 0 -1 80 0 0 -1", q, 3, 1, 0.44, Rect(25, 50)) + "}\n",
+         "the outline of the flange 1 crosses itself"},
         {"cut-out crossing itself",
          Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
                      "Line2d { 0 0 80 0 } Line2d { 80 0 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } "
                      "Loop2d { 1 0 Line2d { 10 10 10 0 } Line2d { 20 20 0 -10 } Line2d { 20 10 -10 10 } "
-                     "Line2d { 10 20 0 -10 } } } }\n}\n"},
+                     "Line2d { 10 20 0 -10 } } } }\n}\n",
+         "a cut-out of the flange 1 crosses itself"},
         // Holes that are no holes of the face: across its edge, or off it.
         {"cut-out across its outline",
          Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
                      "Line2d { 0 0 80 0 } Line2d { 80 0 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } "
-                     "Loop2d { 1 0 Arc2d { 79 25 3 0 6.283185307179586 } } } }\n}\n"},
+                     "Loop2d { 1 0 Arc2d { 79 25 3 0 6.283185307179586 } } } }\n}\n",
+         "a cut-out of the flange 1 reaches out of its outline"},
         {"cut-out off its outline",
          Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 "
                      "Line2d { 0 0 80 0 } Line2d { 80 0 0 50 } Line2d { 80 50 -80 0 } Line2d { 0 50 0 -50 } } "
-                     "Loop2d { 1 0 Arc2d { 90 25 3 0 6.283185307179586 } } } }\n}\n"},
+                     "Loop2d { 1 0 Arc2d { 90 25 3 0 6.283185307179586 } } } }\n}\n",
+         "a cut-out of the flange 1 reaches out of its outline"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         part.SetModelDb(nullptr);
-        EXPECT_EQ(Load(c.text), -1);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.text.c_str(), f);
+        std::rewind(f);
+        std::string says;
+        {
+            PartTextReader reader(&part);
+            EXPECT_EQ(reader.Load(f), c.says ? -3 : -1);
+            says = reader.Failure();
+        }
+        std::fclose(f);
+        if (c.says) {
+            EXPECT_NE(says.find(c.says), std::string::npos) << says;
+        }
         EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
         EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
     }
