@@ -492,6 +492,42 @@ bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
     return false;
 }
 
+// The cut-outs of P lying wholly in the band the strip's notch takes out of
+// P (beyond the near line, inside lo..hi) added to the strip, which holds
+// the band's place in the flat: the notch drops them with the band's
+// material. False, the strip untouched, when such a cut-out reaches past
+// the strip's far line (depth beyond the near line).
+bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutLine& near, double lo, double hi,
+                       double depth, fold_detail::Piece* strip) {
+    if (strip->subs.size() != 1) return false;
+    const double tol = Tol();
+    std::vector<fold_detail::Loop> taken;
+    for (const fold_detail::Sub& sub : pieceP.subs)
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            bool inBand = !c.empty(), held = true;
+            for (const fold_detail::Edge& e : c)
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                    const double a = near.Abscissa(q), u = near.Side(q);
+                    inBand = inBand && u > tol && a > lo + tol && a < hi - tol;
+                    held = held && u < depth - tol;
+                }
+            if (!inBand) continue;
+            if (!held) return false;
+            fold_detail::Loop moved = c;
+            // New elements of the strip, no longer P's.
+            for (fold_detail::Edge& e : moved) {
+                e.source = e.partner = 0;
+                e.partnerMode = 0;
+                e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
+                e.tag = 0;
+            }
+            taken.push_back(std::move(moved));
+        }
+    for (fold_detail::Loop& c : taken) strip->subs[0].cutouts.push_back(std::move(c));
+    return true;
+}
+
 // P running on over the near line into the strip, as wide as the strip
 // there, with a cut-out of P reaching over the line or lying beyond it
 // under the strip: P is cut along the line (a crossing cut-out's near part
@@ -1449,10 +1485,17 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // P holds material under the strip at one of its ends (at both
         // unless a corner of P cuts across the band beside the other) and
         // beside it: the strip's notch is cut out of P.
-        if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d))) {
+        // Holes of P wholly in the notch stay in the strip at their place.
+        fold_detail::Piece holding = pieceB;
+        if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d)) &&
+            GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
+            const bool gave = holding.subs[0].cutouts.size() != pieceB.subs[0].cutouts.size();
             fold_detail::Piece pieceK;
             if (K) fold_detail::ReadPiece(flat, K, &pieceK);
-            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+            // The cuts and joins drop what lies under the strip: a notch
+            // holding a hole that moves to the strip takes the one-step cut.
+            if (!gave &&
+                CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 // Where P's edge leaves the near line before the strip ends
@@ -1467,7 +1510,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // notch cut out of P's outline in one step.
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
-                fold_detail::WritePiece(flat, P, &notched, 0)) {
+                (!gave || fold_detail::WritePiece(flat, B, &holding, 0)) && fold_detail::WritePiece(flat, P, &notched, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 CutLineToFace(flat, B, P, L1);
@@ -1478,7 +1521,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // strip's near edge (the band of P beyond the line, which held
             // it, is dropped); the cut-out is whole again where the two
             // edges meet.
-            fold_detail::Piece strip = pieceB;
+            fold_detail::Piece strip = holding;
             if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&
                 fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
                 fold_detail::DropFlange(flat, N1);
@@ -1574,6 +1617,13 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
             ws->JoinFlanges(K, B, K, 1, 1, 0);
             code = ws->SplitFlange(&L2, K, B, K, 3, 1);
         }
+    }
+    {
+        // A hole wholly inside the bend zone comes from the bend as a closed
+        // polyline: made the arc it was again.
+        fold_detail::Piece fitted;
+        if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
+            fold_detail::WritePiece(flat, B, &fitted, 0);
     }
     // A thickness point on a bend line is no corner of the part: the cuts
     // and joins leave those of the strip's corners behind.

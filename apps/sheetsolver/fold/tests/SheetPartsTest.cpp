@@ -2255,25 +2255,21 @@ TEST_F(SheetPartsTest, ANarrowingCutsClearOfAHolesEdgeInTheStrip) {
     }
 }
 
-// Load faults of the strip build left to its rework, each reduced to a part
-// and its flat from the flanges' own numbers: a root hole lying wholly
-// between its edge and the near line (inside the bend zone) is dropped
-// with the root's run-on, where the strip should keep it at its flat place
-// as it keeps the far part of a hole across the line; a circle starting
-// 0.0013 from the near line (past the tolerance, inside twice it) is
-// refused as "a bend line misses the flange"; a flange's hexagon with
-// corners 0.0012 from its far line gives 1.3 mm2 too much and two bend
-// lines without a mate; two tabs on one edge over near-line holes are
-// refused.
-TEST_F(SheetPartsTest, DISABLED_HolesInsideTheBendZoneOrJustOffItsLinesLoad) {
+// A root hole lying wholly between the root's edge and the near line
+// (inside the bend zone) stays a hole of the strip at its flat place, as
+// the far part of a hole across the line does, for a tab and for a flange
+// as wide as the edge.
+TEST_F(SheetPartsTest, ARootHoleInsideTheBendZoneStaysInTheStrip) {
     for (double width : {60.0, 30.0}) {
         const PartDef inside = HoleByTheBend(6, 96, 2, width);
         CheckLoad(inside, ExpectedArea(inside), true);
     }
-    {
-        const PartDef hexagon = FlangeHole(5.5538368644336638, 30, 2, true, 6.6831322141484666, 1.7389387721096714);
-        CheckLoad(hexagon, ExpectedArea(hexagon), true);
-    }
+}
+
+// A circle starting 0.0013 from the near line (past the tolerance, inside
+// twice it) loads to the flat of its flanges. Still wrong: the load is
+// refused as "a bend line misses the flange".
+TEST_F(SheetPartsTest, DISABLED_ACircleStartingJustOffTheNearLineLoads) {
     const std::string circle = R"(Part { 1
   1.5
   0 0 0  0 0 1  1 0 0
@@ -2319,6 +2315,20 @@ TEST_F(SheetPartsTest, DISABLED_HolesInsideTheBendZoneOrJustOffItsLinesLoad) {
         // width times the allowance less two setbacks.
         EXPECT_NEAR(FlatArea(part.FlatDb()), 7781.888576504, 1e-6 * 7781.888576504);
     }
+}
+
+// A flange's hexagon with corners 0.0012 from its far line loads to the
+// flat of its flanges, its bend lines mated. Still wrong: the flat comes
+// out 1.3 mm2 too large with two bend lines without a mate.
+TEST_F(SheetPartsTest, DISABLED_AHexagonWithCornersJustOffTheFarLineLoads) {
+    {
+        const PartDef hexagon = FlangeHole(5.5538368644336638, 30, 2, true, 6.6831322141484666, 1.7389387721096714);
+        CheckLoad(hexagon, ExpectedArea(hexagon), true);
+    }
+}
+
+// Still wrong: refused as "a bend line misses the flange".
+TEST_F(SheetPartsTest, DISABLED_TwoTabsOnOneEdgeOverNearLineHolesLoad) {
     // Two tabs on one edge of a turned root, each over a root hole across
     // its near line: either hole alone loads, the two together are refused
     // as "a bend line misses the flange". The area is that of the flat
