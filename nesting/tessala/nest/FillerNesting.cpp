@@ -457,11 +457,7 @@ bool TouchesFreeArea(const NestShape* s, const NestPlacement& at) {
     NestPolygon* o = PlacedShapeOutline(s, &at);
     NestSweep* sweep = NewSweep();
     LoadSweep(2, sweep, free, o);
-    int r = TestPolygonRelation(1, sweep, free, o);
-    if (r != 2) {
-        ResortSweepX(sweep);
-        r = TestPolygonRelation(1, sweep, free, o);
-    }
+    const int r = RelationToFreeArea(sweep, free, o);
     FreeSweepResult();
     FreeSweep(sweep);
     FreePolygonList(o);

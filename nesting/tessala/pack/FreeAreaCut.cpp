@@ -57,11 +57,7 @@ void CutBySweep(const StockSheet* sheet, NestPolygon* placed, NestRegion** regio
     area->next = nullptr;
     NestSweep* sweep = NewSweep();
     LoadSweep(2, sweep, area, placed);
-    int r = TestPolygonRelation(1, sweep, area, placed);
-    if (r != 2) {
-        ResortSweepX(sweep);
-        r = TestPolygonRelation(1, sweep, area, placed);
-    }
+    const int r = RelationToFreeArea(sweep, area, placed);
     FreeSweep(sweep);
     if (r != 2) {
         area->next = others;
@@ -140,6 +136,15 @@ void CutByMerge(const StockSheet* sheet, NestPolygon* placed, NestRegion** regio
 }
 
 }  // namespace
+
+int RelationToFreeArea(NestSweep* sweep, NestPolygon* area, NestPolygon* placed) {
+    int r = TestPolygonRelation(1, sweep, area, placed);
+    if (r != 2) {
+        ResortSweepX(sweep);
+        r = TestPolygonRelation(1, sweep, area, placed);
+    }
+    return r;
+}
 
 void TakeFreeAreaPiece(const StockSheet* sheet, NestPolygon** list) {
     Engine().freeArea = nullptr;

@@ -9,11 +9,18 @@
 
 namespace tsl {
 
+struct NestSweep;
+
 // Placed at `placement`; regions: in/out list of leftover regions (kind 3)
 // and of what the hole nesting collects. The sweep mode needs the placed
 // outline to touch the free area: 652 "P3" otherwise.
 void CutShapeFromFreeArea(StockSheet* sheet, NestShape* shape, const NestPlacement* placement,
                           NestRegion** regions);
+// How the outline `placed` stands to the polygon `area` (the free area,
+// unlinked from its list), asked of a loaded sweep as the cut needs it:
+// 1 overlap, 2 touching (its contacts kept), 0 apart. A touch the sweep in
+// y order misses is asked again in x order.
+int RelationToFreeArea(NestSweep* sweep, NestPolygon* area, NestPolygon* placed);
 // The free area becomes the first polygon of *list with a vertex at the
 // sheet's far corner (unlinked from the list); none: no free area, the list
 // as it was.

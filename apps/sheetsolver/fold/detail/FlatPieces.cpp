@@ -923,6 +923,20 @@ struct BandZone {
     Vector2d n;
 };
 
+namespace {
+// The thickness points of corners cut away go with them: a sub keeps the
+// width points that lie in or on its outline.
+void KeepWidthsOnOutline(Sub* sub) {
+    std::vector<Edge> widths;
+    for (Edge& w : sub->width) {
+        bool on = PointInLoop(sub->outline, w.S());
+        for (const Edge& e : sub->outline) on = on || OnEdge(e, w.S());
+        if (on) widths.push_back(std::move(w));
+    }
+    sub->width = std::move(widths);
+}
+}  // namespace
+
 bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, int mode,
                 std::int32_t partner, fold_detail::Piece* out) {
     const BandZone zone(line, lo, hi);
@@ -1089,13 +1103,7 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
                 cutOff.push_back(std::move(extra));
             }
             sub.outline = std::move(loops[main]);
-            std::vector<Edge> widths;
-            for (Edge& w : sub.width) {
-                bool on = PointInLoop(sub.outline, w.S());
-                for (const Edge& e : sub.outline) on = on || OnEdge(e, w.S());
-                if (on) widths.push_back(std::move(w));
-            }
-            sub.width = std::move(widths);
+            KeepWidthsOnOutline(&sub);
             changed = true;
             continue;
         }
@@ -1132,13 +1140,7 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         sub.outline = std::move(kept);
         // The thickness points of corners cut away with the band go with
         // them.
-        std::vector<Edge> widths;
-        for (Edge& w : sub.width) {
-            bool on = PointInLoop(sub.outline, w.S());
-            for (const Edge& e : sub.outline) on = on || OnEdge(e, w.S());
-            if (on) widths.push_back(std::move(w));
-        }
-        sub.width = std::move(widths);
+        KeepWidthsOnOutline(&sub);
         changed = true;
     }
     if (!changed) return false;
@@ -1268,13 +1270,7 @@ bool CutBandOff(const fold_detail::Piece& src, const CutLine& line, double lo, d
             cut.subs.push_back(std::move(piece));
         }
         sub.outline = std::move(kept);
-        std::vector<Edge> widths;
-        for (Edge& w : sub.width) {
-            bool on = PointInLoop(sub.outline, w.S());
-            for (const Edge& e : sub.outline) on = on || OnEdge(e, w.S());
-            if (on) widths.push_back(std::move(w));
-        }
-        sub.width = std::move(widths);
+        KeepWidthsOnOutline(&sub);
         changed = true;
     }
     if (!changed || cut.subs.empty()) return false;

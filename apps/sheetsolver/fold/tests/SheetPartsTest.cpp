@@ -453,6 +453,15 @@ double ExportArea(ModelDb* flat, std::uint32_t id) {
     return fold_detail::PieceArea(piece);
 }
 
+// The part's flat exports, and the export record's outline has the
+// expected area.
+void ExpectExportedArea(PartModel* part, double expected) {
+    OperationVisitor exporter(part, nullptr);
+    const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+    ASSERT_NE(id, 0u);
+    EXPECT_NEAR(ExportArea(part->FlatDb(), id), expected, 1e-6 * expected);
+}
+
 // Every bend line of the flange tree names a live partner in another
 // record that names it back; the number of bend lines.
 int ExpectBendLinesMated(ModelDb* flat) {
@@ -748,10 +757,7 @@ TEST_F(SheetPartsTest, AWiderTabBendKeepsTheOutsideAndTheParentsMaterial) {
         EXPECT_NEAR(b.hi[0] - b.lo[0], 100, 1e-6);
         EXPECT_NEAR(b.hi[1] - b.lo[1], 60, 1e-6);
         EXPECT_NEAR(b.hi[2] - b.lo[2], 40, 1e-6);
-        OperationVisitor exporter(&part, nullptr);
-        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+        ExpectExportedArea(&part, expected);
     }
 }
 
@@ -1010,10 +1016,7 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
         };
         EXPECT_EQ(outside(Corners3d(*edited.ModelDb())), outside(Corners3d(*made.ModelDb())));
         EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
-        OperationVisitor exporter(&edited, nullptr);
-        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(edited.FlatDb(), id), expected, 1e-6 * expected);
+        ExpectExportedArea(&edited, expected);
     }
 }
 
@@ -1056,10 +1059,7 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-        OperationVisitor exporter(&part, nullptr);
-        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+        ExpectExportedArea(&part, expected);
     }
 }
 
@@ -2031,10 +2031,7 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
         ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0);
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-        OperationVisitor exporter(&part, nullptr);
-        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.edited, 1e-6 * c.edited);
+        ExpectExportedArea(&part, c.edited);
     }
 }
 
@@ -2134,10 +2131,7 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
         EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + c.lineChange);
-        OperationVisitor exporter(&part, nullptr);
-        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.edited, 1e-6 * c.edited);
+        ExpectExportedArea(&part, c.edited);
     }
 }
 
@@ -2185,10 +2179,7 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         // The hole no longer reaches the far line: one line on each side
         // where the hole split it in two.
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code ? lines : lines - 2);
-        OperationVisitor exporter(&part, nullptr);
-        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+        ExpectExportedArea(&part, expected);
     }
 }
 
@@ -2213,10 +2204,7 @@ TEST_F(SheetPartsTest, AStripNarrowedToASliverIsLaidAtItsNewWidth) {
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
             EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-            OperationVisitor exporter(&part, nullptr);
-            const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-            ASSERT_NE(id, 0u);
-            EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+            ExpectExportedArea(&part, expected);
         }
 }
 
@@ -2248,10 +2236,7 @@ TEST_F(SheetPartsTest, ANarrowingCutsClearOfAHolesEdgeInTheStrip) {
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-        OperationVisitor exporter(&part, nullptr);
-        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+        ExpectExportedArea(&part, expected);
     }
 }
 
