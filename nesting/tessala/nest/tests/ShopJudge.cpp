@@ -94,43 +94,42 @@ double AreaOf(const std::vector<BgPolygon>& ps) {
     return a;
 }
 
+// The least of `area(a, b)` over b as it is and moved by 1e-7 and 1e-5
+// along the diagonals, asked only when the first answer is above tol.
+template <class Area>
+double LeastNudged(const BgPolygon& a, const BgPolygon& b, double tol, Area area) {
+    double least = area(a, b);
+    if (least <= tol) return least;
+    for (const auto& [tx, ty] : {std::pair{1e-7, 1e-7}, std::pair{-1e-7, -1e-7}, std::pair{1e-5, 1e-5},
+                                 std::pair{-1e-5, -1e-5}, std::pair{1e-5, -1e-5}, std::pair{-1e-5, 1e-5}}) {
+        BgPolygon moved;
+        bg::transform(b, moved, bg::strategy::transform::translate_transformer<double, 2, 2>(tx, ty));
+        least = std::min(least, area(a, moved));
+    }
+    return least;
+}
+
 // The area two polygons share; Boost.Geometry can take two outlines that
 // only touch for a whole one shared, so a large answer is tried again with
 // the second moved by 1e-7 and 1e-5 along the diagonals, which no real
 // overlap can tell apart.
 double Shared(const BgPolygon& a, const BgPolygon& b, double tol) {
-    std::vector<BgPolygon> common;
-    bg::intersection(a, b, common);
-    double shared = AreaOf(common);
-    if (shared <= tol) return shared;
-    for (const auto& [tx, ty] : {std::pair{1e-7, 1e-7}, std::pair{-1e-7, -1e-7}, std::pair{1e-5, 1e-5},
-                                 std::pair{-1e-5, -1e-5}, std::pair{1e-5, -1e-5}, std::pair{-1e-5, 1e-5}}) {
-        BgPolygon moved;
-        bg::transform(b, moved, bg::strategy::transform::translate_transformer<double, 2, 2>(tx, ty));
-        common.clear();
-        bg::intersection(a, moved, common);
-        shared = std::min(shared, AreaOf(common));
-    }
-    return shared;
+    return LeastNudged(a, b, tol, [](const BgPolygon& x, const BgPolygon& y) {
+        std::vector<BgPolygon> common;
+        bg::intersection(x, y, common);
+        return AreaOf(common);
+    });
 }
 
 // The area of `a` outside `b`. Boost.Geometry can misread an outline that
 // passes a corner of one of b's holes within 1e-6 and answer more than the
 // whole outline's area, so a large answer is tried again the same way.
 double Outside(const BgPolygon& a, const BgPolygon& b, double tol) {
-    std::vector<BgPolygon> rest;
-    bg::difference(a, b, rest);
-    double outside = AreaOf(rest);
-    if (outside <= tol) return outside;
-    for (const auto& [tx, ty] : {std::pair{1e-7, 1e-7}, std::pair{-1e-7, -1e-7}, std::pair{1e-5, 1e-5},
-                                 std::pair{-1e-5, -1e-5}, std::pair{1e-5, -1e-5}, std::pair{-1e-5, 1e-5}}) {
-        BgPolygon moved;
-        bg::transform(b, moved, bg::strategy::transform::translate_transformer<double, 2, 2>(tx, ty));
-        rest.clear();
-        bg::difference(a, moved, rest);
-        outside = std::min(outside, AreaOf(rest));
-    }
-    return outside;
+    return LeastNudged(a, b, tol, [](const BgPolygon& x, const BgPolygon& y) {
+        std::vector<BgPolygon> rest;
+        bg::difference(x, y, rest);
+        return AreaOf(rest);
+    });
 }
 
 struct Item {
