@@ -128,7 +128,14 @@ public:
     // a write of the clients', so it takes no write turn; a connection in
     // rollback mode writing the file is waited for.
     bool UseLog(std::string& error) {
-        if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        // While another connection checkpoints or recovers the log, SQLite
+        // can answer busy here without asking the busy handler: the mode is
+        // asked again, as a lock is waited for, until the deadline.
+        for (int count = 0;; ++count) {
+            const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) return true;
+            if ((rc & 0xff) != SQLITE_BUSY || !Busy(this, count)) break;
+        }
         error = ErrorText();
         return false;
     }
