@@ -4,6 +4,7 @@
 // kept, found by walking the piece's contours between each pair of line 2's
 // crossings; a bend line met in the strip refuses the cut.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
@@ -181,87 +182,105 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
         return true;
     };
     const std::uint32_t bound = model_->Count(1) + 2;
-    for (std::size_t ia = 0; ia < l2x.size() && status_ == 0; ++ia) {
-        const std::int32_t a = l2x[ia];
-        int kindA = 0;
-        const std::int32_t contourA = ContourOf(model_, a, &kindA);
-        if (!contourA) continue;
-        // The next crossing of line 2 on a contour of the same kind (the
-        // same cut-out for one).
-        std::int32_t b = 0, contour = 0;
-        std::size_t ib = ia + 1;
-        for (; ib < l2x.size(); ++ib) {
-            int kindB = 0;
-            const std::int32_t cb = ContourOf(model_, l2x[ib], &kindB);
-            if (kindB == kindA && (kindA != kContur || cb == contourA)) {
-                b = l2x[ib];
-                contour = cb;
-                break;
-            }
+    // Each pair of line 2's crossings is walked along the contour's stretch
+    // between them that runs toward line 1. Which stretch that is follows
+    // from the contour's direction; where line 1 crosses no element next to
+    // line 2's (a side bending away between the lines) and that stretch
+    // finds no crossing at all, the other one is walked instead.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool otherWay = pass == 1;
+        if (otherWay) {
+            if (status_ != 0 || chosen.size() >= 2) break;
+            chosen.clear();
         }
-        if (!b) break;  // nothing later on line 2 closes the strip
-        spanLo = std::min(along2(l2p[ia]), along2(l2p[ib]));
-        spanHi = std::max(along2(l2p[ia]), along2(l2p[ib]));
-        // Backwards from b up to the first element line 1 crosses.
-        std::int32_t remembered = 0;
-        double hi = 0;
-        bool haveHi = false;
-        std::int32_t x = b;
-        for (std::uint32_t guard = 0; x > 0 && guard < bound; ++guard) {
-            if (bendInStrip(x, false)) {
-                status_ = 4;
-                break;
-            }
-            if (const Hit* h = crossingOf(x, nullptr)) {
-                remembered = x;
-                hi = abscissa(h->point);
-                haveHi = true;
-                break;
-            }
-            if (x == a) break;
-            x = Step(model_, contour, x, false);
-            if (x == b) break;
-        }
-        if (status_ != 0) break;
-        // Forwards from a up to b: the crossings of line 1 in the span.
-        double lo = 0;
-        bool haveLo = false;
-        x = a;
-        for (std::uint32_t guard = 0; x > 0 && guard < bound; ++guard) {
-            if (bendInStrip(x, true)) {
-                status_ = 4;
-                break;
-            }
-            if (const Hit* h = crossingOf(x, nullptr)) {
-                const Hit* use = h;
-                if (!haveLo) {
-                    if (x == remembered) {
-                        const Point2d hp = h->point;
-                        if (const Hit* other = crossingOf(x, &hp)) use = other;
-                    }
-                    lo = abscissa(use->point);
-                    haveLo = true;
-                    if (!haveHi) {
-                        hi = lo;
-                        haveHi = true;
-                    }
-                    if (lo > hi) std::swap(lo, hi);
+        for (std::size_t ia = 0; ia < l2x.size() && status_ == 0; ++ia) {
+            std::int32_t a = l2x[ia];
+            int kindA = 0;
+            const std::int32_t contourA = ContourOf(model_, a, &kindA);
+            if (!contourA) continue;
+            // The next crossing of line 2 on a contour of the same kind (the
+            // same cut-out for one).
+            std::int32_t b = 0, contour = 0;
+            std::size_t ib = ia + 1;
+            for (; ib < l2x.size(); ++ib) {
+                int kindB = 0;
+                const std::int32_t cb = ContourOf(model_, l2x[ib], &kindB);
+                if (kindB == kindA && (kindA != kContur || cb == contourA)) {
+                    b = l2x[ib];
+                    contour = cb;
+                    break;
                 }
-                const double at = abscissa(use->point);
-                if (!isChosen(x) && at > lo - tol && at < hi + tol) chosen.push_back(Hit{x, use->point});
             }
-            if (x == b) break;
-            x = Step(model_, contour, x, true);
-            if (x == a) break;
+            if (!b) break;  // nothing later on line 2 closes the strip
+            spanLo = std::min(along2(l2p[ia]), along2(l2p[ib]));
+            spanHi = std::max(along2(l2p[ia]), along2(l2p[ib]));
+            if (otherWay) std::swap(a, b);
+            // Backwards from b up to the first element line 1 crosses.
+            std::int32_t remembered = 0;
+            double hi = 0;
+            bool haveHi = false;
+            std::int32_t x = b;
+            for (std::uint32_t guard = 0; x > 0 && guard < bound; ++guard) {
+                if (bendInStrip(x, false)) {
+                    status_ = 4;
+                    break;
+                }
+                if (const Hit* h = crossingOf(x, nullptr)) {
+                    remembered = x;
+                    hi = abscissa(h->point);
+                    haveHi = true;
+                    break;
+                }
+                if (x == a) break;
+                x = Step(model_, contour, x, false);
+                if (x == b) break;
+            }
+            if (status_ != 0) break;
+            // Forwards from a up to b: the crossings of line 1 in the span.
+            double lo = 0;
+            bool haveLo = false;
+            x = a;
+            for (std::uint32_t guard = 0; x > 0 && guard < bound; ++guard) {
+                if (bendInStrip(x, true)) {
+                    status_ = 4;
+                    break;
+                }
+                if (const Hit* h = crossingOf(x, nullptr)) {
+                    const Hit* use = h;
+                    if (!haveLo) {
+                        if (x == remembered) {
+                            const Point2d hp = h->point;
+                            if (const Hit* other = crossingOf(x, &hp)) use = other;
+                        }
+                        lo = abscissa(use->point);
+                        haveLo = true;
+                        if (!haveHi) {
+                            hi = lo;
+                            haveHi = true;
+                        }
+                        if (lo > hi) std::swap(lo, hi);
+                    }
+                    const double at = abscissa(use->point);
+                    if (!isChosen(x) && at > lo - tol && at < hi + tol) chosen.push_back(Hit{x, use->point});
+                }
+                if (x == b) break;
+                x = Step(model_, contour, x, true);
+                if (x == a) break;
+            }
+            if (status_ != 0 || !haveLo) continue;
+            // Every crossing of line 1 within the span.
+            for (const Hit& h : all) {
+                const double at = abscissa(h.point);
+                if (!(at > lo - tol && at < hi + tol)) continue;
+                bool same = false;
+                for (const Hit& c : chosen) same = same || (c.element == h.element && c.point == h.point);
+                if (!same) chosen.push_back(h);
+            }
         }
-        if (status_ != 0 || !haveLo) continue;
-        // Every crossing of line 1 within the span.
-        for (const Hit& h : all) {
-            const double at = abscissa(h.point);
-            if (!(at > lo - tol && at < hi + tol)) continue;
-            bool same = false;
-            for (const Hit& c : chosen) same = same || (c.element == h.element && c.point == h.point);
-            if (!same) chosen.push_back(h);
+        if (otherWay && (status_ != 0 || chosen.size() < 2)) {
+            // Nothing the other way either: the refusal of the first walk.
+            status_ = 0;
+            chosen.clear();
         }
     }
     if (status_ != 0) return done(status_);

@@ -471,6 +471,22 @@ bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Ent
 
 // Whether a cut-out of the piece has points strictly on both sides of the
 // line.
+// The arcs of a record's outlines that a line crosses twice cut in two
+// between the crossings, so that a split along the line meets each piece
+// once; cut-outs (closed holes) are left as they are.
+void CutOutlineArcsCrossedTwice(ModelDb* flat, std::int32_t id, const fold_detail::CutLine& line) {
+    fold_detail::Piece p;
+    if (!fold_detail::ReadPiece(flat, id, &p)) return;
+    fold_detail::Piece cut = p;
+    if (fold_detail::SplitArcsCrossedTwice(&cut, line) == 0) return;
+    bool changed = false;
+    for (std::size_t i = 0; i < cut.subs.size(); ++i) {
+        cut.subs[i].cutouts = p.subs[i].cutouts;
+        changed = changed || cut.subs[i].outline.size() != p.subs[i].outline.size();
+    }
+    if (changed) fold_detail::WritePiece(flat, id, &cut, 0);
+}
+
 bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
     const Point2d o = *line.StartPoint();
     const Vector2d d = UnitOf(Vector2d(*line.EndPoint() - o));
@@ -2277,6 +2293,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
         if (code != 0) return fail(code);
     }
+    // A hole reaching over both new lines is opened onto the near one by
+    // its cut: the far line then crosses that notch's arc twice, and the
+    // arc is cut in two between the crossings, as on the near line.
+    CutOutlineArcsCrossedTwice(flat, N2, fold_detail::CutLine{E2, D});
     code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
