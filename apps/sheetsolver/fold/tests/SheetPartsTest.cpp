@@ -2240,6 +2240,75 @@ TEST_F(SheetPartsTest, ANarrowingCutsClearOfAHolesEdgeInTheStrip) {
     }
 }
 
+// Modify Bend where a new bend line meets the piece left by the other's cut
+// in an unusual place. A tab between relief slots over a root hole that
+// reaches past both new lines (a smaller factor narrows the strip about its
+// middle): the near line's cut opens the hole onto the strip's near edge,
+// and the far line crosses that notch's arc twice. A tab tapering from a
+// stub just shorter than its new setback: the far line crosses the taper
+// 0.0192 past its corners, where the strip's sides end. Both were refused
+// (the first stopped on the fold check). Without the outside kept the
+// flanges keep their flat places and the flat its area; with it, the flat
+// is that of the part drawn with the new factor.
+TEST_F(SheetPartsTest, ANewBendLinePastTheCornersOfTheCutBeforeIt) {
+    {
+        const double t = 1.5, W = 100, H = 60, a = 20, w = 20, slot = 0.5, depth = 4.5, r = 1.735;
+        RootShape root(W, H);
+        root.AddNotch(0, a - slot, a, depth);
+        root.AddNotch(0, a + w, a + w + slot, depth);
+        PartDef before;
+        before.t = t;
+        before.flanges.push_back(Root(root.Outline()));
+        // The hole reaches 0.87 past the near line (the setback is t).
+        before.flanges[0].holes.push_back({W - t + 0.87 - r, a + w / 2, r, false, {}});
+        before.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, 40, kPi / 2, 0, 0.5));
+        before.what = "a tab between relief slots over a hole across its near line";
+        for (int keep : {0, 1}) {
+            SCOPED_TRACE(keep ? "the outside kept" : "the flanges kept");
+            PartDef after = before;
+            after.flanges[1].k = 0.22;
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * ExpectedArea(before));
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, 0, 1, kPi / 2, 0.22, keep, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(keep ? after : before);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            // The far line now crosses the hole too: a line each side of it.
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + 2);
+            ExpectExportedArea(&part, expected);
+        }
+    }
+    {
+        const double t = 2, W = 130, H = 92, A = 43.16941516746316 * kPi / 180, R0 = 3.75, R = 9.11, k = 0.43;
+        const double w = 14.93, l = 29.74;
+        const double tauOld = (R0 + t) * std::tan(A / 2);
+        const double tauNew = tauOld + A * (R - R0) / 2;  // the flat length kept
+        const double stub = tauNew - 0.0192;
+        PartDef before;
+        before.t = t;
+        before.flanges.push_back(Root(RootShape(W, H).Outline()));
+        FlangeDef taper = OnRootEdge(2, 3, W, H, 40, w, l, A, R0, k);
+        taper.outline = {{0, 0}, {stub, 0}, {l, 0.63}, {l, w - 3.2}, {stub, w}, {0, w}};
+        before.flanges.push_back(taper);
+        before.what = "a tab tapering from a stub just shorter than its new setback";
+        SCOPED_TRACE(before.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        const double expected = ExpectedArea(before);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, R, 1, A, k, 0, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, expected);
+    }
+}
+
 // A root hole lying wholly between the root's edge and the near line
 // (inside the bend zone) stays a hole of the strip at its flat place, as
 // the far part of a hole across the line does, for a tab and for a flange
