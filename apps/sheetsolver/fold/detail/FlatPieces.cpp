@@ -1366,14 +1366,18 @@ bool NotchAroundCutOuts(const fold_detail::Piece& src, const CutLine& line, doub
         for (Loop& c : sub.cutouts) {
             std::vector<Point2d> pts;
             for (const Edge& e : c) Sample(e, &pts);
-            bool before = false, beyond = false, held = true;
+            bool before = false, beyond = false, held = true, lower = true, upper = true;
             for (const Point2d& q : pts) {
                 const double u = line.Side(q), a = line.Abscissa(q);
                 before = before || u < -tol;
                 beyond = beyond || u > tol;
                 if (u > -tol) held = held && a > lo + tol && a < hi - tol && u < depth - tol;
+                lower = lower && a < lo - tol;
+                upper = upper && a > hi + tol;
             }
-            if (!(before && beyond)) {
+            // A cut-out crossing the line wholly beside the span (under
+            // another strip on the same edge) is no part of this notch.
+            if (!(before && beyond) || lower || upper) {
                 kept.push_back(std::move(c));
                 continue;
             }

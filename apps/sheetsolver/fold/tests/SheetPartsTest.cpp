@@ -2312,13 +2312,13 @@ TEST_F(SheetPartsTest, DISABLED_AHexagonWithCornersJustOffTheFarLineLoads) {
     }
 }
 
-// Still wrong: refused as "a bend line misses the flange".
-TEST_F(SheetPartsTest, DISABLED_TwoTabsOnOneEdgeOverNearLineHolesLoad) {
-    // Two tabs on one edge of a turned root, each over a root hole across
-    // its near line: either hole alone loads, the two together are refused
-    // as "a bend line misses the flange". The area is that of the flat
-    // built from the flanges with shapely, whose arcs are polygons: good to
-    // a hundredth.
+// Two tabs on one edge of a turned root, each over a root hole across its
+// near line: each hole crosses the other tab's near line too, beside that
+// tab, and each strip's notch keeps clear of the other's hole. Either hole
+// alone loaded, the two together were refused as "a bend line misses the
+// flange". The area is that of the flat built from the flanges with
+// shapely, whose arcs are polygons: good to a hundredth.
+TEST_F(SheetPartsTest, TwoTabsOnOneEdgeOverNearLineHolesLoad) {
     const std::string twoTabs = R"(Part { 1
   1.5
   0 0 0  0 0 1  1 0 0
