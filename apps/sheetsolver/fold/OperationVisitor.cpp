@@ -1648,6 +1648,22 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
             fold_detail::WritePiece(flat, B, &fitted, 0);
     }
+    {
+        // A hole's part in the strip may come as two arcs of its circle
+        // (the circle's seam lies in it, and another strip's cut along the
+        // same line cut the circle at its crossings first): made one arc,
+        // or the bend gives the shorter back as too few chords to be made
+        // an arc again.
+        fold_detail::Piece merged;
+        if (fold_detail::ReadPiece(flat, B, &merged)) {
+            int count = 0;
+            for (fold_detail::Sub& sub : merged.subs) {
+                count += fold_detail::MergeSplitArcs(&sub.outline);
+                for (fold_detail::Loop& c : sub.cutouts) count += fold_detail::MergeSplitArcs(&c);
+            }
+            if (count > 0) fold_detail::WritePiece(flat, B, &merged, 0);
+        }
+    }
     // A thickness point on a bend line is no corner of the part: the cuts
     // and joins leave those of the strip's corners behind.
     Entity2d lines[2] = {L1, L2};

@@ -1881,6 +1881,33 @@ void MergeNeighbours(Loop* loop) {
     }
 }
 
+int MergeSplitArcs(Loop* loop) {
+    const double full = 2 * 3.14159265358979323846;
+    int merged = 0;
+    for (bool changed = true; changed && loop->size() > 1;) {
+        changed = false;
+        for (std::size_t i = 0; i < loop->size() && loop->size() > 1; ++i) {
+            const std::size_t j = (i + 1) % loop->size();
+            const Edge &a = (*loop)[i], &b = (*loop)[j];
+            if (!Entity2d::IsArc(a.geom.Type()) || !Entity2d::IsArc(b.geom.Type()) || !Near(a.E(), b.S()) ||
+                !Near(Centre(a.geom), Centre(b.geom)) || a.group != b.group || (Sweep(a.geom) > 0) != (Sweep(b.geom) > 0) ||
+                std::fabs(Sweep(a.geom) + Sweep(b.geom)) > full - 1e-9)
+                continue;
+            Edge m = a;
+            m.geom.SetArcByAngle(a.S(), Centre(a.geom), Sweep(a.geom) + Sweep(b.geom));
+            m.source = m.partner = 0;
+            m.partnerMode = 0;
+            m.tag = 0;
+            (*loop)[i] = m;
+            loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(j));
+            ++merged;
+            changed = true;
+            if (j < i) break;
+        }
+    }
+    return merged;
+}
+
 KeptCurrent::KeptCurrent(ModelDb* db) : db_(db) { db_->GetCurrent(&element_, &figure_, &flange_, 1); }
 
 void KeptCurrent::Clear() {
