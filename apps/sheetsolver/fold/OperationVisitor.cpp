@@ -508,6 +508,26 @@ bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
     return false;
 }
 
+// Whether P's material along the near line stays within the strip's span
+// lo..hi wherever it runs under the strip: each stretch of the line inside
+// P (between two crossings of its outline or cut-outs) that meets the span
+// ends within it. A cut-out of P crossing the line beside the strip (under
+// another tab on the same edge) bounds a stretch running on past the
+// strip's end, which a cut under the strip only cannot take.
+bool NearMaterialWithinSpan(const fold_detail::Piece& p, const fold_detail::CutLine& near, double lo, double hi) {
+    const double tol = Tol();
+    std::vector<double> ts;
+    for (const fold_detail::Crossing& x : fold_detail::Crossings(p, near))
+        if (ts.empty() || x.t - ts.back() > tol) ts.push_back(x.t);
+    for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+        if (ts[i + 1] <= lo + tol || ts[i] >= hi - tol) continue;
+        const double m = (ts[i] + ts[i + 1]) / 2;
+        const Point2d at = near.origin + near.dir * m;
+        if (fold_detail::PieceHolds(p, at) && (ts[i] < lo - tol || ts[i + 1] > hi + tol)) return false;
+    }
+    return true;
+}
+
 // The cut-outs of P lying wholly in the band the strip's notch takes out of
 // P (beyond the near line, inside lo..hi) added to the strip, which holds
 // the band's place in the flat: the notch drops them with the band's
@@ -577,7 +597,10 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
             }
         return false;
     };
-    if (pieceB.subs.size() != 1 || !(CutOutAcross(pieceP, L1) || beyondLine())) return false;
+    fold_detail::CutLine on;
+    if (pieceB.subs.size() != 1 || !(CutOutAcross(pieceP, L1) || beyondLine()) || !fold_detail::MakeCutLine(L1, &on) ||
+        !NearMaterialWithinSpan(pieceP, on, lo, hi))
+        return false;
     const std::int32_t near = fold_detail::AppendLooseFlange(flat, kFlangeType);
     const std::int32_t band = fold_detail::AppendLooseFlange(flat, kFlangeType);
     const std::int32_t bandNear = fold_detail::AppendLooseFlange(flat, kFlangeType);
@@ -1640,6 +1663,22 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         fold_detail::Piece fitted;
         if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
             fold_detail::WritePiece(flat, B, &fitted, 0);
+    }
+    {
+        // A hole's part in the strip may come as two arcs of its circle
+        // (the circle's seam lies in it, and another strip's cut along the
+        // same line cut the circle at its crossings first): made one arc,
+        // or the bend gives the shorter back as too few chords to be made
+        // an arc again.
+        fold_detail::Piece merged;
+        if (fold_detail::ReadPiece(flat, B, &merged)) {
+            int count = 0;
+            for (fold_detail::Sub& sub : merged.subs) {
+                count += fold_detail::MergeSplitArcs(&sub.outline);
+                for (fold_detail::Loop& c : sub.cutouts) count += fold_detail::MergeSplitArcs(&c);
+            }
+            if (count > 0) fold_detail::WritePiece(flat, B, &merged, 0);
+        }
     }
     // A thickness point on a bend line is no corner of the part: the cuts
     // and joins leave those of the strip's corners behind.

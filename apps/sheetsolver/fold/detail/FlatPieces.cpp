@@ -1366,14 +1366,18 @@ bool NotchAroundCutOuts(const fold_detail::Piece& src, const CutLine& line, doub
         for (Loop& c : sub.cutouts) {
             std::vector<Point2d> pts;
             for (const Edge& e : c) Sample(e, &pts);
-            bool before = false, beyond = false, held = true;
+            bool before = false, beyond = false, held = true, lower = true, upper = true;
             for (const Point2d& q : pts) {
                 const double u = line.Side(q), a = line.Abscissa(q);
                 before = before || u < -tol;
                 beyond = beyond || u > tol;
                 if (u > -tol) held = held && a > lo + tol && a < hi - tol && u < depth - tol;
+                lower = lower && a < lo - tol;
+                upper = upper && a > hi + tol;
             }
-            if (!(before && beyond)) {
+            // A cut-out crossing the line wholly beside the span (under
+            // another strip on the same edge) is no part of this notch.
+            if (!(before && beyond) || lower || upper) {
                 kept.push_back(std::move(c));
                 continue;
             }
@@ -1875,6 +1879,33 @@ void MergeNeighbours(Loop* loop) {
             if (j < i) break;
         }
     }
+}
+
+int MergeSplitArcs(Loop* loop) {
+    const double full = 2 * 3.14159265358979323846;
+    int merged = 0;
+    for (bool changed = true; changed && loop->size() > 1;) {
+        changed = false;
+        for (std::size_t i = 0; i < loop->size() && loop->size() > 1; ++i) {
+            const std::size_t j = (i + 1) % loop->size();
+            const Edge &a = (*loop)[i], &b = (*loop)[j];
+            if (!Entity2d::IsArc(a.geom.Type()) || !Entity2d::IsArc(b.geom.Type()) || !Near(a.E(), b.S()) ||
+                !Near(Centre(a.geom), Centre(b.geom)) || a.group != b.group || (Sweep(a.geom) > 0) != (Sweep(b.geom) > 0) ||
+                std::fabs(Sweep(a.geom) + Sweep(b.geom)) > full - 1e-9)
+                continue;
+            Edge m = a;
+            m.geom.SetArcByAngle(a.S(), Centre(a.geom), Sweep(a.geom) + Sweep(b.geom));
+            m.source = m.partner = 0;
+            m.partnerMode = 0;
+            m.tag = 0;
+            (*loop)[i] = m;
+            loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(j));
+            ++merged;
+            changed = true;
+            if (j < i) break;
+        }
+    }
+    return merged;
 }
 
 KeptCurrent::KeptCurrent(ModelDb* db) : db_(db) { db_->GetCurrent(&element_, &figure_, &flange_, 1); }

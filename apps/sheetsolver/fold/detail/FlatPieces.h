@@ -171,6 +171,12 @@ int SplitArcsCrossedTwice(Piece* p, const CutLine& line);
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);
 
+// Runs of arcs of one circle, turning the same way, made one arc (a circle
+// cut at its start and again where a line crossed it leaves its part
+// between two crossings as two arcs); plain lines are left as they are.
+// The number of arcs merged away.
+int MergeSplitArcs(Loop* loop);
+
 // The piece with the part of the band lo < abscissa < hi on the left of the
 // line cut away (a bend strip narrower than the edge it hangs on cuts its
 // notch out of the parent's run-on): the loop that runs into the band is

@@ -1244,6 +1244,7 @@ PartDef Turned(PartDef p, double degrees) {
         const Pt at = turn({h.x, h.y});
         h.x = at.x;
         h.y = at.y;
+        for (Pt& q : h.poly) q = turn(q);
     }
     for (FlangeDef& f : p.flanges)
         if (f.parent == root.id) {
@@ -2381,13 +2382,13 @@ TEST_F(SheetPartsTest, DISABLED_AHexagonWithCornersJustOffTheFarLineLoads) {
     }
 }
 
-// Still wrong: refused as "a bend line misses the flange".
-TEST_F(SheetPartsTest, DISABLED_TwoTabsOnOneEdgeOverNearLineHolesLoad) {
-    // Two tabs on one edge of a turned root, each over a root hole across
-    // its near line: either hole alone loads, the two together are refused
-    // as "a bend line misses the flange". The area is that of the flat
-    // built from the flanges with shapely, whose arcs are polygons: good to
-    // a hundredth.
+// Two tabs on one edge of a turned root, each over a root hole across its
+// near line: each hole crosses the other tab's near line too, beside that
+// tab, and each strip's notch keeps clear of the other's hole. Either hole
+// alone loaded, the two together were refused as "a bend line misses the
+// flange". The area is that of the flat built from the flanges with
+// shapely, whose arcs are polygons: good to a hundredth.
+TEST_F(SheetPartsTest, TwoTabsOnOneEdgeOverNearLineHolesLoad) {
     const std::string twoTabs = R"(Part { 1
   1.5
   0 0 0  0 0 1  1 0 0
@@ -2458,4 +2459,162 @@ TEST_F(SheetPartsTest, DISABLED_TwoTabsOnOneEdgeOverNearLineHolesLoad) {
     PartModel part(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, twoTabs), 0);
     EXPECT_NEAR(FlatArea(part.FlatDb()), 19701.604, 0.01);
+}
+
+// Two tabs of 20 on the right edge of a 100 x 60 root, no relief slots,
+// each over a 4 x 6 rectangular hole reaching 2 over its near line (x =
+// 95): the one near line runs through both holes, each beside the other
+// tab. The flat: the root and the tabs less the holes, and for each tab its
+// width times the allowance less the two setbacks of 5.
+TEST_F(SheetPartsTest, TwoTabsOnOneEdgeOverRectangularHolesByTheirNumbers) {
+    const double t = 2, R = 3, k = 0.44;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(100, 60)));
+    p.flanges[0].holes.push_back({0, 0, 0, false, {{93, 15}, {97, 15}, {97, 21}, {93, 21}}});
+    p.flanges[0].holes.push_back({0, 0, 0, false, {{93, 44}, {97, 44}, {97, 38}, {93, 38}}});
+    p.flanges.push_back(OnRootEdge(2, 0, 100, 60, 8, 20, 15, kPi / 2, R, k));
+    p.flanges.push_back(OnRootEdge(3, 0, 100, 60, 32, 20, 15, kPi / 2, R, k));
+    p.what = "two tabs over rectangular holes, one each way round";
+    const double expected = 100 * 60 + 2 * 20 * 15 - 2 * 4 * 6 + 2 * 20 * (kPi / 2 * (R + k * t) - 2 * (R + t));
+    Check(p, Text(p), expected);
+}
+
+// Two tabs of 20 with relief slots (1 wide, 7 deep) on one edge of a 100 x
+// 60 root, one of them over a round hole of radius 2 reaching 2.5 over the
+// near line: the other tab's strip, built along the same line, leaves the
+// hole to its own tab, and the hole's part in the strip stays one arc
+// through the edit and the reload. On the top and bottom edges it came
+// back from the bend in two parts, the shorter as a single chord, and the
+// reload was 0.011 too large. The flat: the root less its slots and
+// the hole, the tabs, and each tab's width times the allowance less the two
+// setbacks of 5.
+TEST_F(SheetPartsTest, TwoTabsWithReliefSlotsOverOneRoundHoleByTheirNumbers) {
+    const double t = 2, R = 3, k = 0.44;
+    for (int e : {0, 1, 2, 3})
+        for (double at : {18.0, 42.0})
+            for (bool cw : {false, true}) {
+                RootShape slots(100, 60);
+                for (double a : {8.0, 32.0}) {
+                    slots.AddNotch(e, a - 1, a, 7);
+                    slots.AddNotch(e, a + 20, a + 21, 7);
+                }
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(slots.Outline()));
+                // The hole's centre 4.5 in from the edge, under the middle
+                // of the tab over at - 10 .. at + 10.
+                const EdgeRun run = slots.Run(e);
+                double t0 = 0, t1 = 0;
+                slots.RunSpan(e, at - 10, at + 10, &t0, &t1);
+                const double along = (t0 + t1) / 2, in = 4.5;
+                p.flanges[0].holes.push_back(
+                    {run.s.x + run.d.x * along + run.n.x * in, run.s.y + run.d.y * along + run.n.y * in, 2, cw, {}});
+                p.flanges.push_back(OnRootEdge(2, e, 100, 60, 8, 20, 15, kPi / 2, R, k));
+                p.flanges.push_back(OnRootEdge(3, e, 100, 60, 32, 20, 15, kPi / 2, R, k));
+                p.what = "edge " + std::to_string(e) + ", the hole under the tab at " + Num(at) + (cw ? ", clockwise" : "");
+                const double expected =
+                    100 * 60 - 4 * 1 * 7 - kPi * 2 * 2 + 2 * 20 * 15 + 2 * 20 * (kPi / 2 * (R + k * t) - 2 * (R + t));
+                Check(p, Text(p), expected);
+            }
+}
+
+// Two or three tabs on one edge of a root, square or turned, with or
+// without relief slots, all bent alike (one near line through every hole)
+// or each its own way; each tab over none, one or two holes of the root
+// across its near line, round or rectangular, drawn either way round. The
+// flat is that of the flanges less the whole holes, through the edit,
+// export and reload. The second tab's strip was refused where a hole under
+// the first crossed its near line beside it.
+TEST_F(SheetPartsTest, SeveralTabsOnOneEdgeEachOverNearLineHoles) {
+    Gen g(FamilySeed(20261226u));
+    for (int i = 0; i < FamilyParts(24); ++i) {
+        const Bending first = SomeBending(g, g.Coin());
+        const bool alike = g.Coin(), reliefs = g.Coin();
+        const int count = g.I(2, 3), e = g.I(0, 3);
+        const double W = std::round(g.U(110, 180)), H = std::round(g.U(90, 150));
+        const double len = (e == 0 || e == 2) ? H : W;
+        std::vector<Bending> bends;
+        double deepest = 0;
+        for (int j = 0; j < count; ++j) {
+            Bending b = first;
+            if (!alike && j > 0) {
+                b.r = std::round(g.U(0.5, 3) * b.t * 4) / 4;
+                b.k = std::round(g.U(0.3, 0.5) * 100) / 100;
+                b.angle = g.Coin() ? kPi / 2 : kPi / 180 * g.I(30, 90);
+            }
+            bends.push_back(b);
+            deepest = std::max(deepest, b.Setback());
+        }
+        const double slot = reliefs ? std::round(g.U(0.5, 2) * 4) / 4 : 0;
+        // The corners and the gaps between tabs keep clear of each other's
+        // slots and bend zones.
+        const double margin = deepest + slot + 4, gap = 2 * slot + 3;
+        const double room = len - 2 * margin - (count - 1) * gap;
+        std::vector<double> shares;
+        double total = 0;
+        for (int j = 0; j < count; ++j) total += shares.emplace_back(g.U(0.6, 1));
+        RootShape root(W, H);
+        PartDef p;
+        p.t = first.t;
+        std::vector<std::pair<double, double>> spans;
+        double a = margin;
+        for (int j = 0; j < count; ++j) {
+            const double w = std::floor(room * shares[j] / total);
+            spans.push_back({a, a + w});
+            if (reliefs) {
+                const double depth = bends[j].Setback() + 2;
+                root.AddNotch(e, a - slot, a, depth);
+                root.AddNotch(e, a + w, a + w + slot, depth);
+            }
+            a += w + gap;
+        }
+        p.flanges.push_back(Root(root.Outline()));
+        const EdgeRun run = root.Run(e);
+        std::string what = std::to_string(count) + " tabs on edge " + std::to_string(e) +
+                           (alike ? " bent alike" : " bent each its own way") + (reliefs ? ", relief slots" : "");
+        for (int j = 0; j < count; ++j) {
+            const Bending& b = bends[j];
+            const double w = spans[j].second - spans[j].first;
+            p.flanges.push_back(OnRootEdge(2 + j, e, W, H, spans[j].first, w, std::round(g.U(b.Setback() + 8, b.Setback() + 30)),
+                                           b.angle, b.r, b.k));
+            const double so = b.Setback(), ba = std::fabs(b.angle) * (b.r + b.k * b.t);
+            const int holes = g.I(0, 2);
+            double t0 = 0, t1 = 0;
+            root.RunSpan(e, spans[j].first, spans[j].second, &t0, &t1);
+            for (int h = 0; h < holes; ++h) {
+                // Each hole in its own share of the tab's span, clear of
+                // the tab's sides.
+                const double share = (t1 - t0) / holes, along = t0 + share * (h + 0.5);
+                const double r = g.U(1, std::min(4.0, share / 2 - 2));
+                if (r < 1) continue;
+                const double farMost = std::min(ba, so) - 0.5;
+                const double inLo = std::max(so - r + 0.2, so - farMost + r), inHi = so + r - 0.2;
+                if (inHi <= inLo) continue;
+                double in = inLo + (inHi - inLo) * g.U(0, 1);
+                // No centre or side of a hole within a hundredth of any
+                // tab's near line.
+                for (int pass = 0; pass < 4; ++pass)
+                    for (const Bending& other : bends)
+                        for (double din : {0.0, r, -r})
+                            if (std::fabs(in + din - other.Setback()) < 0.01) in += 0.03;
+                if (in - r >= so || in + r <= so || in - r < so - farMost) continue;
+                auto at = [&](double dt, double din) {
+                    return Pt{run.s.x + run.d.x * (along + dt) + run.n.x * (in + din),
+                              run.s.y + run.d.y * (along + dt) + run.n.y * (in + din)};
+                };
+                const Pt c = at(0, 0);
+                Hole hole{c.x, c.y, r, g.Coin(), {}};
+                const bool square = g.Coin();
+                if (square) hole.poly = {at(-r, -r), at(r, -r), at(r, r), at(-r, r)};
+                if (hole.cw) std::reverse(hole.poly.begin(), hole.poly.end());
+                p.flanges[0].holes.push_back(hole);
+                what += std::string(", tab ") + std::to_string(j + 2) + (square ? " square" : " round") +
+                        (hole.cw ? " clockwise" : "");
+            }
+        }
+        p.what = what;
+        if (i % 3 == 2) p = Turned(p, g.U(-10, 10));
+        if (!CheckCase(i, p)) return;
+    }
 }
