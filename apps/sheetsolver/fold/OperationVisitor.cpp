@@ -668,6 +668,30 @@ bool OpenChildCutOuts(ModelDb* flat, std::int32_t B, std::int32_t K, const Entit
     return fold_detail::WritePiece(flat, K, &cut, 0) && fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
+// The cut-outs of the child lying wholly on the strip's side of the far
+// line (inside the bend zone) added to the strip at their flat place, which
+// the strip holds: the cut along the far line drops them with the child's
+// part there. Whether the strip was written.
+bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
+    fold_detail::Piece child, strip;
+    if (!fold_detail::ReadPiece(flat, K, &child) || !fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1)
+        return false;
+    const Point2d e2 = *L2.StartPoint();
+    const Vector2d d = UnitOf(Vector2d(*L2.EndPoint() - e2));
+    double lo = 0, hi = 0;
+    if (!AlongSpan(strip, e2, d, &lo, &hi)) return false;
+    const double depth = std::fabs(Across(*L1.StartPoint(), e2, Vector2d(-d.y(), d.x())));
+    // A cut-out touching the line from the strip's side, within the
+    // tolerance, lies on the strip as well: the line is looked at from twice
+    // the tolerance on the child's side.
+    const double tol = Tol();
+    const Vector2d n(d.y(), -d.x());
+    const fold_detail::CutLine far{e2 - n * (2 * tol), d * -1.0};
+    const std::size_t had = strip.subs[0].cutouts.size();
+    if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip) || strip.subs[0].cutouts.size() == had) return false;
+    return fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -1597,6 +1621,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     int code = 0;
     if (K) {
         const bool ends = EndsOnLineInPieces(flat, K, B, L2);
+        if (!ends) GiveChildCutOutsToStrip(flat, B, K, L1, L2);
         const bool opened = !ends && OpenChildCutOuts(flat, B, K, L1, L2);
         if (opened) {
             code = 0;
