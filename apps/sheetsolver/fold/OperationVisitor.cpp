@@ -689,7 +689,23 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     const fold_detail::CutLine far{e2 - n * (2 * tol), d * -1.0};
     const std::size_t had = strip.subs[0].cutouts.size();
     if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip) || strip.subs[0].cutouts.size() == had) return false;
-    return fold_detail::WritePiece(flat, B, &strip, 0);
+    // The child gives them up before it is cut: one touching the line would
+    // be taken into the cut as a piece of the child's outline.
+    for (fold_detail::Sub& sub : child.subs) {
+        std::vector<fold_detail::Loop> kept;
+        for (fold_detail::Loop& c : sub.cutouts) {
+            bool given = !c.empty();
+            for (const fold_detail::Edge& e : c)
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                    const double a = far.Abscissa(q);
+                    given = given && far.Side(q) > tol && a > -hi + tol && a < -lo - tol;
+                }
+            if (!given) kept.push_back(std::move(c));
+        }
+        sub.cutouts = std::move(kept);
+    }
+    return fold_detail::WritePiece(flat, B, &strip, 0) && fold_detail::WritePiece(flat, K, &child, 0);
 }
 
 // Whether the strip is bounded by bend lines mated with P and (with a
