@@ -708,6 +708,33 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     return fold_detail::WritePiece(flat, B, &strip, 0) && fold_detail::WritePiece(flat, K, &child, 0);
 }
 
+// The corners of the flange's cut-outs lying within the tolerance of the
+// line, between two straight edges, moved onto it: a cut along the line
+// runs its new edges to where it meets them, on the line, and a corner left
+// off it would leave the cut-out's loop open there by that much.
+void CornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
+    fold_detail::Piece piece;
+    fold_detail::CutLine cut;
+    if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    const double tol = Tol();
+    const Vector2d n = cut.normal();
+    bool moved = false;
+    for (fold_detail::Sub& sub : piece.subs)
+        for (fold_detail::Loop& c : sub.cutouts)
+            for (std::size_t k = 0; k < c.size(); ++k) {
+                fold_detail::Edge& in = c[k];
+                fold_detail::Edge& out = c[(k + 1) % c.size()];
+                const Point2d q = in.E();
+                const double u = cut.Side(q);
+                if (&in == &out || !in.IsLine() || !out.IsLine() || u == 0 || std::fabs(u) >= tol) continue;
+                const Point2d on = q - n * u;
+                in.geom.SetLine(in.S(), on);
+                out.geom.SetLine(on, out.E());
+                moved = true;
+            }
+    if (moved) fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -2318,6 +2345,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
         if (code != 0) return fail(code);
     }
+    if (K) CornersOntoLine(flat, N2, L2);
     code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
