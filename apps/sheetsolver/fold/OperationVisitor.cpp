@@ -735,6 +735,42 @@ void CornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
     if (moved) fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
+// A piece of the strip's outline too short to be held on the bend's inside
+// face (a hole's corner just off a bend line) comes back from the bend as a
+// point, and the loop open by its length: made the line again between the
+// edges it joined. Whether the strip was written.
+bool BridgeStripPoints(ModelDb* flat, std::int32_t B) {
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip)) return false;
+    const double tol = Tol();
+    bool bridged = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        std::vector<fold_detail::Loop*> loops{&sub.outline};
+        for (fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+        for (fold_detail::Loop* loop : loops) {
+            if (loop->size() < 3) continue;
+            fold_detail::Loop out;
+            for (std::size_t k = 0; k < loop->size(); ++k) {
+                const fold_detail::Edge& e = (*loop)[k];
+                out.push_back(e);
+                const Point2d end = e.E(), next = (*loop)[(k + 1) % loop->size()].S();
+                const double gap = std::hypot(next.x() - end.x(), next.y() - end.y());
+                if (gap < tol || gap > 10 * tol) continue;
+                fold_detail::Edge line = e;
+                line.geom.SetLine(end, next);
+                line.pointMode = 1;
+                line.source = line.partner = line.written = 0;
+                line.partnerMode = line.tag = 0;
+                line.group = line.groupType = line.groupFlagC = line.groupMark = 0;
+                out.push_back(std::move(line));
+                bridged = true;
+            }
+            *loop = std::move(out);
+        }
+    }
+    return bridged && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -1686,6 +1722,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
             code = ws->SplitFlange(&L2, K, B, K, 3, 1);
         }
     }
+    BridgeStripPoints(flat, B);
     {
         // A hole wholly inside the bend zone comes from the bend as a closed
         // polyline: made the arc it was again.

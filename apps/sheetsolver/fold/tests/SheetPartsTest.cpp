@@ -575,6 +575,8 @@ public:
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
     }
 
     // The load alone: its flat area, bend lines mated where asked, its
@@ -2314,7 +2316,7 @@ TEST_F(SheetPartsTest, AHexagonWithCornersJustOffTheFarLineLoads) {
 
 // Holes of a flange with a corner or a circle's start just off its far line
 // (0.0005 to 0.003, inside and past the tolerance, on either side), drawn
-// either way round: each loads, edits, exports and reloads to the flat of
+// either way round, bent either way: each loads, edits, exports and reloads to the flat of
 // its flanges less the whole hole, its bend lines mated.
 TEST_F(SheetPartsTest, AHoleWithAPointJustOffTheFarLineLoads) {
     const double t = 2, r = 1.7389387721096714;
@@ -2335,7 +2337,10 @@ TEST_F(SheetPartsTest, AHoleWithAPointJustOffTheFarLineLoads) {
             for (double off : {-0.003, -0.0012, -0.0005, 0.0005, 0.0012, 0.003})
                 for (bool cw : {true, false}) {
                     const double x0 = radius + t + off - s.at * r;
-                    if (!CheckCase(i++, FlangeHole(radius, 30, s.shape, cw, x0, r))) return;
+                    PartDef def = FlangeHole(radius, 30, s.shape, cw, x0, r);
+                    // The smaller radius bent the other way.
+                    if (radius < 4) def.flanges[1].angle = -def.flanges[1].angle;
+                    if (!CheckCase(i++, def)) return;
                 }
 }
 
