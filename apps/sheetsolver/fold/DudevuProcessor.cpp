@@ -406,7 +406,11 @@ Entity2d DudevuProcessor::FlatEntity(const Entity3d& e, int layer) const {
     const int type = e.Type();
     Point3d a, b;
     const Point3d* s = e.StartPoint();
-    if (type == 1 && s) {
+    if (type == 1 && s && Develop(*s, &a)) {
+        // A point off the axis: a piece of the outline too short to be
+        // held on this face, developed where it lies.
+        b = a;
+    } else if (type == 1 && s) {
         // A bend-zone point (a zero-radius arc) spans the developed strip.
         const Point3d p = bendFrame_.ToLocal(*s);
         const double r = neutralRadius_;

@@ -707,6 +707,109 @@ bool OpenChildCutOuts(ModelDb* flat, std::int32_t B, std::int32_t K, const Entit
     return fold_detail::WritePiece(flat, K, &cut, 0) && fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
+// The cut-outs of the child lying wholly on the strip's side of the far
+// line (inside the bend zone) added to the strip at their flat place, which
+// the strip holds: the cut along the far line drops them with the child's
+// part there. Whether the strip was written.
+bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
+    fold_detail::Piece child, strip;
+    if (!fold_detail::ReadPiece(flat, K, &child) || !fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1)
+        return false;
+    const Point2d e2 = *L2.StartPoint();
+    const Vector2d d = UnitOf(Vector2d(*L2.EndPoint() - e2));
+    double lo = 0, hi = 0;
+    if (!AlongSpan(strip, e2, d, &lo, &hi)) return false;
+    const double depth = std::fabs(Across(*L1.StartPoint(), e2, Vector2d(-d.y(), d.x())));
+    // A cut-out touching the line from the strip's side, within the
+    // tolerance, lies on the strip as well: the line is looked at from twice
+    // the tolerance on the child's side.
+    const double tol = Tol();
+    const Vector2d n(d.y(), -d.x());
+    const fold_detail::CutLine far{e2 - n * (2 * tol), d * -1.0};
+    const std::size_t had = strip.subs[0].cutouts.size();
+    if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip) || strip.subs[0].cutouts.size() == had) return false;
+    // The child gives them up before it is cut: one touching the line would
+    // be taken into the cut as a piece of the child's outline.
+    for (fold_detail::Sub& sub : child.subs) {
+        std::vector<fold_detail::Loop> kept;
+        for (fold_detail::Loop& c : sub.cutouts) {
+            bool given = !c.empty();
+            for (const fold_detail::Edge& e : c)
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                    const double a = far.Abscissa(q);
+                    given = given && far.Side(q) > tol && a > -hi + tol && a < -lo - tol;
+                }
+            if (!given) kept.push_back(std::move(c));
+        }
+        sub.cutouts = std::move(kept);
+    }
+    return fold_detail::WritePiece(flat, B, &strip, 0) && fold_detail::WritePiece(flat, K, &child, 0);
+}
+
+// The corners of the flange's cut-outs lying within the tolerance of the
+// line, between two straight edges, moved onto it: a cut along the line
+// runs its new edges to where it meets them, on the line, and a corner left
+// off it would leave the cut-out's loop open there by that much.
+void CornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
+    fold_detail::Piece piece;
+    fold_detail::CutLine cut;
+    if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    const double tol = Tol();
+    const Vector2d n = cut.normal();
+    bool moved = false;
+    for (fold_detail::Sub& sub : piece.subs)
+        for (fold_detail::Loop& c : sub.cutouts)
+            for (std::size_t k = 0; k < c.size(); ++k) {
+                fold_detail::Edge& in = c[k];
+                fold_detail::Edge& out = c[(k + 1) % c.size()];
+                const Point2d q = in.E();
+                const double u = cut.Side(q);
+                if (&in == &out || !in.IsLine() || !out.IsLine() || u == 0 || std::fabs(u) >= tol) continue;
+                const Point2d on = q - n * u;
+                in.geom.SetLine(in.S(), on);
+                out.geom.SetLine(on, out.E());
+                moved = true;
+            }
+    if (moved) fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
+// A piece of the strip's outline too short to be held on the bend's inside
+// face (a hole's corner just off a bend line) comes back from the bend as a
+// point, and the loop open by its length: made the line again between the
+// edges it joined. Whether the strip was written.
+bool BridgeStripPoints(ModelDb* flat, std::int32_t B) {
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip)) return false;
+    const double tol = Tol();
+    bool bridged = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        std::vector<fold_detail::Loop*> loops{&sub.outline};
+        for (fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+        for (fold_detail::Loop* loop : loops) {
+            if (loop->size() < 3) continue;
+            fold_detail::Loop out;
+            for (std::size_t k = 0; k < loop->size(); ++k) {
+                const fold_detail::Edge& e = (*loop)[k];
+                out.push_back(e);
+                const Point2d end = e.E(), next = (*loop)[(k + 1) % loop->size()].S();
+                const double gap = std::hypot(next.x() - end.x(), next.y() - end.y());
+                if (gap < tol || gap > 10 * tol) continue;
+                fold_detail::Edge line = e;
+                line.geom.SetLine(end, next);
+                line.pointMode = 1;
+                line.source = line.partner = line.written = 0;
+                line.partnerMode = line.tag = 0;
+                line.group = line.groupType = line.groupFlagC = line.groupMark = 0;
+                out.push_back(std::move(line));
+                bridged = true;
+            }
+            *loop = std::move(out);
+        }
+    }
+    return bridged && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -1636,6 +1739,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     int code = 0;
     if (K) {
         const bool ends = EndsOnLineInPieces(flat, K, B, L2);
+        if (!ends) GiveChildCutOutsToStrip(flat, B, K, L1, L2);
         const bool opened = !ends && OpenChildCutOuts(flat, B, K, L1, L2);
         if (opened) {
             code = 0;
@@ -1657,6 +1761,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
             code = ws->SplitFlange(&L2, K, B, K, 3, 1);
         }
     }
+    BridgeStripPoints(flat, B);
     {
         // A hole wholly inside the bend zone comes from the bend as a closed
         // polyline: made the arc it was again.
@@ -2336,6 +2441,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // its cut: the far line then crosses that notch's arc twice, and the
     // arc is cut in two between the crossings, as on the near line.
     CutOutlineArcsCrossedTwice(flat, N2, fold_detail::CutLine{E2, D});
+    if (K) CornersOntoLine(flat, N2, L2);
     code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);

@@ -1279,6 +1279,18 @@ bool CutBandOff(const fold_detail::Piece& src, const CutLine& line, double lo, d
     return true;
 }
 
+namespace {
+// Where a part of a cut-out cut at the line lies: by its middle, or, for a
+// stub between a crossing and a corner just past the tolerance (whose
+// middle lies within it), by that corner, the end farther off the line.
+double PartSide(const Edge& part, const CutLine& line) {
+    const double mid = line.Side(Mid(part));
+    if (std::fabs(mid) >= Tol()) return mid;
+    const double s = line.Side(part.S()), e = line.Side(part.E());
+    return std::fabs(s) > std::fabs(e) ? s : e;
+}
+}  // namespace
+
 bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& line, double lo, double hi) {
     const double tol = Tol();
     // The cut-out cut where it meets the line, its corners on the line
@@ -1303,7 +1315,7 @@ bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& li
         if (line.Abscissa(q) < lo + tol || line.Abscissa(q) > hi - tol) return false;
     std::vector<int> side;
     for (const Edge& q : parts) {
-        const double s = line.Side(Mid(q));
+        const double s = PartSide(q, line);
         if (std::fabs(s) < tol) return false;
         side.push_back(s > 0 ? 1 : -1);
     }
@@ -1778,6 +1790,39 @@ void FinishJoin(const std::vector<const fold_detail::Piece*>& pieces, std::vecto
     Distribute(&kept, targets, nullptr, out);
 }
 
+namespace {
+// The loop's edges [i, j) fitted as one arc or line, added to out; false,
+// nothing added, when no such element runs through them end to end.
+bool FitRun(ModelDb* db, std::int32_t* scratch, const Loop& loop, std::size_t i, std::size_t j, Loop* out) {
+    // The run as a polyline of its own, fitted there.
+    if (!*scratch) *scratch = AppendLooseFlange(db, 9);
+    if (!*scratch || db->Read(4, *scratch) != *scratch) return false;
+    const std::int32_t fig = db->Append(2);
+    if (!fig) return false;
+    const int type = 21;
+    db->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+    for (std::size_t k = i; k < j; ++k) db->AddElement2d(loop[k].geom, 1, 1);
+    db->Flush(2);
+    db->Read(4, *scratch);
+    db->Flush(4);
+    ModelWalker w(db, nullptr);
+    const EntityRef ref(EntityRef::Kind::Figure, fig, 0);
+    Entity2d g;
+    if (!w.FitEntity(&ref, &g) || !g.StartPoint()) return false;
+    Edge e = loop[i];
+    e.geom = g;
+    const Point2d s = loop[i].S(), t = loop[j - 1].E();
+    if (!Near(e.S(), s) && Near(e.S(), t)) e = ReverseEdge(e);
+    if (!Near(e.S(), s) || !Near(e.E(), t)) return false;
+    e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
+    e.pointMode = 1;
+    e.source = e.partner = 0;
+    e.geom.SetLayer(loop[i].geom.Layer());
+    out->push_back(e);
+    return true;
+}
+}  // namespace
+
 int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
     if (!db) return 0;
     std::int32_t scratch = 0;
@@ -1795,40 +1840,23 @@ int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
                 out.push_back((*loop)[i++]);
                 continue;
             }
-            // The run as a polyline of its own, fitted there.
-            if (!scratch) scratch = AppendLooseFlange(db, 9);
-            bool done = false;
-            if (scratch && db->Read(4, scratch) == scratch) {
-                const std::int32_t fig = db->Append(2);
-                if (fig) {
-                    const int type = 21;
-                    db->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
-                    for (std::size_t k = i; k < j; ++k) db->AddElement2d((*loop)[k].geom, 1, 1);
-                    db->Flush(2);
-                    db->Read(4, scratch);
-                    db->Flush(4);
-                    ModelWalker w(db, nullptr);
-                    const EntityRef ref(EntityRef::Kind::Figure, fig, 0);
-                    Entity2d g;
-                    if (w.FitEntity(&ref, &g) && g.StartPoint()) {
-                        Edge e = (*loop)[i];
-                        e.geom = g;
-                        const Point2d s = (*loop)[i].S(), t = (*loop)[j - 1].E();
-                        if (!Near(e.S(), s) && Near(e.S(), t)) e = ReverseEdge(e);
-                        if (Near(e.S(), s) && Near(e.E(), t)) {
-                            e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
-                            e.pointMode = 1;
-                            e.source = e.partner = 0;
-                            e.geom.SetLayer((*loop)[i].geom.Layer());
-                            out.push_back(e);
-                            done = true;
-                            ++fitted;
-                        }
-                    }
+            if (FitRun(db, &scratch, *loop, i, j, &out)) {
+                ++fitted;
+            } else if (j - i >= 4 && Near((*loop)[i].S(), (*loop)[j - 1].E())) {
+                // A run closing on itself (a whole circle bent and laid
+                // flat again) that fits no one element: fitted as two
+                // halves, or left as it is.
+                const std::size_t half = i + (j - i) / 2;
+                Loop halves;
+                if (FitRun(db, &scratch, *loop, i, half, &halves) && FitRun(db, &scratch, *loop, half, j, &halves)) {
+                    out.insert(out.end(), halves.begin(), halves.end());
+                    fitted += 2;
+                } else {
+                    for (std::size_t k = i; k < j; ++k) out.push_back((*loop)[k]);
                 }
-            }
-            if (!done)
+            } else {
                 for (std::size_t k = i; k < j; ++k) out.push_back((*loop)[k]);
+            }
             i = j;
         }
         *loop = std::move(out);

@@ -575,6 +575,8 @@ public:
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
     }
 
     // The load alone: its flat area, bend lines mated where asked, its
@@ -2373,13 +2375,60 @@ TEST_F(SheetPartsTest, DISABLED_ACircleStartingJustOffTheNearLineLoads) {
 }
 
 // A flange's hexagon with corners 0.0012 from its far line loads to the
-// flat of its flanges, its bend lines mated. Still wrong: the flat comes
-// out 1.3 mm2 too large with two bend lines without a mate.
-TEST_F(SheetPartsTest, DISABLED_AHexagonWithCornersJustOffTheFarLineLoads) {
-    {
-        const PartDef hexagon = FlangeHole(5.5538368644336638, 30, 2, true, 6.6831322141484666, 1.7389387721096714);
-        CheckLoad(hexagon, ExpectedArea(hexagon), true);
-    }
+// flat of its flanges, its bend lines mated. It came out 1.3 mm2 too large
+// with two bend lines without a mate: the hole's stubs between the line and
+// those corners, whose middles lie within the tolerance of the line, could
+// not be told to a side, and the strip lost its part of the hole.
+TEST_F(SheetPartsTest, AHexagonWithCornersJustOffTheFarLineLoads) {
+    const PartDef hexagon = FlangeHole(5.5538368644336638, 30, 2, true, 6.6831322141484666, 1.7389387721096714);
+    CheckLoad(hexagon, ExpectedArea(hexagon), true);
+}
+
+// Holes of a flange with a corner or a circle's start just off its far line
+// (0.0005 to 0.003, inside and past the tolerance, on either side), drawn
+// either way round, bent either way: each loads, edits, exports and reloads to the flat of
+// its flanges less the whole hole, its bend lines mated.
+TEST_F(SheetPartsTest, AHoleWithAPointJustOffTheFarLineLoads) {
+    const double t = 2, r = 1.7389387721096714;
+    struct Shape {
+        int shape;
+        double at;  // where the point lies from the hole's near side, in radii
+    } shapes[] = {
+        {2, 0.5},  // two hexagon corners, the hole across the line
+        {2, 1.5},  // the two corners on the far side of the hexagon
+        {2, 0.0},  // the near corner: the hexagon almost wholly on the flange
+        {2, 2.0},  // the far corner: the hexagon almost wholly in the strip
+        {0, 2.0},  // a circle's start: the circle almost wholly in the strip
+        {0, 0.0},  // a circle's near side: the circle almost wholly on the flange
+    };
+    int i = 0;
+    for (double radius : {5.5538368644336638, 3.0})
+        for (const Shape& s : shapes)
+            for (double off : {-0.003, -0.0012, -0.0005, 0.0005, 0.0012, 0.003})
+                for (bool cw : {true, false}) {
+                    const double x0 = radius + t + off - s.at * r;
+                    PartDef def = FlangeHole(radius, 30, s.shape, cw, x0, r);
+                    // The smaller radius bent the other way.
+                    if (radius < 4) def.flanges[1].angle = -def.flanges[1].angle;
+                    if (!CheckCase(i++, def)) return;
+                }
+}
+
+// A hole wholly inside the bend zone, of the flange (short of its far line)
+// or of the root (beyond its near line), stays in the strip at its flat
+// place through the load, Modify Bend, export and reload. The flange's was
+// dropped with the part cut off along the far line; a whole circle of
+// either, laid flat again from the bend as one closed polyline after the
+// edit, came back from the saved part as chords.
+TEST_F(SheetPartsTest, AHoleWhollyInTheBendZoneStaysInTheStripThroughAnEdit) {
+    const double t = 2, r = 1.7389387721096714;
+    int i = 0;
+    for (double radius : {5.5538368644336638, 3.0})
+        for (int shape : {0, 2})
+            for (bool cw : {true, false})
+                if (!CheckCase(i++, FlangeHole(radius, 30, shape, cw, radius + t - 0.5 - 2 * r, r))) return;
+    for (double width : {60.0, 30.0})
+        if (!CheckCase(i++, HoleByTheBend(6, 96, 2, width))) return;
 }
 
 // Two tabs on one edge of a turned root, each over a root hole across its
