@@ -1279,6 +1279,45 @@ bool CutBandOff(const fold_detail::Piece& src, const CutLine& line, double lo, d
     return true;
 }
 
+namespace {
+
+// A cut-out drawn as a circle (one arc, or arcs of one circle) has joints
+// on its curve that are no corners. Cut where it meets a line, the parts on
+// either side of such a joint off the line are one arc: made one again, so
+// that a joint just off the line leaves no sliver of arc from it to the
+// crossing, hugging the line.
+void MergeArcsOffLine(Loop* parts, const CutLine& line) {
+    const double tol = Tol();
+    for (std::size_t i = 0; parts->size() > 2 && i < parts->size();) {
+        const std::size_t j = (i + 1) % parts->size();
+        const Edge &a = (*parts)[i], &b = (*parts)[j];
+        const bool arcs = Entity2d::IsArc(a.geom.Type()) && Entity2d::IsArc(b.geom.Type());
+        if (!arcs || !Near(a.E(), b.S()) || std::fabs(line.Side(b.S())) < tol || !Near(Centre(a.geom), Centre(b.geom)) ||
+            (Sweep(a.geom) > 0) != (Sweep(b.geom) > 0) ||
+            std::fabs(Dist(a.S(), Centre(a.geom)) - Dist(b.S(), Centre(b.geom))) > tol) {
+            ++i;
+            continue;
+        }
+        Edge merged = a;
+        merged.geom.SetArcByAngle(a.S(), Centre(a.geom), Sweep(a.geom) + Sweep(b.geom));
+        (*parts)[i] = merged;
+        parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(j));
+        if (j < i) --i;
+    }
+}
+
+// The side of the line a part lies on: where it departs furthest from the
+// line, so that a part running from a crossing to a corner just off the
+// line lies on the corner's side. Zero for a part along the line.
+int SideOf(const Edge& part, const CutLine& line) {
+    double s = 0;
+    for (const Point2d& q : {part.S(), Mid(part), part.E()})
+        if (std::fabs(line.Side(q)) > std::fabs(s)) s = line.Side(q);
+    return std::fabs(s) < Tol() ? 0 : s > 0 ? 1 : -1;
+}
+
+}  // namespace
+
 bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& line, double lo, double hi) {
     const double tol = Tol();
     // The cut-out cut where it meets the line, its corners on the line
@@ -1298,14 +1337,15 @@ bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& li
         for (const Point2d& d : distinct) known = known || Near(q, d);
         if (!known) distinct.push_back(q);
     }
+    MergeArcsOffLine(&parts, line);
     if (distinct.size() != 2 || parts.size() < 2) return false;
     for (const Point2d& q : distinct)
         if (line.Abscissa(q) < lo + tol || line.Abscissa(q) > hi - tol) return false;
     std::vector<int> side;
     for (const Edge& q : parts) {
-        const double s = line.Side(Mid(q));
-        if (std::fabs(s) < tol) return false;
-        side.push_back(s > 0 ? 1 : -1);
+        const int s = SideOf(q, line);
+        if (s == 0) return false;
+        side.push_back(s);
     }
     for (Sub& sub : p->subs) {
         Loop& outline = sub.outline;
