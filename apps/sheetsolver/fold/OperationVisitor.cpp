@@ -509,7 +509,7 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
                 for (const Point2d& q :
                      {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                     const double a = near.Abscissa(q), u = near.Side(q);
-                    inBand = inBand && u > tol && a > lo + tol && a < hi - tol;
+                    inBand = inBand && u > -tol && a > lo + tol && a < hi - tol;
                     held = held && u < depth - tol;
                 }
             if (!inBand) continue;
@@ -555,7 +555,7 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
                 for (const fold_detail::Edge& e : c)
                     for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                         const double a = Across(q, E1, D), u = Across(q, E1, U);
-                        inside = inside && u > tol && u < width - tol && a > lo + tol && a < hi - tol;
+                        inside = inside && u > -tol && u < width - tol && a > lo + tol && a < hi - tol;
                     }
                 if (inside) return true;
             }
