@@ -1439,6 +1439,12 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     if (spanKnown) {
         const fold_detail::CutLine near{*E1, D};
         const double d = NotchDepth();
+        // A hole of P meeting the near line at a joint just off it: the
+        // joint put on the line, or the cut along it would end the hole's
+        // elements short of the strip's new edge.
+        fold_detail::Piece onLine = pieceP;
+        if (fold_detail::PutCutOutJointsOnLine(&onLine, near) > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
+            fold_detail::ReadPiece(flat, P, &pieceP);
         // P's shape is asked, not its material: a hole of P reaching over
         // the near line must not read as P ending there.
         auto holds = [&](double a) { return OutlineHolds(pieceP, *E1 + D * a + U * d); };

@@ -1736,6 +1736,68 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
 
 void SplitEdgeAt(const Edge& e, const std::vector<Point2d>& pts, Loop* out) { SubdivideAt(e, pts, out); }
 
+int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
+    const double tol = Tol();
+    const Vector2d n = line.normal();
+    int moved = 0;
+    auto concentric = [&](const Edge& a, const Edge& b) {
+        return Entity2d::IsArc(a.geom.Type()) && Entity2d::IsArc(b.geom.Type()) &&
+               Near(Centre(a.geom), Centre(b.geom)) && (Sweep(a.geom) > 0) == (Sweep(b.geom) > 0) &&
+               std::fabs(Dist(a.S(), Centre(a.geom)) - Dist(b.S(), Centre(b.geom))) < tol;
+    };
+    for (Sub& sub : p->subs)
+        for (Loop& c : sub.cutouts)
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                Edge &a = c[i], &b = c[(i + 1) % c.size()];
+                const Point2d J = a.E();
+                const double s = line.Side(J);
+                if (std::fabs(s) >= tol || std::fabs(s) < 1e-12 || !Near(J, b.S())) continue;
+                if (a.IsLine() && b.IsLine() && c.size() > 2) {
+                    const Point2d on(J.x() - n.x() * s, J.y() - n.y() * s);
+                    if (Near(a.S(), on) || Near(b.E(), on)) continue;
+                    a.geom.SetLine(a.S(), on);
+                    b.geom.SetLine(on, b.E());
+                    ++moved;
+                    continue;
+                }
+                if (!concentric(a, b)) continue;
+                // The circle's crossing with the line nearest the joint,
+                // within twice the tolerance of it.
+                const Point2d o = Centre(a.geom);
+                const double r = Dist(a.S(), o), h = line.Side(o);
+                if (std::fabs(h) >= r) continue;
+                const double w = std::sqrt(r * r - h * h);
+                const Point2d foot(o.x() - n.x() * h, o.y() - n.y() * h);
+                Point2d X = foot;
+                double best = -1;
+                for (int k = -1; k <= 1; k += 2) {
+                    const Point2d q(foot.x() + line.dir.x() * w * k, foot.y() + line.dir.y() * w * k);
+                    if (best < 0 || Dist(q, J) < best) {
+                        best = Dist(q, J);
+                        X = q;
+                    }
+                }
+                if (best > 2 * tol) continue;
+                // The turn from the joint to the crossing, in the arcs' sense.
+                const double turn = Sweep(a.geom) < 0 ? -1.0 : 1.0;
+                const double d = std::remainder(std::atan2(X.y() - o.y(), X.x() - o.x()) -
+                                                    std::atan2(J.y() - o.y(), J.x() - o.x()),
+                                                2 * kPi);
+                if (c.size() == 1) {
+                    // One whole circle: its start turned onto the line.
+                    a.geom.SetArcByAngle(X, o, Sweep(a.geom));
+                    ++moved;
+                    continue;
+                }
+                const double sa = Sweep(a.geom) + d, sb = Sweep(b.geom) - d;
+                if (sa * turn * r < tol || sb * turn * r < tol) continue;
+                a.geom.SetArcByAngle(a.S(), o, sa);
+                b.geom.SetArcByAngle(X, o, sb);
+                ++moved;
+            }
+    return moved;
+}
+
 int SplitArcsCrossedTwice(fold_detail::Piece* p, const CutLine& line) {
     int split = 0;
     auto loop = [&](Loop* l) {
@@ -1852,6 +1914,13 @@ int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
                         const Point2d s = (*loop)[i].S(), t = (*loop)[j - 1].E();
                         if (!Near(e.S(), s) && Near(e.S(), t)) e = ReverseEdge(e);
                         if (Near(e.S(), s) && Near(e.E(), t)) {
+                            // The fit may end the arc a little off the run's
+                            // ends, which its neighbours meet: it runs from
+                            // the one to the other through its own middle.
+                            if (Entity2d::IsArc(e.geom.Type())) {
+                                Entity2d through = e.geom;
+                                if (through.SetArc3Points(s, Mid(e), t) && Entity2d::IsArc(through.Type())) e.geom = through;
+                            }
                             e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
                             e.pointMode = 1;
                             e.source = e.partner = 0;

@@ -2319,7 +2319,6 @@ TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
     for (double off : {0.0005, 0.0013, 0.002, 0.003})
         for (int side : {1, -1})
             for (int shape = 0; shape < 6; ++shape) {
-                if (shape < 4 && off < 0.001) continue;
                 const double y = nearLine + side * off;
                 Hole h{50, y, 2, shape == 1, {}};
                 if (shape == 2) h.poly = {{47, 53}, {53, 53}, {53, y}, {50, 57.5}, {47, y}};
