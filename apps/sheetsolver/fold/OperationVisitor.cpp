@@ -528,6 +528,19 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
     return true;
 }
 
+// Whether the crossings held in the work set all lie within lo..hi along
+// the line from o in direction d.
+bool CrossingsWithinSpan(FoldWorkSet* ws, const Point2d& o, const Vector2d& d, double lo, double hi) {
+    const double tol = Tol();
+    for (int i = 1; i <= ws->PointList()->Count(); ++i) {
+        Point2d at(0, 0);
+        ws->PointList()->Read(&at, i);
+        const double a = Across(at, o, d);
+        if (a < lo - tol || a > hi + tol) return false;
+    }
+    return true;
+}
+
 // P running on over the near line into the strip, as wide as the strip
 // there, with a cut-out of P reaching over the line or lying beyond it
 // under the strip: P is cut along the line (a crossing cut-out's near part
@@ -574,6 +587,10 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
     // Where P runs on beside the strip too (relief slots beside a tab), only
     // the span under the strip is cut.
     const int collect = KeepCrossingsIn(ws, flat, P, L1, E1, D, lo, hi) ? 0 : 1;
+    // A cut running on past the strip's span (P running on beside the strip
+    // from a hole of its own across the line there) would leave a band wider
+    // than the strip: not this shape, and the cut would open that hole.
+    if (collect == 0 && !CrossingsWithinSpan(ws, E1, D, lo, hi)) return drop(false);
     if (ws->SplitFlange(&L1, P, near, band, 2, collect) != 0) return drop(false);
     fold_detail::Piece pieceBand;
     if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);

@@ -2312,8 +2312,9 @@ TEST_F(SheetPartsTest, ACircleStartingJustOffTheNearLineLoads) {
 // it either way round, a triangle on one side of the line with its apex
 // just past it or just short of it.
 // A 100 x 60 root with a flange on its top edge, as a tab and as wide as
-// the edge, bent up and down; each flat is that of its flanges less the
-// hole, through the export and a reload.
+// the edge, bent up and down, the hole under the strip or, for the tab,
+// beside it; each flat is that of its flanges less the hole, through the
+// export and a reload.
 TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
     const double t = 2, R = 3, H = 60, nearLine = H - (R + t);
     for (double off : {0.0005, 0.0013, 0.002, 0.003})
@@ -2328,18 +2329,24 @@ TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
                 if (shape == 4) h.poly = {{47, y - side * 3}, {53, y - side * 3}, {50, y}};
                 if (shape == 5) h.poly = {{47, y + side * 3}, {50, y}, {53, y + side * 3}};
                 for (double width : {30.0, 100.0})
-                    for (double angle : {kPi / 2, -kPi / 2}) {
-                        PartDef p;
-                        p.t = t;
-                        p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {0, H}}));
-                        p.flanges[0].holes.push_back(h);
-                        p.flanges.push_back(OnRootEdge(2, 1, 100, H, (100 - width) / 2, width, 40, angle, R, 0.44));
-                        char what[160];
-                        std::snprintf(what, sizeof what, "shape %d, %g %s the near line, flange %g wide, angle %g",
-                                      shape, off, side > 0 ? "into the bend zone from" : "short of", width,
-                                      angle * 180 / kPi);
-                        p.what = what;
-                        CheckLoad(p, ExpectedArea(p), true);
+                    for (double shift : {0.0, -30.0}) {
+                        if (width > 30 && shift != 0) continue;
+                        Hole moved = h;
+                        moved.x += shift;
+                        for (Pt& q : moved.poly) q.x += shift;
+                        for (double angle : {kPi / 2, -kPi / 2}) {
+                            PartDef p;
+                            p.t = t;
+                            p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {0, H}}));
+                            p.flanges[0].holes.push_back(moved);
+                            p.flanges.push_back(OnRootEdge(2, 1, 100, H, (100 - width) / 2, width, 40, angle, R, 0.44));
+                            char what[160];
+                            std::snprintf(what, sizeof what, "shape %d, %g %s the near line, flange %g wide, %s, angle %g",
+                                          shape, off, side > 0 ? "into the bend zone from" : "short of", width,
+                                          shift != 0 ? "beside the strip" : "under it", angle * 180 / kPi);
+                            p.what = what;
+                            CheckLoad(p, ExpectedArea(p), true);
+                        }
                     }
             }
 }
