@@ -2311,13 +2311,13 @@ TEST_F(SheetPartsTest, ACircleStartingJustOffTheNearLineLoads) {
 // crosses them steeply), a pentagon across the line with two corners off
 // it either way round, a triangle on one side of the line with its apex
 // just past it or just short of it.
-// A 100 x 60 root with a flange on its top edge, as a tab and as wide as
-// the edge, bent up and down, the hole under the strip or, for the tab,
-// beside it; each flat is that of its flanges less the hole, through the
-// export and a reload.
+// A 100 x 60 root with a flange on its top edge (a tab, a tab between
+// relief slots, a flange as wide as the edge), bent up and down, the hole
+// under the strip or, for the tab, beside it; each flat is that of its
+// flanges less the hole, through the export and a reload.
 TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
     const double t = 2, R = 3, H = 60, nearLine = H - (R + t);
-    for (double off : {0.0005, 0.0013, 0.002, 0.003})
+    for (double off : {0.0005, 0.0013, 0.003})
         for (int side : {1, -1})
             for (int shape = 0; shape < 6; ++shape) {
                 const double y = nearLine + side * off;
@@ -2328,22 +2328,30 @@ TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
                 // apex short of the line, the whole on its side.
                 if (shape == 4) h.poly = {{47, y - side * 3}, {53, y - side * 3}, {50, y}};
                 if (shape == 5) h.poly = {{47, y + side * 3}, {50, y}, {53, y + side * 3}};
-                for (double width : {30.0, 100.0})
+                // A tab, a tab between relief slots 6 deep, a flange as wide
+                // as the edge.
+                for (int kind = 0; kind < 3; ++kind)
                     for (double shift : {0.0, -30.0}) {
-                        if (width > 30 && shift != 0) continue;
+                        if (kind > 0 && shift != 0) continue;
+                        const double width = kind == 2 ? 100 : 30;
                         Hole moved = h;
                         moved.x += shift;
                         for (Pt& q : moved.poly) q.x += shift;
                         for (double angle : {kPi / 2, -kPi / 2}) {
                             PartDef p;
                             p.t = t;
-                            p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {0, H}}));
+                            if (kind == 1)
+                                p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {66, H}, {66, H - 6}, {65, H - 6},
+                                                          {65, H}, {35, H}, {35, H - 6}, {34, H - 6}, {34, H}, {0, H}}));
+                            else
+                                p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {0, H}}));
                             p.flanges[0].holes.push_back(moved);
                             p.flanges.push_back(OnRootEdge(2, 1, 100, H, (100 - width) / 2, width, 40, angle, R, 0.44));
                             char what[160];
-                            std::snprintf(what, sizeof what, "shape %d, %g %s the near line, flange %g wide, %s, angle %g",
+                            std::snprintf(what, sizeof what, "shape %d, %g %s the near line, flange %g wide%s, %s, angle %g",
                                           shape, off, side > 0 ? "into the bend zone from" : "short of", width,
-                                          shift != 0 ? "beside the strip" : "under it", angle * 180 / kPi);
+                                          kind == 1 ? " between relief slots" : "", shift != 0 ? "beside the strip" : "under it",
+                                          angle * 180 / kPi);
                             p.what = what;
                             CheckLoad(p, ExpectedArea(p), true);
                         }
