@@ -545,7 +545,7 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
                 for (const Point2d& q :
                      {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                     const double a = near.Abscissa(q), u = near.Side(q);
-                    inBand = inBand && u > tol && a > lo + tol && a < hi - tol;
+                    inBand = inBand && u > -tol && a > lo + tol && a < hi - tol;
                     held = held && u < depth - tol;
                 }
             if (!inBand) continue;
@@ -561,6 +561,19 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
             taken.push_back(std::move(moved));
         }
     for (fold_detail::Loop& c : taken) strip->subs[0].cutouts.push_back(std::move(c));
+    return true;
+}
+
+// Whether the crossings held in the work set all lie within lo..hi along
+// the line from o in direction d.
+bool CrossingsWithinSpan(FoldWorkSet* ws, const Point2d& o, const Vector2d& d, double lo, double hi) {
+    const double tol = Tol();
+    for (int i = 1; i <= ws->PointList()->Count(); ++i) {
+        Point2d at(0, 0);
+        ws->PointList()->Read(&at, i);
+        const double a = Across(at, o, d);
+        if (a < lo - tol || a > hi + tol) return false;
+    }
     return true;
 }
 
@@ -591,7 +604,7 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
                 for (const fold_detail::Edge& e : c)
                     for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                         const double a = Across(q, E1, D), u = Across(q, E1, U);
-                        inside = inside && u > tol && u < width - tol && a > lo + tol && a < hi - tol;
+                        inside = inside && u > -tol && u < width - tol && a > lo + tol && a < hi - tol;
                     }
                 if (inside) return true;
             }
@@ -613,6 +626,10 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
     // Where P runs on beside the strip too (relief slots beside a tab), only
     // the span under the strip is cut.
     const int collect = KeepCrossingsIn(ws, flat, P, L1, E1, D, lo, hi) ? 0 : 1;
+    // A cut running on past the strip's span (P running on beside the strip
+    // from a hole of its own across the line there) would leave a band wider
+    // than the strip: not this shape, and the cut would open that hole.
+    if (collect == 0 && !CrossingsWithinSpan(ws, E1, D, lo, hi)) return drop(false);
     if (ws->SplitFlange(&L1, P, near, band, 2, collect) != 0) return drop(false);
     fold_detail::Piece pieceBand;
     if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
@@ -1581,6 +1598,12 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     if (spanKnown) {
         const fold_detail::CutLine near{*E1, D};
         const double d = NotchDepth();
+        // A hole of P meeting the near line at a joint just off it: the
+        // joint put on the line, or the cut along it would end the hole's
+        // elements short of the strip's new edge.
+        fold_detail::Piece onLine = pieceP;
+        if (fold_detail::PutCutOutJointsOnLine(&onLine, near) > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
+            fold_detail::ReadPiece(flat, P, &pieceP);
         // P's shape is asked, not its material: a hole of P reaching over
         // the near line must not read as P ending there.
         auto holds = [&](double a) { return OutlineHolds(pieceP, *E1 + D * a + U * d); };

@@ -1280,15 +1280,42 @@ bool CutBandOff(const fold_detail::Piece& src, const CutLine& line, double lo, d
 }
 
 namespace {
-// Where a part of a cut-out cut at the line lies: by its middle, or, for a
-// stub between a crossing and a corner just past the tolerance (whose
-// middle lies within it), by that corner, the end farther off the line.
-double PartSide(const Edge& part, const CutLine& line) {
-    const double mid = line.Side(Mid(part));
-    if (std::fabs(mid) >= Tol()) return mid;
-    const double s = line.Side(part.S()), e = line.Side(part.E());
-    return std::fabs(s) > std::fabs(e) ? s : e;
+
+// A cut-out drawn as a circle (one arc, or arcs of one circle) has joints
+// on its curve that are no corners. Cut where it meets a line, the parts on
+// either side of such a joint off the line are one arc: made one again, so
+// that a joint just off the line leaves no sliver of arc from it to the
+// crossing, hugging the line.
+void MergeArcsOffLine(Loop* parts, const CutLine& line) {
+    const double tol = Tol();
+    for (std::size_t i = 0; parts->size() > 2 && i < parts->size();) {
+        const std::size_t j = (i + 1) % parts->size();
+        const Edge &a = (*parts)[i], &b = (*parts)[j];
+        const bool arcs = Entity2d::IsArc(a.geom.Type()) && Entity2d::IsArc(b.geom.Type());
+        if (!arcs || !Near(a.E(), b.S()) || std::fabs(line.Side(b.S())) < tol || !Near(Centre(a.geom), Centre(b.geom)) ||
+            (Sweep(a.geom) > 0) != (Sweep(b.geom) > 0) ||
+            std::fabs(Dist(a.S(), Centre(a.geom)) - Dist(b.S(), Centre(b.geom))) > tol) {
+            ++i;
+            continue;
+        }
+        Edge merged = a;
+        merged.geom.SetArcByAngle(a.S(), Centre(a.geom), Sweep(a.geom) + Sweep(b.geom));
+        (*parts)[i] = merged;
+        parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(j));
+        if (j < i) --i;
+    }
 }
+
+// The side of the line a part lies on: where it departs furthest from the
+// line, so that a part running from a crossing to a corner just off the
+// line lies on the corner's side. Zero for a part along the line.
+int SideOf(const Edge& part, const CutLine& line) {
+    double s = 0;
+    for (const Point2d& q : {part.S(), Mid(part), part.E()})
+        if (std::fabs(line.Side(q)) > std::fabs(s)) s = line.Side(q);
+    return std::fabs(s) < Tol() ? 0 : s > 0 ? 1 : -1;
+}
+
 }  // namespace
 
 bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& line, double lo, double hi) {
@@ -1310,14 +1337,15 @@ bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& li
         for (const Point2d& d : distinct) known = known || Near(q, d);
         if (!known) distinct.push_back(q);
     }
+    MergeArcsOffLine(&parts, line);
     if (distinct.size() != 2 || parts.size() < 2) return false;
     for (const Point2d& q : distinct)
         if (line.Abscissa(q) < lo + tol || line.Abscissa(q) > hi - tol) return false;
     std::vector<int> side;
     for (const Edge& q : parts) {
-        const double s = PartSide(q, line);
-        if (std::fabs(s) < tol) return false;
-        side.push_back(s > 0 ? 1 : -1);
+        const int s = SideOf(q, line);
+        if (s == 0) return false;
+        side.push_back(s);
     }
     for (Sub& sub : p->subs) {
         Loop& outline = sub.outline;
@@ -1712,6 +1740,68 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
 
 void SplitEdgeAt(const Edge& e, const std::vector<Point2d>& pts, Loop* out) { SubdivideAt(e, pts, out); }
 
+int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
+    const double tol = Tol();
+    const Vector2d n = line.normal();
+    int moved = 0;
+    auto concentric = [&](const Edge& a, const Edge& b) {
+        return Entity2d::IsArc(a.geom.Type()) && Entity2d::IsArc(b.geom.Type()) &&
+               Near(Centre(a.geom), Centre(b.geom)) && (Sweep(a.geom) > 0) == (Sweep(b.geom) > 0) &&
+               std::fabs(Dist(a.S(), Centre(a.geom)) - Dist(b.S(), Centre(b.geom))) < tol;
+    };
+    for (Sub& sub : p->subs)
+        for (Loop& c : sub.cutouts)
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                Edge &a = c[i], &b = c[(i + 1) % c.size()];
+                const Point2d J = a.E();
+                const double s = line.Side(J);
+                if (std::fabs(s) >= tol || std::fabs(s) < 1e-12 || !Near(J, b.S())) continue;
+                if (a.IsLine() && b.IsLine() && c.size() > 2) {
+                    const Point2d on(J.x() - n.x() * s, J.y() - n.y() * s);
+                    if (Near(a.S(), on) || Near(b.E(), on)) continue;
+                    a.geom.SetLine(a.S(), on);
+                    b.geom.SetLine(on, b.E());
+                    ++moved;
+                    continue;
+                }
+                if (!concentric(a, b)) continue;
+                // The circle's crossing with the line nearest the joint,
+                // within twice the tolerance of it.
+                const Point2d o = Centre(a.geom);
+                const double r = Dist(a.S(), o), h = line.Side(o);
+                if (std::fabs(h) >= r) continue;
+                const double w = std::sqrt(r * r - h * h);
+                const Point2d foot(o.x() - n.x() * h, o.y() - n.y() * h);
+                Point2d X = foot;
+                double best = -1;
+                for (int k = -1; k <= 1; k += 2) {
+                    const Point2d q(foot.x() + line.dir.x() * w * k, foot.y() + line.dir.y() * w * k);
+                    if (best < 0 || Dist(q, J) < best) {
+                        best = Dist(q, J);
+                        X = q;
+                    }
+                }
+                if (best > 2 * tol) continue;
+                // The turn from the joint to the crossing, in the arcs' sense.
+                const double turn = Sweep(a.geom) < 0 ? -1.0 : 1.0;
+                const double d = std::remainder(std::atan2(X.y() - o.y(), X.x() - o.x()) -
+                                                    std::atan2(J.y() - o.y(), J.x() - o.x()),
+                                                2 * kPi);
+                if (c.size() == 1) {
+                    // One whole circle: its start turned onto the line.
+                    a.geom.SetArcByAngle(X, o, Sweep(a.geom));
+                    ++moved;
+                    continue;
+                }
+                const double sa = Sweep(a.geom) + d, sb = Sweep(b.geom) - d;
+                if (sa * turn * r < tol || sb * turn * r < tol) continue;
+                a.geom.SetArcByAngle(a.S(), o, sa);
+                b.geom.SetArcByAngle(X, o, sb);
+                ++moved;
+            }
+    return moved;
+}
+
 int SplitArcsCrossedTwice(fold_detail::Piece* p, const CutLine& line) {
     int split = 0;
     auto loop = [&](Loop* l) {
@@ -1814,6 +1904,13 @@ bool FitRun(ModelDb* db, std::int32_t* scratch, const Loop& loop, std::size_t i,
     const Point2d s = loop[i].S(), t = loop[j - 1].E();
     if (!Near(e.S(), s) && Near(e.S(), t)) e = ReverseEdge(e);
     if (!Near(e.S(), s) || !Near(e.E(), t)) return false;
+    // The fit may end the arc a little off the run's ends, which its
+    // neighbours meet: it runs from the one to the other through its own
+    // middle.
+    if (Entity2d::IsArc(e.geom.Type())) {
+        Entity2d through = e.geom;
+        if (through.SetArc3Points(s, Mid(e), t) && Entity2d::IsArc(through.Type())) e.geom = through;
+    }
     e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
     e.pointMode = 1;
     e.source = e.partner = 0;

@@ -168,6 +168,15 @@ int FitPolylines(ModelDb* db, Piece* p);
 // split.
 int SplitArcsCrossedTwice(Piece* p, const CutLine& line);
 
+// Every joint of the piece's cut-outs lying off the line by less than the
+// coordinate tolerance put on it, so that a cut along the line meets the
+// cut-out where its elements end: a joint of two arcs of one circle moved
+// along the circle to where it crosses the line (the cut-out keeps its
+// shape), a corner of two lines moved square onto the line. Joints of a
+// line and an arc, and joints whose circle crosses the line only far off,
+// stay. The number of joints moved.
+int PutCutOutJointsOnLine(Piece* p, const CutLine& line);
+
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);
 

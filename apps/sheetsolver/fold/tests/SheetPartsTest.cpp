@@ -2323,10 +2323,12 @@ TEST_F(SheetPartsTest, ARootHoleInsideTheBendZoneStaysInTheStrip) {
     }
 }
 
-// A circle starting 0.0013 from the near line (past the tolerance, inside
-// twice it) loads to the flat of its flanges. Still wrong: the load is
-// refused as "a bend line misses the flange".
-TEST_F(SheetPartsTest, DISABLED_ACircleStartingJustOffTheNearLineLoads) {
+// A circle starting 0.0012 from a tab's near line (past the tolerance,
+// inside twice it) on a turned hexagon root loads to the flat of its
+// flanges, exports and reloads: the circle cut where it crosses the line
+// left a sliver of arc from its start to the crossing, hugging the line,
+// and the load was refused as "a bend line misses the flange".
+TEST_F(SheetPartsTest, ACircleStartingJustOffTheNearLineLoads) {
     const std::string circle = R"(Part { 1
   1.5
   0 0 0  0 0 1  1 0 0
@@ -2365,13 +2367,68 @@ TEST_F(SheetPartsTest, DISABLED_ACircleStartingJustOffTheNearLineLoads) {
   }
 }
 )";
-    {
-        PartModel part(nullptr, nullptr);
-        EXPECT_EQ(foldtest::LoadPartText(part, circle), 0);
-        // The root's shoelace area less the hole, the tab, and the tab's
-        // width times the allowance less two setbacks.
-        EXPECT_NEAR(FlatArea(part.FlatDb()), 7781.888576504, 1e-6 * 7781.888576504);
-    }
+    // The root's shoelace area less the hole, the tab (18 long, 14.208 wide
+    // along its bend line), and the tab's width times the allowance less
+    // two setbacks (inside radius 7, thickness 1.5, factor 0.42).
+    const double expected = 7781.888576504;
+    PartDef def;
+    def.t = 1.5;
+    def.what = "a circle starting just off a tab's near line";
+    Check(def, circle, expected);
+}
+
+// Root holes crossing, or just clear of, a near line with their start or a
+// corner 0.0005 to 0.003 from it, on the strip's side of the line and on
+// the root's: circles drawn either way round (their start where the line
+// crosses them steeply), a pentagon across the line with two corners off
+// it either way round, a triangle on one side of the line with its apex
+// just past it or just short of it.
+// A 100 x 60 root with a flange on its top edge (a tab, a tab between
+// relief slots, a flange as wide as the edge), bent up and down, the hole
+// under the strip or, for the tab, beside it; each flat is that of its
+// flanges less the hole, through the export and a reload.
+TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
+    const double t = 2, R = 3, H = 60, nearLine = H - (R + t);
+    for (double off : {0.0005, 0.0013, 0.003})
+        for (int side : {1, -1})
+            for (int shape = 0; shape < 6; ++shape) {
+                const double y = nearLine + side * off;
+                Hole h{50, y, 2, shape == 1, {}};
+                if (shape == 2) h.poly = {{47, 53}, {53, 53}, {53, y}, {50, 57.5}, {47, y}};
+                if (shape == 3) h.poly = {{47, y}, {50, 57.5}, {53, y}, {53, 53}, {47, 53}};
+                // The apex past the line, the rest on the other side; the
+                // apex short of the line, the whole on its side.
+                if (shape == 4) h.poly = {{47, y - side * 3}, {53, y - side * 3}, {50, y}};
+                if (shape == 5) h.poly = {{47, y + side * 3}, {50, y}, {53, y + side * 3}};
+                // A tab, a tab between relief slots 6 deep, a flange as wide
+                // as the edge.
+                for (int kind = 0; kind < 3; ++kind)
+                    for (double shift : {0.0, -30.0}) {
+                        if (kind > 0 && shift != 0) continue;
+                        const double width = kind == 2 ? 100 : 30;
+                        Hole moved = h;
+                        moved.x += shift;
+                        for (Pt& q : moved.poly) q.x += shift;
+                        for (double angle : {kPi / 2, -kPi / 2}) {
+                            PartDef p;
+                            p.t = t;
+                            if (kind == 1)
+                                p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {66, H}, {66, H - 6}, {65, H - 6},
+                                                          {65, H}, {35, H}, {35, H - 6}, {34, H - 6}, {34, H}, {0, H}}));
+                            else
+                                p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {0, H}}));
+                            p.flanges[0].holes.push_back(moved);
+                            p.flanges.push_back(OnRootEdge(2, 1, 100, H, (100 - width) / 2, width, 40, angle, R, 0.44));
+                            char what[160];
+                            std::snprintf(what, sizeof what, "shape %d, %g %s the near line, flange %g wide%s, %s, angle %g",
+                                          shape, off, side > 0 ? "into the bend zone from" : "short of", width,
+                                          kind == 1 ? " between relief slots" : "", shift != 0 ? "beside the strip" : "under it",
+                                          angle * 180 / kPi);
+                            p.what = what;
+                            CheckLoad(p, ExpectedArea(p), true);
+                        }
+                    }
+            }
 }
 
 // A flange's hexagon with corners 0.0012 from its far line loads to the
