@@ -1036,6 +1036,72 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
     return true;
 }
 
+// Whether a cut along the line crosses the piece's material where the
+// records see it cross, at two points, each on a plain edge (or on a mated
+// bend line of another strip, added to bendLines): a vertex of the outline
+// on the line counts only where the outline goes over to the other side,
+// and an edge lying along the line is no crossing at all (the points where
+// such an edge ends at a crossing go to runOn). A hole the line crosses, a
+// bend line it cuts that is no mated line, or more or fewer crossings fail.
+bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const fold_detail::Piece& piece,
+                          const Entity2d& line, std::vector<fold_detail::Edge>* bendLines,
+                          std::vector<Point2d>* runOn) {
+    if (CutOutAcross(piece, line)) return false;
+    ws->IndexList()->Clear();
+    ws->PointList()->Clear();
+    ws->SuccessorList()->Clear();
+    {
+        SplitLineVisitor all(flat, ws, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             SplitLineVisitor::Mode::CollectCrossings);
+        ModelWalker walker(flat, nullptr);
+        walker.IntersectFlangeLine2d(&all, id, &line, 0);
+    }
+    const int n = ws->IndexList()->Count();
+    std::vector<std::pair<std::int32_t, Point2d>> hits;
+    for (int i = 1; i <= n; ++i) {
+        std::int32_t element = 0;
+        Point2d at(0, 0);
+        ws->IndexList()->Read(&element, i);
+        ws->PointList()->Read(&at, i);
+        hits.emplace_back(element, at);
+    }
+    ws->IndexList()->Clear();
+    ws->PointList()->Clear();
+    fold_detail::CutLine on;
+    if (hits.size() != 2 || !fold_detail::MakeCutLine(line, &on)) return false;
+    const double tol = Tol();
+    std::vector<fold_detail::Edge> found;
+    for (const auto& [element, at] : hits) {
+        bool plain = false;
+        for (const fold_detail::Sub& s : piece.subs) {
+            const std::size_t m = s.outline.size();
+            for (std::size_t k = 0; k < m; ++k) {
+                const fold_detail::Edge& e = s.outline[k];
+                const fold_detail::Edge& before = s.outline[(k + m - 1) % m];
+                const fold_detail::Edge& after = s.outline[(k + 1) % m];
+                auto atEnd = [&](const Point2d& q) { return std::hypot(at.x() - q.x(), at.y() - q.y()) <= tol; };
+                const bool touches = e.source == element || (atEnd(e.S()) && before.source == element) ||
+                                     (atEnd(e.E()) && after.source == element);
+                if (!touches) continue;
+                const bool onEnd = atEnd(e.S()) || atEnd(e.E());
+                if (onEnd) {
+                    if (e.source == element) plain = true;
+                    // An edge of the piece lying along the line ends here.
+                    if (e.IsLine() && std::fabs(on.Side(e.S())) <= tol && std::fabs(on.Side(e.E())) <= tol)
+                        runOn->push_back(at);
+                    continue;
+                }
+                if (e.IsBendLine() && (!e.IsLine() || e.partner <= 0)) return false;
+                if (e.source == element) plain = true;
+                if (e.IsBendLine()) found.push_back(e);
+            }
+        }
+        if (!plain) return false;
+    }
+    bendLines->insert(bendLines->end(), found.begin(), found.end());
+    return true;
+}
+
 // Whether two straight edges run between the same two points, either way.
 bool SameLine(const fold_detail::Edge& a, const fold_detail::Edge& b) {
     const double tol = Tol();
@@ -1110,8 +1176,10 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
 // again along the side cuts. Each join cuts the side line of the part
 // beside the strip where the part under it ends, so the notch's sides
 // become plain edges, and the near line under the strip stays a bend line
-// for the strip's to mate. False, P as it was, when a cut along a side
-// would cross a bend line, a cut-out or a corner of P, when a cut-out of P
+// for the strip's to mate. A side may run through a corner of P or along
+// an edge of it away from the notch. False, P as it was, when a cut along a
+// side would cross a bend line or a cut-out of P, or cross P's material
+// other than once in and once out, when a cut-out of P
 // reaches over the near line or lies beyond it under the strip (the strip
 // takes a share of those), when what the near line cuts off is not all
 // under the strip, when a cut or a join fails, or when the joined piece
@@ -1171,7 +1239,20 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         const std::int32_t x = record(typeP), y = record(typeP);
         const Entity2d side = sideAt(a);
         fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, rest, &piece) || !CrossesPlainEdgesOnly(piece, side, &crossed)) return false;
+        if (!fold_detail::ReadPiece(flat, rest, &piece)) return false;
+        // A side running through a corner of P, or along an edge of it,
+        // crosses P's material where the records see it cross. An edge of P
+        // lying along the side where it bounds the notch would run on into
+        // the notch's side: the one-step notch keeps the two apart.
+        std::vector<fold_detail::Edge> lines;
+        if (!CrossesPlainEdgesOnly(piece, side, &lines)) {
+            lines.clear();
+            std::vector<Point2d> runOn;
+            if (!CrossesMaterialTwice(ws, flat, rest, piece, side, &lines, &runOn)) return false;
+            for (const Point2d& q : runOn)
+                if (Across(q, E1, U) > -tol) return false;
+        }
+        crossed.insert(crossed.end(), lines.begin(), lines.end());
         if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
         consumed(rest);
         if (within(x, a, sign) && !within(y, a, sign)) {

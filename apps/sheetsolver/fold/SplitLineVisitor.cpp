@@ -465,7 +465,10 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
         if (type == kContur && argA_ &&
             walker.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, argA_, 0),
                                       EntityRef(EntityRef::Kind::Figure, id, 0))) {
-            const std::int32_t into = UseCursor()->FigureId();
+            // Each cut-out a figure of the target's CUT_OT of its own, after
+            // what it holds: the cursor still stands in the cut-out copied
+            // last, which would take the next one inside it.
+            const std::int32_t into = argB_ ? argB_ : UseCursor()->FigureId();
             if (into != 0) db->ReadLast(2, into > 0 ? into : -into, UseCursor());
             if (db->Append(2, UseCursor())) {
                 const int t = kContur;

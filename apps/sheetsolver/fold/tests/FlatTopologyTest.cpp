@@ -1552,3 +1552,73 @@ TEST_F(FlatTopologyTest, AFoldResultIsClosedLoopsHoldingTheMaterial) {
     EXPECT_NEAR(fold_detail::AreaLeftOf(holed, above), 0, 1e-9);
     EXPECT_NEAR(fold_detail::ChordLength(holed, above), 0, 1e-9);
 }
+
+namespace {
+
+// A round hole of two arcs (as the reader stores circles), centre c, radius
+// r, the first starting at the angle `from` and sweeping `first`, running
+// clockwise.
+fold_detail::Loop TwoArcHole(const Point2d& c, double r, double from, double first) {
+    fold_detail::Edge a, b;
+    const Point2d s(c.x() + r * std::cos(from), c.y() + r * std::sin(from));
+    const Point2d m(c.x() + r * std::cos(from - first), c.y() + r * std::sin(from - first));
+    a.geom.SetArcByAngle(s, c, -first);
+    b.geom.SetArcByAngle(m, c, -(2 * kPi - first));
+    return {a, b};
+}
+
+}  // namespace
+
+TEST_F(FlatTopologyTest, HolesOfTwoArcsStayWholeThroughCutsAndJoins) {
+    struct Hole {
+        double x, y, r, from, first;
+    };
+    const std::vector<std::vector<Hole>> cases = {
+        {{30, 10, 3, 0, kPi}},
+        {{30, 10, 3, 1.2, 2.5}},
+        {{30, 6, 2, 0.3, 1.0}, {32, 14, 2.5, 2.0, 4.0}, {20, 10, 2.8, -1.0, 3.0}},
+    };
+    for (const std::vector<Hole>& holes : cases) {
+        SCOPED_TRACE(holes.size());
+        std::vector<Poly> squares;
+        for (const Hole& h : holes) squares.push_back(Rect(h.x - 1, h.y - 1, h.x + 1, h.y + 1));
+        const std::int32_t F = Flange(9, {Shape{Rect(0, 0, 40, 20), squares, {}}});
+        double area = 800;
+        {
+            fold_detail::Piece p = Read(F);
+            ASSERT_EQ(p.subs.size(), 1u);
+            ASSERT_EQ(p.subs[0].cutouts.size(), holes.size());
+            for (std::size_t i = 0; i < holes.size(); ++i) {
+                const Hole& h = holes[i];
+                p.subs[0].cutouts[i] = TwoArcHole(Point2d(h.x, h.y), h.r, h.from, h.first);
+                area -= kPi * h.r * h.r;
+            }
+            ASSERT_TRUE(fold_detail::WritePiece(&flat, F, &p, 0));
+        }
+        ASSERT_NEAR(Area(F), area, 1e-9);
+        auto holeEdges = [&](std::int32_t id) {
+            std::size_t n = 0;
+            for (const fold_detail::Sub& s : Read(id).subs)
+                for (const fold_detail::Loop& h : s.cutouts) n += h.size();
+            return n;
+        };
+        // Cut twice and joined again in the order a notch takes: the middle
+        // piece first with the piece holding the holes, then the other.
+        const std::int32_t A = Empty(9), B = Empty(9), C = Empty(9), D = Empty(9);
+        FoldWorkSet ws(&flat);
+        const Entity2d at10 = Line(10, -5, 10, 25), at7 = Line(7, 25, 7, -5);
+        // The forward piece lies to the right of the line.
+        ASSERT_EQ(ws.SplitFlange(&at10, F, A, B, 2, 1), 0);
+        ASSERT_EQ(ws.SplitFlange(&at7, B, C, D, 2, 1), 0);
+        EXPECT_NEAR(Area(A) + Area(C) + Area(D), area, 1e-9);
+        EXPECT_EQ(holeEdges(A), 2 * holes.size()) << "each hole, both its arcs, on its side";
+        const std::int32_t middle = Area(C) > Area(D) ? D : C, outer = middle == C ? D : C;
+        const std::int32_t J = Empty(9), K = Empty(9);
+        ASSERT_EQ(ws.JoinFlanges(middle, A, J, 1, 0, 0), 0);
+        EXPECT_NEAR(Area(J), Area(A) + Area(middle), 1e-9);
+        EXPECT_EQ(holeEdges(J), 2 * holes.size()) << "each hole, both its arcs, once";
+        ASSERT_EQ(ws.JoinFlanges(J, outer, K, 1, 0, 0), 0);
+        EXPECT_NEAR(Area(K), area, 1e-9);
+        EXPECT_EQ(holeEdges(K), 2 * holes.size()) << "each hole, both its arcs, once";
+    }
+}

@@ -728,6 +728,31 @@ TEST_F(SheetPartsTest, NinetyNineTabsOnOnePlate) {
     Check(def, Text(def), ExpectedArea(def));
 }
 
+// Tabs on the two long edges of a plate whose sides lie on one line: the
+// cut along one tab's side runs along the side of the other's notch or
+// through its corner, and crosses the plate's material only beyond it. The
+// same spans, spans meeting end to end either way round, and spans that
+// overlap in part, bent either way.
+TEST_F(SheetPartsTest, TabsWhoseSidesLieOnOneLineAcrossThePlate) {
+    const double W = 100, H = 60, l = 20;
+    struct Case {
+        double top0, top1, bottom0, bottom1;
+    } cases[] = {{30, 60, 30, 60}, {20, 50, 50, 80}, {50, 80, 20, 50}, {20, 50, 35, 65}, {10, 40, 40, 90}};
+    for (double sign : {1.0, -1.0})
+        for (const Case& c : cases) {
+            const Bending b{2, 3, 0.4, sign * kPi / 2};
+            PartDef def;
+            def.t = b.t;
+            def.flanges.push_back(Root(RootShape(W, H).Outline()));
+            def.flanges.push_back(OnRootEdge(2, 1, W, H, c.top0, c.top1 - c.top0, l, b.angle, b.r, b.k));
+            def.flanges.push_back(OnRootEdge(3, 3, W, H, c.bottom0, c.bottom1 - c.bottom0, l, b.angle, b.r, b.k));
+            def.what = "tabs over " + Num(c.top0) + ".." + Num(c.top1) + " and " + Num(c.bottom0) + ".." +
+                       Num(c.bottom1) + ", bent " + Num(sign * 90);
+            Check(def, Text(def), ExpectedArea(def));
+            if (HasFailure()) return;
+        }
+}
+
 // Modify Bend on a tab narrower than its edge, the outside kept: the
 // relieved tabs take the new radius with their parents' material whole; a
 // tab without relief slots made wider is refused (code 3), the part left as
