@@ -3,6 +3,7 @@
 // bend lines, strip resizes and the strip crossing checks.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -1563,7 +1564,7 @@ fold_detail::Loop TwoArcHole(const Point2d& c, double r, double from, double fir
     const Point2d s(c.x() + r * std::cos(from), c.y() + r * std::sin(from));
     const Point2d m(c.x() + r * std::cos(from - first), c.y() + r * std::sin(from - first));
     a.geom.SetArcByAngle(s, c, -first);
-    b.geom.SetArcByAngle(m, c, -(2 * kPi - first));
+    b.geom.SetArcByAngle(m, c, -(2 * std::numbers::pi - first));
     return {a, b};
 }
 
@@ -1574,7 +1575,7 @@ TEST_F(FlatTopologyTest, HolesOfTwoArcsStayWholeThroughCutsAndJoins) {
         double x, y, r, from, first;
     };
     const std::vector<std::vector<Hole>> cases = {
-        {{30, 10, 3, 0, kPi}},
+        {{30, 10, 3, 0, std::numbers::pi}},
         {{30, 10, 3, 1.2, 2.5}},
         {{30, 6, 2, 0.3, 1.0}, {32, 14, 2.5, 2.0, 4.0}, {20, 10, 2.8, -1.0, 3.0}},
     };
@@ -1591,7 +1592,7 @@ TEST_F(FlatTopologyTest, HolesOfTwoArcsStayWholeThroughCutsAndJoins) {
             for (std::size_t i = 0; i < holes.size(); ++i) {
                 const Hole& h = holes[i];
                 p.subs[0].cutouts[i] = TwoArcHole(Point2d(h.x, h.y), h.r, h.from, h.first);
-                area -= kPi * h.r * h.r;
+                area -= std::numbers::pi * h.r * h.r;
             }
             ASSERT_TRUE(fold_detail::WritePiece(&flat, F, &p, 0));
         }
