@@ -827,6 +827,178 @@ bool BridgeStripPoints(ModelDb* flat, std::int32_t B) {
     return bridged && fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
+// Straight plain edges of the piece's outlines that follow each other
+// along one line, meeting at abscissa lo or hi along d from o (and, with
+// across, that far across d), made one edge each: the cuts across along a
+// strip's sides and the joins leave them in pieces there. Arcs stay as
+// they are: a hole's part is kept in the elements it came in.
+void JoinRunsAt(fold_detail::Piece* p, const Point2d& o, const Vector2d& d, double lo, double hi,
+                const double* across) {
+    const double tol = Tol();
+    const Vector2d n(-d.y(), d.x());
+    auto at = [&](const Point2d& q) {
+        const double a = Across(q, o, d);
+        return (std::fabs(a - lo) < tol || std::fabs(a - hi) < tol) &&
+               (!across || std::fabs(Across(q, o, n) - *across) < tol);
+    };
+    for (fold_detail::Sub& sub : p->subs) {
+        fold_detail::Loop& loop = sub.outline;
+        bool changed = true;
+        while (changed && loop.size() > 3) {
+            changed = false;
+            for (std::size_t i = 0; i < loop.size() && loop.size() > 3; ++i) {
+                const std::size_t j = (i + 1) % loop.size();
+                const fold_detail::Edge& a = loop[i];
+                const fold_detail::Edge& b = loop[j];
+                if (!a.IsLine() || !b.IsLine() || a.IsBendLine() || b.IsBendLine() || a.pointMode != b.pointMode)
+                    continue;
+                const Point2d as = a.S(), ae = a.E(), bs = b.S(), be = b.E();
+                if (std::hypot(ae.x() - bs.x(), ae.y() - bs.y()) > tol || !at(ae)) continue;
+                const double ax = ae.x() - as.x(), ay = ae.y() - as.y(), bx = be.x() - bs.x(), by = be.y() - bs.y();
+                const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+                if (la < tol || lb < tol || ax * bx + ay * by <= 0 || std::fabs(ax * by - ay * bx) > tol * (la + lb))
+                    continue;
+                fold_detail::Edge whole = a;
+                whole.geom.SetLine(as, be);
+                whole.source = whole.partner = whole.written = 0;
+                whole.partnerMode = 0;
+                whole.tag = 0;
+                if (a.group != b.group) whole.group = whole.groupType = whole.groupFlagC = whole.groupMark = 0;
+                loop[i] = whole;
+                loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(j));
+                changed = true;
+            }
+        }
+    }
+}
+
+// A cut-out of the child across the far line, where the strip meets the
+// child, on the records, as a parent's hole across the near line is
+// shared: the child is cut along the line (the cut-out's far part a notch
+// of its new edge, its near part one of the band of the child on the
+// strip's side), and the strip's far part from a line Lt across it takes
+// the band's shape there: the strip and the band are cut along Lt (the
+// band only where it runs on past Lt) and the strip's near part is joined
+// to the band's far part. Lt is the band's own edge when that lies inside
+// the strip, else a line between the cut-outs and the strip's near line.
+// False, the child and the strip as they were, for any other shape: a
+// band reaching past the strip's ends or not meeting both its sides along
+// straight edges, a cut-out reaching over the strip's near line.
+bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t B, std::int32_t K,
+                                    const Entity2d& L1, const Entity2d& L2) {
+    const double tol = Tol();
+    fold_detail::Piece child, pieceB;
+    if (!fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
+        !fold_detail::ReadPiece(flat, B, &pieceB) || pieceB.subs.size() != 1)
+        return false;
+    int typeK = kFlangeType;
+    {
+        FlangeHandle h(flat, K);
+        if (h.RawId() <= 0) return false;
+        typeK = h.Buffer().Type();
+    }
+    const Point2d E2 = *L2.StartPoint();
+    const Vector2d D = UnitOf(Vector2d(*L2.EndPoint() - E2));
+    // Towards the child; the strip lies behind the line.
+    const Vector2d U(-D.y(), D.x());
+    const double width = std::fabs(Across(*L1.StartPoint(), E2, U));
+    double lo = 0, hi = 0;
+    if (!AlongSpan(pieceB, E2, D, &lo, &hi)) return false;
+    const std::int32_t kept = fold_detail::AppendLooseFlange(flat, typeK);
+    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t bandFar = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t within = fold_detail::AppendLooseFlange(flat, kBendType);
+    auto drop = [&](bool result) {
+        for (std::int32_t id : {kept, band, bandFar, within}) fold_detail::DropFlange(flat, id);
+        return result;
+    };
+    if (!kept || !band || !bandFar || !within) return drop(false);
+    if (ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return drop(false);
+    fold_detail::Piece pieceBand;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
+    auto onSide = [&](const Point2d& q) {
+        const double a = Across(q, E2, D);
+        return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
+    };
+    // How deep the band runs into the strip, how deep the cut-outs' near
+    // parts (its edges off the line and off the strip's sides) reach,
+    // whether its edge inside the strip runs straight across the strip's
+    // whole span, and whether it meets both of the strip's sides.
+    double depth = 0, cuts = 0;
+    bool innerEdge = false, meetsLo = false, meetsHi = false;
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline) {
+        const Point2d q[3] = {e.S(), e.E(), e.geom.PointAt(0.5)};
+        bool inner = true, onFar = true;
+        for (const Point2d& x : q) {
+            const double a = Across(x, E2, D), u = -Across(x, E2, U);
+            if (a < lo - tol || a > hi + tol) return drop(false);
+            depth = std::max(depth, u);
+            inner = inner && !onSide(x);
+            onFar = onFar && std::fabs(u) < tol;
+            meetsLo = meetsLo || std::fabs(a - lo) < tol;
+            meetsHi = meetsHi || std::fabs(a - hi) < tol;
+        }
+        if (inner && !onFar)
+            for (const Point2d& x : q) cuts = std::max(cuts, -Across(x, E2, U));
+        const double u0 = Across(q[0], E2, U), u1 = Across(q[1], E2, U);
+        innerEdge = innerEdge || (e.IsLine() && std::fabs(u0 - u1) < tol && onSide(q[0]) && onSide(q[1]) &&
+                                  std::fabs(Across(q[0], E2, D) - Across(q[1], E2, D)) > hi - lo - 2 * tol);
+    }
+    if (!meetsLo || !meetsHi) return drop(false);
+    for (const fold_detail::Loop& c : pieceBand.subs[0].cutouts)
+        for (const fold_detail::Edge& e : c)
+            for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                const double a = Across(x, E2, D);
+                if (a < lo + tol || a > hi - tol) return drop(false);
+                cuts = std::max(cuts, -Across(x, E2, U));
+            }
+    const bool shallow = innerEdge && depth > tol && depth < width - tol;
+    const double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
+    if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
+    auto straightSides = [&](const fold_detail::Piece& piece) {
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                for (const Point2d& x : {e.S(), e.E()}) {
+                    const double u = -Across(x, E2, U);
+                    if (onSide(x) && u > tol && u < t - tol) return false;
+                }
+        return true;
+    };
+    if (!straightSides(pieceBand) || !straightSides(pieceB)) return drop(false);
+    Entity2d Lt;
+    const Point2d at = E2 - U * t;
+    Lt.SetLine(at, at + D);
+    std::int32_t shaped = band;
+    if (!shallow) {
+        if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
+        shaped = bandFar;
+    }
+    if (ws->SplitFlange(&Lt, B, within, 0, 3, 1) != 0) return drop(false);
+    fold_detail::Piece nearPart, farPart;
+    if (!fold_detail::ReadPiece(flat, within, &nearPart) || !fold_detail::ReadPiece(flat, shaped, &farPart))
+        return drop(false);
+    // The strip gives up a whole band of its span and depth t.
+    const double expected = fold_detail::PieceArea(nearPart) + fold_detail::PieceArea(farPart);
+    if (std::fabs(fold_detail::PieceArea(pieceB) - fold_detail::PieceArea(nearPart) - t * (hi - lo)) >
+        tol * (hi - lo + width))
+        return drop(false);
+    if (ws->JoinFlanges(within, shaped, within, 1, 0, 0) != 0) return drop(false);
+    fold_detail::Piece joined;
+    if (!fold_detail::ReadPiece(flat, within, &joined)) return drop(false);
+    {
+        // The strip's sides made one element each where Lt cut them.
+        const double back = -t;
+        JoinRunsAt(&joined, E2, D, lo, hi, &back);
+        if (!fold_detail::WritePiece(flat, within, &joined, 0)) return drop(false);
+    }
+    if (joined.subs.size() != 1 ||
+        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
+        return drop(false);
+    fold_detail::GiveFigures(flat, kept, K, true);
+    fold_detail::GiveFigures(flat, within, B, true);
+    return drop(true);
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -1353,6 +1525,137 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     return drop(true);
 }
 
+// A strip narrower than P's edge over a cut-out of P reaching over the
+// near line under it, on the records: P cut across along the strip's sides
+// where it holds material beside them (low and high tell which), the part
+// between shared with the strip as a parent as wide as the strip is (its
+// part short of the near line keeps the cut-out's near part as a notch of
+// its new edge, the band beyond the line takes the strip's place up to the
+// band's far edge with the cut-out's far part), and the parts of P joined
+// again. The strip is reshaped in a copy, given to it once every cut and
+// join has held. False, P and the strip as they were, for any other shape:
+// a side cut crossing a bend line, a cut-out or a corner of P, a middle
+// part the near line does not cut through a cut-out, a share or a join
+// failing, or a joined piece that does not hold P's material less the band.
+bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1,
+                          const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, double width,
+                          bool low, bool high) {
+    const double tol = Tol();
+    int typeP = kFlangeType;
+    {
+        FlangeHandle h(flat, P);
+        if (h.RawId() <= 0) return false;
+        typeP = h.Buffer().Type();
+    }
+    std::vector<std::int32_t> made;
+    auto record = [&](int type) {
+        const std::int32_t id = fold_detail::AppendLooseFlange(flat, type);
+        made.push_back(id);
+        return id;
+    };
+    auto drop = [&](bool result) {
+        for (std::int32_t id : made) fold_detail::DropFlange(flat, id);
+        return result;
+    };
+    auto release = [&](std::int32_t id) {
+        const auto at = std::find(made.begin(), made.end(), id);
+        if (at == made.end()) return;
+        made.erase(at);
+        fold_detail::DropFlange(flat, id);
+    };
+    fold_detail::Piece pieceP, stripCopy;
+    const std::int32_t copy = record(kBendType);
+    if (!copy || !fold_detail::ReadPiece(flat, P, &pieceP)) return drop(false);
+    CopyFlangeTo(flat, B, copy);
+    if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return drop(false);
+    // Whether every corner of the piece lies at or before (sign 1) or at or
+    // past (sign -1) the abscissa a along the strip.
+    auto within = [&](std::int32_t id, double a, double sign) {
+        fold_detail::Piece p;
+        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
+        for (const fold_detail::Sub& s : p.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                    if (sign * (Across(q, E1, D) - a) > tol) return false;
+        return true;
+    };
+    std::int32_t rest = P;
+    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
+        const std::int32_t x = record(typeP), y = record(typeP);
+        Entity2d side;
+        const Point2d q = E1 + D * a;
+        side.SetLine(q, q + U);
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, rest, &piece) || !CrossesPlainEdgesOnly(piece, side, nullptr)) return false;
+        if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
+        if (rest != P) release(rest);
+        if (within(x, a, sign) && !within(y, a, sign)) {
+            *beside = x;
+            rest = y;
+        } else if (within(y, a, sign) && !within(x, a, sign)) {
+            *beside = y;
+            rest = x;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    std::int32_t lowPart = 0, highPart = 0;
+    if (!(low || high) || (low && !cutSide(lo, 1, &lowPart)) || (high && !cutSide(hi, -1, &highPart)))
+        return drop(false);
+    fold_detail::Piece middle, shared;
+    if (!fold_detail::ReadPiece(flat, rest, &middle) || !CutOutAcross(middle, L1) ||
+        !ShareCutOutsAcrossNearLine(ws, flat, rest, copy, middle, stripCopy, L1, E1, D, U, lo, hi, width) ||
+        !fold_detail::ReadPiece(flat, rest, &shared))
+        return drop(false);
+    {
+        // The band came to the strip with the side cuts as its sides: plain
+        // edges of the strip, each one element with the strip's side beyond.
+        fold_detail::Piece strip;
+        if (!fold_detail::ReadPiece(flat, copy, &strip)) return drop(false);
+        auto onSide = [&](const Point2d& q) {
+            const double a = Across(q, E1, D);
+            return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
+        };
+        for (fold_detail::Sub& sub : strip.subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsLine() && e.IsBendLine() && onSide(e.S()) && onSide(e.E()) &&
+                    std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) < tol) {
+                    e.source = e.partner = e.written = 0;
+                    e.partnerMode = 0;
+                    e.pointMode = 1;
+                    e.group = 0;
+                }
+        JoinRunsAt(&strip, E1, D, lo, hi, nullptr);
+        if (!fold_detail::WritePiece(flat, copy, &strip, 0)) return drop(false);
+    }
+    std::int32_t joined = rest;
+    for (std::int32_t beside : {lowPart, highPart}) {
+        if (!beside) continue;
+        const std::int32_t into = record(typeP);
+        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return drop(false);
+        release(joined);
+        release(beside);
+        joined = into;
+    }
+    fold_detail::Piece result;
+    {
+        // The cuts across left P's edges in pieces where they met the
+        // strip's sides: made one element each again.
+        fold_detail::Piece pieces;
+        if (!fold_detail::ReadPiece(flat, joined, &pieces)) return drop(false);
+        JoinRunsAt(&pieces, E1, D, lo, hi, nullptr);
+        if (!fold_detail::WritePiece(flat, joined, &pieces, 0)) return drop(false);
+    }
+    const double band = fold_detail::PieceArea(middle) - fold_detail::PieceArea(shared);
+    if (!fold_detail::ReadPiece(flat, joined, &result) || result.subs.size() != pieceP.subs.size() ||
+        std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - band)) > tol * (hi - lo + width))
+        return drop(false);
+    fold_detail::GiveFigures(flat, joined, P, true);
+    fold_detail::GiveFigures(flat, copy, B, true);
+    return drop(true);
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -1767,6 +2070,13 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // strip's near edge (the band of P beyond the line, which held
             // it, is dropped); the cut-out is whole again where the two
             // edges meet.
+            // On the records where the cuts and joins can take it; the notch
+            // cut round the cut-out in memory where they cannot.
+            if (ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
             fold_detail::Piece strip = holding;
             if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&
                 fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
@@ -1844,8 +2154,11 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     if (K) {
         const bool ends = EndsOnLineInPieces(flat, K, B, L2);
         if (!ends) GiveChildCutOutsToStrip(flat, B, K, L1, L2);
-        const bool opened = !ends && OpenChildCutOuts(flat, B, K, L1, L2);
-        if (opened) {
+        // On the records where the cuts and joins can take it; the notch
+        // cut round the cut-out in memory where they cannot.
+        const bool shared = !ends && ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2);
+        const bool opened = !ends && !shared && OpenChildCutOuts(flat, B, K, L1, L2);
+        if (shared || opened) {
             code = 0;
         } else if (ends) {
             // The child already ends on the far line round a cut-out opened

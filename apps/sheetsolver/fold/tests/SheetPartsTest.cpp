@@ -2348,6 +2348,24 @@ TEST_F(SheetPartsTest, ARootHoleInsideTheBendZoneStaysInTheStrip) {
     }
 }
 
+// A tab without relief slots on a turned root over a round hole of the
+// root across its near line, beside it a slot of the root reaching over
+// the near line's run-on past the tab's end: the hole's near part stays a
+// notch of the root's new edge, its far part becomes one of the strip's,
+// the slot stays whole in the root's material beside the tab, and the flat
+// is that of the flanges less both, through the edit, export and reload.
+// It was refused as "a bend line misses the flange". The area is that of
+// the flat built from the flanges with shapely, arcs in 72000 steps a turn
+// (the same to 1e-9 at 144000).
+TEST_F(SheetPartsTest, ATabOverARootHoleBesideASlotAcrossItsNearLineLoads) {
+    const std::string text = DataFile("tab_over_a_root_hole_and_slot.3d");
+    ASSERT_FALSE(text.empty());
+    PartDef def;
+    def.what = "tab_over_a_root_hole_and_slot.3d";
+    def.t = 1.5;
+    Check(def, text, 17662.459367);
+}
+
 // A circle starting 0.0012 from a tab's near line (past the tolerance,
 // inside twice it) on a turned hexagon root loads to the flat of its
 // flanges, exports and reloads: the circle cut where it crosses the line
