@@ -738,11 +738,10 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     if (!AlongSpan(strip, e2, d, &lo, &hi)) return false;
     const double depth = std::fabs(Across(*L1.StartPoint(), e2, Vector2d(-d.y(), d.x())));
     // A cut-out touching the line from the strip's side, within the
-    // tolerance, lies on the strip as well: the line is looked at from twice
-    // the tolerance on the child's side.
+    // tolerance, lies on the strip as well (the band's test takes a point
+    // within the tolerance of the line as on it).
     const double tol = Tol();
-    const Vector2d n(d.y(), -d.x());
-    const fold_detail::CutLine far{e2 - n * (2 * tol), d * -1.0};
+    const fold_detail::CutLine far{e2, d * -1.0};
     const std::size_t had = strip.subs[0].cutouts.size();
     if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip) || strip.subs[0].cutouts.size() == had) return false;
     // The child gives them up before it is cut: one touching the line would
@@ -755,7 +754,7 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
                 for (const Point2d& q :
                      {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                     const double a = far.Abscissa(q);
-                    given = given && far.Side(q) > tol && a > -hi + tol && a < -lo - tol;
+                    given = given && far.Side(q) > -tol && a > -hi + tol && a < -lo - tol;
                 }
             if (!given) kept.push_back(std::move(c));
         }
@@ -764,31 +763,16 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     return fold_detail::WritePiece(flat, B, &strip, 0) && fold_detail::WritePiece(flat, K, &child, 0);
 }
 
-// The corners of the flange's cut-outs lying within the tolerance of the
-// line, between two straight edges, moved onto it: a cut along the line
-// runs its new edges to where it meets them, on the line, and a corner left
-// off it would leave the cut-out's loop open there by that much.
-void CornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
+// The joints of the flange's cut-outs lying within the tolerance of the
+// line put on it (a corner between straight edges moved square onto it, a
+// circle's joint turned along the circle to its crossing): a cut along the
+// line runs its new edges to where it meets them, on the line, and a joint
+// left off it would leave the cut-out's loop open there by that much.
+void JointsOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
     fold_detail::Piece piece;
     fold_detail::CutLine cut;
     if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return;
-    const double tol = Tol();
-    const Vector2d n = cut.normal();
-    bool moved = false;
-    for (fold_detail::Sub& sub : piece.subs)
-        for (fold_detail::Loop& c : sub.cutouts)
-            for (std::size_t k = 0; k < c.size(); ++k) {
-                fold_detail::Edge& in = c[k];
-                fold_detail::Edge& out = c[(k + 1) % c.size()];
-                const Point2d q = in.E();
-                const double u = cut.Side(q);
-                if (&in == &out || !in.IsLine() || !out.IsLine() || u == 0 || std::fabs(u) >= tol) continue;
-                const Point2d on = q - n * u;
-                in.geom.SetLine(in.S(), on);
-                out.geom.SetLine(on, out.E());
-                moved = true;
-            }
-    if (moved) fold_detail::WritePiece(flat, id, &piece, 0);
+    if (fold_detail::PutCutOutJointsOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
 // A piece of the strip's outline too short to be held on the bend's inside
@@ -2153,7 +2137,10 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     int code = 0;
     if (K) {
         const bool ends = EndsOnLineInPieces(flat, K, B, L2);
-        if (!ends) GiveChildCutOutsToStrip(flat, B, K, L1, L2);
+        if (!ends) {
+            GiveChildCutOutsToStrip(flat, B, K, L1, L2);
+            JointsOntoLine(flat, K, L2);
+        }
         // On the records where the cuts and joins can take it; the notch
         // cut round the cut-out in memory where they cannot.
         const bool shared = !ends && ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2);
@@ -2858,7 +2845,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // its cut: the far line then crosses that notch's arc twice, and the
     // arc is cut in two between the crossings, as on the near line.
     CutOutlineArcsCrossedTwice(flat, N2, fold_detail::CutLine{E2, D});
-    if (K) CornersOntoLine(flat, N2, L2);
+    if (K) JointsOntoLine(flat, N2, L2);
     code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
