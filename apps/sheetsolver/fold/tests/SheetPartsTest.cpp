@@ -1047,6 +1047,64 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
     }
 }
 
+// A tab without relief slots (30 of the root's 60, from 15 to 45) whose
+// root has a hole across the line of its near bend line but beside the tab,
+// as another tab's hole on the same edge lies: the hole is the root's
+// alone, whole, and the tab takes its notch as if it were not there. The
+// load stopped on the check of the cut along the near line, which ran from
+// the hole to the root's edge beside the tab; with a second hole across the
+// line under the tab it was refused. Areas from the flanges' own numbers.
+TEST_F(SheetPartsTest, AHoleAcrossTheNearLineBesideATabIsTheParentsAlone) {
+    struct Case {
+        double radius;     // of the bend: the near line lies at 100 - radius - 2
+        double dx, y, r;   // the hole beside: its centre past the near line, its radius
+        bool slot;         // drawn as a slot along the edge, 3r long, in place of a circle
+        bool under;        // a second hole across the near line under the tab
+    } cases[] = {
+        {3, 0.5, 52, 1.5, false, false},  {3, 0.5, 8, 1.5, false, false},   {8, -1, 50, 2, false, false},
+        {3, 0.4, 52, 1.2, true, false},   {6, 0.6, 7, 1.5, true, false},    {3, 0.5, 52, 1.5, false, true},
+        {3, 0.4, 8, 1.2, true, true},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const double nearLine = 100 - (c.radius + 2);
+        PartDef p = HoleByTheBend(c.radius, nearLine + 0.6, 1.5, 30);
+        if (!c.under) p.flanges[0].holes.clear();
+        Hole beside{nearLine + c.dx, c.y, c.r, false, {}};
+        if (c.slot) {
+            const double x0 = beside.x - c.r, x1 = beside.x + c.r, y0 = c.y - 1.5 * c.r, y1 = c.y + 1.5 * c.r;
+            beside.poly = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        }
+        p.flanges[0].holes.push_back(beside);
+        char what[160];
+        std::snprintf(what, sizeof what, "radius %g, a %s of %g at %g across the near line beside the tab%s",
+                      c.radius, c.slot ? "slot" : "hole", c.r, c.y, c.under ? ", another under it" : "");
+        p.what = what;
+        if (!CheckCase(i++, p)) return;
+    }
+    // Seeded: the bend, the tab's width, the hole's side, gap, size, shape
+    // and place across the line, and a hole under the tab or none.
+    Gen g(FamilySeed(20261230u));
+    for (int n = 0; n < FamilyParts(10); ++n, ++i) {
+        const double radius = g.Coin() ? 3 : std::round(g.U(4, 9) * 4) / 4;
+        const double nearLine = 100 - (radius + 2), width = std::round(g.U(20, 36));
+        PartDef p = HoleByTheBend(radius, nearLine + g.U(0.3, 1), 1.5, width);
+        if (g.Coin()) p.flanges[0].holes.clear();
+        const bool slot = g.Coin(), past = g.Coin();
+        const double r = g.U(1, 2), gap = g.U(1.5, 5), reach = slot ? 1.5 * r : r;
+        double dx = g.U(-r + 0.2, r - 0.2);
+        if (std::fabs(dx) < 0.05) dx = 0.05;
+        const double y = past ? (60 + width) / 2 + gap + reach : (60 - width) / 2 - gap - reach;
+        Hole beside{nearLine + dx, y, r, false, {}};
+        if (slot)
+            beside.poly = {{beside.x - r, y - reach}, {beside.x + r, y - reach}, {beside.x + r, y + reach},
+                           {beside.x - r, y + reach}};
+        p.flanges[0].holes.push_back(beside);
+        p.what = "seeded case " + std::to_string(n) + ": " + p.what + (slot ? ", a slot" : ", a hole") + " beside";
+        if (!CheckCase(i, p)) return;
+    }
+}
+
 // A tab without relief slots over a hole across its near line given a new
 // neutral factor, the flange positions kept: the near line moves into the
 // parent (a larger factor) or into the strip (a smaller one) by half the
