@@ -880,7 +880,8 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
 // As CrossesPlainEdgesOnly, for a line that also runs along edges of the
 // piece (a strip's side along the side of the notch it sits in): the
 // points on those edges are no crossings; the others, one or two, each lie
-// inside a plain edge or a mated bend line (listed in bendLines).
+// inside a straight edge, the bend lines among them listed in bendLines
+// (made one element again after the cuts).
 bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2d& line,
                                   std::vector<fold_detail::Edge>* bendLines) {
     fold_detail::CutLine on;
@@ -905,8 +906,7 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
             for (const fold_detail::Edge& e : s.outline) {
                 if (e.source != h.element) continue;
                 const Point2d a = e.S(), b = e.E();
-                plain = e.IsLine() && (!e.IsBendLine() || e.partner > 0) &&
-                        std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
+                plain = e.IsLine() && std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
                         std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
                 if (plain && e.IsBendLine()) found.push_back(e);
             }
@@ -1201,8 +1201,9 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
         return false;
     {
         // The side cuts ran along P's edges beside the strip: the slits they
-        // leave there taken out. Each outline starts where it did: the
-        // folded part is built from the loops in their order.
+        // leave there taken out. The folded part is built from the loops in
+        // their order: each starts past the notch, as one notched in a
+        // single step does.
         fold_detail::Piece cut;
         if (fold_detail::ReadPiece(flat, P, &cut)) {
             for (std::size_t i = 0; i < cut.subs.size(); ++i) {
@@ -1232,13 +1233,20 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
                     }
                     ++k;
                 }
-                if (i >= before.subs.size() || before.subs[i].outline.empty()) continue;
-                const Point2d start = before.subs[i].outline.front().S();
-                for (std::size_t k = 0; k < loop.size(); ++k)
-                    if (std::hypot(loop[k].S().x() - start.x(), loop[k].S().y() - start.y()) < tol) {
-                        std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(k), loop.end());
-                        break;
-                    }
+                // The loop ends with the notch: the side down to the new
+                // line, the edge on it and the side up from it.
+                for (std::size_t k = 0; k < loop.size(); ++k) {
+                    if (!onNew(loop[k])) continue;
+                    std::size_t start = (k + 1) % loop.size();
+                    const fold_detail::Edge& next = loop[start];
+                    const Vector2d run = next.E() - next.S();
+                    const double len = std::hypot(run.x(), run.y());
+                    if (next.IsLine() && len > tol && run.x() * U.x() + run.y() * U.y() > (1 - 1e-9) * len &&
+                        std::hypot(next.S().x() - loop[k].E().x(), next.S().y() - loop[k].E().y()) < tol)
+                        start = (start + 1) % loop.size();
+                    std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(start), loop.end());
+                    break;
+                }
             }
             fold_detail::WritePiece(flat, P, &cut, kFlangeType);
         }
