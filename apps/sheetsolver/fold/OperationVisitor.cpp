@@ -880,8 +880,8 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
 // As CrossesPlainEdgesOnly, for a line that also runs along edges of the
 // piece (a strip's side along the side of the notch it sits in): the
 // points on those edges are no crossings; the others, one or two, each lie
-// inside a straight edge, the bend lines among them listed in bendLines
-// (made one element again after the cuts).
+// inside a plain straight edge or a mated bend line (listed in bendLines,
+// made one element again after the cuts).
 bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2d& line,
                                   std::vector<fold_detail::Edge>* bendLines) {
     fold_detail::CutLine on;
@@ -906,7 +906,8 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
             for (const fold_detail::Edge& e : s.outline) {
                 if (e.source != h.element) continue;
                 const Point2d a = e.S(), b = e.E();
-                plain = e.IsLine() && std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
+                plain = e.IsLine() && (!e.IsBendLine() || e.partner > 0) &&
+                        std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
                         std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
                 if (plain && e.IsBendLine()) found.push_back(e);
             }
