@@ -1258,6 +1258,47 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
     return true;
 }
 
+// As CrossesPlainEdgesOnly, for a line that also runs along edges of the
+// piece (a strip's side along the side of the notch it sits in): the
+// points on those edges are no crossings; the others, one or two, each lie
+// inside a plain straight edge or a mated bend line (listed in bendLines,
+// made one element again after the cuts).
+bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2d& line,
+                                  std::vector<fold_detail::Edge>* bendLines) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on) || CutOutAcross(piece, line)) return false;
+    const double tol = Tol();
+    auto along = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(on.Side(e.S())) < tol && std::fabs(on.Side(e.E())) < tol;
+    };
+    auto onAlong = [&](const Point2d& q) {
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                if (along(e) && e.geom.Distance(q) < tol) return true;
+        return false;
+    };
+    std::vector<fold_detail::Edge> found;
+    int crossings = 0;
+    for (const fold_detail::Crossing& h : fold_detail::Crossings(piece, on)) {
+        if (onAlong(h.point)) continue;
+        ++crossings;
+        bool plain = false;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline) {
+                if (e.source != h.element) continue;
+                const Point2d a = e.S(), b = e.E();
+                plain = e.IsLine() && (!e.IsBendLine() || e.partner > 0) &&
+                        std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
+                        std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
+                if (plain && e.IsBendLine()) found.push_back(e);
+            }
+        if (!plain) return false;
+    }
+    if (crossings < 1 || crossings > 2) return false;
+    bendLines->insert(bendLines->end(), found.begin(), found.end());
+    return true;
+}
+
 // Whether two straight edges run between the same two points, either way.
 bool SameLine(const fold_detail::Edge& a, const fold_detail::Edge& b) {
     const double tol = Tol();
@@ -1339,10 +1380,12 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
 // reaches over the near line or lies beyond it under the strip (the strip
 // takes a share of those), when what the near line cuts off is not all
 // under the strip, when a cut or a join fails, or when the joined piece
-// does not hold P's material less the notch.
+// does not hold P's material less the notch. Where cutOffOut is given, what
+// the near line cuts off is handed back there, and it must hold cutOffArea.
 bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
-              const Vector2d& U, double lo, double hi, double width, bool low, bool high) {
+              const Vector2d& U, double lo, double hi, double width, bool low, bool high,
+              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0) {
     const double tol = Tol();
     int typeP = kFlangeType;
     {
@@ -1400,8 +1443,12 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         // crosses P's material where the records see it cross. An edge of P
         // lying along the side where it bounds the notch would run on into
         // the notch's side: the one-step notch keeps the two apart.
+        // On the Modify Bend path the side may run along the side of the
+        // notch the strip sits in.
         std::vector<fold_detail::Edge> lines;
-        if (!CrossesPlainEdgesOnly(piece, side, &lines)) {
+        if (cutOffOut) {
+            if (!CrossesPlainEdgesOrRunsAlong(piece, side, &lines)) return false;
+        } else if (!CrossesPlainEdgesOnly(piece, side, &lines)) {
             lines.clear();
             std::vector<Point2d> runOn;
             if (!CrossesMaterialTwice(ws, flat, rest, piece, side, &lines, &runOn)) return false;
@@ -1427,11 +1474,28 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     if (high && !cutSide(hi, -1, &highPart)) return drop(false);
     fold_detail::Piece middle;
     if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return drop(false);
+    // The part under the strip crossed by the near line at its two sides
+    // only: a line across the part of a hole opened onto P's edge crosses
+    // that edge again and again.
+    {
+        fold_detail::CutLine on;
+        if (cutOffOut && (!fold_detail::MakeCutLine(L1, &on) || fold_detail::Crossings(middle, on).size() != 2))
+            return drop(false);
+    }
     const std::int32_t nearPart = record(typeP), farPart = record(kBendType);
     if (!nearPart || !farPart || ws->SplitFlange(&L1, rest, nearPart, farPart, 2, 1) != 0) return drop(false);
     consumed(rest);
     fold_detail::Piece cutOff;
     if (!fold_detail::ReadPiece(flat, farPart, &cutOff)) return drop(false);
+    if (cutOffOut)
+        for (fold_detail::Sub& s : cutOff.subs) {
+            // The side cuts along the strip's sides leave a slit where they
+            // ran along P's own edge beside it; the band's edges take their
+            // modes from where they lie once it is handed back.
+            for (fold_detail::Edge& e : s.outline) e.pointMode = 1;
+            DropSlits(&s.outline);
+            fold_detail::MergeNeighbours(&s.outline);
+        }
     release(farPart);
     // What is cut off lies in the strip (or the child, where P's edge lies
     // past the far line): a corner of P beyond the near line beside the
@@ -1461,6 +1525,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                 return drop(false);
         }
     }
+    if (cutOffOut && std::fabs(fold_detail::PieceArea(cutOff) - cutOffArea) > tol * (hi - lo + width)) return drop(false);
     std::int32_t joined = nearPart;
     for (std::int32_t beside : {lowPart, highPart}) {
         if (!beside) continue;
@@ -1506,6 +1571,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                 }
         }
     }
+    if (cutOffOut) *cutOffOut = cutOff;
     return drop(true);
 }
 
@@ -1638,6 +1704,125 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
     fold_detail::GiveFigures(flat, joined, P, true);
     fold_detail::GiveFigures(flat, copy, B, true);
     return drop(true);
+}
+
+// The band between a near line moved into P through E1 and P's edge on the
+// old line through O, over lo..hi along the strip, cut out of P on the
+// records as the strip's notch is (P running on beside the strip where low
+// and high say), and handed back as a bend piece for the strip to take:
+// its edge on the new line the strip's near edge, the one on the old line
+// the edge it joins the strip along, its sides plain. False, P as it was,
+// where the cuts cannot leave P's other edges as they were, or what they
+// cut off is not the whole band of plain material.
+bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Point2d& E1, const Point2d& O,
+                       const Vector2d& D, const Vector2d& U, double lo, double hi, bool low, bool high, int layer,
+                       int mode, fold_detail::Piece* band) {
+    const double tol = Tol(), depth = -Across(E1, O, U);
+    if (depth <= tol || hi - lo <= tol) return false;
+    const fold_detail::Piece region = BandPiece(E1, O, D, U, lo, hi, -1);
+    fold_detail::Piece before;
+    if (!fold_detail::ReadPiece(flat, P, &before)) return false;
+    Entity2d L1;
+    L1.SetLine(E1, E1 + D);
+    fold_detail::Piece cutOff;
+    if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
+                  (hi - lo) * depth))
+        return false;
+    {
+        // The side cuts ran along P's edges beside the strip: the slits they
+        // leave there taken out. The folded part is built from the loops in
+        // their order: each starts past the notch, as one notched in a
+        // single step does.
+        fold_detail::Piece cut;
+        if (fold_detail::ReadPiece(flat, P, &cut)) {
+            for (std::size_t i = 0; i < cut.subs.size(); ++i) {
+                fold_detail::Loop& loop = cut.subs[i].outline;
+                DropSlits(&loop);
+                fold_detail::MergeNeighbours(&loop);
+                // P's new edge on the near line one element, for the strip's
+                // to mate with.
+                auto onNew = [&](const fold_detail::Edge& e) {
+                    return e.IsLine() && e.IsBendLine() && std::fabs(Across(e.S(), E1, U)) < tol &&
+                           std::fabs(Across(e.E(), E1, U)) < tol;
+                };
+                for (fold_detail::Edge& e : loop)
+                    if (onNew(e)) e.pointMode = mode;
+                for (std::size_t k = 0; loop.size() > 1 && k < loop.size();) {
+                    const std::size_t n = (k + 1) % loop.size();
+                    fold_detail::Edge &a = loop[k], &b = loop[n];
+                    const Vector2d da = a.E() - a.S(), db = b.E() - b.S();
+                    if (onNew(a) && onNew(b) && a.pointMode == b.pointMode && da.x() * db.x() + da.y() * db.y() > 0 &&
+                        std::hypot(a.E().x() - b.S().x(), a.E().y() - b.S().y()) < tol) {
+                        a.geom.SetLine(a.S(), b.E());
+                        a.source = a.partner = 0;
+                        a.partnerMode = a.tag = 0;
+                        loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(n));
+                        if (n < k) --k;
+                        continue;
+                    }
+                    ++k;
+                }
+                // The loop ends with the notch: the side down to the new
+                // line, the edge on it and the side up from it.
+                for (std::size_t k = 0; k < loop.size(); ++k) {
+                    if (!onNew(loop[k])) continue;
+                    std::size_t start = (k + 1) % loop.size();
+                    const fold_detail::Edge& next = loop[start];
+                    const Vector2d run = next.E() - next.S();
+                    const double len = std::hypot(run.x(), run.y());
+                    if (next.IsLine() && len > tol && run.x() * U.x() + run.y() * U.y() > (1 - 1e-9) * len &&
+                        std::hypot(next.S().x() - loop[k].E().x(), next.S().y() - loop[k].E().y()) < tol)
+                        start = (start + 1) % loop.size();
+                    std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(start), loop.end());
+                    break;
+                }
+            }
+            fold_detail::WritePiece(flat, P, &cut, kFlangeType);
+        }
+        // Another strip's bend line of P that a side cut crossed is one
+        // element again: mated with the line that named it before the cuts.
+        if (fold_detail::ReadPiece(flat, P, &cut)) {
+            auto namedBefore = [&](const fold_detail::Edge& e) -> std::int32_t {
+                for (const fold_detail::Sub& old : before.subs)
+                    for (const fold_detail::Edge& o : old.outline)
+                        if (o.IsBendLine() && o.partner > 0 && SameLine(e, o) &&
+                            flat->OwningFlange(1, o.partner, nullptr) > 0)
+                            return o.partner;
+                return 0;
+            };
+            for (const fold_detail::Sub& sub : cut.subs)
+                for (const fold_detail::Edge& e : sub.outline) {
+                    if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
+                    const std::int32_t other = namedBefore(e);
+                    ElementHandle h(flat, e.source);
+                    if (other && h.Id() > 0) h.Buffer().SetPartner(e.pointMode, other);
+                }
+            // The other strips' lines name P's new elements back.
+            RemateBendLines(flat, P);
+        }
+    }
+    // The band takes P's material only: the thickness points and figures
+    // P had on it stay with P's records, as the strip's own do.
+    cutOff.type = kBendType;
+    cutOff.kept.clear();
+    for (fold_detail::Sub& sub : cutOff.subs) {
+        sub.type = 12;
+        sub.mark = 0;
+        sub.hasWidth = false;
+        sub.width.clear();
+        sub.kept.clear();
+        for (fold_detail::Edge& e : sub.outline) {
+            const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
+            const bool onNew = std::fabs(s0 + depth) < tol && std::fabs(s1 + depth) < tol;
+            const bool onOld = std::fabs(s0) < tol && std::fabs(s1) < tol;
+            e.pointMode = onNew ? 2 : onOld ? 3 : 1;
+            e.source = e.partner = e.written = 0;
+            e.partnerMode = e.tag = 0;
+            if (layer >= 0) e.geom.SetLayer(layer);
+        }
+    }
+    *band = cutOff;
+    return true;
 }
 
 }  // namespace
@@ -2497,10 +2682,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                 if (w > u1 - tol && w < tol && a > s0 - tol && a < s1 + tol) plain = false;
                             }
                 }
-                if (plain && fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, s0, s1, 3, 0, &cut)) {
+                const double d = NotchDepth();
+                const bool onRecords =
+                    plain && TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1,
+                                               fold_detail::PieceHolds(pieceP, E1 + D * (s0 - d) + U * d),
+                                               fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d),
+                                               layersB.outline, 3, &band);
+                if (onRecords) parentCut = true;
+                if (onRecords || (plain && fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, s0, s1, 3, 0, &cut))) {
                     if (const int joined = joinBand(&band)) return fail(joined);
                     parentCut = true;
-                    if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
+                    if (!onRecords && !fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
                     bandJoined = true;
                     fold_detail::Piece grown;
                     if (!fold_detail::ReadPiece(flat, N1, &grown)) return fail(1);
@@ -2629,16 +2821,30 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // notch could cut (3).
         if (BendLineBetween(parent, O, D, U, u1, 0, lo, hi) || (K && BendLineBetween(child, O, D, U, kEdge, u2, lo, hi)))
             return fail(4);
-        fold_detail::Piece cutP, cutK;
+        fold_detail::Piece cutP, cutK, dropped;
         const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
-        if (!fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
+        // What lies past the new lines is cut off on the records where it
+        // is plain material of the flange; a refusal after such a cut makes
+        // the flat pattern again from the part.
+        const double d = NotchDepth();
+        const bool parentOnRecords =
+            TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, fold_detail::PieceHolds(parent, E1 + D * (lo - d) + U * d),
+                              fold_detail::PieceHolds(parent, E1 + D * (hi + d) + U * d), -1, 3, &dropped);
+        if (parentOnRecords) parentCut = true;
+        const bool childOnRecords =
+            K && TakeBandOnRecords(&ws, flat, K, E2, O + U * kEdge, D * -1.0, U * -1.0, -hi, -lo,
+                                   fold_detail::PieceHolds(child, E2 + D * (hi + d) - U * d),
+                                   fold_detail::PieceHolds(child, E2 + D * (lo - d) - U * d), -1, 2, &dropped);
+        if (childOnRecords) childCut = true;
+        if (!parentOnRecords && !fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
             !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip))
             return fail(3);
-        if (K && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
+        if (K && !childOnRecords && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
             !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip))
             return fail(3);
-        if (!fold_detail::WritePiece(flat, P, &cutP, kFlangeType) || !fold_detail::WritePiece(flat, B, &strip, kBendType) ||
-            (K && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))
+        if ((!parentOnRecords && !fold_detail::WritePiece(flat, P, &cutP, kFlangeType)) ||
+            !fold_detail::WritePiece(flat, B, &strip, kBendType) ||
+            (K && !childOnRecords && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))
             return fail(1);
         fold_detail::DropFlange(flat, N2);
         fold_detail::DropFlange(flat, N1);
@@ -2702,7 +2908,14 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // band and in again: the band is what P holds in it, a piece for
         // each run, the hole's part in it going with it.
         bool inPieces = false;
-        if (!fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
+        // P's plain band taken on the records: P is written once cut, and a
+        // refusal after it makes the flat pattern again from the part.
+        const double d = NotchDepth();
+        const bool onRecords =
+            TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d),
+                              fold_detail::PieceHolds(pieceP, E1 + D * (hi + d) + U * d), layersB.outline, 3, &band);
+        if (onRecords) parentCut = true;
+        if (!onRecords && !fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
             !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
             // The strip's part of the hole is kept only where the strip's
             // change of length left it whole: a hole reaching over the
@@ -2740,7 +2953,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
                 return fail(3);
         }
-        if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
+        if (!onRecords && !fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
         if (!NB) return fail(1);

@@ -2221,6 +2221,50 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
     }
 }
 
+// Edits whose new near line runs into the parent across a hole of the
+// parent already opened onto its edge under the strip: the band the strip
+// takes holds the hole's part, so the parent's edge is crossed again and
+// again along the new line. A cut of the parent along that line paired the
+// crossings wrongly (twice the material, stopped by the fold result check);
+// these keep to the judge's flat, the hole's part going with the band.
+TEST_F(SheetPartsTest, ANearLineMovedAcrossAHoleOpenedOntoTheParentsEdge) {
+    struct Case {
+        const char* file;
+        std::int32_t bend;
+        double radius, degrees, factor;
+        int others;
+        double loaded, edited;
+        int lineChange;  // a near line moved off a hole it crossed: one line where there were two
+    } cases[] = {
+        // A new factor only, and a new radius and angle.
+        {"flange_as_wide_as_its_edge_over_an_opened_hole.3d", 2, 4.75, 59.99262931117357, 0.5023, 0,
+         12912.187920226, 12912.187920226, 0},
+        {"flange_as_wide_as_its_edge_over_an_opened_hole.3d", 2, 5.82, 49.079077789944456, 0.47, 0,
+         12912.187920226, 12912.187920226, 0},
+        // Every bend given the new values.
+        {"tabs_over_holes_and_slots_across_their_near_lines.3d", 6, 3.07, 53.50513144299078, 0.36, 1,
+         20273.515601893, 20273.515601893, -2},
+        {"tabs_over_holes_by_the_roots_corners.3d", 2, 1.78, 107.88080655476718, 0.44, 0, 17401.587734935,
+         17401.587734935, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " radius " + std::to_string(c.radius));
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, 0, c.others, 0, 0, 0), 0)
+            << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + c.lineChange);
+        ExpectExportedArea(&part, c.edited);
+    }
+}
+
 // A tab bent 130 degrees with a hole across its far line reaching over the
 // strip's middle, given a larger radius and a smaller angle with the
 // outside kept: the strip narrows by more than its part clear of the hole
