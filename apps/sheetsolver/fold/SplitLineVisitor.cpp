@@ -465,8 +465,12 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
         if (type == kContur && argA_ &&
             walker.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, argA_, 0),
                                       EntityRef(EntityRef::Kind::Figure, id, 0))) {
-            const std::int32_t into = UseCursor()->FigureId();
-            if (into != 0) db->ReadLast(2, into > 0 ? into : -into, UseCursor());
+            // Each copy goes after the last one in the CUT_OT given: where
+            // the cursor was left (on the copy just written) it would go into
+            // that copy, one cut-out nested in the other.
+            const std::int32_t at = UseCursor()->FigureId();
+            const std::int32_t into = argB_ ? argB_ : (at > 0 ? at : -at);
+            if (into != 0) db->ReadLast(2, into, UseCursor());
             if (db->Append(2, UseCursor())) {
                 const int t = kContur;
                 UseCursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);

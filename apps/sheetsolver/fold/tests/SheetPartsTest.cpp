@@ -2390,3 +2390,78 @@ TEST_F(SheetPartsTest, DISABLED_TwoTabsOnOneEdgeOverNearLineHolesLoad) {
     ASSERT_EQ(foldtest::LoadPartText(part, twoTabs), 0);
     EXPECT_NEAR(FlatArea(part.FlatDb()), 19701.604, 0.01);
 }
+
+// Two root holes beside a tab, in the part of the root that its notch's
+// cut along the tab's side leaves on their side, stay two holes, each where
+// it was. The second join of the notch lost one of them (a loop without
+// edges) and wrote the other twice: the holes carried into the first join's
+// result were stored one inside the other.
+TEST_F(SheetPartsTest, RootHolesBesideATabStayEachInItsPlace) {
+    const std::string part = R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 109.0 0.0 }
+        Line2d { 109.0 0.0 0.0 156.0 }
+        Line2d { 109.0 156.0 -109.0 0.0 }
+        Line2d { 0.0 156.0 0.0 -156.0 }
+      }
+      Loop2d { 1 0
+        Arc2d { 94.79380074012342 93.9448314092635 1.5740823257165673 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { 91.88287006681755 126.10817086979067 1.574760337475032 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    28.0 0.0 -1.0 0.0
+    1
+    Bend { 0.6283185307179586 0 1.25 1 0.46 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 19.0 0.0 }
+        Line2d { 19.0 0.0 0.0 47.0 }
+        Line2d { 19.0 47.0 -19.0 0.0 }
+        Line2d { 0.0 47.0 0.0 -47.0 }
+      }
+    }
+  }
+}
+)";
+    // The plate less its holes, less the tab's width times its setback,
+    // plus the strip (width times allowance) and the tab less its setback:
+    // setback 3.25 tan 18 deg, allowance 36 deg times (1.25 + 0.46 x 2).
+    const double r0 = 1.5740823257165673, r1 = 1.574760337475032;
+    const double sb = 3.25 * std::tan(kPi / 10), ba = kPi / 5 * (1.25 + 0.46 * 2);
+    const double expected = 109.0 * 156 - kPi * (r0 * r0 + r1 * r1) - 47 * sb + 47 * ba + 47 * (19 - sb);
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    // Each hole once: two cut-outs of the tree, apart by their centres' 32.3.
+    std::vector<Point2d> marks;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(model.FlatDb()->Count(4)); ++id) {
+        {
+            FlangeHandle h(model.FlatDb(), id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(model.FlatDb(), id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Loop& h : s.cutouts) {
+                ASSERT_FALSE(h.empty()) << "a cut-out without edges in record " << id;
+                marks.push_back(h.front().geom.PointAt(0.5));
+            }
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_GT(std::hypot(marks[0].x() - marks[1].x(), marks[0].y() - marks[1].y()), 25.0);
+    ExpectExportedArea(&model, expected);
+}
