@@ -2465,3 +2465,181 @@ TEST_F(SheetPartsTest, RootHolesBesideATabStayEachInItsPlace) {
     EXPECT_GT(std::hypot(marks[0].x() - marks[1].x(), marks[0].y() - marks[1].y()), 25.0);
     ExpectExportedArea(&model, expected);
 }
+
+// A tab ending 0.21 from a 45 degree corner of its parent (and 1.48 from a
+// 47 degree one at its other end): the parent keeps the slivers of its
+// corners beside the tab's ends, within the bend zone's depth, as it keeps
+// any material beside a tab. Still wrong: the slivers go with the notch,
+// the flat 1.207 mm2 short (and 17.4 mm2 for a 25 degree corner 0.11 from
+// a tab). The area: the root's shoelace area less the part of the tab's
+// setback band (113.496 x 4.064) inside the root, the strip (width times
+// allowance) and the tab less its setback, from shapely.
+TEST_F(SheetPartsTest, DISABLED_ATabBesideSharpCornersLeavesItsParentTheCornersSlivers) {
+    const std::string part = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 1.0 0.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 59.25282278081341 22.036058811067225 -17.133777437272457 25.107030977024042 }
+        Line2d { 42.119045343540954 47.14308978809127 -41.070529119293894 16.065972134601303 }
+        Line2d { 1.048516224247056 63.20906192269257 45.73874900438979 -105.7230208990627 }
+        Line2d { 46.78726522863685 -42.51395897637014 16.162618476070286 36.70043706765242 }
+        Line2d { 62.94988370470713 -5.813521908717717 -3.697060923893723 27.849580719784942 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 113.49587834501676 0.0 -1.0
+    46.199075637016236 -41.15438570772764 -0.3970624314855177 0.9177916024364183
+    1
+    Bend { -0.901276324221952 0 7.399920009695226 1 0.41525858064967414 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 20.835983370973167 0.0 }
+        Line2d { 20.835983370973167 0.0 0.0 113.49587834501676 }
+        Line2d { 20.835983370973167 113.49587834501676 -20.835983370973167 0.0 }
+        Line2d { 0.0 113.49587834501676 0.0 -113.49587834501676 }
+      }
+    }
+  }
+}
+)";
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    const double expected = 5057.844887014787;
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    ExpectExportedArea(&model, expected);
+}
+
+// Two flanges wider than their edges on opposite edges of a 157 x 42
+// plate (161 wide, 4 past one end of the bottom edge; 177 wide, 14 and 6
+// past the ends of the top one): Modify Bend gives both a larger radius
+// and both strips change as each alone does. Still wrong: the bottom
+// flange's bend takes its new values and its flat stays as it was,
+// reported as success (the flat 4 x dTau short, the part past the edge).
+TEST_F(SheetPartsTest, DISABLED_TwoWideFlangesOnOppositeEdgesBothTakeANewRadius) {
+    const std::string part = R"(Part { 1
+  3
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 157 0 }
+        Line2d { 157 0 0 42 }
+        Line2d { 157 42 -157 0 }
+        Line2d { 0 42 0 -42 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    -0 0 -1 0
+    1
+    Bend { -1.5707963267948966 0 8.5 1 0.46000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 20 0 }
+        Line2d { 20 0 0 161 }
+        Line2d { 20 161 -20 0 }
+        Line2d { 0 161 0 -161 }
+      }
+    }
+  }
+  Flange { 3 1
+    0 0 0 -1
+    171 42 1 0
+    1
+    Bend { 1.5707963267948966 0 8.5 1 0.46000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 32 0 }
+        Line2d { 32 0 0 177 }
+        Line2d { 32 177 -32 0 }
+        Line2d { 0 177 0 -177 }
+      }
+    }
+  }
+}
+)";
+    // Each flange less its setback 11.5 over its width, the root less both
+    // setbacks over its 157, the strips: allowance pi/2 (8.5 + 0.46 x 3).
+    const double ba = kPi / 2 * (8.5 + 0.46 * 3);
+    const double loaded = 157.0 * 42 - 2 * 157 * 11.5 + 161 * (20 - 11.5) + 177 * (32 - 11.5) + (161 + 177) * ba;
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep ? "the outside kept" : "the setbacks by half the allowance");
+        PartModel model(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+        EXPECT_NEAR(FlatArea(model.FlatDb()), loaded, 1e-6 * loaded);
+        // Radius 8.5 to 9.5: the allowance grows by pi/2, each setback by
+        // half that, or with the outside kept by tan(45 deg) x 1.
+        const double dBA = kPi / 2, dTau = keep ? 1.0 : dBA / 2;
+        const double edited = loaded + (161 + 177) * (dBA - dTau) - 2 * 157 * dTau;
+        OperationVisitor op(&model, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 9.5, 1, kPi / 2, 0.46, keep, 1, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(model.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(model.FlatDb(), edited), "");
+    }
+}
+
+// A root hole beside a tab, 5 from its side, across the line the tab's
+// near line runs on through the root (9.15 to 11.35 deep, setback 10):
+// the tab's notch does not reach it, and the part loads to the flat of its
+// flanges. Still wrong: refused as "a bend line misses the flange it lies
+// on" (found by the polygon-root edits' text with the new radius). The
+// area: the root's shoelace area less the hole, the tab's width times
+// (allowance pi/2 (7 + 0.34 x 3) less two setbacks of 10) and its 20.
+TEST_F(SheetPartsTest, DISABLED_ARootHoleBesideATabAcrossItsNearLinesRunLoads) {
+    const std::string part = R"(Part { 1
+  3
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 79.316194897382161 7.2501965826624648 -63.39907928688784 38.803048925163793 }
+        Line2d { 15.917115610494324 46.053245507826261 -45.97919508483546 -1.1103974916547372 }
+        Line2d { -30.062079474341136 44.942848016171524 -27.181008286277258 -76.820787060765767 }
+        Line2d { -57.243087760618394 -31.877939044594243 70.108948388837121 -15.345866973647539 }
+        Line2d { 12.865860628218726 -47.223806018241781 66.450334269163434 54.474002600904242 }
+      }
+      Loop2d { 1 0
+        Arc2d { -15.948113656240766 -30.438641450083317 1.0962226066422076 0 -6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    -24.204990992461902 -39.109515750818943 -0.97687227525485187 0.21382366061408856
+    1
+    Bend { -1.5707963267948966 0 7 1 0.34000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 20 0 }
+        Line2d { 20 0 0 12.42375293245329 }
+        Line2d { 20 12.42375293245329 -20 0 }
+        Line2d { 0 12.42375293245329 0 -12.42375293245329 }
+      }
+    }
+  }
+}
+)";
+    const double w = 12.42375293245329, r = 1.0962226066422076;
+    const double expected = 8060.216778744604 - kPi * r * r + w * (kPi / 2 * (7 + 0.34 * 3) - 10) + w * (20 - 10);
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+}
