@@ -2643,3 +2643,72 @@ TEST_F(SheetPartsTest, DISABLED_ARootHoleBesideATabAcrossItsNearLinesRunLoads) {
     EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
     EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
 }
+
+// A tab 7.39 wide without relief slots over a root hole (radius 4.37)
+// that crosses its near line and runs on past the tab's side: the hole's
+// near part stays a notch of the root, its far part one of the strip's,
+// and the flat is that of the flanges less the whole hole. Still wrong:
+// the load succeeds with pieces overlapping by 51.9 mm2 and three bend
+// lines without a mate (without the root's other flange it is refused as
+// "a bend line misses the flange it lies on"). The area: the flanges'
+// flat by shapely (each outline less its setbacks over the bend's span,
+// the strips of the allowances), less the hole.
+TEST_F(SheetPartsTest, DISABLED_ARootHoleAcrossANearLineAndATabsSideLoads) {
+    const std::string part = R"(Part { 1
+  0.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 1 0
+    0 0 0 1
+    1
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 2.419969268318972 42.09998086798655 -20.716932994824823 -4.106747802934414 }
+        Line2d { -18.29696372650585 37.99323306505214 -0.778773707443662 -0.3849775658208685 }
+        Line2d { -19.075737433949513 37.60825549923127 -15.74095303790724 -13.81618318656037 }
+        Line2d { -34.81669047185675 23.7920723126709 4.544372521985206 -53.149378154425634 }
+        Line2d { -30.272317949871546 -29.357305841754734 32.692287218190515 71.45728670974128 }
+      }
+      Loop2d { 1 0
+        Arc2d { -20.00834806277294 22.427247180637227 4.372225745637677 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 7.38955969634581 0.0 -1.0
+    -27.998614699351258 29.776448457236853 0.751561922016289 0.659662548107123
+    1
+    Bend { 2.02390303101561 0 6.9371881850325074 1 0.4964083160990481 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 49.169605607136646 0.0 }
+        Line2d { 49.169605607136646 0.0 0.0 7.38955969634581 }
+        Line2d { 49.169605607136646 7.38955969634581 -49.169605607136646 0.0 }
+        Line2d { 0.0 7.38955969634581 0.0 -7.38955969634581 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 60.259329416055834 0.0 -1.0
+    -2.1628817197167933 32.08299750997058 -0.41603446051126836 -0.9093488481694458
+    1
+    Bend { -1.5707963267948966 0 7.921947934619317 0 0.4433759863557853 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 42.02978993021588 0.0 }
+        Line2d { 42.02978993021588 0.0 0.0 60.259329416055834 }
+        Line2d { 42.02978993021588 60.259329416055834 -42.02978993021588 0.0 }
+        Line2d { 0.0 60.259329416055834 0.0 -60.259329416055834 }
+      }
+    }
+  }
+}
+)";
+    const double expected = 3761.70207187982;
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    ExpectBendLinesMated(model.FlatDb());
+}
