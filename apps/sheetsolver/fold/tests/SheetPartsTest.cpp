@@ -2520,10 +2520,11 @@ TEST_F(SheetPartsTest, DISABLED_ATabBesideSharpCornersLeavesItsParentTheCornersS
 // Two flanges wider than their edges on opposite edges of a 157 x 42
 // plate (161 wide, 4 past one end of the bottom edge; 177 wide, 14 and 6
 // past the ends of the top one): Modify Bend gives both a larger radius
-// and both strips change as each alone does. Still wrong: the bottom
-// flange's bend takes its new values and its flat stays as it was,
-// reported as success (the flat 4 x dTau short, the part past the edge).
-TEST_F(SheetPartsTest, DISABLED_TwoWideFlangesOnOppositeEdgesBothTakeANewRadius) {
+// and both strips change as each alone does. The bottom flange's bend took
+// its new values and its wing kept its old near edge, reported as success
+// (the flat 4 x dTau short): the other strip's near line, across the plate
+// from the wing, was taken for a strip running beside it.
+TEST_F(SheetPartsTest, TwoWideFlangesOnOppositeEdgesBothTakeANewRadius) {
     const std::string part = R"(Part { 1
   3
   0 0 0  0 0 1  1 0 0
