@@ -2713,3 +2713,60 @@ TEST_F(SheetPartsTest, DISABLED_ARootHoleAcrossANearLineAndATabsSideLoads) {
     EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
     ExpectBendLinesMated(model.FlatDb());
 }
+
+// A tab with relief slots over a round root hole across its near line
+// (the near-line family's case 221 of FOLD_PARTS_SEED=1694): loaded,
+// edited with its own values, saved and reloaded, the flat keeps the area
+// of its flanges less the hole. Still wrong: the load and the edit are
+// right, the reload 0.011 mm2 short (and the refolded model, reloaded by
+// host unfold, 0.036 mm2 over): the hole's part comes back as chords.
+TEST_F(SheetPartsTest, DISABLED_ANearLineHoleBesideReliefSlotsKeepsItsAreaThroughAReload) {
+    const std::string part = R"(Part { 1
+  2
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 130 0 }
+        Line2d { 130 0 0 66 }
+        Line2d { 130 66 -37 0 }
+        Line2d { 93 66 0 -6.5 }
+        Line2d { 93 59.5 -1 0 }
+        Line2d { 92 59.5 0 6.5 }
+        Line2d { 92 66 -72 0 }
+        Line2d { 20 66 0 -6.5 }
+        Line2d { 20 59.5 -1 0 }
+        Line2d { 19 59.5 0 6.5 }
+        Line2d { 19 66 -19 0 }
+        Line2d { 0 66 0 -66 }
+      }
+      Loop2d { 1 0
+        Arc2d { 56 61.847874944925991 1.5569705387353936 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    92 66 1 0
+    1
+    Bend { 1.5707963267948966 0 2.5 1 0.35999999999999999 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 17 0 }
+        Line2d { 17 0 0 72 }
+        Line2d { 17 72 -17 0 }
+        Line2d { 0 72 0 -72 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 2;
+    def.what = "tab with relief slots on edge 1 over a round hole across its near line";
+    Check(def, part, 9499.5577057697119);
+}
