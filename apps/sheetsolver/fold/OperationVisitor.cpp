@@ -93,6 +93,18 @@ bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
     return false;
 }
 
+// Whether the point lies on the far side of the bend line e of the outline,
+// away from the outline's own material: where the strip that line bounds
+// lies. A bend line of the piece's other edges runs beside a point past the
+// piece's end only there; one across the piece from it bounds the piece on
+// the point's own side.
+bool PastBendLine(const fold_detail::Loop& outline, const fold_detail::Edge& e, const Point2d& q) {
+    const double turn = fold_detail::LoopArea(outline) < 0 ? -1.0 : 1.0;
+    const Point2d a = e.S(), b = e.E();
+    const double side = (b.x() - a.x()) * (q.y() - a.y()) - (b.y() - a.y()) * (q.x() - a.x());
+    return turn * side < 0;
+}
+
 // Whether the band u0 < across < u1, lo < along < hi (across the line
 // through o along d, u its normal) lies inside the piece's outlines where
 // an outline could leave it: along its two ends, a little inside, at steps
@@ -2457,7 +2469,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     if (OutlineHolds(p, q)) return false;
                     for (const fold_detail::Sub& sub : p.subs)
                         for (const fold_detail::Edge& e : sub.outline)
-                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U)) > tol && e.geom.Distance(q) < BAo + 3)
+                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U)) > tol && e.geom.Distance(q) < BAo + 3 &&
+                                PastBendLine(sub.outline, e, q))
                                 return false;
                 }
                 return true;

@@ -2869,3 +2869,383 @@ TEST_F(SheetPartsTest, SeveralTabsOnOneEdgeEachOverNearLineHoles) {
         if (!CheckCase(i, p)) return;
     }
 }
+
+// Two root holes beside a tab, in the part of the root that its notch's
+// cut along the tab's side leaves on their side, stay two holes, each where
+// it was. The second join of the notch lost one of them (a loop without
+// edges) and wrote the other twice: the holes carried into the first join's
+// result were stored one inside the other.
+TEST_F(SheetPartsTest, RootHolesBesideATabStayEachInItsPlace) {
+    const std::string part = R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 109.0 0.0 }
+        Line2d { 109.0 0.0 0.0 156.0 }
+        Line2d { 109.0 156.0 -109.0 0.0 }
+        Line2d { 0.0 156.0 0.0 -156.0 }
+      }
+      Loop2d { 1 0
+        Arc2d { 94.79380074012342 93.9448314092635 1.5740823257165673 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { 91.88287006681755 126.10817086979067 1.574760337475032 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    28.0 0.0 -1.0 0.0
+    1
+    Bend { 0.6283185307179586 0 1.25 1 0.46 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 19.0 0.0 }
+        Line2d { 19.0 0.0 0.0 47.0 }
+        Line2d { 19.0 47.0 -19.0 0.0 }
+        Line2d { 0.0 47.0 0.0 -47.0 }
+      }
+    }
+  }
+}
+)";
+    // The plate less its holes, less the tab's width times its setback,
+    // plus the strip (width times allowance) and the tab less its setback:
+    // setback 3.25 tan 18 deg, allowance 36 deg times (1.25 + 0.46 x 2).
+    const double r0 = 1.5740823257165673, r1 = 1.574760337475032;
+    const double sb = 3.25 * std::tan(kPi / 10), ba = kPi / 5 * (1.25 + 0.46 * 2);
+    const double expected = 109.0 * 156 - kPi * (r0 * r0 + r1 * r1) - 47 * sb + 47 * ba + 47 * (19 - sb);
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    // Each hole once: two cut-outs of the tree, apart by their centres' 32.3.
+    std::vector<Point2d> marks;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(model.FlatDb()->Count(4)); ++id) {
+        {
+            FlangeHandle h(model.FlatDb(), id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(model.FlatDb(), id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Loop& h : s.cutouts) {
+                ASSERT_FALSE(h.empty()) << "a cut-out without edges in record " << id;
+                marks.push_back(h.front().geom.PointAt(0.5));
+            }
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_GT(std::hypot(marks[0].x() - marks[1].x(), marks[0].y() - marks[1].y()), 25.0);
+    ExpectExportedArea(&model, expected);
+}
+
+// A tab ending 0.21 from a 45 degree corner of its parent (and 1.48 from a
+// 47 degree one at its other end): the parent keeps the slivers of its
+// corners beside the tab's ends, within the bend zone's depth, as it keeps
+// any material beside a tab. Still wrong: the slivers go with the notch,
+// the flat 1.207 mm2 short (and 17.4 mm2 for a 25 degree corner 0.11 from
+// a tab). The area: the root's shoelace area less the part of the tab's
+// setback band (113.496 x 4.064) inside the root, the strip (width times
+// allowance) and the tab less its setback, from shapely.
+TEST_F(SheetPartsTest, DISABLED_ATabBesideSharpCornersLeavesItsParentTheCornersSlivers) {
+    const std::string part = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 1.0 0.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 59.25282278081341 22.036058811067225 -17.133777437272457 25.107030977024042 }
+        Line2d { 42.119045343540954 47.14308978809127 -41.070529119293894 16.065972134601303 }
+        Line2d { 1.048516224247056 63.20906192269257 45.73874900438979 -105.7230208990627 }
+        Line2d { 46.78726522863685 -42.51395897637014 16.162618476070286 36.70043706765242 }
+        Line2d { 62.94988370470713 -5.813521908717717 -3.697060923893723 27.849580719784942 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 113.49587834501676 0.0 -1.0
+    46.199075637016236 -41.15438570772764 -0.3970624314855177 0.9177916024364183
+    1
+    Bend { -0.901276324221952 0 7.399920009695226 1 0.41525858064967414 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 20.835983370973167 0.0 }
+        Line2d { 20.835983370973167 0.0 0.0 113.49587834501676 }
+        Line2d { 20.835983370973167 113.49587834501676 -20.835983370973167 0.0 }
+        Line2d { 0.0 113.49587834501676 0.0 -113.49587834501676 }
+      }
+    }
+  }
+}
+)";
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    const double expected = 5057.844887014787;
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    ExpectExportedArea(&model, expected);
+}
+
+// Two flanges wider than their edges on opposite edges of a 157 x 42
+// plate (161 wide, 4 past one end of the bottom edge; 177 wide, 14 and 6
+// past the ends of the top one): Modify Bend gives both a larger radius
+// and both strips change as each alone does. The bottom flange's bend took
+// its new values and its wing kept its old near edge, reported as success
+// (the flat 4 x dTau short): the other strip's near line, across the plate
+// from the wing, was taken for a strip running beside it.
+TEST_F(SheetPartsTest, TwoWideFlangesOnOppositeEdgesBothTakeANewRadius) {
+    const std::string part = R"(Part { 1
+  3
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 157 0 }
+        Line2d { 157 0 0 42 }
+        Line2d { 157 42 -157 0 }
+        Line2d { 0 42 0 -42 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    -0 0 -1 0
+    1
+    Bend { -1.5707963267948966 0 8.5 1 0.46000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 20 0 }
+        Line2d { 20 0 0 161 }
+        Line2d { 20 161 -20 0 }
+        Line2d { 0 161 0 -161 }
+      }
+    }
+  }
+  Flange { 3 1
+    0 0 0 -1
+    171 42 1 0
+    1
+    Bend { 1.5707963267948966 0 8.5 1 0.46000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 32 0 }
+        Line2d { 32 0 0 177 }
+        Line2d { 32 177 -32 0 }
+        Line2d { 0 177 0 -177 }
+      }
+    }
+  }
+}
+)";
+    // Each flange less its setback 11.5 over its width, the root less both
+    // setbacks over its 157, the strips: allowance pi/2 (8.5 + 0.46 x 3).
+    const double ba = kPi / 2 * (8.5 + 0.46 * 3);
+    const double loaded = 157.0 * 42 - 2 * 157 * 11.5 + 161 * (20 - 11.5) + 177 * (32 - 11.5) + (161 + 177) * ba;
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep ? "the outside kept" : "the setbacks by half the allowance");
+        PartModel model(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+        EXPECT_NEAR(FlatArea(model.FlatDb()), loaded, 1e-6 * loaded);
+        // Radius 8.5 to 9.5: the allowance grows by pi/2, each setback by
+        // half that, or with the outside kept by tan(45 deg) x 1.
+        const double dBA = kPi / 2, dTau = keep ? 1.0 : dBA / 2;
+        const double edited = loaded + (161 + 177) * (dBA - dTau) - 2 * 157 * dTau;
+        OperationVisitor op(&model, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 9.5, 1, kPi / 2, 0.46, keep, 1, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(model.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(model.FlatDb(), edited), "");
+    }
+}
+
+// A root hole beside a tab, 5 from its side, across the line the tab's
+// near line runs on through the root (9.15 to 11.35 deep, setback 10):
+// the tab's notch does not reach it, and the part loads to the flat of its
+// flanges. Still wrong: refused as "a bend line misses the flange it lies
+// on" (found by the polygon-root edits' text with the new radius). The
+// area: the root's shoelace area less the hole, the tab's width times
+// (allowance pi/2 (7 + 0.34 x 3) less two setbacks of 10) and its 20.
+TEST_F(SheetPartsTest, DISABLED_ARootHoleBesideATabAcrossItsNearLinesRunLoads) {
+    const std::string part = R"(Part { 1
+  3
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 79.316194897382161 7.2501965826624648 -63.39907928688784 38.803048925163793 }
+        Line2d { 15.917115610494324 46.053245507826261 -45.97919508483546 -1.1103974916547372 }
+        Line2d { -30.062079474341136 44.942848016171524 -27.181008286277258 -76.820787060765767 }
+        Line2d { -57.243087760618394 -31.877939044594243 70.108948388837121 -15.345866973647539 }
+        Line2d { 12.865860628218726 -47.223806018241781 66.450334269163434 54.474002600904242 }
+      }
+      Loop2d { 1 0
+        Arc2d { -15.948113656240766 -30.438641450083317 1.0962226066422076 0 -6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    -24.204990992461902 -39.109515750818943 -0.97687227525485187 0.21382366061408856
+    1
+    Bend { -1.5707963267948966 0 7 1 0.34000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 20 0 }
+        Line2d { 20 0 0 12.42375293245329 }
+        Line2d { 20 12.42375293245329 -20 0 }
+        Line2d { 0 12.42375293245329 0 -12.42375293245329 }
+      }
+    }
+  }
+}
+)";
+    const double w = 12.42375293245329, r = 1.0962226066422076;
+    const double expected = 8060.216778744604 - kPi * r * r + w * (kPi / 2 * (7 + 0.34 * 3) - 10) + w * (20 - 10);
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+}
+
+// A tab 7.39 wide without relief slots over a root hole (radius 4.37)
+// that crosses its near line and runs on past the tab's side: the hole's
+// near part stays a notch of the root, its far part one of the strip's,
+// and the flat is that of the flanges less the whole hole. Still wrong:
+// the load succeeds with pieces overlapping by 51.9 mm2 and three bend
+// lines without a mate (without the root's other flange it is refused as
+// "a bend line misses the flange it lies on"). The area: the flanges'
+// flat by shapely (each outline less its setbacks over the bend's span,
+// the strips of the allowances), less the hole.
+TEST_F(SheetPartsTest, DISABLED_ARootHoleAcrossANearLineAndATabsSideLoads) {
+    const std::string part = R"(Part { 1
+  0.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 1 0
+    0 0 0 1
+    1
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 2.419969268318972 42.09998086798655 -20.716932994824823 -4.106747802934414 }
+        Line2d { -18.29696372650585 37.99323306505214 -0.778773707443662 -0.3849775658208685 }
+        Line2d { -19.075737433949513 37.60825549923127 -15.74095303790724 -13.81618318656037 }
+        Line2d { -34.81669047185675 23.7920723126709 4.544372521985206 -53.149378154425634 }
+        Line2d { -30.272317949871546 -29.357305841754734 32.692287218190515 71.45728670974128 }
+      }
+      Loop2d { 1 0
+        Arc2d { -20.00834806277294 22.427247180637227 4.372225745637677 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 7.38955969634581 0.0 -1.0
+    -27.998614699351258 29.776448457236853 0.751561922016289 0.659662548107123
+    1
+    Bend { 2.02390303101561 0 6.9371881850325074 1 0.4964083160990481 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 49.169605607136646 0.0 }
+        Line2d { 49.169605607136646 0.0 0.0 7.38955969634581 }
+        Line2d { 49.169605607136646 7.38955969634581 -49.169605607136646 0.0 }
+        Line2d { 0.0 7.38955969634581 0.0 -7.38955969634581 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 60.259329416055834 0.0 -1.0
+    -2.1628817197167933 32.08299750997058 -0.41603446051126836 -0.9093488481694458
+    1
+    Bend { -1.5707963267948966 0 7.921947934619317 0 0.4433759863557853 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 42.02978993021588 0.0 }
+        Line2d { 42.02978993021588 0.0 0.0 60.259329416055834 }
+        Line2d { 42.02978993021588 60.259329416055834 -42.02978993021588 0.0 }
+        Line2d { 0.0 60.259329416055834 0.0 -60.259329416055834 }
+      }
+    }
+  }
+}
+)";
+    const double expected = 3761.70207187982;
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    ExpectBendLinesMated(model.FlatDb());
+}
+
+// A tab with relief slots over a round root hole across its near line
+// (the near-line family's case 221 of FOLD_PARTS_SEED=1694): loaded,
+// edited with its own values, saved and reloaded, the flat keeps the area
+// of its flanges less the hole. Still wrong: the load and the edit are
+// right, the reload 0.011 mm2 short (and the refolded model, reloaded by
+// host unfold, 0.036 mm2 over): the hole's part comes back as chords.
+TEST_F(SheetPartsTest, DISABLED_ANearLineHoleBesideReliefSlotsKeepsItsAreaThroughAReload) {
+    const std::string part = R"(Part { 1
+  2
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 130 0 }
+        Line2d { 130 0 0 66 }
+        Line2d { 130 66 -37 0 }
+        Line2d { 93 66 0 -6.5 }
+        Line2d { 93 59.5 -1 0 }
+        Line2d { 92 59.5 0 6.5 }
+        Line2d { 92 66 -72 0 }
+        Line2d { 20 66 0 -6.5 }
+        Line2d { 20 59.5 -1 0 }
+        Line2d { 19 59.5 0 6.5 }
+        Line2d { 19 66 -19 0 }
+        Line2d { 0 66 0 -66 }
+      }
+      Loop2d { 1 0
+        Arc2d { 56 61.847874944925991 1.5569705387353936 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    92 66 1 0
+    1
+    Bend { 1.5707963267948966 0 2.5 1 0.35999999999999999 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 17 0 }
+        Line2d { 17 0 0 72 }
+        Line2d { 17 72 -17 0 }
+        Line2d { 0 72 0 -72 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 2;
+    def.what = "tab with relief slots on edge 1 over a round hole across its near line";
+    Check(def, part, 9499.5577057697119);
+}
