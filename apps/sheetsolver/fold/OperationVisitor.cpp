@@ -131,6 +131,20 @@ bool EdgeSpanOn(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d
     return *hi - *lo > tol;
 }
 
+// Whether the point lies on the piece's own side of its edge e's line, past
+// the tolerance: a bend line's strip lies wholly on the line's other side,
+// so such a point is no part of that strip, however near the line it lies.
+bool OnOwnSideOf(const fold_detail::Piece& p, const fold_detail::Edge& e, const Point2d& q) {
+    if (!e.IsLine()) return false;
+    const Point2d a = e.S(), b = e.E();
+    const Vector2d n = UnitOf(Vector2d(a.y() - b.y(), b.x() - a.x()));
+    const Point2d mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    const bool plus = OutlineHolds(p, mid + n * NotchDepth()), minus = OutlineHolds(p, mid - n * NotchDepth());
+    if (plus == minus) return false;
+    const double side = Across(q, mid, n);
+    return plus ? side > Tol() : side < -Tol();
+}
+
 // Where a strip wider than the edge it hangs on (along p0..p1 of the old
 // near line through o) has been cut along its new near line at u1: past
 // the edge there is no parent to give or take the band between the lines,
@@ -2285,7 +2299,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     if (OutlineHolds(p, q)) return false;
                     for (const fold_detail::Sub& sub : p.subs)
                         for (const fold_detail::Edge& e : sub.outline)
-                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U)) > tol && e.geom.Distance(q) < BAo + 3)
+                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U)) > tol && e.geom.Distance(q) < BAo + 3 &&
+                                !OnOwnSideOf(p, e, q))
                                 return false;
                 }
                 return true;
