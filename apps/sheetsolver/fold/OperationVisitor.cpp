@@ -93,18 +93,6 @@ bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
     return false;
 }
 
-// Whether the point lies on the far side of the bend line e of the outline,
-// away from the outline's own material: where the strip that line bounds
-// lies. A bend line of the piece's other edges runs beside a point past the
-// piece's end only there; one across the piece from it bounds the piece on
-// the point's own side.
-bool PastBendLine(const fold_detail::Loop& outline, const fold_detail::Edge& e, const Point2d& q) {
-    const double turn = fold_detail::LoopArea(outline) < 0 ? -1.0 : 1.0;
-    const Point2d a = e.S(), b = e.E();
-    const double side = (b.x() - a.x()) * (q.y() - a.y()) - (b.y() - a.y()) * (q.x() - a.x());
-    return turn * side < 0;
-}
-
 // Whether the band u0 < across < u1, lo < along < hi (across the line
 // through o along d, u its normal) lies inside the piece's outlines where
 // an outline could leave it: along its two ends, a little inside, at steps
@@ -141,6 +129,20 @@ bool EdgeSpanOn(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d
                     *hi = std::max(*hi, Across(q, o, d));
                 }
     return *hi - *lo > tol;
+}
+
+// Whether the point lies on the piece's own side of its edge e's line, past
+// the tolerance: a bend line's strip lies wholly on the line's other side,
+// so such a point is no part of that strip, however near the line it lies.
+bool OnOwnSideOf(const fold_detail::Piece& p, const fold_detail::Edge& e, const Point2d& q) {
+    if (!e.IsLine()) return false;
+    const Point2d a = e.S(), b = e.E();
+    const Vector2d n = UnitOf(Vector2d(a.y() - b.y(), b.x() - a.x()));
+    const Point2d mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    const bool plus = OutlineHolds(p, mid + n * NotchDepth()), minus = OutlineHolds(p, mid - n * NotchDepth());
+    if (plus == minus) return false;
+    const double side = Across(q, mid, n);
+    return plus ? side > Tol() : side < -Tol();
 }
 
 // Where a strip wider than the edge it hangs on (along p0..p1 of the old
@@ -2470,7 +2472,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     for (const fold_detail::Sub& sub : p.subs)
                         for (const fold_detail::Edge& e : sub.outline)
                             if (e.IsBendLine() && std::fabs(Across(e.S(), O, U)) > tol && e.geom.Distance(q) < BAo + 3 &&
-                                PastBendLine(sub.outline, e, q))
+                                !OnOwnSideOf(p, e, q))
                                 return false;
                 }
                 return true;

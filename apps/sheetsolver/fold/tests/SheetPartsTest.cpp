@@ -1515,6 +1515,46 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
             check(p, b);
         }
     }
+    {
+        // A 103 x 41 plate with a flange 5 past one end of its bottom edge
+        // and one 18 past one end of its top edge, bent opposite ways: the
+        // plate's flat between the two near lines (17.5) is narrower than
+        // the strip plus 3, so the top bend's line of the plate lies within
+        // that of the bottom strip's wing, on the plate's own side. The
+        // bottom strip's wing kept its old near edge through the edit: the
+        // flat 5 times the setback's change off, reported as a success.
+        const Bending b{3, 8.75, 0.49, kPi / 2};
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(RootShape(103, 41).Outline()));
+        FlangeDef bottom = OnRootEdge(2, 3, 103, 41, -5, 108, 33, b.angle, b.r, b.k);
+        bottom.edge = 103;
+        FlangeDef top = OnRootEdge(3, 1, 103, 41, 0, 121, 27, -b.angle, b.r, b.k);
+        top.edge = 103;
+        p.flanges.push_back(bottom);
+        p.flanges.push_back(top);
+        p.what = "flanges past one end of the bottom and of the top edge of a 103 x 41 plate";
+        check(p, b);
+        // With the outside kept the flat is that of the part drawn with the
+        // new radius.
+        for (const double R : {9.75, 7.75}) {
+            SCOPED_TRACE("every bend given radius " + Num(R) + ", the outside kept");
+            PartDef after = p;
+            for (FlangeDef& f : after.flanges)
+                if (f.parent) f.radius = R;
+            const double expected = ExpectedArea(after);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, R, 1, b.angle, b.k, 1, 1, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            ExpectExportedArea(&part, expected);
+        }
+        if (HasFailure()) return;
+    }
     Gen g(FamilySeed(20261223u));
     for (int i = 0; i < FamilyParts(16); ++i) {
         const Bending b = SomeBending(g, i % 2 == 0);
@@ -2368,6 +2408,53 @@ TEST_F(SheetPartsTest, ANarrowingCutsClearOfAHolesEdgeInTheStrip) {
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
         ExpectExportedArea(&part, expected);
     }
+}
+
+// Modify Bend moving the near line across a root hole that crosses the old
+// one: the new line crosses twice the arc of the hole's part on the side it
+// moves into (the root's part for a larger radius, the strip's for a
+// smaller one), under a flange as wide as its edge, a tab between relief
+// slots and a tab without them, the circle drawn either way round. Without
+// the outside kept the flanges keep their flat places and the flat its
+// area; with it, the flat is that of the part drawn with the new radius.
+TEST_F(SheetPartsTest, ANewNearLineAcrossTheArcOfAHoleAcrossTheOldOne) {
+    struct Case {
+        double from, to, x, r;
+    } cases[] = {{3, 6, 94, 3}, {3, 5, 94.5, 2.5}, {6, 3, 93, 3}, {5.5, 3, 93, 2.8}};
+    for (const Case& c : cases)
+        for (int kind = 0; kind < 3; ++kind)
+            for (bool cw : {false, true})
+                for (int keep : {0, 1}) {
+                    auto make = [&](double radius) {
+                        PartDef p = HoleByTheBend(radius, c.x, c.r, kind == 0 ? 60 : 30);
+                        p.flanges[0].holes[0].cw = cw;
+                        if (kind == 1) {
+                            // Slots 1 wide beside the tab, deeper than either
+                            // setback.
+                            RootShape root(100, 60);
+                            root.AddNotch(0, 14, 15, 10);
+                            root.AddNotch(0, 45, 46, 10);
+                            p.flanges[0].outline = root.Outline();
+                        }
+                        return p;
+                    };
+                    const PartDef before = make(c.from), after = make(c.to);
+                    SCOPED_TRACE(before.what + (kind == 1 ? " between relief slots" : "") +
+                                 (cw ? ", the hole clockwise" : "") + ", given radius " + Num(c.to) +
+                                 (keep ? ", the outside kept" : ""));
+                    const double expected = ExpectedArea(keep ? after : before);
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+                    ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * expected);
+                    const int lines = ExpectBendLinesMated(part.FlatDb());
+                    OperationVisitor op(&part, nullptr);
+                    ASSERT_EQ(op.ModifyBend(2, c.to, 1, kPi / 2, 0.44, keep, 0, 0, 0, 0), 0) << op.Failure();
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+                    ExpectExportedArea(&part, expected);
+                    if (HasFailure()) return;
+                }
 }
 
 // Modify Bend where a new bend line meets the piece left by the other's cut
