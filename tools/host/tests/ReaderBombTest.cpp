@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -514,21 +515,31 @@ TEST_F(ReaderBombTest, LongNamesAreWrittenAndFolderNamesRefused) {
 }
 
 // A part written into a FIFO is not opened again to be listed (that waited
-// for ever for a writer).
+// for ever for a writer). The FIFO's reader is there before the writer
+// starts: a FIFO nobody reads is refused at once, which a reader thread
+// still on its way to the open would make the test's own race.
 TEST_F(ReaderBombTest, PartWrittenIntoAFifoIsNotReadBack) {
     const fs::path fifo = dir_ / "part.prt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    std::atomic<bool> written{false};
     std::thread reader([&] {
-        std::ifstream in(fifo, std::ios::binary);
-        std::string drained((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Drained while the writer runs, so a part larger than the pipe
+        // does not stall it; done once the writer has ended and nothing is
+        // left (no writer, or none yet, reads as an empty pipe).
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n > 0) continue;
+            if (written.load()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     const Outcome o = RunLimited(dir_, {"cadread", (Samples() / "drawings" / "bracket.dxf").string(), fifo.string()});
-    if (o.status != 0) {
-        // Unblock the reader if the writer never opened the FIFO.
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    }
+    written = true;
     reader.join();
+    ::close(in);
     EXPECT_FALSE(o.overTime) << "waited on its own output";
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(fs::is_fifo(fifo));
