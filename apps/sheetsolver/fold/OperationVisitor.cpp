@@ -1274,6 +1274,45 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
     return true;
 }
 
+// Whether a cut along a side line of a strip runs across holes of the
+// piece and, those left aside, crosses its outline as the cuts and joins
+// take it (at two plain edges or mated bend lines, added to bendLines
+// when it does):
+// each hole it runs across is crossed at two points only and lies wholly
+// on the piece's side of the near line (through E1, the strip beyond it
+// along U), so that the cut opens it into the two parts beside the line
+// and the join closes it again. False for a line crossing no hole.
+bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d& line, const Point2d& E1,
+                                const Vector2d& U, std::vector<fold_detail::Edge>* bendLines) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on)) return false;
+    const double tol = Tol();
+    fold_detail::Piece rest = piece;
+    int crossed = 0;
+    for (fold_detail::Sub& s : rest.subs) {
+        std::vector<fold_detail::Loop> kept;
+        for (const fold_detail::Loop& h : s.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            if (!CutOutAcross(one, line)) {
+                kept.push_back(h);
+                continue;
+            }
+            if (fold_detail::Crossings(one, on).size() != 2) return false;
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
+                    if (Across(q, E1, U) > -tol) return false;
+            ++crossed;
+        }
+        s.cutouts = std::move(kept);
+    }
+    std::vector<fold_detail::Edge> found;
+    if (crossed == 0 || !CrossesPlainEdgesOnly(rest, line, &found)) return false;
+    bendLines->insert(bendLines->end(), found.begin(), found.end());
+    return true;
+}
+
 // Whether two straight edges run between the same two points, either way.
 bool SameLine(const fold_detail::Edge& a, const fold_detail::Edge& b) {
     const double tol = Tol();
@@ -1404,6 +1443,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     // once: a join cuts only lines whose partner is gone.
     std::int32_t rest = P;
     std::vector<fold_detail::Edge> crossed;
+    bool opened = false;
     auto consumed = [&](std::int32_t id) {
         if (id != P) release(id);
     };
@@ -1417,7 +1457,11 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         // lying along the side where it bounds the notch would run on into
         // the notch's side: the one-step notch keeps the two apart.
         std::vector<fold_detail::Edge> lines;
-        if (!CrossesPlainEdgesOnly(piece, side, &lines)) {
+        // A side running across holes of P opens them: the joins close
+        // each again, which the check of the joined piece asks.
+        const bool throughHoles = CrossesHolesBesideTheStrip(piece, side, E1, U, &lines);
+        opened = opened || throughHoles;
+        if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, &lines)) {
             lines.clear();
             std::vector<Point2d> runOn;
             if (!CrossesMaterialTwice(ws, flat, rest, piece, side, &lines, &runOn)) return false;
@@ -1496,8 +1540,13 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         merge.WalkFlanges(joined, joined);
     }
     fold_detail::Piece pieceP, result;
+    auto holes = [](const fold_detail::Piece& p) {
+        std::size_t n = 0;
+        for (const fold_detail::Sub& s : p.subs) n += s.cutouts.size();
+        return n;
+    };
     if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, joined, &result) ||
-        result.subs.size() != pieceP.subs.size() ||
+        result.subs.size() != pieceP.subs.size() || (opened && holes(result) != holes(pieceP)) ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
             tol * (hi - lo + width))
         return drop(false);
