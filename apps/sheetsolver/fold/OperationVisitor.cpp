@@ -1277,11 +1277,11 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
 // Whether a cut along a side line of a strip runs across holes of the
 // piece and, those left aside, crosses its outline as the cuts and joins
 // take it (at two plain edges or mated bend lines, added to bendLines
-// when it does):
-// each hole it runs across is crossed at two points only and lies wholly
-// on the piece's side of the near line (through E1, the strip beyond it
-// along U), so that the cut opens it into the two parts beside the line
-// and the join closes it again. False for a line crossing no hole.
+// when it does): each hole it runs across is crossed at two points only
+// and lies wholly on the piece's side of the near line (through E1, the
+// strip beyond it along U), so that the cut opens it into the two parts
+// beside the line and the join closes it again. False for a line
+// crossing no hole.
 bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d& line, const Point2d& E1,
                                 const Vector2d& U, std::vector<fold_detail::Edge>* bendLines) {
     fold_detail::CutLine on;
@@ -1388,13 +1388,16 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
 // beside the strip where the part under it ends, so the notch's sides
 // become plain edges, and the near line under the strip stays a bend line
 // for the strip's to mate. A side may run through a corner of P or along
-// an edge of it away from the notch. False, P as it was, when a cut along a
-// side would cross a bend line or a cut-out of P, or cross P's material
+// an edge of it away from the notch, or through holes of P short of the
+// near line (the joins close each again). False, P as it was, when a cut
+// along a side would cross a bend line of P, a cut-out reaching to the
+// near line or a cut-out other than twice, or cross P's material
 // other than once in and once out, when a cut-out of P
 // reaches over the near line or lies beyond it under the strip (the strip
 // takes a share of those), when what the near line cuts off is not all
 // under the strip, when a cut or a join fails, or when the joined piece
-// does not hold P's material less the notch.
+// does not hold P's material less the notch, or every hole a side opened
+// whole again.
 bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
               const Vector2d& U, double lo, double hi, double width, bool low, bool high) {
@@ -2104,8 +2107,9 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             // The shapes the cuts and joins cannot leave as they were (a side
             // of the strip running across another strip's bend line or a hole
-            // of P, a corner of P beside the strip beyond the near line): the
-            // notch cut out of P's outline in one step.
+            // of P reaching to the near line, a corner of P beside the strip
+            // beyond the near line): the notch cut out of P's outline in one
+            // step.
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0)) && fold_detail::WritePiece(flat, P, &notched, 0)) {
