@@ -161,6 +161,15 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
         }
     };
     bool joined = walkA();
+    if (joined && CutPartlyFacedLines(db, A, B)) {
+        // A line of B ran on past the one of A it was joined along at only
+        // one of their pairs (the cut that made the two pieces ran through
+        // a hole of theirs): walked again with that line cut where A's
+        // ends, so that every pair closes and the hole the cut opened is
+        // whole again, where a slit was left along the unjoined pair.
+        clearT();
+        joined = walkA();
+    }
     if (!joined && CutPartlyFacedLines(db, A, B)) {
         clearT();
         joined = walkA();

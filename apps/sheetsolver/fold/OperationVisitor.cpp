@@ -1313,6 +1313,45 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
     return true;
 }
 
+// Whether a cut along a side line of a strip runs across holes of the
+// piece and, those left aside, crosses its outline as the cuts and joins
+// take it (at two plain edges or mated bend lines, added to bendLines
+// when it does): each hole it runs across is crossed at two points only
+// and lies wholly on the piece's side of the near line (through E1, the
+// strip beyond it along U), so that the cut opens it into the two parts
+// beside the line and the join closes it again. False for a line
+// crossing no hole.
+bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d& line, const Point2d& E1,
+                                const Vector2d& U, std::vector<fold_detail::Edge>* bendLines) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on)) return false;
+    const double tol = Tol();
+    fold_detail::Piece rest = piece;
+    int crossed = 0;
+    for (fold_detail::Sub& s : rest.subs) {
+        std::vector<fold_detail::Loop> kept;
+        for (const fold_detail::Loop& h : s.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            if (!CutOutAcross(one, line)) {
+                kept.push_back(h);
+                continue;
+            }
+            if (fold_detail::Crossings(one, on).size() != 2) return false;
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
+                    if (Across(q, E1, U) > -tol) return false;
+            ++crossed;
+        }
+        s.cutouts = std::move(kept);
+    }
+    std::vector<fold_detail::Edge> found;
+    if (crossed == 0 || !CrossesPlainEdgesOnly(rest, line, &found)) return false;
+    bendLines->insert(bendLines->end(), found.begin(), found.end());
+    return true;
+}
+
 // Whether two straight edges run between the same two points, either way.
 bool SameLine(const fold_detail::Edge& a, const fold_detail::Edge& b) {
     const double tol = Tol();
@@ -1388,14 +1427,17 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
 // beside the strip where the part under it ends, so the notch's sides
 // become plain edges, and the near line under the strip stays a bend line
 // for the strip's to mate. A side may run through a corner of P or along
-// an edge of it away from the notch. False, P as it was, when a cut along a
-// side would cross a bend line or a cut-out of P, or cross P's material
+// an edge of it away from the notch, or through holes of P short of the
+// near line (the joins close each again). False, P as it was, when a cut
+// along a side would cross a bend line of P, a cut-out reaching to the
+// near line or a cut-out other than twice, or cross P's material
 // other than once in and once out, when a cut-out of P
 // reaches over the near line or lies beyond it under the strip (the strip
 // takes a share of those), when what the near line cuts off is not all
 // under the strip, when a cut or a join fails, or when the joined piece
-// does not hold P's material less the notch. Where cutOffOut is given, what
-// the near line cuts off is handed back there, and it must hold cutOffArea.
+// does not hold P's material less the notch, or every hole a side opened
+// whole again. Where cutOffOut is given, what the near line cuts off is
+// handed back there, and it must hold cutOffArea.
 bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
               const Vector2d& U, double lo, double hi, double width, bool low, bool high,
@@ -1445,6 +1487,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     // once: a join cuts only lines whose partner is gone.
     std::int32_t rest = P;
     std::vector<fold_detail::Edge> crossed;
+    bool opened = false;
     auto consumed = [&](std::int32_t id) {
         if (id != P) release(id);
     };
@@ -1460,9 +1503,13 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         // On the Modify Bend path the side may run along the side of the
         // notch the strip sits in.
         std::vector<fold_detail::Edge> lines;
+        // A side running across holes of P opens them: the joins close
+        // each again, which the check of the joined piece asks.
+        const bool throughHoles = !cutOffOut && CrossesHolesBesideTheStrip(piece, side, E1, U, &lines);
+        opened = opened || throughHoles;
         if (cutOffOut) {
             if (!CrossesPlainEdgesOrRunsAlong(piece, side, &lines)) return false;
-        } else if (!CrossesPlainEdgesOnly(piece, side, &lines)) {
+        } else if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, &lines)) {
             lines.clear();
             std::vector<Point2d> runOn;
             if (!CrossesMaterialTwice(ws, flat, rest, piece, side, &lines, &runOn)) return false;
@@ -1559,8 +1606,13 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         merge.WalkFlanges(joined, joined);
     }
     fold_detail::Piece pieceP, result;
+    auto holes = [](const fold_detail::Piece& p) {
+        std::size_t n = 0;
+        for (const fold_detail::Sub& s : p.subs) n += s.cutouts.size();
+        return n;
+    };
     if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, joined, &result) ||
-        result.subs.size() != pieceP.subs.size() ||
+        result.subs.size() != pieceP.subs.size() || (opened && holes(result) != holes(pieceP)) ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
             tol * (hi - lo + width))
         return drop(false);
@@ -2238,8 +2290,9 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             // The shapes the cuts and joins cannot leave as they were (a side
             // of the strip running across another strip's bend line or a hole
-            // of P, a corner of P beside the strip beyond the near line): the
-            // notch cut out of P's outline in one step.
+            // of P reaching to the near line, a corner of P beside the strip
+            // beyond the near line): the notch cut out of P's outline in one
+            // step.
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0)) && fold_detail::WritePiece(flat, P, &notched, 0)) {

@@ -1623,3 +1623,116 @@ TEST_F(FlatTopologyTest, HolesOfTwoArcsStayWholeThroughCutsAndJoins) {
         EXPECT_EQ(holeEdges(K), 2 * holes.size()) << "each hole, both its arcs, once";
     }
 }
+
+TEST_F(FlatTopologyTest, AHoleCutAcrossIsWholeAgainWhenItsPiecesAreJoined) {
+    // A 40 x 20 plate with one hole a cut at x runs through: a square, a
+    // circle of one element (its start on either side of the line or on
+    // it), a circle of two arcs; each running clockwise, as cut-outs do.
+    // The cut gives each side its part of the hole as a notch; the two
+    // sides joined are the plate again, the hole one loop of its own. The
+    // same where the piece beyond the cut was cut again across at y 17 and
+    // its top dropped, as a notch is cut: the line of the other piece then
+    // runs on past it, up to the plate's edge.
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        int kind;  // 0 square 15..25 x 6..14, 1 one-element circle, 2 two arcs
+        double from, sweep;
+    };
+    const Case cases[] = {
+        {"square", 0, 0, 0},
+        {"circle from the right", 1, 0, -2 * pi},
+        {"circle from above", 1, pi / 2, -2 * pi},
+        {"circle from the first cut's crossing", 1, 2 * pi / 3, -2 * pi},
+        {"circle from the left", 1, 2.9, -2 * pi},
+        {"two arcs", 2, 1.2, 2.5},
+    };
+    const Point2d c(20, 10);
+    const double r = 4;
+    // The joined piece: its area, the hole whole, and along the cut line
+    // only the plate's edge above the notch (no slit left of an unjoined
+    // pair).
+    auto expectJoined = [&](std::int32_t J, double area, double hole, double x, double edgeOnCut) {
+        const fold_detail::Piece j = Read(J);
+        ASSERT_EQ(j.subs.size(), 1u);
+        EXPECT_NEAR(fold_detail::PieceArea(j), area, 1e-9);
+        EXPECT_TRUE(fold_detail::LoopsClose({&j}));
+        ASSERT_EQ(j.subs[0].cutouts.size(), 1u) << "the hole whole again";
+        fold_detail::Piece h;
+        h.type = 9;
+        h.subs.emplace_back();
+        h.subs[0].outline = j.subs[0].cutouts[0];
+        EXPECT_NEAR(std::fabs(fold_detail::PieceArea(h)), hole, 1e-9);
+        double onCut = 0;
+        for (const fold_detail::Edge& e : j.subs[0].outline)
+            if (e.IsLine() && std::fabs(e.S().x() - x) < 1e-9 && std::fabs(e.E().x() - x) < 1e-9)
+                onCut += std::fabs(e.E().y() - e.S().y());
+        EXPECT_NEAR(onCut, edgeOnCut, 1e-9);
+    };
+    for (const Case& k : cases) {
+        for (const Entity2d& line : {Line(18, -5, 18, 25), Line(21, 25, 21, -5)}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", cut at x " << line.StartPoint()->x());
+            const double hole = k.kind == 0 ? 80 : pi * r * r;
+            const Poly square = {Point2d(15, 6), Point2d(15, 14), Point2d(25, 14), Point2d(25, 6)};
+            const std::int32_t F = Flange(9, {Shape{Rect(0, 0, 40, 20), {square}, {}}});
+            if (k.kind != 0) {
+                fold_detail::Piece p = Read(F);
+                ASSERT_EQ(p.subs.size(), 1u);
+                ASSERT_EQ(p.subs[0].cutouts.size(), 1u);
+                if (k.kind == 2) {
+                    p.subs[0].cutouts[0] = TwoArcHole(c, r, k.from, k.sweep);
+                } else {
+                    fold_detail::Edge e;
+                    e.geom.SetArcByAngle(Point2d(c.x() + r * std::cos(k.from), c.y() + r * std::sin(k.from)), c,
+                                         k.sweep);
+                    p.subs[0].cutouts[0] = {e};
+                }
+                ASSERT_TRUE(fold_detail::WritePiece(&flat, F, &p, 0));
+            }
+            const double area = 800 - hole;
+            ASSERT_NEAR(Area(F), area, 1e-9);
+            const std::int32_t A = Empty(9), B = Empty(9), J = Empty(9);
+            FoldWorkSet ws(&flat);
+            ASSERT_EQ(ws.SplitFlange(&line, F, A, B, 2, 1), 0);
+            const double x = line.StartPoint()->x();
+            if (k.kind == 0) {
+                const double left = 20 * x - 8 * (x - 15), right = 20 * (40 - x) - 8 * (25 - x);
+                EXPECT_NEAR(std::min(Area(A), Area(B)), std::min(left, right), 1e-9);
+            }
+            EXPECT_NEAR(Area(A) + Area(B), area, 1e-9) << "the cut keeps the hole out of both sides";
+            for (std::int32_t side : {A, B}) {
+                const fold_detail::Piece p = Read(side);
+                ASSERT_EQ(p.subs.size(), 1u);
+                EXPECT_TRUE(p.subs[0].cutouts.empty()) << "the hole is a notch of each side";
+            }
+            ASSERT_EQ(ws.JoinFlanges(A, B, J, 1, 0, 0), 0);
+            expectJoined(J, area, hole, x, 0);
+            // The piece beyond the cut, cut across at y 17, its top dropped.
+            auto reaches = [&](std::int32_t id, double farX) {
+                for (const fold_detail::Sub& sub : Read(id).subs)
+                    for (const fold_detail::Edge& e : sub.outline)
+                        if (std::fabs(e.S().x() - farX) < 1e-9) return true;
+                return false;
+            };
+            const std::int32_t right = reaches(A, 40) ? A : B, left = right == A ? B : A;
+            const std::int32_t low = Empty(9), high = Empty(9);
+            const Entity2d across = Line(45, 17, -5, 17);
+            ASSERT_EQ(ws.SplitFlange(&across, right, low, high, 2, 1), 0);
+            const std::int32_t lower = reaches(low, 40) && Area(low) > Area(high) ? low : high;
+            const double notched = area - 3 * (40 - x);
+            ASSERT_NEAR(Area(lower) + Area(left), notched, 1e-9);
+            {
+                SCOPED_TRACE("the cut-back piece joined to the whole one");
+                const std::int32_t K = Empty(9);
+                ASSERT_EQ(ws.JoinFlanges(lower, left, K, 1, 0, 0), 0);
+                expectJoined(K, notched, hole, x, 3);
+            }
+            {
+                SCOPED_TRACE("the whole piece joined to the cut-back one");
+                const std::int32_t K = Empty(9);
+                ASSERT_EQ(ws.JoinFlanges(left, lower, K, 1, 0, 0), 0);
+                expectJoined(K, notched, hole, x, 3);
+            }
+        }
+    }
+}

@@ -3336,3 +3336,28 @@ TEST_F(SheetPartsTest, DISABLED_ANearLineHoleBesideReliefSlotsKeepsItsAreaThroug
     def.what = "tab with relief slots on edge 1 over a round hole across its near line";
     Check(def, part, 9499.5577057697119);
 }
+
+// A tab of 20 on the right edge of a 100 x 60 root whose sides, run on
+// across the root, go through holes of it: a circle of radius 3 on the
+// lower side and a 6 x 6 square on the upper one, each drawn either way
+// round, both clear of the near line. The notch's cuts along the sides
+// open the holes and its joins close them again. The flat: the root less
+// both holes, the tab, and its width times the allowance less the two
+// setbacks of 5.
+TEST_F(SheetPartsTest, ATabWhoseSidesRunThroughRootHolesKeepsThemWhole) {
+    const double t = 2, R = 3, k = 0.44;
+    for (bool cw : {false, true})
+        for (double x : {30.0, 80.0}) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(100, 60)));
+            p.flanges[0].holes.push_back({x, 8, 3, cw, {}});
+            std::vector<Pt> square = {{x - 3, 25}, {x + 3, 25}, {x + 3, 31}, {x - 3, 31}};
+            if (cw) std::reverse(square.begin(), square.end());
+            p.flanges[0].holes.push_back({0, 0, 0, false, square});
+            p.flanges.push_back(OnRootEdge(2, 0, 100, 60, 8, 20, 15, kPi / 2, R, k));
+            p.what = "holes at x " + Num(x) + (cw ? ", clockwise" : "");
+            const double expected = 100 * 60 - kPi * 3 * 3 - 6 * 6 + 20 * 15 + 20 * (kPi / 2 * (R + k * t) - 2 * (R + t));
+            Check(p, Text(p), expected);
+        }
+}
