@@ -469,8 +469,6 @@ bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Ent
     return pieces > 1;
 }
 
-// Whether a cut-out of the piece has points strictly on both sides of the
-// line.
 // The arcs of a record's outlines that a line crosses twice cut in two
 // between the crossings, so that a split along the line meets each piece
 // once; cut-outs (closed holes) are left as they are.
@@ -487,6 +485,36 @@ void CutOutlineArcsCrossedTwice(ModelDb* flat, std::int32_t id, const fold_detai
     if (changed) fold_detail::WritePiece(flat, id, &cut, 0);
 }
 
+// How far an edge reaches to either side of the line through o with unit
+// normal n: its ends, and for an arc the points of its circle farthest
+// along and against n where the arc runs through them (a hole crossing the
+// line by a shallow cap has no other point beyond it).
+void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n, double* lo, double* hi) {
+    for (const Point2d& q : {e.S(), e.E()}) {
+        const double a = Across(q, o, n);
+        *lo = std::min(*lo, a);
+        *hi = std::max(*hi, a);
+    }
+    if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) return;
+    const Point2d c = *e.geom.Center();
+    const Point2d s = e.S();
+    const double r = std::hypot(s.x() - c.x(), s.y() - c.y()), sweep = e.geom.Angle();
+    constexpr double kTwoPi = 6.28318530717958647692;
+    const double from = std::atan2(s.y() - c.y(), s.x() - c.x());
+    for (double side : {1.0, -1.0}) {
+        const double at = std::atan2(side * n.y(), side * n.x());
+        double run = sweep >= 0 ? at - from : from - at;
+        run = std::fmod(std::fmod(run, kTwoPi) + kTwoPi, kTwoPi);
+        if (std::fabs(sweep) >= kTwoPi - 1e-12 || run <= std::fabs(sweep)) {
+            const double a = Across(c, o, n) + side * r;
+            *lo = std::min(*lo, a);
+            *hi = std::max(*hi, a);
+        }
+    }
+}
+
+// Whether a cut-out of the piece has points strictly on both sides of the
+// line.
 bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
     const Point2d o = *line.StartPoint();
     const Vector2d d = UnitOf(Vector2d(*line.EndPoint() - o));
@@ -494,16 +522,9 @@ bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
     const double tol = Tol();
     for (const fold_detail::Sub& s : p.subs)
         for (const fold_detail::Loop& c : s.cutouts) {
-            bool before = false, beyond = false;
-            for (const fold_detail::Edge& e : c)
-                // Ends and inner points: an arc's bulge lies off its chord.
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    const double a = Across(q, o, n);
-                    before = before || a < -tol;
-                    beyond = beyond || a > tol;
-                }
-            if (before && beyond) return true;
+            double lo = 1e300, hi = -1e300;
+            for (const fold_detail::Edge& e : c) ReachAcross(e, o, n, &lo, &hi);
+            if (lo < -tol && hi > tol) return true;
         }
     return false;
 }

@@ -45,6 +45,7 @@ struct Hole {
     double x, y, r;
     bool cw = false;
     std::vector<Pt> poly;
+    double start = 0;  // where a round hole's circle starts, in radians
 };
 
 double PolygonArea(const std::vector<Pt>& v) {
@@ -102,8 +103,8 @@ std::string Text(const PartDef& p) {
         for (const Hole& h : f.holes) {
             s << "      Loop2d { 1 0\n";
             if (h.poly.empty())
-                s << "        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r)
-                  << (h.cw ? " 0 -6.283185307179586 }\n" : " 0 6.283185307179586 }\n");
+                s << "        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r) << " " << Num(h.start)
+                  << (h.cw ? " -6.283185307179586 }\n" : " 6.283185307179586 }\n");
             for (std::size_t i = 0; i < h.poly.size(); ++i) {
                 const Pt a = h.poly[i], b = h.poly[(i + 1) % h.poly.size()];
                 s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " "
@@ -2617,4 +2618,64 @@ TEST_F(SheetPartsTest, SeveralTabsOnOneEdgeEachOverNearLineHoles) {
         if (i % 3 == 2) p = Turned(p, g.U(-10, 10));
         if (!CheckCase(i, p)) return;
     }
+}
+
+// A root hole crossing a tab's near line by a shallow cap (0.4 of a radius
+// of 3), its circle starting 45 degrees off the cap, so that neither its
+// start nor its quarter points lie beyond the line; a second tab, without
+// relief slots, on the opposite edge takes its notch out of the root first
+// (which leaves the hole one circle from that start). The cap is a part of the
+// hole in the strip, whichever way round the circle runs, and the part
+// loads with the hole whole; the bend given a larger radius in place (the
+// flat keeps its area) and with the outside kept (the part drawn with that
+// radius) keeps it whole. The cap was dropped: the strip kept material
+// where the root was drawn with a hole, and the edit in place left the hole
+// cut to the old near line only.
+TEST_F(SheetPartsTest, AShallowCapOfARootHoleAcrossTheNearLineWhereverItsCircleStarts) {
+    const double W = 100, H = 60, t = 2, R0 = 1, k = 0.44, a = 20, w = 40, cap = 0.4, r = 3;
+    auto part = [&](double R, bool reliefs, bool cw) {
+        const double depth = R0 + t + 1;
+        RootShape root(W, H);
+        if (reliefs) {
+            root.AddNotch(3, a - 1, a, depth);
+            root.AddNotch(3, a + w, a + w + 1, depth);
+        }
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, kPi / 2, R, k));
+        p.flanges.push_back(OnRootEdge(3, 1, W, H, 50, 30, 20, kPi / 2, R0, k));
+        // The tab on the bottom edge, the first flange of the text, has its
+        // near line at R0 + t: the hole keeps its place as the radius changes.
+        Hole h{a + w / 2, R0 + t - cap + r, r, cw, {}};
+        h.start = kPi / 4;
+        p.flanges[0].holes.push_back(h);
+        p.what = std::string(reliefs ? "a tab with relief slots" : "a tab") + (cw ? ", the hole clockwise" : "") +
+                 ", radius " + std::to_string(R);
+        return p;
+    };
+    for (bool reliefs : {true, false})
+        for (bool cw : {false, true}) {
+            const PartDef before = part(R0, reliefs, cw);
+            CheckCase(0, before);
+            for (int keep : {0, 1}) {
+                const double R = 1.6;
+                const PartDef after = part(R, reliefs, cw);
+                SCOPED_TRACE(before.what + (keep ? ", the outside kept" : ", in place"));
+                PartModel edited(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+                const double loaded = ExpectedArea(before);
+                ASSERT_NEAR(FlatArea(edited.FlatDb()), loaded, 1e-6 * loaded);
+                const int lines = ExpectBendLinesMated(edited.FlatDb());
+                // Bend 4 is the bottom tab's: the bends of the 3D model come
+                // in the reverse order of the text's flanges.
+                OperationVisitor op(&edited, nullptr);
+                ASSERT_EQ(op.ModifyBend(4, R, 1, kPi / 2, k, keep, 0, 0, 0, 0), 0) << op.Failure();
+                const double expected = keep ? ExpectedArea(after) : loaded;
+                EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+                EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), lines);
+                ExpectExportedArea(&edited, expected);
+            }
+        }
 }
