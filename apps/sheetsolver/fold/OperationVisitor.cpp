@@ -2540,6 +2540,18 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         return done(0);
     }
 
+    if (keep) {
+        // The outside kept, the bend lines lie the new setback inside the
+        // flanges' outer faces: a radius made smaller as the angle grows can
+        // take that below nothing, the lines past the faces' ends, where
+        // neither flange has material to give the strip.
+        const double setback = Bend(A0, R0, kind, NA0).OutsideSetback(T) + std::tan(std::fabs(A) / 2) * (R - R0);
+        if (setback < -Tol()) {
+            failure_ = "with the outside kept the bend's new values leave it a negative setback (" +
+                       std::to_string(setback) + "): its bend lines would lie past the outer faces of the flanges it joins";
+            return done(3);
+        }
+    }
     if (!StripMatedAround(flat, P, B, K)) {
         // A pattern as generated (its flanges run on over the strip, as
         // after a thickness change) is first made one of strips bounded by

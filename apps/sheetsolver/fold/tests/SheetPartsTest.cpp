@@ -2679,3 +2679,43 @@ TEST_F(SheetPartsTest, AShallowCapOfARootHoleAcrossTheNearLineWhereverItsCircleS
             }
         }
 }
+
+// The outside kept, a tab bent 30 degrees over an inside radius of 3 given
+// 105 degrees: the text's rule moves each bend line by tan(A/2) times the
+// change of the radius, and the radius 0.5 leaves a setback of
+// 5 tan(15) + tan(52.5) (2.5 - 5) = -1.918, the lines past the outer faces
+// of both flanges, where neither has material to give the strip. It is
+// refused by that name, the part as it was; the radius 2.5 leaves 0.688
+// and is the flat of those numbers. The refused edit was reported done
+// with a flat the size of neither.
+TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
+    const double t = 2, A0 = kPi / 6, R0 = 3, k = 0.44, w = 40, An = 105 * kPi / 180;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(100, 60)));
+    p.flanges.push_back(OnRootEdge(2, 3, 100, 60, 30, w, 20, A0, R0, k));
+    p.what = "a plate with a tab bent 30 degrees";
+    const double loaded = ExpectedArea(p);
+    const double tauOld = (R0 + t) * std::tan(A0 / 2), baOld = A0 * (R0 + k * t);
+    for (double R : {0.5, 2.5}) {
+        SCOPED_TRACE("inside radius " + std::to_string(R));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        const double tauNew = tauOld + std::tan(An / 2) * (R - R0), baNew = An * (R + k * t);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, R, 1, An, k, 1, 0, 0, 0, 0);
+        const double expected = tauNew < 0 ? loaded : loaded + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
+        if (tauNew < 0) {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(op.Failure().find("negative setback"), std::string::npos) << op.Failure();
+        } else {
+            EXPECT_EQ(code, 0) << op.Failure();
+        }
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, expected);
+    }
+}
