@@ -485,6 +485,35 @@ void CutOutlineArcsCrossedTwice(ModelDb* flat, std::int32_t id, const fold_detai
     if (changed) fold_detail::WritePiece(flat, id, &cut, 0);
 }
 
+// Where across a strip (0 at its near edge, width its far one) its length
+// can be changed by `change` along a line crossing its sides only: the
+// middle where that is clear, else the clear line nearest to it; a
+// narrowing takes |change| / 2 to either side of the line, and all of that
+// band has to be clear strip as well, kept clear of the strip's other
+// edges by `margin`. -1 where no such line is found.
+double ClearResizeLine(const fold_detail::Piece& strip, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                       double width, double change, double margin) {
+    const double tol = Tol();
+    auto clear = [&](double u) { return fold_detail::Crossings(strip, fold_detail::CutLine{O + U * u, D}).size() == 2; };
+    auto bandClear = [&](double u) {
+        const double inner = change < 0 ? -change / 2 : 0.0, half = inner + margin;
+        if (u - inner <= tol || u + inner >= width - tol) return false;
+        for (int i = 0; i <= 16; ++i) {
+            const double v = u - half + 2 * half * i / 16;
+            if (v > tol && v < width - tol && !clear(v)) return false;
+        }
+        return true;
+    };
+    if (bandClear(width / 2)) return width / 2;
+    const int steps = 64;
+    double best = -1;
+    for (int i = 1; i < steps; ++i) {
+        const double u = width * i / steps;
+        if (bandClear(u) && (best < 0 || std::fabs(u - width / 2) < std::fabs(best - width / 2))) best = u;
+    }
+    return best;
+}
+
 // How far an edge reaches to either side of the line through o with unit
 // normal n: its ends, and for an arc the points of its circle farthest
 // along and against n where the arc runs through them (a hole crossing the
@@ -2126,7 +2155,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // a notch of the strip.
         if (!spanKnown) return fail(1);
         const double u1 = Across(E1, O, U), u2 = Across(E2, O, U), kEdge = BAo + shift;
-        const Entity2d middle = lineAt(O + U * (BAo / 2));
+        // The strip's length is changed along a line clear of the parts of
+        // holes it holds (the part of a child's hole across the far line
+        // moves with the far edge, as the child does).
+        double at = BAo / 2;
+        {
+            fold_detail::Piece laid;
+            if (fold_detail::ReadPiece(flat, N1, &laid)) {
+                const double clearAt = ClearResizeLine(laid, O, D, U, BAo, BAn - BAo, 2 * NotchDepth());
+                if (clearAt > 0) at = clearAt;
+            }
+        }
+        const Entity2d middle = lineAt(O + U * at);
         if (ws.ResizeBendStrip(N1, &middle, BAn - BAo, 0) != 0) return fail(ws.Status());
         fold_detail::Piece strip, parent, child;
         if (!fold_detail::ReadPiece(flat, N1, &strip) || !fold_detail::ReadPiece(flat, P, &parent)) return fail(1);
@@ -2144,11 +2184,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::Piece cutP, cutK;
         const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
         if (!fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
-            !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip))
+            !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip)) {
+            failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
+                       "it hangs on is not one plain edge along the new near line under it (a hole across the bend "
+                       "line is opened onto it there), so that line cannot be cut";
             return fail(3);
+        }
         if (K && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
-            !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip))
+            !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip)) {
+            failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
+                       "hanging on it is not one plain edge along the new far line (a hole across the bend line is "
+                       "opened onto it there), so that line cannot be cut";
             return fail(3);
+        }
         if (!fold_detail::WritePiece(flat, P, &cutP, kFlangeType) || !fold_detail::WritePiece(flat, B, &strip, kBendType) ||
             (K && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))
             return fail(1);

@@ -2719,3 +2719,30 @@ TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
         ExpectExportedArea(&part, expected);
     }
 }
+
+// The outside kept, a tab bent over an inside radius of 0.5 given 6: its
+// strip would narrow past nothing (2.17 + 2 (1.38 - 5.5) < 0) and is laid
+// anew at its new width. The tab's hole across its far line reaches 1.5
+// into the strip, over its middle: the change of the strip's length is
+// made along a line clear of it. The hole's far part is a notch of the
+// tab's edge, which the new far line cannot be cut through: refused by
+// that name, the part as it was. The cut along the middle split the hole's
+// part and stopped on the fold result check (a broken flat in a release
+// build), the reason untold.
+TEST_F(SheetPartsTest, AStripLaidAnewOverAHolesPartNamesTheEdgeItCannotCut) {
+    for (bool cw : {false, true}) {
+        const PartDef p = FlangeHole(0.5, 30, 0, cw, 1.0, 1.5);
+        SCOPED_TRACE(p.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        const double loaded = ExpectedArea(p);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
+}
