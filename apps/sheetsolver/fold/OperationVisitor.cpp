@@ -483,8 +483,6 @@ bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Ent
     return pieces > 1;
 }
 
-// Whether a cut-out of the piece has points strictly on both sides of the
-// line.
 // The arcs of a record's outlines that a line crosses twice cut in two
 // between the crossings, so that a split along the line meets each piece
 // once; cut-outs (closed holes) are left as they are.
@@ -501,6 +499,65 @@ void CutOutlineArcsCrossedTwice(ModelDb* flat, std::int32_t id, const fold_detai
     if (changed) fold_detail::WritePiece(flat, id, &cut, 0);
 }
 
+// Where across a strip (0 at its near edge, width its far one) its length
+// can be changed by `change` along a line crossing its sides only: the
+// middle where that is clear, else the clear line nearest to it; a
+// narrowing takes |change| / 2 to either side of the line, and all of that
+// band has to be clear strip as well, kept clear of the strip's other
+// edges by `margin`. -1 where no such line is found.
+double ClearResizeLine(const fold_detail::Piece& strip, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                       double width, double change, double margin) {
+    const double tol = Tol();
+    auto clear = [&](double u) { return fold_detail::Crossings(strip, fold_detail::CutLine{O + U * u, D}).size() == 2; };
+    auto bandClear = [&](double u) {
+        const double inner = change < 0 ? -change / 2 : 0.0, half = inner + margin;
+        if (u - inner <= tol || u + inner >= width - tol) return false;
+        for (int i = 0; i <= 16; ++i) {
+            const double v = u - half + 2 * half * i / 16;
+            if (v > tol && v < width - tol && !clear(v)) return false;
+        }
+        return true;
+    };
+    if (bandClear(width / 2)) return width / 2;
+    const int steps = 64;
+    double best = -1;
+    for (int i = 1; i < steps; ++i) {
+        const double u = width * i / steps;
+        if (bandClear(u) && (best < 0 || std::fabs(u - width / 2) < std::fabs(best - width / 2))) best = u;
+    }
+    return best;
+}
+
+// How far an edge reaches to either side of the line through o with unit
+// normal n: its ends, and for an arc the points of its circle farthest
+// along and against n where the arc runs through them (a hole crossing the
+// line by a shallow cap has no other point beyond it).
+void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n, double* lo, double* hi) {
+    for (const Point2d& q : {e.S(), e.E()}) {
+        const double a = Across(q, o, n);
+        *lo = std::min(*lo, a);
+        *hi = std::max(*hi, a);
+    }
+    if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) return;
+    const Point2d c = *e.geom.Center();
+    const Point2d s = e.S();
+    const double r = std::hypot(s.x() - c.x(), s.y() - c.y()), sweep = e.geom.Angle();
+    constexpr double kTwoPi = 6.28318530717958647692;
+    const double from = std::atan2(s.y() - c.y(), s.x() - c.x());
+    for (double side : {1.0, -1.0}) {
+        const double at = std::atan2(side * n.y(), side * n.x());
+        double run = sweep >= 0 ? at - from : from - at;
+        run = std::fmod(std::fmod(run, kTwoPi) + kTwoPi, kTwoPi);
+        if (std::fabs(sweep) >= kTwoPi - 1e-12 || run <= std::fabs(sweep)) {
+            const double a = Across(c, o, n) + side * r;
+            *lo = std::min(*lo, a);
+            *hi = std::max(*hi, a);
+        }
+    }
+}
+
+// Whether a cut-out of the piece has points strictly on both sides of the
+// line.
 bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
     const Point2d o = *line.StartPoint();
     const Vector2d d = UnitOf(Vector2d(*line.EndPoint() - o));
@@ -508,16 +565,9 @@ bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
     const double tol = Tol();
     for (const fold_detail::Sub& s : p.subs)
         for (const fold_detail::Loop& c : s.cutouts) {
-            bool before = false, beyond = false;
-            for (const fold_detail::Edge& e : c)
-                // Ends and inner points: an arc's bulge lies off its chord.
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    const double a = Across(q, o, n);
-                    before = before || a < -tol;
-                    beyond = beyond || a > tol;
-                }
-            if (before && beyond) return true;
+            double lo = 1e300, hi = -1e300;
+            for (const fold_detail::Edge& e : c) ReachAcross(e, o, n, &lo, &hi);
+            if (lo < -tol && hi > tol) return true;
         }
     return false;
 }
@@ -2874,7 +2924,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // a notch of the strip.
         if (!spanKnown) return fail(1);
         const double u1 = Across(E1, O, U), u2 = Across(E2, O, U), kEdge = BAo + shift;
-        const Entity2d middle = lineAt(O + U * (BAo / 2));
+        // The strip's length is changed along a line clear of the parts of
+        // holes it holds (the part of a child's hole across the far line
+        // moves with the far edge, as the child does).
+        double at = BAo / 2;
+        {
+            fold_detail::Piece laid;
+            if (fold_detail::ReadPiece(flat, N1, &laid)) {
+                const double clearAt = ClearResizeLine(laid, O, D, U, BAo, BAn - BAo, 2 * NotchDepth());
+                if (clearAt > 0) at = clearAt;
+            }
+        }
+        const Entity2d middle = lineAt(O + U * at);
         if (ws.ResizeBendStrip(N1, &middle, BAn - BAo, 0) != 0) return fail(ws.Status());
         fold_detail::Piece strip, parent, child;
         if (!fold_detail::ReadPiece(flat, N1, &strip) || !fold_detail::ReadPiece(flat, P, &parent)) return fail(1);
@@ -2905,11 +2966,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                    fold_detail::PieceHolds(child, E2 + D * (lo - d) - U * d), -1, 2, &dropped);
         if (childOnRecords) childCut = true;
         if (!parentOnRecords && !fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
-            !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip))
+            !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip)) {
+            failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
+                       "it hangs on is not one plain edge along the new near line under it (a hole across the bend "
+                       "line is opened onto it there), so that line cannot be cut";
             return fail(3);
+        }
         if (K && !childOnRecords && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
-            !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip))
+            !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip)) {
+            failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
+                       "hanging on it is not one plain edge along the new far line (a hole across the bend line is "
+                       "opened onto it there), so that line cannot be cut";
             return fail(3);
+        }
         if ((!parentOnRecords && !fold_detail::WritePiece(flat, P, &cutP, kFlangeType)) ||
             !fold_detail::WritePiece(flat, B, &strip, kBendType) ||
             (K && !childOnRecords && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))
@@ -3310,6 +3379,18 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         return done(0);
     }
 
+    if (keep) {
+        // The outside kept, the bend lines lie the new setback inside the
+        // flanges' outer faces: a radius made smaller as the angle grows can
+        // take that below nothing, the lines past the faces' ends, where
+        // neither flange has material to give the strip.
+        const double setback = Bend(A0, R0, kind, NA0).OutsideSetback(T) + std::tan(std::fabs(A) / 2) * (R - R0);
+        if (setback < -Tol()) {
+            failure_ = "with the outside kept the bend's new values leave it a negative setback (" +
+                       std::to_string(setback) + "): its bend lines would lie past the outer faces of the flanges it joins";
+            return done(3);
+        }
+    }
     if (!StripMatedAround(flat, P, B, K)) {
         // A pattern as generated (its flanges run on over the strip, as
         // after a thickness change) is first made one of strips bounded by

@@ -45,6 +45,7 @@ struct Hole {
     double x, y, r;
     bool cw = false;
     std::vector<Pt> poly;
+    double start = 0;  // where a round hole's circle starts, in radians
 };
 
 double PolygonArea(const std::vector<Pt>& v) {
@@ -102,8 +103,8 @@ std::string Text(const PartDef& p) {
         for (const Hole& h : f.holes) {
             s << "      Loop2d { 1 0\n";
             if (h.poly.empty())
-                s << "        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r)
-                  << (h.cw ? " 0 -6.283185307179586 }\n" : " 0 6.283185307179586 }\n");
+                s << "        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r) << " " << Num(h.start)
+                  << (h.cw ? " -6.283185307179586 }\n" : " 6.283185307179586 }\n");
             for (std::size_t i = 0; i < h.poly.size(); ++i) {
                 const Pt a = h.poly[i], b = h.poly[(i + 1) % h.poly.size()];
                 s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " "
@@ -3360,4 +3361,131 @@ TEST_F(SheetPartsTest, ATabWhoseSidesRunThroughRootHolesKeepsThemWhole) {
             const double expected = 100 * 60 - kPi * 3 * 3 - 6 * 6 + 20 * 15 + 20 * (kPi / 2 * (R + k * t) - 2 * (R + t));
             Check(p, Text(p), expected);
         }
+}
+
+// A root hole crossing a tab's near line by a shallow cap (0.4 of a radius
+// of 3), its circle starting 45 degrees off the cap, so that neither its
+// start nor its quarter points lie beyond the line; a second tab, without
+// relief slots, on the opposite edge takes its notch out of the root first
+// (which leaves the hole one circle from that start). The cap is a part of the
+// hole in the strip, whichever way round the circle runs, and the part
+// loads with the hole whole; the bend given a larger radius in place (the
+// flat keeps its area) and with the outside kept (the part drawn with that
+// radius) keeps it whole. The cap was dropped: the strip kept material
+// where the root was drawn with a hole, and the edit in place left the hole
+// cut to the old near line only.
+TEST_F(SheetPartsTest, AShallowCapOfARootHoleAcrossTheNearLineWhereverItsCircleStarts) {
+    const double W = 100, H = 60, t = 2, R0 = 1, k = 0.44, a = 20, w = 40, cap = 0.4, r = 3;
+    auto part = [&](double R, bool reliefs, bool cw) {
+        const double depth = R0 + t + 1;
+        RootShape root(W, H);
+        if (reliefs) {
+            root.AddNotch(3, a - 1, a, depth);
+            root.AddNotch(3, a + w, a + w + 1, depth);
+        }
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, kPi / 2, R, k));
+        p.flanges.push_back(OnRootEdge(3, 1, W, H, 50, 30, 20, kPi / 2, R0, k));
+        // The tab on the bottom edge, the first flange of the text, has its
+        // near line at R0 + t: the hole keeps its place as the radius changes.
+        Hole h{a + w / 2, R0 + t - cap + r, r, cw, {}};
+        h.start = kPi / 4;
+        p.flanges[0].holes.push_back(h);
+        p.what = std::string(reliefs ? "a tab with relief slots" : "a tab") + (cw ? ", the hole clockwise" : "") +
+                 ", radius " + std::to_string(R);
+        return p;
+    };
+    for (bool reliefs : {true, false})
+        for (bool cw : {false, true}) {
+            const PartDef before = part(R0, reliefs, cw);
+            CheckCase(0, before);
+            for (int keep : {0, 1}) {
+                const double R = 1.6;
+                const PartDef after = part(R, reliefs, cw);
+                SCOPED_TRACE(before.what + (keep ? ", the outside kept" : ", in place"));
+                PartModel edited(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+                const double loaded = ExpectedArea(before);
+                ASSERT_NEAR(FlatArea(edited.FlatDb()), loaded, 1e-6 * loaded);
+                const int lines = ExpectBendLinesMated(edited.FlatDb());
+                // Bend 4 is the bottom tab's: the bends of the 3D model come
+                // in the reverse order of the text's flanges.
+                OperationVisitor op(&edited, nullptr);
+                ASSERT_EQ(op.ModifyBend(4, R, 1, kPi / 2, k, keep, 0, 0, 0, 0), 0) << op.Failure();
+                const double expected = keep ? ExpectedArea(after) : loaded;
+                EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+                EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), lines);
+                ExpectExportedArea(&edited, expected);
+            }
+        }
+}
+
+// The outside kept, a tab bent 30 degrees over an inside radius of 3 given
+// 105 degrees: the text's rule moves each bend line by tan(A/2) times the
+// change of the radius, and the radius 0.5 leaves a setback of
+// 5 tan(15) + tan(52.5) (2.5 - 5) = -1.918, the lines past the outer faces
+// of both flanges, where neither has material to give the strip. It is
+// refused by that name, the part as it was; the radius 2.5 leaves 0.688
+// and is the flat of those numbers. The refused edit was reported done
+// with a flat the size of neither.
+TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
+    const double t = 2, A0 = kPi / 6, R0 = 3, k = 0.44, w = 40, An = 105 * kPi / 180;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(100, 60)));
+    p.flanges.push_back(OnRootEdge(2, 3, 100, 60, 30, w, 20, A0, R0, k));
+    p.what = "a plate with a tab bent 30 degrees";
+    const double loaded = ExpectedArea(p);
+    const double tauOld = (R0 + t) * std::tan(A0 / 2), baOld = A0 * (R0 + k * t);
+    for (double R : {0.5, 2.5}) {
+        SCOPED_TRACE("inside radius " + std::to_string(R));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        const double tauNew = tauOld + std::tan(An / 2) * (R - R0), baNew = An * (R + k * t);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, R, 1, An, k, 1, 0, 0, 0, 0);
+        const double expected = tauNew < 0 ? loaded : loaded + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
+        if (tauNew < 0) {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(op.Failure().find("negative setback"), std::string::npos) << op.Failure();
+        } else {
+            EXPECT_EQ(code, 0) << op.Failure();
+        }
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, expected);
+    }
+}
+
+// The outside kept, a tab bent over an inside radius of 0.5 given 6: its
+// strip would narrow past nothing (2.17 + 2 (1.38 - 5.5) < 0) and is laid
+// anew at its new width. The tab's hole across its far line reaches 1.5
+// into the strip, over its middle: the change of the strip's length is
+// made along a line clear of it. The hole's far part is a notch of the
+// tab's edge, which the new far line cannot be cut through: refused by
+// that name, the part as it was. The cut along the middle split the hole's
+// part and stopped on the fold result check (a broken flat in a release
+// build), the reason untold.
+TEST_F(SheetPartsTest, AStripLaidAnewOverAHolesPartNamesTheEdgeItCannotCut) {
+    for (bool cw : {false, true}) {
+        const PartDef p = FlangeHole(0.5, 30, 0, cw, 1.0, 1.5);
+        SCOPED_TRACE(p.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        const double loaded = ExpectedArea(p);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
 }
