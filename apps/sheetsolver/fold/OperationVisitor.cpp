@@ -72,6 +72,10 @@ bool AlongSpan(const fold_detail::Piece& strip, const Point2d& o, const Vector2d
 // for: well inside the narrowest relief slot a shop cuts.
 double NotchDepth() { return 20 * Tol(); }
 
+// What a strip's build returns where its parent's hole crosses the near
+// line and was opened onto the parent's edge by another strip.
+constexpr int kOpenedHoleAcrossNearLine = 10;
+
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
 std::int32_t NearLineOf(const fold_detail::Piece& strip, const fold_detail::CutLine& near, double lo, double hi) {
@@ -90,6 +94,23 @@ std::int32_t NearLineOf(const fold_detail::Piece& strip, const fold_detail::CutL
 bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
     for (const fold_detail::Sub& s : p.subs)
         if (!s.outline.empty() && fold_detail::PointInLoop(s.outline, at)) return true;
+    return false;
+}
+
+// Whether the piece's outlines hold a point just beyond the line through
+// o along d (u its normal, d the depth) anywhere strictly between lo and
+// hi, at steps short of a quarter millimetre: a cut-out opened onto the
+// outline by an earlier strip can leave P ending on the line over part of
+// the span only, with its own material under the rest.
+bool HoldsBeyondLineWithin(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                           double lo, double hi, double depth) {
+    const double e = 10 * Tol();
+    if (hi - lo <= 2 * e) return false;
+    const int m = std::max(20, static_cast<int>(std::ceil((hi - lo) / 0.25)));
+    for (int i = 0; i <= m; ++i) {
+        const double a = lo + e + (hi - lo - 2 * e) * i / m;
+        if (OutlineHolds(p, o + d * a + u * depth)) return true;
+    }
     return false;
 }
 
@@ -2034,6 +2055,8 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == 8 ? "the strip shares no bend line with its flanges"
                               : status_ == 7 ? "its outside radius is below the thickness"
                               : status_ == 6 ? "a cut of its pieces left a loop open or lost material"
+                              : status_ == kOpenedHoleAcrossNearLine
+                                  ? "a hole of its parent crosses its near line and another bend's too"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -2306,6 +2329,17 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                                           EntityRef(EntityRef::Kind::Flange, K, 0));
             }
             return finished;
+        }
+        if (!holds(mid) && RunsOnBeside(pieceP, near) && HoldsBeyondLineWithin(pieceP, *E1, D, U, lo, hi, d)) {
+            // P ends on the near line over part of the span only, where a
+            // hole across this line and another strip's was opened onto
+            // P's edge by that strip: the rest of the span is P's material
+            // under the strip, which neither mating nor the cuts through
+            // the opened hole can lay flat. Refused, not a flat with the
+            // strip lying over P.
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
+            return kOpenedHoleAcrossNearLine;
         }
         if (!holds(mid) && RunsOnBeside(pieceP, near)) {
             // P already ends on the near line where the strip meets it (a

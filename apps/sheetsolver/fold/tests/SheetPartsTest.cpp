@@ -3213,15 +3213,17 @@ TEST_F(SheetPartsTest, DISABLED_ARootHoleBesideATabAcrossItsNearLinesRunLoads) {
 }
 
 // A tab 7.39 wide without relief slots over a root hole (radius 4.37)
-// that crosses its near line and runs on past the tab's side: the hole's
-// near part stays a notch of the root, its far part one of the strip's,
-// and the flat is that of the flanges less the whole hole. Still wrong:
-// the load succeeds with pieces overlapping by 51.9 mm2 and three bend
-// lines without a mate (without the root's other flange it is refused as
-// "a bend line misses the flange it lies on"). The area: the flanges'
-// flat by shapely (each outline less its setbacks over the bend's span,
-// the strips of the allowances), less the hole.
-TEST_F(SheetPartsTest, DISABLED_ARootHoleAcrossANearLineAndATabsSideLoads) {
+// that crosses its near line and runs on past the tab's side, and crosses
+// the near line of the root's other flange (60.26 wide) as well. The
+// other flange's strip opens the hole onto the root's edge; the tab's
+// near line then meets the root's edge over part of its span only, with
+// root material under the rest. That load reported success with pieces
+// overlapping by 51.9 mm2 and three bend lines without a mate: it is
+// refused, naming the hole across the two near lines, and leaves no model.
+// The flat it should have: the flanges' flat by shapely (each outline
+// less its setbacks over the bend's span, the strips of the allowances),
+// less the hole, 3761.70207187982 mm2.
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAndATabsSideIsRefusedByName) {
     const std::string part = R"(Part { 1
   0.5
   0 0 0  0 0 1  1 0 0
@@ -3273,12 +3275,22 @@ TEST_F(SheetPartsTest, DISABLED_ARootHoleAcrossANearLineAndATabsSideLoads) {
   }
 }
 )";
-    const double expected = 3761.70207187982;
     PartModel model(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
-    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
-    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
-    ExpectBendLinesMated(model.FlatDb());
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(part.data(), 1, part.size(), f);
+    std::rewind(f);
+    int code = 0;
+    std::string why;
+    {
+        PartTextReader reader(&model);
+        code = reader.Load(f);
+        why = reader.Failure();
+    }
+    std::fclose(f);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(why.find("a hole of its parent crosses its near line and another bend's too"), std::string::npos)
+        << why;
 }
 
 // A tab with relief slots over a round root hole across its near line
