@@ -2706,7 +2706,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 const double margin = 2 * NotchDepth();
                 auto bandClear = [&](double u) {
                     const double inner = shift < 0 ? -shift / 2 : 0.0, half = inner + margin;
-                    if (u - inner <= tol || u + inner >= BAo - tol) return false;
+                    if (u - inner <= margin || u + inner >= BAo - margin) return false;
                     for (int i = 0; i <= 16; ++i) {
                         const double v = u - half + 2 * half * i / 16;
                         if (v > tol && v < BAo - tol && !clear(v)) return false;

@@ -2262,6 +2262,57 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
     }
 }
 
+// The outside kept, a tab bent 52.4 degrees over 5.5 given 25.9 degrees
+// over 7.26: its strip (5.746 across) narrows by 2.660, and a slot of the
+// root across the near line holds the strip's middle, so the narrowing is
+// made in the clear band nearest to it. The band chosen ran to 0.016 of
+// the strip's far edge, a sliver no cut tells from that edge, and the debug
+// host stopped on the fold result check. The band keeps clear of the
+// strip's own edges as of any other: the flat is the loaded one plus the
+// narrowing over the tab's width, 8321.555 - 2.660 x 33.459.
+TEST_F(SheetPartsTest, AStripNarrowedBesideARootSlotKeepsClearOfItsFarEdge) {
+    const std::string text = DataFile("tab_over_a_slot_narrowed_by_its_far_edge.3d");
+    ASSERT_FALSE(text.empty());
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    const double loaded = FlatArea(part.FlatDb());
+    const int lines = ExpectBendLinesMated(part.FlatDb());
+    const double t = 3, w = 33.458656805608044, A0 = 0.9149124206184361, R0 = 5.5, k0 = 0.26;
+    const double A = 25.92751752341352 * kPi / 180, R = 7.26, k = 0.45;
+    const double shift = A * (R + k * t) - A0 * (R0 + k0 * t) - 2 * std::tan(A / 2) * (R - R0);
+    const double expected = loaded + w * shift;
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    ExpectExportedArea(&part, expected);
+}
+
+// The outside kept, a tab by a hole near its end given a radius of 6: its
+// strip would narrow past nothing and is laid anew, and the parent's edge
+// under the new near line is opened by the hole: refused by that name
+// before anything changes, the part as it was. The debug host stopped on
+// the fold result check (twice the material).
+TEST_F(SheetPartsTest, ATabByAHoleNearItsEndLaidAnewIsRefusedByName) {
+    for (double k : {0.47, 0.4}) {
+        SCOPED_TRACE("factor " + std::to_string(k));
+        const std::string text = DataFile("tab_by_a_hole_near_its_end.3d");
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = 17835.858674518;
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, k, 1, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
+}
+
 // Edits whose new near line runs into the parent across a hole of the
 // parent already opened onto its edge under the strip: the band the strip
 // takes holds the hole's part, so the parent's edge is crossed again and
