@@ -2262,6 +2262,29 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
     }
 }
 
+// The outside kept, a tab by a hole near its end given a radius of 6: its
+// strip would narrow past nothing and is laid anew, and the parent's edge
+// under the new near line is opened by the hole: refused by that name
+// before anything changes, the part as it was.
+TEST_F(SheetPartsTest, ATabByAHoleNearItsEndLaidAnewIsRefusedByName) {
+    for (double k : {0.47, 0.4}) {
+        SCOPED_TRACE("factor " + std::to_string(k));
+        const std::string text = DataFile("tab_by_a_hole_near_its_end.3d");
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = 17835.858674518;
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, k, 1, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
+}
+
 // Edits whose new near line runs into the parent across a hole of the
 // parent already opened onto its edge under the strip: the band the strip
 // takes holds the hole's part, so the parent's edge is crossed again and
