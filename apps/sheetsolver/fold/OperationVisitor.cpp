@@ -68,6 +68,37 @@ bool AlongSpan(const fold_detail::Piece& strip, const Point2d& o, const Vector2d
     return *hi - *lo > Tol();
 }
 
+// The band of its parent a bend's zone takes, as drawn: over the strip's
+// span along its near line from o in direction d, from the line a setback
+// deep towards the far line (u). Its four corners.
+std::vector<Point2d> ZoneBand(const Point2d& o, const Vector2d& d, const Vector2d& u, double lo, double hi,
+                              double setback) {
+    return {o + d * lo, o + d * hi, o + d * hi + u * setback, o + d * lo + u * setback};
+}
+
+// Whether two convex polygons overlap by more than the tolerance across
+// every direction that could part them.
+bool BandsOverlap(const std::vector<Point2d>& p, const std::vector<Point2d>& q) {
+    const double tol = Tol();
+    for (const std::vector<Point2d>* side : {&p, &q})
+        for (std::size_t i = 0; i < side->size(); ++i) {
+            const Vector2d e((*side)[(i + 1) % side->size()] - (*side)[i]);
+            if (e.Length() <= tol) continue;
+            const Vector2d n = UnitOf(e).Perpendicular();
+            double plo = 1e300, phi = -1e300, qlo = 1e300, qhi = -1e300;
+            for (const Point2d& r : p) {
+                plo = std::min(plo, Across(r, (*side)[i], n));
+                phi = std::max(phi, Across(r, (*side)[i], n));
+            }
+            for (const Point2d& r : q) {
+                qlo = std::min(qlo, Across(r, (*side)[i], n));
+                qhi = std::max(qhi, Across(r, (*side)[i], n));
+            }
+            if (std::min(phi, qhi) - std::max(plo, qlo) <= tol) return false;
+        }
+    return true;
+}
+
 // How far beside and beyond the near line the parent's material is looked
 // for: well inside the narrowest relief slot a shop cuts.
 double NotchDepth() { return 20 * Tol(); }
@@ -1962,6 +1993,41 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     return true;
 }
 
+// Another bend of P whose zone takes material of P that a zone drawn as
+// band takes too (two tabs on converging edges, a bend given a larger
+// radius): its record, 0 where none. Each zone is its strip's span over its
+// near line, as deep as its outside setback.
+std::int32_t ZoneMetBy(ModelDb* flat, std::int32_t P, std::int32_t B, const std::vector<Point2d>& band, double T) {
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        if (id == B) continue;
+        double R = 0, A = 0, NA = 0;
+        Point2d o(0, 0);
+        Vector2d x(1, 0);
+        std::int32_t child = 0;
+        {
+            FlangeHandle h(flat, id);
+            if (h.Id() <= 0 || h.Buffer().Type() != kBendType || static_cast<std::int32_t>(h.Buffer().Parent()) != P)
+                continue;
+            h.Buffer().GetBendValues(&R, &A, &NA);
+            h.GetFrame2d(nullptr, nullptr, &o, &x);
+            child = static_cast<std::int32_t>(h.Buffer().Child());
+        }
+        if (child) {
+            FlangeHandle k(flat, child);
+            if (k.Id() > 0) A = k.Buffer().Angle();
+        }
+        fold_detail::Piece strip;
+        if (!fold_detail::ReadPiece(flat, id, &strip)) continue;
+        Vector2d d = UnitOf(x);
+        if (A <= 0) d = d * -1.0;
+        double lo = 0, hi = 0;
+        if (!AlongSpan(strip, o, d, &lo, &hi)) continue;
+        const double setback = Bend(A, R, A <= 0 ? 1 : 0, NA).OutsideSetback(T);
+        if (setback > Tol() && BandsOverlap(band, ZoneBand(o, d, d.Perpendicular(), lo, hi, setback))) return id;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -3444,6 +3510,18 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             E1 = O - U * delta;
         }
         const Point2d E2 = E1 + U * BAn;
+        // The near line moved into P: the zone the bend takes of P grows,
+        // and may reach material another bend's zone takes.
+        fold_detail::Piece strip;
+        double lo = 0, hi = 0;
+        if (Across(E1, O, U) < -Tol() && fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &lo, &hi)) {
+            const double setback = Bend(A, R, kind, NA).OutsideSetback(T);
+            if (ZoneMetBy(flat, P, B, ZoneBand(E1, D, U, lo, hi, setback), T)) {
+                failure_ = "the bend's new zone would take material of the flange it hangs on that the zone of another "
+                           "of its bends takes";
+                return done(3);
+            }
+        }
         const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
         if (code != 0) return done(code);
         PlaceFrames(E1, E2, nullptr, nullptr);

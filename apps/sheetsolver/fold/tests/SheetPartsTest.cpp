@@ -1949,6 +1949,49 @@ void TabCoordinates(const FlangeDef& f, Pt q, double* depth, double* along) {
     *depth = -f.v2.x * dy + f.v2.y * dx;
 }
 
+// The band of the root a tab's bend takes: its edge on the bend line, as
+// deep into the root as the setback, run counterclockwise.
+std::vector<Pt> BendBandOf(const FlangeDef& f, double setback) {
+    auto at = [&](double along, double depth) {
+        return Pt{f.p2.x - f.v2.x * along + f.v2.y * depth, f.p2.y - f.v2.y * along - f.v2.x * depth};
+    };
+    std::vector<Pt> band = {at(0, 0), at(f.width, 0), at(f.width, setback), at(0, setback)};
+    double a = 0;
+    for (std::size_t i = 0; i < band.size(); ++i) {
+        const Pt u = band[i], v = band[(i + 1) % band.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    if (a < 0) std::reverse(band.begin(), band.end());
+    return band;
+}
+
+// The area two convex counterclockwise polygons share: the one clipped by
+// each edge of the other in turn.
+double SharedArea(const std::vector<Pt>& p, const std::vector<Pt>& q) {
+    std::vector<Pt> out = p;
+    for (std::size_t i = 0; i < q.size() && !out.empty(); ++i) {
+        const Pt a = q[i], b = q[(i + 1) % q.size()];
+        auto side = [&](Pt x) { return (b.x - a.x) * (x.y - a.y) - (b.y - a.y) * (x.x - a.x); };
+        std::vector<Pt> in = std::move(out);
+        out.clear();
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            const Pt u = in[k], v = in[(k + 1) % in.size()];
+            const double su = side(u), sv = side(v);
+            if (su >= 0) out.push_back(u);
+            if ((su >= 0) != (sv >= 0)) {
+                const double r = su / (su - sv);
+                out.push_back({u.x + (v.x - u.x) * r, u.y + (v.y - u.y) * r});
+            }
+        }
+    }
+    double a = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Pt u = out[i], v = out[(i + 1) % out.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return std::fabs(a) / 2;
+}
+
 }  // namespace
 
 // Generated convex polygon roots, turned at random, with tabs of either
@@ -2018,6 +2061,36 @@ TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
         if (!CheckCase(i, p)) return;
         PartDef changed = p;
         changed.flanges[1].radius = R;
+        // The larger radius's bend zone reaching into another tab's (tabs on
+        // two edges converging on the root's far side): no flat exists, and
+        // the edit is refused with the part left as it was. The bend is the
+        // one a hundredth more radius in the text moves.
+        bool meets = false;
+        for (std::size_t k = 2; k < p.flanges.size(); ++k) {
+            const FlangeDef& o = p.flanges[k];
+            if (o.parent != p.flanges[0].id) continue;
+            const double Ao = std::fabs(o.angle);
+            const double So = (o.radius + t) * (Ao <= kPi / 2 ? std::tan(Ao / 2) : 1.0);
+            meets = meets || SharedArea(BendBandOf(tab, Dn), BendBandOf(o, So)) > 1e-6;
+        }
+        if (meets) {
+            PartDef nudged = p;
+            nudged.flanges[1].radius += 0.01;
+            PartModel part(nullptr, nullptr), moved(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(moved, Text(nudged)), 0) << Text(nudged);
+            const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *moved.ModelDb());
+            ASSERT_NE(bend, 0);
+            const double before = FlatArea(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            EXPECT_NE(op.ModifyBend(bend, R, 1, A, tab.k, 1, 0, 0, 0, 0), 0) << Text(p);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), before, 1e-9 * before) << Text(p);
+            if (HasFailure()) {
+                std::printf("fails at case %d: %s\n", i, p.what.c_str());
+                return;
+            }
+            continue;
+        }
         PartModel part(nullptr, nullptr), made(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
         ASSERT_EQ(foldtest::LoadPartText(made, Text(changed)), 0) << Text(changed);
@@ -3185,11 +3258,10 @@ TEST_F(SheetPartsTest, TwoWideFlangesOnOppositeEdgesBothTakeANewRadius) {
 // A root hole beside a tab, 5 from its side, across the line the tab's
 // near line runs on through the root (9.15 to 11.35 deep, setback 10):
 // the tab's notch does not reach it, and the part loads to the flat of its
-// flanges. Still wrong: refused as "a bend line misses the flange it lies
-// on" (found by the polygon-root edits' text with the new radius). The
-// area: the root's shoelace area less the hole, the tab's width times
+// flanges. It was refused as "a bend line misses the flange it lies on".
+// The area: the root's shoelace area less the hole, the tab's width times
 // (allowance pi/2 (7 + 0.34 x 3) less two setbacks of 10) and its 20.
-TEST_F(SheetPartsTest, DISABLED_ARootHoleBesideATabAcrossItsNearLinesRunLoads) {
+TEST_F(SheetPartsTest, ARootHoleBesideATabAcrossItsNearLinesRunLoads) {
     const std::string part = R"(Part { 1
   3
   0 0 0  0 0 1  1 0 0
@@ -3233,6 +3305,104 @@ TEST_F(SheetPartsTest, DISABLED_ARootHoleBesideATabAcrossItsNearLinesRunLoads) {
     ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
     EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
     EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+}
+
+// Two tabs on converging edges of a hexagon root, a hole under the first
+// one (9.3 to 11.45 deep). Given inside radius 7 with the outside kept the
+// first tab's bend zone (setback 10) runs across the hole, clear of the
+// second tab's zone (setback 7.5): the part of that radius. Given 7.75
+// (setback 10.75) the two zones would share 0.035 mm2 of the root (a
+// shapely clip of the two bands), a part that has no flat: its text is
+// refused by name, and so is the edit, the part left as it was. The edit
+// was made, its flat 20.2 mm2 short of the part as loaded. The area: the
+// root's shoelace area less the hole; each tab its own area and its width
+// times (allowance less two setbacks).
+TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesAnotherBendsZoneIsRefused) {
+    auto part = [](double R) {
+        return std::string(R"(Part { 1
+  3
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 63.89908928799543 14.14581006742997 -2.325396622498296 4.3681017652372134 }
+        Line2d { 61.573692665497134 18.513911832667183 -25.60993684407115 18.030131006050922 }
+        Line2d { 35.963755821425984 36.544042838718106 -6.3981996874252403 1.8799012313925232 }
+        Line2d { 29.565556134000744 38.423944070110629 -84.569516921389209 -19.224317834965223 }
+        Line2d { -55.003960787388472 19.199626235145406 -7.2524152790406049 -9.503313081118268 }
+        Line2d { -62.256376066429077 9.6963131540271377 126.15546535442451 4.4494969134028324 }
+      }
+      Loop2d { 1 0
+        Arc2d { -0.81305785230542815 20.881986588560309 1.0764977470758095 0 -6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    3.9601562946581126 32.603332072758761 0.97512295453216546 0.22166466462758591
+    1
+    Bend { -1.5707963267948966 0 )" + Num(R) + R"( 1 0.34999999999999998 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 14.505357594681474 }
+        Line2d { 30 14.505357594681474 -30 0 }
+        Line2d { 0 14.505357594681474 0 -14.505357594681474 }
+      }
+    }
+  }
+  Flange { 3 1
+    0 0 0 -1
+    -7.0164738629521821 11.644621724413021 -0.99937859502170323 -0.035248032745764608
+    1
+    Bend { 1.5707963267948966 0 4.5 1 0.34999999999999998 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 27 0 }
+        Line2d { 27 0 0 25.667437180134108 }
+        Line2d { 27 25.667437180134108 -27 0 }
+        Line2d { 0 25.667437180134108 0 -25.667437180134108 }
+      }
+    }
+  }
+})");
+    };
+    const double t = 3, k = 0.35, w2 = 14.505357594681474, w3 = 25.667437180134108, r = 1.0764977470758095;
+    auto area = [&](double R) {
+        return 2020.293202796061 - kPi * r * r + 30 * w2 + w2 * (kPi / 2 * (R + k * t) - 2 * (R + t)) + 27 * w3 +
+               w3 * (kPi / 2 * (4.5 + k * t) - 2 * (4.5 + t));
+    };
+    {
+        PartModel refused(nullptr, nullptr);
+        EXPECT_EQ(foldtest::LoadPartText(refused, part(7.75)), -3);
+    }
+    PartModel nudged(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(nudged, part(4.75)), 0);
+    for (double R : {7.0, 7.75}) {
+        SCOPED_TRACE("inside radius " + Num(R));
+        PartModel model(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(model, part(4.5)), 0);
+        const double loaded = FlatArea(model.FlatDb());
+        EXPECT_NEAR(loaded, area(4.5), 1e-6 * loaded);
+        const std::int32_t bend = ChangedBendRecord(*model.ModelDb(), *nudged.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&model, nullptr);
+        const int code = op.ModifyBend(bend, R, 1, kPi / 2, k, 1, 0, 0, 0, 0);
+        if (R < 7.5) {
+            ASSERT_EQ(code, 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(model.FlatDb()), area(R), 1e-6 * loaded);
+            EXPECT_EQ(FlatFault(model.FlatDb(), area(R)), "");
+            ExpectBendLinesMated(model.FlatDb());
+        } else {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(op.Failure().find("another of its bends"), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(model.FlatDb()), loaded, 1e-9 * loaded);
+        }
+    }
 }
 
 // A tab 7.39 wide without relief slots over a root hole (radius 4.37)
@@ -3319,10 +3489,10 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAndATabsSideIsRefusedByName) {
 // A tab with relief slots over a round root hole across its near line
 // (the near-line family's case 221 of FOLD_PARTS_SEED=1694): loaded,
 // edited with its own values, saved and reloaded, the flat keeps the area
-// of its flanges less the hole. Still wrong: the load and the edit are
-// right, the reload 0.011 mm2 short (and the refolded model, reloaded by
-// host unfold, 0.036 mm2 over): the hole's part comes back as chords.
-TEST_F(SheetPartsTest, DISABLED_ANearLineHoleBesideReliefSlotsKeepsItsAreaThroughAReload) {
+// of its flanges less the hole. The reload was 0.011 mm2 short (and the
+// refolded model, reloaded by host unfold, 0.036 mm2 over): the hole's
+// part came back as chords.
+TEST_F(SheetPartsTest, ANearLineHoleBesideReliefSlotsKeepsItsAreaThroughAReload) {
     const std::string part = R"(Part { 1
   2
   0 0 0  0 0 1  1 0 0
