@@ -362,19 +362,21 @@ bool CornerBesideSpan(const fold_detail::Piece& p, const fold_detail::CutLine& l
     return false;
 }
 
-// Whether a sub-figure of the piece lies wholly beyond the line and beside
-// the span lo..hi, off either end: the sliver of a corner the piece kept
-// beside a strip's end (a pattern folded from its own flat).
-bool CornerKeptBeside(const fold_detail::Piece& p, const fold_detail::CutLine& line, double lo, double hi) {
+// Whether a sub-figure of the piece lies wholly beyond the line through o
+// along d (on the side u points to) and beside the span lo..hi along d, off
+// either end: the sliver of a corner the piece kept beside a strip's end
+// (a pattern folded from its own flat).
+bool CornerKeptBeside(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
+                      double hi) {
     const double tol = Tol();
     for (const fold_detail::Sub& s : p.subs) {
         if (s.outline.empty()) continue;
         bool beyond = true, below = true, above = true;
         for (const fold_detail::Edge& e : s.outline)
             for (const Point2d& q : {e.S(), e.E()}) {
-                beyond = beyond && line.Side(q) > -tol;
-                below = below && line.Abscissa(q) < lo + tol;
-                above = above && line.Abscissa(q) > hi - tol;
+                beyond = beyond && Across(q, o, u) > -tol;
+                below = below && Across(q, o, d) < lo + tol;
+                above = above && Across(q, o, d) > hi - tol;
             }
         if (beyond && (below || above)) return true;
     }
@@ -2367,7 +2369,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             return finished;
         }
-        if (!holds(mid) && (RunsOnBeside(pieceP, near) || CornerKeptBeside(pieceP, near, lo, hi))) {
+        if (!holds(mid) && (RunsOnBeside(pieceP, near) || CornerKeptBeside(pieceP, *E1, D, U, lo, hi))) {
             // P already ends on the near line where the strip meets it (a
             // pattern folded from its own flat): only its run-on beside the
             // strip, or a corner's sliver there, lies beyond the line, and
@@ -2668,7 +2670,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
             const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
             if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
-                const bool corner = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d));
+                // So is a strip past P at both ends beside corners whose
+                // slivers P kept.
+                const bool corner = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d)) ||
+                                    CornerKeptBeside(p, O, D, U, a0, a1);
                 // A strip wider than the edge it hangs on: its parts past
                 // the edge (its wings) take the new near line as a free edge
                 // of their own, reshaped after the cuts. One turned over

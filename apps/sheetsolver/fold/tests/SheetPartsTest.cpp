@@ -3089,7 +3089,8 @@ TEST_F(SheetPartsTest, ATabBesideSharpCornersLeavesItsParentTheCornersSlivers) {
 // times the setback past the gap) the root keeps the corner's sliver beside
 // the tab and cannot give the zone's part outside it, (cD - g)^2 / 2c; a
 // corner that does not reach the zone is a plain run-on. A right angle with
-// no gap leaves nothing beside that end.
+// no gap leaves nothing beside that end. Modify Bend keeps such a tab's
+// values, as it does beside one sharp corner.
 TEST_F(SheetPartsTest, TabsEndingBesideSharpCornersAtEitherEndKeepTheSlivers) {
     struct Case {
         double left, gapLeft, right, gapRight, degrees, radius;
@@ -3112,7 +3113,21 @@ TEST_F(SheetPartsTest, TabsEndingBesideSharpCornersAtEitherEndKeepTheSlivers) {
         double missing = 0;
         for (const auto& [cot, gap] : {std::pair{cl, c.gapLeft}, std::pair{cr, c.gapRight}})
             if (cot * D > gap) missing += (cot * D - gap) * (cot * D - gap) / (2 * cot);
-        CheckLoad(p, ExpectedArea(p) + missing, true);
+        const double expected = ExpectedArea(p) + missing;
+        CheckLoad(p, expected, true);
+        // Modify Bend keeps a corner tab's values, by name, the flat as it
+        // was.
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+        OperationVisitor op(&part, nullptr);
+        if (missing > 0) {
+            EXPECT_EQ(op.ModifyBend(2, c.radius + 1, angle <= 0 ? 1 : 0, A, k, 0, 0, 0, 0, 0), 3) << p.what;
+            EXPECT_NE(op.Failure().find("a corner of the flange the bend's strip hangs on cuts across the strip"),
+                      std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << p.what;
+        }
         if (HasFailure()) return;
     }
 }
