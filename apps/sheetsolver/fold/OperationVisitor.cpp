@@ -373,6 +373,68 @@ bool RunsOnBeside(const fold_detail::Piece& p, const fold_detail::CutLine& line)
     return !reverse.Empty() && fold_detail::PieceArea(reverse) > Tol() * Tol();
 }
 
+// Whether the piece's outline, beyond the line, leaves a corner of its own
+// beside an end of the span lo..hi where it holds nothing just beyond the
+// line inside the span (the corner's edge cuts across the band there, the
+// corner narrower than a right angle), no deeper than the piece runs on
+// beyond the line at the span's middle: the sliver of the corner beside
+// the strip's end.
+bool CornerBesideSpan(const fold_detail::Piece& p, const fold_detail::CutLine& line, double lo, double hi) {
+    const double tol = Tol(), d = NotchDepth();
+    const Vector2d n = line.normal();
+    auto at = [&](double a, double b) { return line.origin + line.dir * a + n * b; };
+    // The depths beyond the line where the line across it at a meets the
+    // piece's loops, with the line itself first.
+    auto depths = [&](double a) {
+        std::vector<double> out{0.0};
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(p, fold_detail::CutLine{at(a, 0), n})) {
+            const double b = line.Side(c.point);
+            if (b > tol) out.push_back(b);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const double mid = (lo + hi) / 2;
+    if (!OutlineHolds(p, at(mid, d))) return false;
+    double depth = 0;
+    for (double b : depths(mid))
+        if (b > tol && !OutlineHolds(p, at(mid, b + d))) {
+            depth = b;
+            break;
+        }
+    if (depth <= 2 * d) return false;
+    for (const auto& [end, beside] : {std::pair{lo + d, lo - d}, std::pair{hi - d, hi + d}}) {
+        if (OutlineHolds(p, at(end, d)) || OutlineHolds(p, at(beside, d))) continue;
+        const std::vector<double> bs = depths(beside);
+        for (std::size_t i = 0; i + 1 < bs.size() && bs[i] < depth - tol; ++i) {
+            const double b = (bs[i] + std::min(bs[i + 1], depth)) / 2;
+            if (b > d && OutlineHolds(p, at(beside, b))) return true;
+        }
+    }
+    return false;
+}
+
+// Whether a sub-figure of the piece lies wholly beyond the line through o
+// along d (on the side u points to) and beside the span lo..hi along d, off
+// either end: the sliver of a corner the piece kept beside a strip's end
+// (a pattern folded from its own flat).
+bool CornerKeptBeside(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
+                      double hi) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : p.subs) {
+        if (s.outline.empty()) continue;
+        bool beyond = true, below = true, above = true;
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E()}) {
+                beyond = beyond && Across(q, o, u) > -tol;
+                below = below && Across(q, o, d) < lo + tol;
+                above = above && Across(q, o, d) > hi - tol;
+            }
+        if (beyond && (below || above)) return true;
+    }
+    return false;
+}
+
 // P's edge on the near line where the strip meets it partnered with the
 // strip's near bend line, when neither has a partner yet.
 void MateNearLine(ModelDb* flat, const fold_detail::Piece& p, const fold_detail::Piece& strip,
@@ -2407,14 +2469,35 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             fold_detail::DropFlange(flat, N2);
             return kOpenedHoleAcrossNearLine;
         }
-        if (!holds(mid) && RunsOnBeside(pieceP, near)) {
+        if (!holds(mid) && (RunsOnBeside(pieceP, near) || CornerKeptBeside(pieceP, *E1, D, U, lo, hi))) {
             // P already ends on the near line where the strip meets it (a
             // pattern folded from its own flat): only its run-on beside the
-            // strip lies beyond the line, and that is P's own material.
+            // strip, or a corner's sliver there, lies beyond the line, and
+            // that is P's own material.
             MateNearLine(flat, pieceP, pieceB, near, lo, hi);
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
             return FinishStrip(&ws, P, B, K, L1, L2, false);
+        }
+        // A corner of P narrower than a right angle beside an end of the
+        // strip where it holds nothing near the line on either side (its
+        // edge cuts across the band there), and nothing beside the strip
+        // near the line at the other end: P keeps the corner's sliver beside
+        // the band, which a cut along the near line would hand the strip.
+        // The notch cut out of P's outline in one step.
+        if (!((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d))) &&
+            CornerBesideSpan(pieceP, near, lo, hi)) {
+            fold_detail::Piece holding = pieceB, notched;
+            if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
+                fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
+                (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||
+                 fold_detail::WritePiece(flat, B, &holding, 0)) &&
+                fold_detail::WritePiece(flat, P, &notched, 0)) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
         }
         // P holds material under the strip at one of its ends (at both
         // unless a corner of P cuts across the band beside the other) and
@@ -2687,7 +2770,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
             const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
             if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
-                const bool corner = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d));
+                // So is a strip past P at both ends beside corners whose
+                // slivers P kept.
+                const bool corner = (pastLo && besideP(a1 + d)) || (pastHi && besideP(a0 - d)) ||
+                                    CornerKeptBeside(p, O, D, U, a0, a1);
                 // A strip wider than the edge it hangs on: its parts past
                 // the edge (its wings) take the new near line as a free edge
                 // of their own, reshaped after the cuts. One turned over

@@ -3132,12 +3132,11 @@ TEST_F(SheetPartsTest, RootHolesBesideATabStayEachInItsPlace) {
 // A tab ending 0.21 from a 45 degree corner of its parent (and 1.48 from a
 // 47 degree one at its other end): the parent keeps the slivers of its
 // corners beside the tab's ends, within the bend zone's depth, as it keeps
-// any material beside a tab. Still wrong: the slivers go with the notch,
-// the flat 1.207 mm2 short (and 17.4 mm2 for a 25 degree corner 0.11 from
-// a tab). The area: the root's shoelace area less the part of the tab's
+// any material beside a tab; they went with the strip, the flat 1.207 mm2
+// short. The area: the root's shoelace area less the part of the tab's
 // setback band (113.496 x 4.064) inside the root, the strip (width times
 // allowance) and the tab less its setback, from shapely.
-TEST_F(SheetPartsTest, DISABLED_ATabBesideSharpCornersLeavesItsParentTheCornersSlivers) {
+TEST_F(SheetPartsTest, ATabBesideSharpCornersLeavesItsParentTheCornersSlivers) {
     const std::string part = R"(Part { 1
   1.0
   0 0 0  0 0 1  1 0 0
@@ -3178,6 +3177,55 @@ TEST_F(SheetPartsTest, DISABLED_ATabBesideSharpCornersLeavesItsParentTheCornersS
     EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
     EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
     ExpectExportedArea(&model, expected);
+}
+
+// A tab along the whole bottom edge of a 180 x 25 root but for a gap at
+// each end, next to corners of 20 to 90 degrees, either end, both bend
+// signs: where a corner's edge cuts across the bend zone (its cotangent
+// times the setback past the gap) the root keeps the corner's sliver beside
+// the tab and cannot give the zone's part outside it, (cD - g)^2 / 2c; a
+// corner that does not reach the zone is a plain run-on. A right angle with
+// no gap leaves nothing beside that end. Modify Bend keeps such a tab's
+// values, as it does beside one sharp corner.
+TEST_F(SheetPartsTest, TabsEndingBesideSharpCornersAtEitherEndKeepTheSlivers) {
+    struct Case {
+        double left, gapLeft, right, gapRight, degrees, radius;
+    } cases[] = {{20, 0.5, 90, 0, 90, 2},   {90, 0, 20, 0.5, -90, 2},  {25, 5, 90, 0, -60, 4},
+                 {90, 0, 35, 2, 90, 3},     {45, 1, 60, 0.5, -90, 2},  {70, 0.5, 50, 2, 120, 2},
+                 {80, 0.5, 80, 0.5, -90, 4}, {30, 3, 75, 1, 45, 6},    {60, 4, 40, 0.5, -45, 3},
+                 {50, 1, 90, 40, 90, 2}};
+    for (const Case& c : cases) {
+        const double t = 1, W = 180, H = 25, k = 0.44;
+        const double cl = 1 / std::tan(c.left * kPi / 180), cr = 1 / std::tan(c.right * kPi / 180);
+        const double angle = c.degrees * kPi / 180, A = std::fabs(angle);
+        const double D = (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root({{0, 0}, {W, 0}, {W - H * cr, H}, {H * cl, H}}));
+        p.flanges.push_back(
+            OnRootEdge(2, 3, W, H, c.gapLeft, W - c.gapLeft - c.gapRight, 20, angle, c.radius, k));
+        p.what = "corners " + Num(c.left) + " and " + Num(c.right) + " degrees, gaps " + Num(c.gapLeft) + " and " +
+                 Num(c.gapRight) + ", bent " + Num(c.degrees) + " on radius " + Num(c.radius);
+        double missing = 0;
+        for (const auto& [cot, gap] : {std::pair{cl, c.gapLeft}, std::pair{cr, c.gapRight}})
+            if (cot * D > gap) missing += (cot * D - gap) * (cot * D - gap) / (2 * cot);
+        const double expected = ExpectedArea(p) + missing;
+        CheckLoad(p, expected, true);
+        // Modify Bend keeps a corner tab's values, by name, the flat as it
+        // was.
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+        OperationVisitor op(&part, nullptr);
+        if (missing > 0) {
+            EXPECT_EQ(op.ModifyBend(2, c.radius + 1, angle <= 0 ? 1 : 0, A, k, 0, 0, 0, 0, 0), 3) << p.what;
+            EXPECT_NE(op.Failure().find("a corner of the flange the bend's strip hangs on cuts across the strip"),
+                      std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << p.what;
+        }
+        if (HasFailure()) return;
+    }
 }
 
 // Two flanges wider than their edges on opposite edges of a 157 x 42
