@@ -3436,12 +3436,12 @@ TEST_F(SheetPartsTest, AShallowCapOfARootHoleAcrossTheNearLineWhereverItsCircleS
 }
 
 // The outside kept, a tab bent 30 degrees over an inside radius of 3 given
-// 105 degrees: the text's rule moves each bend line by tan(A/2) times the
-// change of the radius, and the radius 0.5 leaves a setback of
-// 5 tan(15) + tan(52.5) (2.5 - 5) = -1.918, the lines past the outer faces
-// of both flanges, where neither has material to give the strip. It is
-// refused by that name, the part as it was; the radius 2.5 leaves 0.688
-// and is the flat of those numbers. The refused edit was reported done
+// 105 degrees: past a right angle each bend line moves by the change of
+// the radius, and the radius 0.5 leaves a setback of
+// 5 tan(15) + (0.5 - 3) = -1.160, the lines past the outer faces of both
+// flanges, where neither has material to give the strip. It is refused by
+// that name, the part as it was; the radius 2.5 leaves 0.840 and is the
+// flat of those numbers. The refused edit was reported done
 // with a flat the size of neither.
 TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
     const double t = 2, A0 = kPi / 6, R0 = 3, k = 0.44, w = 40, An = 105 * kPi / 180;
@@ -3458,7 +3458,8 @@ TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
         ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         const int lines = ExpectBendLinesMated(part.FlatDb());
-        const double tauNew = tauOld + std::tan(An / 2) * (R - R0), baNew = An * (R + k * t);
+        // Past a right angle the setback moves with the radius.
+        const double tauNew = tauOld + (R - R0), baNew = An * (R + k * t);
         OperationVisitor op(&part, nullptr);
         const int code = op.ModifyBend(2, R, 1, An, k, 1, 0, 0, 0, 0);
         const double expected = tauNew < 0 ? loaded : loaded + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
@@ -3468,6 +3469,46 @@ TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
         } else {
             EXPECT_EQ(code, 0) << op.Failure();
         }
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, expected);
+    }
+}
+
+// The outside kept, a tab bent past a right angle given a new inside
+// radius: beyond a right angle the outside setback is the outside radius,
+// so keeping the flanges where they are moves each bend line by the change
+// of the radius, and the flat is that of the part drawn with the new
+// radius. The bend lines were moved by tan(A/2) times that change, as if
+// the setback ran on to the crossing of the outer faces: 144.4 degrees
+// from 2.25 to 2.67 gave a flat 1.78 too short per mm of the tab's width,
+// reported as a success.
+TEST_F(SheetPartsTest, AKeptOutsidePastARightAngleMovesTheLinesByTheRadiusChange) {
+    struct Case {
+        double degrees, r0, r, k;
+    } cases[] = {
+        {144.43236509485467, 2.25, 2.67, 0.41}, {-144.43236509485467, 2.25, 2.67, 0.41},
+        {120, 3, 1.5, 0.44},  {-120, 3, 1.5, 0.3},  {100, 1, 4, 0.5},
+        {90, 2, 3, 0.44},     {60, 2, 3, 0.44},
+    };
+    for (const Case& c : cases) {
+        const double t = 2, w = 40;
+        PartDef before;
+        before.t = t;
+        before.flanges.push_back(Root(Rect(100, 60)));
+        before.flanges.push_back(OnRootEdge(2, 3, 100, 60, 30, w, 20, c.degrees * kPi / 180, c.r0, c.k));
+        before.what = "a plate with a tab bent " + std::to_string(c.degrees) + " degrees";
+        SCOPED_TRACE(before.what + " given inside radius " + std::to_string(c.r));
+        PartDef after = before;
+        after.flanges[1].radius = c.r;
+        const double expected = ExpectedArea(after);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * expected);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.r, 1, std::fabs(c.degrees) * kPi / 180, c.k, 1, 0, 0, 0, 0), 0) << op.Failure();
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
