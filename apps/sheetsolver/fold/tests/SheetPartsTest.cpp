@@ -2167,7 +2167,9 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
 // edge hanging past the tab, so the edit is refused by name and the part
 // stays as it was, alone or with the plate's other bend (reshaped first or
 // after it). A smaller radius keeps the band in the stub and gives the flat
-// of the kept outside: each setback grows by tan(A/2)(R - R0).
+// of the kept outside: past a right angle each setback is the outside
+// radius, so it grows by R - R0 (1.49 moves the far line 1.49 into the
+// tab's 2 of stub; taken as tan(A/2)(R - R0) it was 3.43 and refused).
 TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
     const double t = 1.5, A = 150 * kPi / 180, k = 0.32, W = 100, H = 80;
     const double w = 40, stub = 3.5, l = 40;
@@ -2193,18 +2195,19 @@ TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
             ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             const int lines = ExpectBendLinesMated(part.FlatDb());
             OperationVisitor op(&part, nullptr);
-            // tan(66.5 degrees) 1.49 = 3.43 past the old line, 2 of stub.
-            EXPECT_EQ(op.ModifyBend(bend, 1.49, 1, 133 * kPi / 180, 0.38, 1, others, 0, 0, 0), 3);
+            // The far line moves 2.5 past the old one, 2 of stub.
+            EXPECT_EQ(op.ModifyBend(bend, 2.5, 1, 133 * kPi / 180, 0.38, 1, others, 0, 0, 0), 3);
             EXPECT_NE(op.Failure().find("far line runs past the edge"), std::string::npos) << op.Failure();
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
         }
-    {
+    for (double R : {0.5, 1.49}) {
+        SCOPED_TRACE("inside radius " + std::to_string(R));
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
         const int lines = ExpectBendLinesMated(part.FlatDb());
-        const double An = 133 * kPi / 180, R = 0.5, kn = 0.38;
-        const double tauNew = tauOld + std::tan(An / 2) * R, baNew = An * (R + kn * t);
+        const double An = 133 * kPi / 180, kn = 0.38;
+        const double tauNew = tauOld + R, baNew = An * (R + kn * t);
         const double edited = expected + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(4, R, 1, An, kn, 1, 0, 0, 0, 0), 0) << op.Failure();
