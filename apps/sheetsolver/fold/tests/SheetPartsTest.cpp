@@ -2049,7 +2049,7 @@ TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
 // change of the strip's length must not pull that part apart.
 // The expected areas are those of a flat built from the flanges alone with
 // the new values (the outside kept: the setback grows by tan(A/2) of the
-// change of radius).
+// change of radius up to a right angle, by the change itself beyond it).
 TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
     struct Case {
         const char* what;
@@ -2099,7 +2099,7 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
   }
 }
 )",
-         2, 6.41, 135.4568, 0.35, 1, 22301.206382857, 22498.588234844},
+         2, 6.41, 135.4568, 0.35, 1, 22301.206382857, 22426.432941331},
         // The strip narrows where a hole across the far line reaches over its
         // middle: the hole's part in the strip moves with the tab, the hole
         // stays round.
@@ -2242,9 +2242,9 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
         {"tab_by_a_hole_near_its_end.3d", 2, 0.25, 90, 0.4923, 0, 17835.858674518, 17835.858674518, 0},
         {"tabs_with_holes_across_their_far_lines.3d", 4, 1.25, 90, 0.3223, 0, 11387.623278332, 11387.623278332, 0},
         {"flange_over_a_hole_deep_in_its_strip.3d", 2, 1.59, 128.4540710763689, 0.38, 1, 15693.435720078,
-         15562.946302016, -2},
+         15710.050184714, 0},
         {"flange_with_a_hole_by_an_open_corner.3d", 2, 2.87, 104.53788177774436, 0.44, 1, 34642.822777572,
-         34701.202398673, 0},
+         34810.486704441, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -2341,7 +2341,9 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         const int lines = ExpectBendLinesMated(part.FlatDb());
         const double An = c.degrees * kPi / 180;
-        const double shift = An * (c.R + c.k * t) - A0 * (R0 + k0 * t) - 2 * std::tan(An / 2) * (c.R - R0);
+        // Past a right angle the setback is the outside radius: it moves
+        // with the radius.
+        const double shift = An * (c.R + c.k * t) - A0 * (R0 + k0 * t) - 2 * (c.R - R0);
         const double expected = c.code ? loaded : loaded + c.width * shift;
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.R, 1, An, c.k, 1, 0, 0, 0, 0), c.code) << op.Failure();
