@@ -2090,6 +2090,15 @@ std::int32_t ZoneMetBy(ModelDb* flat, std::int32_t P, std::int32_t B, const std:
     return 0;
 }
 
+// How far a bend's outside setback moves per unit of radius change at the
+// angle a: the setback runs to the crossing of the outer faces up to a
+// right angle, and is held at the outside radius beyond it (as the bend's
+// deduction takes it), so past a right angle it moves with the radius.
+double SetbackPerRadius(double a) {
+    const double m = std::fabs(a);
+    return m <= 1.5707963267948966 ? std::tan(m / 2) : 1.0;
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -3570,7 +3579,7 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         // flanges' outer faces: a radius made smaller as the angle grows can
         // take that below nothing, the lines past the faces' ends, where
         // neither flange has material to give the strip.
-        const double setback = Bend(A0, R0, kind, NA0).OutsideSetback(T) + std::tan(std::fabs(A) / 2) * (R - R0);
+        const double setback = Bend(A0, R0, kind, NA0).OutsideSetback(T) + SetbackPerRadius(A) * (R - R0);
         if (setback < -Tol()) {
             failure_ = "with the outside kept the bend's new values leave it a negative setback (" +
                        std::to_string(setback) + "): its bend lines would lie past the outer faces of the flanges it joins";
@@ -3590,7 +3599,7 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         Point2d E1 = O + U * ((BAo - BAn) / 2);
         double shift = 0.0;
         if (keep) {
-            const double t = std::tan(std::fabs(A) / 2);
+            const double t = SetbackPerRadius(A);
             const double delta = t * R - t * R0;
             shift = (BAn - BAo) - 2 * delta;
             E1 = O - U * delta;

@@ -2122,7 +2122,7 @@ TEST_F(SheetPartsTest, PolygonRootsAndEditsThatMoveTheNearLineAcrossAHole) {
 // change of the strip's length must not pull that part apart.
 // The expected areas are those of a flat built from the flanges alone with
 // the new values (the outside kept: the setback grows by tan(A/2) of the
-// change of radius).
+// change of radius up to a right angle, by the change itself beyond it).
 TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
     struct Case {
         const char* what;
@@ -2172,7 +2172,7 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
   }
 }
 )",
-         2, 6.41, 135.4568, 0.35, 1, 22301.206382857, 22498.588234844},
+         2, 6.41, 135.4568, 0.35, 1, 22301.206382857, 22426.432941331},
         // The strip narrows where a hole across the far line reaches over its
         // middle: the hole's part in the strip moves with the tab, the hole
         // stays round.
@@ -2240,7 +2240,9 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
 // edge hanging past the tab, so the edit is refused by name and the part
 // stays as it was, alone or with the plate's other bend (reshaped first or
 // after it). A smaller radius keeps the band in the stub and gives the flat
-// of the kept outside: each setback grows by tan(A/2)(R - R0).
+// of the kept outside: past a right angle each setback is the outside
+// radius, so it grows by R - R0 (1.49 moves the far line 1.49 into the
+// tab's 2 of stub; taken as tan(A/2)(R - R0) it was 3.43 and refused).
 TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
     const double t = 1.5, A = 150 * kPi / 180, k = 0.32, W = 100, H = 80;
     const double w = 40, stub = 3.5, l = 40;
@@ -2266,18 +2268,19 @@ TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
             ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             const int lines = ExpectBendLinesMated(part.FlatDb());
             OperationVisitor op(&part, nullptr);
-            // tan(66.5 degrees) 1.49 = 3.43 past the old line, 2 of stub.
-            EXPECT_EQ(op.ModifyBend(bend, 1.49, 1, 133 * kPi / 180, 0.38, 1, others, 0, 0, 0), 3);
+            // The far line moves 2.5 past the old one, 2 of stub.
+            EXPECT_EQ(op.ModifyBend(bend, 2.5, 1, 133 * kPi / 180, 0.38, 1, others, 0, 0, 0), 3);
             EXPECT_NE(op.Failure().find("far line runs past the edge"), std::string::npos) << op.Failure();
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
         }
-    {
+    for (double R : {0.5, 1.49}) {
+        SCOPED_TRACE("inside radius " + std::to_string(R));
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
         const int lines = ExpectBendLinesMated(part.FlatDb());
-        const double An = 133 * kPi / 180, R = 0.5, kn = 0.38;
-        const double tauNew = tauOld + std::tan(An / 2) * R, baNew = An * (R + kn * t);
+        const double An = 133 * kPi / 180, kn = 0.38;
+        const double tauNew = tauOld + R, baNew = An * (R + kn * t);
         const double edited = expected + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(4, R, 1, An, kn, 1, 0, 0, 0, 0), 0) << op.Failure();
@@ -2312,9 +2315,9 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
         {"tab_by_a_hole_near_its_end.3d", 2, 0.25, 90, 0.4923, 0, 17835.858674518, 17835.858674518, 0},
         {"tabs_with_holes_across_their_far_lines.3d", 4, 1.25, 90, 0.3223, 0, 11387.623278332, 11387.623278332, 0},
         {"flange_over_a_hole_deep_in_its_strip.3d", 2, 1.59, 128.4540710763689, 0.38, 1, 15693.435720078,
-         15562.946302016, -2},
+         15710.050184714, 0},
         {"flange_with_a_hole_by_an_open_corner.3d", 2, 2.87, 104.53788177774436, 0.44, 1, 34642.822777572,
-         34701.202398673, 0},
+         34810.486704441, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -2434,7 +2437,9 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         const int lines = ExpectBendLinesMated(part.FlatDb());
         const double An = c.degrees * kPi / 180;
-        const double shift = An * (c.R + c.k * t) - A0 * (R0 + k0 * t) - 2 * std::tan(An / 2) * (c.R - R0);
+        // Past a right angle the setback is the outside radius: it moves
+        // with the radius.
+        const double shift = An * (c.R + c.k * t) - A0 * (R0 + k0 * t) - 2 * (c.R - R0);
         const double expected = c.code ? loaded : loaded + c.width * shift;
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.R, 1, An, c.k, 1, 0, 0, 0, 0), c.code) << op.Failure();
@@ -3677,12 +3682,12 @@ TEST_F(SheetPartsTest, AShallowCapOfARootHoleAcrossTheNearLineWhereverItsCircleS
 }
 
 // The outside kept, a tab bent 30 degrees over an inside radius of 3 given
-// 105 degrees: the text's rule moves each bend line by tan(A/2) times the
-// change of the radius, and the radius 0.5 leaves a setback of
-// 5 tan(15) + tan(52.5) (2.5 - 5) = -1.918, the lines past the outer faces
-// of both flanges, where neither has material to give the strip. It is
-// refused by that name, the part as it was; the radius 2.5 leaves 0.688
-// and is the flat of those numbers. The refused edit was reported done
+// 105 degrees: past a right angle each bend line moves by the change of
+// the radius, and the radius 0.5 leaves a setback of
+// 5 tan(15) + (0.5 - 3) = -1.160, the lines past the outer faces of both
+// flanges, where neither has material to give the strip. It is refused by
+// that name, the part as it was; the radius 2.5 leaves 0.840 and is the
+// flat of those numbers. The refused edit was reported done
 // with a flat the size of neither.
 TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
     const double t = 2, A0 = kPi / 6, R0 = 3, k = 0.44, w = 40, An = 105 * kPi / 180;
@@ -3699,7 +3704,8 @@ TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
         ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         const int lines = ExpectBendLinesMated(part.FlatDb());
-        const double tauNew = tauOld + std::tan(An / 2) * (R - R0), baNew = An * (R + k * t);
+        // Past a right angle the setback moves with the radius.
+        const double tauNew = tauOld + (R - R0), baNew = An * (R + k * t);
         OperationVisitor op(&part, nullptr);
         const int code = op.ModifyBend(2, R, 1, An, k, 1, 0, 0, 0, 0);
         const double expected = tauNew < 0 ? loaded : loaded + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
@@ -3709,6 +3715,46 @@ TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
         } else {
             EXPECT_EQ(code, 0) << op.Failure();
         }
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, expected);
+    }
+}
+
+// The outside kept, a tab bent past a right angle given a new inside
+// radius: beyond a right angle the outside setback is the outside radius,
+// so keeping the flanges where they are moves each bend line by the change
+// of the radius, and the flat is that of the part drawn with the new
+// radius. The bend lines were moved by tan(A/2) times that change, as if
+// the setback ran on to the crossing of the outer faces: 144.4 degrees
+// from 2.25 to 2.67 gave a flat 1.78 too short per mm of the tab's width,
+// reported as a success.
+TEST_F(SheetPartsTest, AKeptOutsidePastARightAngleMovesTheLinesByTheRadiusChange) {
+    struct Case {
+        double degrees, r0, r, k;
+    } cases[] = {
+        {144.43236509485467, 2.25, 2.67, 0.41}, {-144.43236509485467, 2.25, 2.67, 0.41},
+        {120, 3, 1.5, 0.44},  {-120, 3, 1.5, 0.3},  {100, 1, 4, 0.5},
+        {90, 2, 3, 0.44},     {60, 2, 3, 0.44},
+    };
+    for (const Case& c : cases) {
+        const double t = 2, w = 40;
+        PartDef before;
+        before.t = t;
+        before.flanges.push_back(Root(Rect(100, 60)));
+        before.flanges.push_back(OnRootEdge(2, 3, 100, 60, 30, w, 20, c.degrees * kPi / 180, c.r0, c.k));
+        before.what = "a plate with a tab bent " + std::to_string(c.degrees) + " degrees";
+        SCOPED_TRACE(before.what + " given inside radius " + std::to_string(c.r));
+        PartDef after = before;
+        after.flanges[1].radius = c.r;
+        const double expected = ExpectedArea(after);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * expected);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.r, 1, std::fabs(c.degrees) * kPi / 180, c.k, 1, 0, 0, 0, 0), 0) << op.Failure();
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
