@@ -2090,15 +2090,6 @@ std::int32_t ZoneMetBy(ModelDb* flat, std::int32_t P, std::int32_t B, const std:
     return 0;
 }
 
-// How far a bend's outside setback moves per unit of radius change at the
-// angle a: the setback runs to the crossing of the outer faces up to a
-// right angle, and is held at the outside radius beyond it (as the bend's
-// deduction takes it), so past a right angle it moves with the radius.
-double SetbackPerRadius(double a) {
-    const double m = std::fabs(a);
-    return m <= 1.5707963267948966 ? std::tan(m / 2) : 1.0;
-}
-
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -3574,18 +3565,6 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         return done(0);
     }
 
-    if (keep) {
-        // The outside kept, the bend lines lie the new setback inside the
-        // flanges' outer faces: a radius made smaller as the angle grows can
-        // take that below nothing, the lines past the faces' ends, where
-        // neither flange has material to give the strip.
-        const double setback = Bend(A0, R0, kind, NA0).OutsideSetback(T) + SetbackPerRadius(A) * (R - R0);
-        if (setback < -Tol()) {
-            failure_ = "with the outside kept the bend's new values leave it a negative setback (" +
-                       std::to_string(setback) + "): its bend lines would lie past the outer faces of the flanges it joins";
-            return done(3);
-        }
-    }
     if (!StripMatedAround(flat, P, B, K)) {
         // A pattern as generated (its flanges run on over the strip, as
         // after a thickness change) is first made one of strips bounded by
@@ -3599,8 +3578,11 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         Point2d E1 = O + U * ((BAo - BAn) / 2);
         double shift = 0.0;
         if (keep) {
-            const double t = SetbackPerRadius(A);
-            const double delta = t * R - t * R0;
+            // The change of the outside setback: the bend lines move by it
+            // inside the outer faces, which stay where they are. Past a right
+            // angle the setback is held at the outside radius, and an angle
+            // change moves it too.
+            const double delta = Bend(A, R, kind, NA).OutsideSetback(T) - Bend(A0, R0, kind, NA0).OutsideSetback(T);
             shift = (BAn - BAo) - 2 * delta;
             E1 = O - U * delta;
         }

@@ -3682,14 +3682,14 @@ TEST_F(SheetPartsTest, AShallowCapOfARootHoleAcrossTheNearLineWhereverItsCircleS
 }
 
 // The outside kept, a tab bent 30 degrees over an inside radius of 3 given
-// 105 degrees: past a right angle each bend line moves by the change of
-// the radius, and the radius 0.5 leaves a setback of
-// 5 tan(15) + (0.5 - 3) = -1.160, the lines past the outer faces of both
-// flanges, where neither has material to give the strip. It is refused by
-// that name, the part as it was; the radius 2.5 leaves 0.840 and is the
-// flat of those numbers. The refused edit was reported done
-// with a flat the size of neither.
-TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
+// 105 degrees and a smaller radius: the flanges' outer faces stay, and each
+// bend line lies the new outside setback inside them, which past a right
+// angle is the outside radius (R + t), so the flat is the plate's with the
+// tab's setback and allowance of the new values. Taken as tan(A/2) times
+// the radius change alone, 5 tan(15) + tan(52.5)(0.5 - 3) = -1.92 put the
+// lines past the outer faces: the edit with radius 0.5 was reported done
+// with a flat the size of neither, then refused for a negative setback.
+TEST_F(SheetPartsTest, AKeptOutsideGivenANewAngleKeepsTheOuterFaces) {
     const double t = 2, A0 = kPi / 6, R0 = 3, k = 0.44, w = 40, An = 105 * kPi / 180;
     PartDef p;
     p.t = t;
@@ -3704,17 +3704,10 @@ TEST_F(SheetPartsTest, AKeptOutsideLeavingANegativeSetbackIsRefusedByName) {
         ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         const int lines = ExpectBendLinesMated(part.FlatDb());
-        // Past a right angle the setback moves with the radius.
-        const double tauNew = tauOld + (R - R0), baNew = An * (R + k * t);
+        const double tauNew = R + t, baNew = An * (R + k * t);
         OperationVisitor op(&part, nullptr);
-        const int code = op.ModifyBend(2, R, 1, An, k, 1, 0, 0, 0, 0);
-        const double expected = tauNew < 0 ? loaded : loaded + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
-        if (tauNew < 0) {
-            EXPECT_EQ(code, 3);
-            EXPECT_NE(op.Failure().find("negative setback"), std::string::npos) << op.Failure();
-        } else {
-            EXPECT_EQ(code, 0) << op.Failure();
-        }
+        ASSERT_EQ(op.ModifyBend(2, R, 1, An, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = loaded + w * ((baNew - 2 * tauNew) - (baOld - 2 * tauOld));
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
