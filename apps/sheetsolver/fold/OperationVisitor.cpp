@@ -1341,6 +1341,127 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
     return fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
+// The loose work records a cut-and-join makes: each dropped when it is
+// released, the rest when the work ends, whatever its outcome.
+class LooseRecords {
+public:
+    explicit LooseRecords(ModelDb* flat) : flat_(flat) {}
+    LooseRecords(const LooseRecords&) = delete;
+    LooseRecords& operator=(const LooseRecords&) = delete;
+    ~LooseRecords() {
+        for (std::int32_t id : made_) fold_detail::DropFlange(flat_, id);
+    }
+    std::int32_t Make(int type) {
+        const std::int32_t id = fold_detail::AppendLooseFlange(flat_, type);
+        made_.push_back(id);
+        return id;
+    }
+    // A record not made here (P itself) is left alone.
+    void Release(std::int32_t id) {
+        const auto at = std::find(made_.begin(), made_.end(), id);
+        if (at == made_.end()) return;
+        made_.erase(at);
+        fold_detail::DropFlange(flat_, id);
+    }
+
+private:
+    ModelDb* flat_;
+    std::vector<std::int32_t> made_;
+};
+
+// P cut across along a strip's side lines: the part beside each side cut
+// and the rest between them, and the bend lines of other strips the cuts
+// split.
+struct SideCuts {
+    std::int32_t rest = 0;
+    std::int32_t lowPart = 0;
+    std::int32_t highPart = 0;
+    std::vector<fold_detail::Edge> crossed;
+};
+
+// P cut across along the strip's sides (through E1 + D a, along U) where it
+// holds material beside them (low and high tell which), each part in a
+// loose record of its own. A piece once cut is dropped at once: a join cuts
+// only lines whose partner is gone. A side must cross two plain edges of P;
+// with throughLines it may also cross mated bend lines of other strips
+// (gathered in crossed, to be made whole again after the joins), run
+// through a corner of P or along an edge of it, where the records see it
+// cross P's material twice. An edge of P lying along the side where it
+// bounds the notch would run on into the notch's side: the one-step notch
+// keeps the two apart. False when a side cannot be cut so or its parts do
+// not lie one beside the side, the other past it.
+bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
+                    const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
+                    bool high, bool throughLines, SideCuts* cuts) {
+    const double tol = Tol();
+    // Whether every corner of the piece lies at or before (sign 1) or at or
+    // past (sign -1) the abscissa a along the strip.
+    auto within = [&](std::int32_t id, double a, double sign) {
+        fold_detail::Piece p;
+        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
+        for (const fold_detail::Sub& s : p.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                    if (sign * (Across(q, E1, D) - a) > tol) return false;
+        return true;
+    };
+    cuts->rest = P;
+    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
+        const std::int32_t x = loose->Make(typeP), y = loose->Make(typeP);
+        Entity2d side;
+        const Point2d q = E1 + D * a;
+        side.SetLine(q, q + U);
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, cuts->rest, &piece)) return false;
+        std::vector<fold_detail::Edge> lines;
+        if (!CrossesPlainEdgesOnly(piece, side, throughLines ? &lines : nullptr)) {
+            if (!throughLines) return false;
+            lines.clear();
+            std::vector<Point2d> runOn;
+            if (!CrossesMaterialTwice(ws, flat, cuts->rest, piece, side, &lines, &runOn)) return false;
+            for (const Point2d& r : runOn)
+                if (Across(r, E1, U) > -tol) return false;
+        }
+        cuts->crossed.insert(cuts->crossed.end(), lines.begin(), lines.end());
+        if (!x || !y || ws->SplitFlange(&side, cuts->rest, x, y, 2, 1) != 0) return false;
+        loose->Release(cuts->rest);
+        if (within(x, a, sign) && !within(y, a, sign)) {
+            *beside = x;
+            cuts->rest = y;
+        } else if (within(y, a, sign) && !within(x, a, sign)) {
+            *beside = y;
+            cuts->rest = x;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    return (!low || cutSide(lo, 1, &cuts->lowPart)) && (!high || cutSide(hi, -1, &cuts->highPart));
+}
+
+// The parts beside the strip joined again to the middle one along the side
+// cuts, the low one first: the joined record, 0 when a join fails. Each
+// join cuts the side line of the part beside the strip where the middle
+// part ends, so the notch's sides become plain edges.
+std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int32_t middle, const SideCuts& cuts) {
+    std::int32_t joined = middle;
+    for (std::int32_t beside : {cuts.lowPart, cuts.highPart}) {
+        if (!beside) continue;
+        const std::int32_t into = loose->Make(typeP);
+        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return 0;
+        loose->Release(joined);
+        loose->Release(beside);
+        joined = into;
+    }
+    return joined;
+}
+
+// The type of P's record, 0 when there is none.
+int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
+    FlangeHandle h(flat, P);
+    return h.RawId() > 0 ? h.Buffer().Type() : 0;
+}
+
 // The notch a strip narrower than its parent's edge takes out of P, cut
 // on the records: P is cut across along the strip's sides where it holds
 // material beside them (low and high tell which), the part between is cut
@@ -1360,95 +1481,20 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
               const Vector2d& U, double lo, double hi, double width, bool low, bool high) {
     const double tol = Tol();
-    int typeP = kFlangeType;
-    {
-        FlangeHandle h(flat, P);
-        if (h.RawId() <= 0) return false;
-        typeP = h.Buffer().Type();
-    }
-    std::vector<std::int32_t> made;
-    auto record = [&](int type) {
-        const std::int32_t id = fold_detail::AppendLooseFlange(flat, type);
-        made.push_back(id);
-        return id;
-    };
-    auto drop = [&](bool result) {
-        for (std::int32_t id : made) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    auto release = [&](std::int32_t id) {
-        const auto at = std::find(made.begin(), made.end(), id);
-        if (at == made.end()) return;
-        made.erase(at);
-        fold_detail::DropFlange(flat, id);
-    };
-    auto sideAt = [&](double a) {
-        Entity2d l;
-        const Point2d q = E1 + D * a;
-        l.SetLine(q, q + U);
-        return l;
-    };
-    // Whether every corner of the piece lies at or before (sign 1) or at or
-    // past (sign -1) the abscissa a along the strip.
-    auto within = [&](std::int32_t id, double a, double sign) {
-        fold_detail::Piece p;
-        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
-        for (const fold_detail::Sub& s : p.subs)
-            for (const fold_detail::Edge& e : s.outline)
-                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
-                    if (sign * (Across(q, E1, D) - a) > tol) return false;
-        return true;
-    };
-    // P cut across along one side of the strip: the part beside it and the
-    // rest, each in a record of its own. A piece once cut is dropped at
-    // once: a join cuts only lines whose partner is gone.
-    std::int32_t rest = P;
-    std::vector<fold_detail::Edge> crossed;
-    auto consumed = [&](std::int32_t id) {
-        if (id != P) release(id);
-    };
-    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
-        const std::int32_t x = record(typeP), y = record(typeP);
-        const Entity2d side = sideAt(a);
-        fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, rest, &piece)) return false;
-        // A side running through a corner of P, or along an edge of it,
-        // crosses P's material where the records see it cross. An edge of P
-        // lying along the side where it bounds the notch would run on into
-        // the notch's side: the one-step notch keeps the two apart.
-        std::vector<fold_detail::Edge> lines;
-        if (!CrossesPlainEdgesOnly(piece, side, &lines)) {
-            lines.clear();
-            std::vector<Point2d> runOn;
-            if (!CrossesMaterialTwice(ws, flat, rest, piece, side, &lines, &runOn)) return false;
-            for (const Point2d& q : runOn)
-                if (Across(q, E1, U) > -tol) return false;
-        }
-        crossed.insert(crossed.end(), lines.begin(), lines.end());
-        if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
-        consumed(rest);
-        if (within(x, a, sign) && !within(y, a, sign)) {
-            *beside = x;
-            rest = y;
-        } else if (within(y, a, sign) && !within(x, a, sign)) {
-            *beside = y;
-            rest = x;
-        } else {
-            return false;
-        }
-        return true;
-    };
-    std::int32_t lowPart = 0, highPart = 0;
-    if (low && !cutSide(lo, 1, &lowPart)) return drop(false);
-    if (high && !cutSide(hi, -1, &highPart)) return drop(false);
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP) return false;
+    LooseRecords loose(flat);
+    SideCuts cuts;
+    if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts)) return false;
+    const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
-    if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return drop(false);
-    const std::int32_t nearPart = record(typeP), farPart = record(kBendType);
-    if (!nearPart || !farPart || ws->SplitFlange(&L1, rest, nearPart, farPart, 2, 1) != 0) return drop(false);
-    consumed(rest);
+    if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return false;
+    const std::int32_t nearPart = loose.Make(typeP), farPart = loose.Make(kBendType);
+    if (!nearPart || !farPart || ws->SplitFlange(&L1, rest, nearPart, farPart, 2, 1) != 0) return false;
+    loose.Release(rest);
     fold_detail::Piece cutOff;
-    if (!fold_detail::ReadPiece(flat, farPart, &cutOff)) return drop(false);
-    release(farPart);
+    if (!fold_detail::ReadPiece(flat, farPart, &cutOff)) return false;
+    loose.Release(farPart);
     // What is cut off lies in the strip (or the child, where P's edge lies
     // past the far line): a corner of P beyond the near line beside the
     // strip (a sliver left where P's edge runs into the bend zone at a
@@ -1459,7 +1505,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         return OutlineHolds(pieceB, q) || (pastFar && OutlineHolds(pieceK, q));
     };
     for (const fold_detail::Sub& s : cutOff.subs) {
-        if (!s.cutouts.empty() || s.outline.empty()) return drop(false);
+        if (!s.cutouts.empty() || s.outline.empty()) return false;
         // Looked at a little inside each edge's middle and each corner.
         Point2d c(0, 0);
         for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
@@ -1471,21 +1517,14 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
             const double toC = std::hypot(c.x() - a.x(), c.y() - a.y());
             if (len > tol && !strips(Point2d(m.x() - (b.y() - a.y()) / len * 10 * tol,
                                              m.y() + (b.x() - a.x()) / len * 10 * tol)))
-                return drop(false);
+                return false;
             if (toC > tol && !strips(Point2d(a.x() + (c.x() - a.x()) / toC * 10 * tol,
                                              a.y() + (c.y() - a.y()) / toC * 10 * tol)))
-                return drop(false);
+                return false;
         }
     }
-    std::int32_t joined = nearPart;
-    for (std::int32_t beside : {lowPart, highPart}) {
-        if (!beside) continue;
-        const std::int32_t into = record(typeP);
-        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return drop(false);
-        release(joined);
-        release(beside);
-        joined = into;
-    }
+    const std::int32_t joined = JoinSides(ws, &loose, typeP, nearPart, cuts);
+    if (!joined) return false;
     {
         // The cuts across left P's edges in pieces where they met the
         // strip's sides: made one element each again.
@@ -1500,10 +1539,10 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         result.subs.size() != pieceP.subs.size() ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
             tol * (hi - lo + width))
-        return drop(false);
-    if (!crossed.empty() && !RejoinCrossedBendLines(flat, joined, crossed)) return drop(false);
+        return false;
+    if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
     fold_detail::GiveFigures(flat, joined, P, true);
-    if (!crossed.empty()) {
+    if (!cuts.crossed.empty()) {
         // The bend lines made whole again mated with the lines of the other
         // strips that named them.
         fold_detail::Piece done;
@@ -1514,7 +1553,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
             for (const fold_detail::Sub& sub : done.subs)
                 for (const fold_detail::Edge& e : sub.outline) {
                     if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
-                    for (const fold_detail::Edge& o : crossed) {
+                    for (const fold_detail::Edge& o : cuts.crossed) {
                         const std::int32_t owner = flat->OwningFlange(1, o.partner, nullptr);
                         if (owner > 0 && owner != P && SameLine(e, o) && finder.FindPartner(e.geom, e.source, owner, 9))
                             break;
@@ -1522,7 +1561,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                 }
         }
     }
-    return drop(true);
+    return true;
 }
 
 // A strip narrower than P's edge over a cut-out of P reaching over the
@@ -1541,78 +1580,28 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
                           const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, double width,
                           bool low, bool high) {
     const double tol = Tol();
-    int typeP = kFlangeType;
-    {
-        FlangeHandle h(flat, P);
-        if (h.RawId() <= 0) return false;
-        typeP = h.Buffer().Type();
-    }
-    std::vector<std::int32_t> made;
-    auto record = [&](int type) {
-        const std::int32_t id = fold_detail::AppendLooseFlange(flat, type);
-        made.push_back(id);
-        return id;
-    };
-    auto drop = [&](bool result) {
-        for (std::int32_t id : made) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    auto release = [&](std::int32_t id) {
-        const auto at = std::find(made.begin(), made.end(), id);
-        if (at == made.end()) return;
-        made.erase(at);
-        fold_detail::DropFlange(flat, id);
-    };
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP) return false;
+    LooseRecords loose(flat);
     fold_detail::Piece pieceP, stripCopy;
-    const std::int32_t copy = record(kBendType);
-    if (!copy || !fold_detail::ReadPiece(flat, P, &pieceP)) return drop(false);
+    const std::int32_t copy = loose.Make(kBendType);
+    if (!copy || !fold_detail::ReadPiece(flat, P, &pieceP)) return false;
     CopyFlangeTo(flat, B, copy);
-    if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return drop(false);
-    // Whether every corner of the piece lies at or before (sign 1) or at or
-    // past (sign -1) the abscissa a along the strip.
-    auto within = [&](std::int32_t id, double a, double sign) {
-        fold_detail::Piece p;
-        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
-        for (const fold_detail::Sub& s : p.subs)
-            for (const fold_detail::Edge& e : s.outline)
-                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
-                    if (sign * (Across(q, E1, D) - a) > tol) return false;
-        return true;
-    };
-    std::int32_t rest = P;
-    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
-        const std::int32_t x = record(typeP), y = record(typeP);
-        Entity2d side;
-        const Point2d q = E1 + D * a;
-        side.SetLine(q, q + U);
-        fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, rest, &piece) || !CrossesPlainEdgesOnly(piece, side, nullptr)) return false;
-        if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
-        if (rest != P) release(rest);
-        if (within(x, a, sign) && !within(y, a, sign)) {
-            *beside = x;
-            rest = y;
-        } else if (within(y, a, sign) && !within(x, a, sign)) {
-            *beside = y;
-            rest = x;
-        } else {
-            return false;
-        }
-        return true;
-    };
-    std::int32_t lowPart = 0, highPart = 0;
-    if (!(low || high) || (low && !cutSide(lo, 1, &lowPart)) || (high && !cutSide(hi, -1, &highPart)))
-        return drop(false);
+    if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return false;
+    SideCuts cuts;
+    if (!(low || high) || !CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, false, &cuts))
+        return false;
+    const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle, shared;
     if (!fold_detail::ReadPiece(flat, rest, &middle) || !CutOutAcross(middle, L1) ||
         !ShareCutOutsAcrossNearLine(ws, flat, rest, copy, middle, stripCopy, L1, E1, D, U, lo, hi, width) ||
         !fold_detail::ReadPiece(flat, rest, &shared))
-        return drop(false);
+        return false;
     {
         // The band came to the strip with the side cuts as its sides: plain
         // edges of the strip, each one element with the strip's side beyond.
         fold_detail::Piece strip;
-        if (!fold_detail::ReadPiece(flat, copy, &strip)) return drop(false);
+        if (!fold_detail::ReadPiece(flat, copy, &strip)) return false;
         auto onSide = [&](const Point2d& q) {
             const double a = Across(q, E1, D);
             return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
@@ -1627,33 +1616,26 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
                     e.group = 0;
                 }
         JoinRunsAt(&strip, E1, D, lo, hi, nullptr);
-        if (!fold_detail::WritePiece(flat, copy, &strip, 0)) return drop(false);
+        if (!fold_detail::WritePiece(flat, copy, &strip, 0)) return false;
     }
-    std::int32_t joined = rest;
-    for (std::int32_t beside : {lowPart, highPart}) {
-        if (!beside) continue;
-        const std::int32_t into = record(typeP);
-        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return drop(false);
-        release(joined);
-        release(beside);
-        joined = into;
-    }
+    const std::int32_t joined = JoinSides(ws, &loose, typeP, rest, cuts);
+    if (!joined) return false;
     fold_detail::Piece result;
     {
         // The cuts across left P's edges in pieces where they met the
         // strip's sides: made one element each again.
         fold_detail::Piece pieces;
-        if (!fold_detail::ReadPiece(flat, joined, &pieces)) return drop(false);
+        if (!fold_detail::ReadPiece(flat, joined, &pieces)) return false;
         JoinRunsAt(&pieces, E1, D, lo, hi, nullptr);
-        if (!fold_detail::WritePiece(flat, joined, &pieces, 0)) return drop(false);
+        if (!fold_detail::WritePiece(flat, joined, &pieces, 0)) return false;
     }
     const double band = fold_detail::PieceArea(middle) - fold_detail::PieceArea(shared);
     if (!fold_detail::ReadPiece(flat, joined, &result) || result.subs.size() != pieceP.subs.size() ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - band)) > tol * (hi - lo + width))
-        return drop(false);
+        return false;
     fold_detail::GiveFigures(flat, joined, P, true);
     fold_detail::GiveFigures(flat, copy, B, true);
-    return drop(true);
+    return true;
 }
 
 }  // namespace
