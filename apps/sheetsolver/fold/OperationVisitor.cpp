@@ -1456,6 +1456,26 @@ std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int
     return joined;
 }
 
+// The bend lines of P that the side cuts split and RejoinCrossedBendLines
+// made whole again, mated with the lines of the other strips that named
+// them.
+void MateCrossedBendLines(ModelDb* flat, std::int32_t P, const std::vector<fold_detail::Edge>& crossed) {
+    fold_detail::Piece done;
+    if (crossed.empty() || !fold_detail::ReadPiece(flat, P, &done)) return;
+    ModelCursor local(1);
+    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
+                            SplitLineVisitor::Mode::FindOpposite);
+    for (const fold_detail::Sub& sub : done.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
+            for (const fold_detail::Edge& o : crossed) {
+                const std::int32_t owner = flat->OwningFlange(1, o.partner, nullptr);
+                if (owner > 0 && owner != P && SameLine(e, o) && finder.FindPartner(e.geom, e.source, owner, 9))
+                    break;
+            }
+        }
+}
+
 // The type of P's record, 0 when there is none.
 int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
     FlangeHandle h(flat, P);
@@ -1542,25 +1562,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         return false;
     if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
     fold_detail::GiveFigures(flat, joined, P, true);
-    if (!cuts.crossed.empty()) {
-        // The bend lines made whole again mated with the lines of the other
-        // strips that named them.
-        fold_detail::Piece done;
-        if (fold_detail::ReadPiece(flat, P, &done)) {
-            ModelCursor local(1);
-            SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
-                                    SplitLineVisitor::Mode::FindOpposite);
-            for (const fold_detail::Sub& sub : done.subs)
-                for (const fold_detail::Edge& e : sub.outline) {
-                    if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
-                    for (const fold_detail::Edge& o : cuts.crossed) {
-                        const std::int32_t owner = flat->OwningFlange(1, o.partner, nullptr);
-                        if (owner > 0 && owner != P && SameLine(e, o) && finder.FindPartner(e.geom, e.source, owner, 9))
-                            break;
-                    }
-                }
-        }
-    }
+    MateCrossedBendLines(flat, P, cuts.crossed);
     return true;
 }
 
@@ -1573,9 +1575,11 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
 // band's far edge with the cut-out's far part), and the parts of P joined
 // again. The strip is reshaped in a copy, given to it once every cut and
 // join has held. False, P and the strip as they were, for any other shape:
-// a side cut crossing a bend line, a cut-out or a corner of P, a middle
-// part the near line does not cut through a cut-out, a share or a join
-// failing, or a joined piece that does not hold P's material less the band.
+// a side cut crossing a cut-out or a bend line of P that is no other
+// strip's mated line, or crossing P's material other than once in and once
+// out, a middle part the near line does not cut through a cut-out, a share
+// or a join failing, or a joined piece that does not hold P's material
+// less the band.
 bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1,
                           const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, double width,
                           bool low, bool high) {
@@ -1589,7 +1593,7 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
     CopyFlangeTo(flat, B, copy);
     if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return false;
     SideCuts cuts;
-    if (!(low || high) || !CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, false, &cuts))
+    if (!(low || high) || !CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts))
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle, shared;
@@ -1633,8 +1637,10 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
     if (!fold_detail::ReadPiece(flat, joined, &result) || result.subs.size() != pieceP.subs.size() ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - band)) > tol * (hi - lo + width))
         return false;
+    if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
     fold_detail::GiveFigures(flat, joined, P, true);
     fold_detail::GiveFigures(flat, copy, B, true);
+    MateCrossedBendLines(flat, P, cuts.crossed);
     return true;
 }
 
