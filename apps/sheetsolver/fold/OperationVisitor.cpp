@@ -1209,12 +1209,13 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
 }
 
 // Whether a cut along the line crosses the piece's material where the
-// records see it cross, at two points, each on a plain edge (or on a mated
-// bend line of another strip, added to bendLines): a vertex of the outline
-// on the line counts only where the outline goes over to the other side,
-// and an edge lying along the line is no crossing at all (the points where
-// such an edge ends at a crossing go to runOn). A hole the line crosses, a
-// bend line it cuts that is no mated line, or more or fewer crossings fail.
+// records see it cross, at two points, each on a plain edge (or on a
+// straight bend line of another strip, mated or still waiting for its
+// strip, added to bendLines): a vertex of the outline on the line counts
+// only where the outline goes over to the other side, and an edge lying
+// along the line is no crossing at all (the points where such an edge ends
+// at a crossing go to runOn). A hole the line crosses, a bend arc it cuts,
+// or more or fewer crossings fail.
 bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const fold_detail::Piece& piece,
                           const Entity2d& line, std::vector<fold_detail::Edge>* bendLines,
                           std::vector<Point2d>* runOn) {
@@ -1263,7 +1264,7 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
                         runOn->push_back(at);
                     continue;
                 }
-                if (e.IsBendLine() && (!e.IsLine() || e.partner <= 0)) return false;
+                if (e.IsBendLine() && !e.IsLine()) return false;
                 if (e.source == element) plain = true;
                 if (e.IsBendLine()) found.push_back(e);
             }
@@ -1379,6 +1380,16 @@ struct SideCuts {
     std::vector<fold_detail::Edge> crossed;
 };
 
+// Whether the straight edge e lies on the straight edge o, within its ends.
+bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
+    fold_detail::CutLine on;
+    if (!e.IsLine() || !o.IsLine() || !fold_detail::MakeCutLine(o.geom, &on)) return false;
+    const double tol = Tol(), len = on.Abscissa(o.E());
+    for (const Point2d& q : {e.S(), e.E()})
+        if (std::fabs(on.Side(q)) > tol || on.Abscissa(q) < -tol || on.Abscissa(q) > len + tol) return false;
+    return true;
+}
+
 // P cut across along the strip's sides (through E1 + D a, along U) where it
 // holds material beside them (low and high tell which), each part in a
 // loose record of its own. A piece once cut is dropped at once: a join cuts
@@ -1422,7 +1433,12 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
             for (const Point2d& r : runOn)
                 if (Across(r, E1, U) > -tol) return false;
         }
-        cuts->crossed.insert(cuts->crossed.end(), lines.begin(), lines.end());
+        // Both sides may cross one line: its piece left by the first cut is
+        // made whole with the line the first cut crossed.
+        for (const fold_detail::Edge& e : lines)
+            if (std::none_of(cuts->crossed.begin(), cuts->crossed.end(),
+                             [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
+                cuts->crossed.push_back(e);
         if (!x || !y || ws->SplitFlange(&side, cuts->rest, x, y, 2, 1) != 0) return false;
         loose->Release(cuts->rest);
         if (within(x, a, sign) && !within(y, a, sign)) {
