@@ -1380,6 +1380,49 @@ struct SideCuts {
     std::vector<fold_detail::Edge> crossed;
 };
 
+// Where an outline runs out along a straight edge and straight back over
+// it (a cut along a line that an edge of the piece lies on gives the edge
+// to one side, and the cut's own edge runs back over it), the two edges
+// made the one that covers what they leave: the first's part past the
+// turn when the way back is shorter, else the way back's part past the
+// edge's start. The number of such turns taken out.
+int DropDoublingBack(fold_detail::Piece* p) {
+    const double tol = Tol();
+    int dropped = 0;
+    for (fold_detail::Sub& sub : p->subs) {
+        fold_detail::Loop& loop = sub.outline;
+        for (std::size_t i = 0; loop.size() > 3 && i < loop.size();) {
+            const std::size_t j = (i + 1) % loop.size();
+            const fold_detail::Edge& a = loop[i];
+            const fold_detail::Edge& b = loop[j];
+            const Point2d as = a.S(), ae = a.E(), be = b.E();
+            const double ax = ae.x() - as.x(), ay = ae.y() - as.y(), bx = be.x() - ae.x(), by = be.y() - ae.y();
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (!a.IsLine() || !b.IsLine() || la < tol || lb < tol || ax * bx + ay * by >= 0 ||
+                std::fabs(ax * by - ay * bx) > tol * (la + lb) || std::hypot(b.S().x() - ae.x(), b.S().y() - ae.y()) > tol) {
+                ++i;
+                continue;
+            }
+            fold_detail::Edge kept = lb > la ? b : a;
+            kept.geom.SetLine(as, be);
+            kept.source = kept.partner = kept.written = 0;
+            kept.partnerMode = 0;
+            kept.tag = 0;
+            if (std::fabs(lb - la) < tol) {
+                // Out and back to the same point: nothing is left of either.
+                loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(std::max(i, j)));
+                loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(std::min(i, j)));
+            } else {
+                loop[i] = kept;
+                loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+            ++dropped;
+            i = 0;
+        }
+    }
+    return dropped;
+}
+
 // Whether the straight edge e lies on the straight edge o, within its ends.
 bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
     fold_detail::CutLine on;
@@ -1397,10 +1440,8 @@ bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
 // with throughLines it may also cross mated bend lines of other strips
 // (gathered in crossed, to be made whole again after the joins), run
 // through a corner of P or along an edge of it, where the records see it
-// cross P's material twice. An edge of P lying along the side where it
-// bounds the notch would run on into the notch's side: the one-step notch
-// keeps the two apart. False when a side cannot be cut so or its parts do
-// not lie one beside the side, the other past it.
+// cross P's material twice. False when a side cannot be cut so or its
+// parts do not lie one beside the side, the other past it.
 bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                     const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
                     bool high, bool throughLines, SideCuts* cuts) {
@@ -1425,13 +1466,11 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
         fold_detail::Piece piece;
         if (!fold_detail::ReadPiece(flat, cuts->rest, &piece)) return false;
         std::vector<fold_detail::Edge> lines;
+        std::vector<Point2d> runOn;
         if (!CrossesPlainEdgesOnly(piece, side, throughLines ? &lines : nullptr)) {
             if (!throughLines) return false;
             lines.clear();
-            std::vector<Point2d> runOn;
             if (!CrossesMaterialTwice(ws, flat, cuts->rest, piece, side, &lines, &runOn)) return false;
-            for (const Point2d& r : runOn)
-                if (Across(r, E1, U) > -tol) return false;
         }
         // Both sides may cross one line: its piece left by the first cut is
         // made whole with the line the first cut crossed.
@@ -1440,6 +1479,18 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
                              [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
                 cuts->crossed.push_back(e);
         if (!x || !y || ws->SplitFlange(&side, cuts->rest, x, y, 2, 1) != 0) return false;
+        // An edge of P lying along the side where it bounds the notch went
+        // to one part with the cut running back over it: the part's outline
+        // made to turn where the notch's side begins.
+        for (const Point2d& r : runOn) {
+            if (Across(r, E1, U) <= -tol) continue;
+            for (std::int32_t id : {x, y}) {
+                fold_detail::Piece part;
+                if (!fold_detail::ReadPiece(flat, id, &part)) return false;
+                if (DropDoublingBack(&part) > 0 && !fold_detail::WritePiece(flat, id, &part, 0)) return false;
+            }
+            break;
+        }
         loose->Release(cuts->rest);
         if (within(x, a, sign) && !within(y, a, sign)) {
             *beside = x;
