@@ -1564,9 +1564,10 @@ int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
 // takes a share of those), when what the near line cuts off is not all
 // under the strip, when a cut or a join fails, or when the joined piece
 // does not hold P's material less the notch.
-bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
-              const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
-              const Vector2d& U, double lo, double hi, double width, bool low, bool high) {
+bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
+                    const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
+                    const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
+                    bool* pastHi) {
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP) return false;
@@ -1582,6 +1583,14 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     fold_detail::Piece cutOff;
     if (!fold_detail::ReadPiece(flat, farPart, &cutOff)) return false;
     loose.Release(farPart);
+    // Where what is cut off runs on past an end of the strip with no cut
+    // there: P's material beside that end lies only short of the near line.
+    for (const fold_detail::Sub& s : cutOff.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            const double a = Across(e.S(), E1, D);
+            if (pastLo && !low && a < lo - tol) *pastLo = true;
+            if (pastHi && !high && a > hi + tol) *pastHi = true;
+        }
     // What is cut off lies in the strip (or the child, where P's edge lies
     // past the far line): a corner of P beyond the near line beside the
     // strip (a sliver left where P's edge runs into the bend zone at a
@@ -1610,8 +1619,49 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                 return false;
         }
     }
+    // A part beside the strip that meets the part short of the near line
+    // nowhere (a corner of P the near line does not reach) stays a piece of
+    // P of its own.
+    std::vector<std::int32_t> apart;
+    for (auto [beside, a] : {std::pair<std::int32_t*, double>{&cuts.lowPart, lo}, {&cuts.highPart, hi}}) {
+        fold_detail::Piece part;
+        if (!*beside || !fold_detail::ReadPiece(flat, *beside, &part)) continue;
+        bool meets = false;
+        for (const fold_detail::Sub& sub : part.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                for (const Point2d& q : {e.S(), e.E()})
+                    meets = meets || (std::fabs(Across(q, E1, D) - a) < tol && Across(q, E1, U) < -tol);
+        if (!meets) {
+            apart.push_back(*beside);
+            *beside = 0;
+        }
+    }
     const std::int32_t joined = JoinSides(ws, &loose, typeP, nearPart, cuts);
     if (!joined) return false;
+    if (!apart.empty()) {
+        fold_detail::Piece whole;
+        if (!fold_detail::ReadPiece(flat, joined, &whole)) return false;
+        for (std::int32_t id : apart) {
+            fold_detail::Piece part;
+            if (!fold_detail::ReadPiece(flat, id, &part)) return false;
+            // A piece of P's own face, its side cut facing the strip's end:
+            // a plain edge.
+            for (fold_detail::Sub& sub : part.subs) {
+                sub.type = whole.subs.empty() ? sub.type : whole.subs[0].type;
+                sub.hasWidth = false;
+                sub.width.clear();
+                for (fold_detail::Edge& e : sub.outline)
+                    if (e.IsLine() && e.IsBendLine() && std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) < tol &&
+                        (std::fabs(Across(e.S(), E1, D) - lo) < tol || std::fabs(Across(e.S(), E1, D) - hi) < tol)) {
+                        e.source = e.partner = e.written = 0;
+                        e.partnerMode = 0;
+                        e.pointMode = 1;
+                    }
+            }
+            whole.subs.insert(whole.subs.end(), part.subs.begin(), part.subs.end());
+        }
+        if (!fold_detail::WritePiece(flat, joined, &whole, 0)) return false;
+    }
     {
         // The cuts across left P's edges in pieces where they met the
         // strip's sides: made one element each again.
@@ -1623,7 +1673,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     }
     fold_detail::Piece pieceP, result;
     if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, joined, &result) ||
-        result.subs.size() != pieceP.subs.size() ||
+        result.subs.size() != pieceP.subs.size() + apart.size() ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
             tol * (hi - lo + width))
         return false;
@@ -1631,6 +1681,22 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     fold_detail::GiveFigures(flat, joined, P, true);
     MateCrossedBendLines(flat, P, cuts.crossed);
     return true;
+}
+
+// The notch cut on the records (CutNotchAcross), cut across at each end of
+// the strip where P holds material beside it (low and high tell which at
+// the near line), and where what the near line cuts off runs on past an
+// end with no cut there, once more with that end cut across too: a corner
+// of P cutting across the bend zone beside the strip's end leaves P
+// material there only short of the near line, which P keeps.
+bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
+              const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
+              const Vector2d& U, double lo, double hi, double width, bool low, bool high) {
+    bool pastLo = false, pastHi = false;
+    if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, &pastLo, &pastHi))
+        return true;
+    return (pastLo || pastHi) && CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width,
+                                                low || pastLo, high || pastHi, nullptr, nullptr);
 }
 
 // A strip narrower than P's edge over a cut-out of P reaching over the
