@@ -1399,7 +1399,8 @@ int DropDoublingBack(fold_detail::Piece* p) {
             const double ax = ae.x() - as.x(), ay = ae.y() - as.y(), bx = be.x() - ae.x(), by = be.y() - ae.y();
             const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
             if (!a.IsLine() || !b.IsLine() || la < tol || lb < tol || ax * bx + ay * by >= 0 ||
-                std::fabs(ax * by - ay * bx) > tol * (la + lb) || std::hypot(b.S().x() - ae.x(), b.S().y() - ae.y()) > tol) {
+                std::fabs(ax * by - ay * bx) > tol * (la + lb) ||
+                std::hypot(b.S().x() - ae.x(), b.S().y() - ae.y()) > tol) {
                 ++i;
                 continue;
             }
@@ -1556,14 +1557,17 @@ int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
 // again along the side cuts. Each join cuts the side line of the part
 // beside the strip where the part under it ends, so the notch's sides
 // become plain edges, and the near line under the strip stays a bend line
-// for the strip's to mate. A side may run through a corner of P or along
-// an edge of it away from the notch. False, P as it was, when a cut along a
-// side would cross a bend line or a cut-out of P, or cross P's material
-// other than once in and once out, when a cut-out of P
-// reaches over the near line or lies beyond it under the strip (the strip
-// takes a share of those), when what the near line cuts off is not all
-// under the strip, when a cut or a join fails, or when the joined piece
-// does not hold P's material less the notch.
+// for the strip's to mate. A side may run through a corner of P, along an
+// edge of it or across another strip's straight bend line; a part beside
+// the strip that meets the part short of the near line nowhere stays a
+// face of P of its own. False, P as it was, when a cut along a side would
+// cross a bend arc or a cut-out of P, or cross P's material other than
+// once in and once out, when a cut-out of P reaches over the near line or
+// lies beyond it under the strip (the strip takes a share of those), when
+// what the near line cuts off is not all under the strip (pastLo and
+// pastHi, when given, then tell whether it runs on past an end of the
+// strip with no cut there), when a cut or a join fails, or when the joined
+// piece does not hold P's material less the notch.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
