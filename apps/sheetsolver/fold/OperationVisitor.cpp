@@ -1371,12 +1371,13 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
 }
 
 // Whether a cut along the line crosses the piece's material where the
-// records see it cross, at two points, each on a plain edge (or on a mated
-// bend line of another strip, added to bendLines): a vertex of the outline
-// on the line counts only where the outline goes over to the other side,
-// and an edge lying along the line is no crossing at all (the points where
-// such an edge ends at a crossing go to runOn). A hole the line crosses, a
-// bend line it cuts that is no mated line, or more or fewer crossings fail.
+// records see it cross, at two points, each on a plain edge (or on a
+// straight bend line of another strip, mated or still waiting for its
+// strip, added to bendLines): a vertex of the outline on the line counts
+// only where the outline goes over to the other side, and an edge lying
+// along the line is no crossing at all (the points where such an edge ends
+// at a crossing go to runOn). A hole the line crosses, a bend arc it cuts,
+// or more or fewer crossings fail.
 bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const fold_detail::Piece& piece,
                           const Entity2d& line, std::vector<fold_detail::Edge>* bendLines,
                           std::vector<Point2d>* runOn) {
@@ -1425,7 +1426,7 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
                         runOn->push_back(at);
                     continue;
                 }
-                if (e.IsBendLine() && (!e.IsLine() || e.partner <= 0)) return false;
+                if (e.IsBendLine() && !e.IsLine()) return false;
                 if (e.source == element) plain = true;
                 if (e.IsBendLine()) found.push_back(e);
             }
@@ -1583,58 +1584,115 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
     return fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
-// The notch a strip narrower than its parent's edge takes out of P, cut
-// on the records: P is cut across along the strip's sides where it holds
-// material beside them (low and high tell which), the part between is cut
-// along the near line and its far part dropped, and the parts are joined
-// again along the side cuts. Each join cuts the side line of the part
-// beside the strip where the part under it ends, so the notch's sides
-// become plain edges, and the near line under the strip stays a bend line
-// for the strip's to mate. A side may run through a corner of P or along
-// an edge of it away from the notch, or through holes of P short of the
-// near line (the joins close each again). False, P as it was, when a cut
-// along a side would cross a bend line of P, a cut-out reaching to the
-// near line or a cut-out other than twice, or cross P's material
-// other than once in and once out, when a cut-out of P
-// reaches over the near line or lies beyond it under the strip (the strip
-// takes a share of those), when what the near line cuts off is not all
-// under the strip, when a cut or a join fails, or when the joined piece
-// does not hold P's material less the notch, or every hole a side opened
-// whole again. Where cutOffOut is given, what the near line cuts off is
-// handed back there, and it must hold cutOffArea.
-bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
-              const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
-              const Vector2d& U, double lo, double hi, double width, bool low, bool high,
-              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0) {
-    const double tol = Tol();
-    int typeP = kFlangeType;
-    {
-        FlangeHandle h(flat, P);
-        if (h.RawId() <= 0) return false;
-        typeP = h.Buffer().Type();
+// The loose work records a cut-and-join makes: each dropped when it is
+// released, the rest when the work ends, whatever its outcome.
+class LooseRecords {
+public:
+    explicit LooseRecords(ModelDb* flat) : flat_(flat) {}
+    LooseRecords(const LooseRecords&) = delete;
+    LooseRecords& operator=(const LooseRecords&) = delete;
+    ~LooseRecords() {
+        for (std::int32_t id : made_) fold_detail::DropFlange(flat_, id);
     }
-    std::vector<std::int32_t> made;
-    auto record = [&](int type) {
-        const std::int32_t id = fold_detail::AppendLooseFlange(flat, type);
-        made.push_back(id);
+    std::int32_t Make(int type) {
+        const std::int32_t id = fold_detail::AppendLooseFlange(flat_, type);
+        made_.push_back(id);
         return id;
-    };
-    auto drop = [&](bool result) {
-        for (std::int32_t id : made) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    auto release = [&](std::int32_t id) {
-        const auto at = std::find(made.begin(), made.end(), id);
-        if (at == made.end()) return;
-        made.erase(at);
-        fold_detail::DropFlange(flat, id);
-    };
-    auto sideAt = [&](double a) {
-        Entity2d l;
-        const Point2d q = E1 + D * a;
-        l.SetLine(q, q + U);
-        return l;
-    };
+    }
+    // A record not made here (P itself) is left alone.
+    void Release(std::int32_t id) {
+        const auto at = std::find(made_.begin(), made_.end(), id);
+        if (at == made_.end()) return;
+        made_.erase(at);
+        fold_detail::DropFlange(flat_, id);
+    }
+
+private:
+    ModelDb* flat_;
+    std::vector<std::int32_t> made_;
+};
+
+// P cut across along a strip's side lines: the part beside each side cut
+// and the rest between them, and the bend lines of other strips the cuts
+// split.
+struct SideCuts {
+    std::int32_t rest = 0;
+    std::int32_t lowPart = 0;
+    std::int32_t highPart = 0;
+    std::vector<fold_detail::Edge> crossed;
+};
+
+// Where an outline runs out along a straight edge and straight back over
+// it (a cut along a line that an edge of the piece lies on gives the edge
+// to one side, and the cut's own edge runs back over it), the two edges
+// made the one that covers what they leave: the first's part past the
+// turn when the way back is shorter, else the way back's part past the
+// edge's start. The number of such turns taken out.
+int DropDoublingBack(fold_detail::Piece* p) {
+    const double tol = Tol();
+    int dropped = 0;
+    for (fold_detail::Sub& sub : p->subs) {
+        fold_detail::Loop& loop = sub.outline;
+        for (std::size_t i = 0; loop.size() > 3 && i < loop.size();) {
+            const std::size_t j = (i + 1) % loop.size();
+            const fold_detail::Edge& a = loop[i];
+            const fold_detail::Edge& b = loop[j];
+            const Point2d as = a.S(), ae = a.E(), be = b.E();
+            const double ax = ae.x() - as.x(), ay = ae.y() - as.y(), bx = be.x() - ae.x(), by = be.y() - ae.y();
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (!a.IsLine() || !b.IsLine() || la < tol || lb < tol || ax * bx + ay * by >= 0 ||
+                std::fabs(ax * by - ay * bx) > tol * (la + lb) ||
+                std::hypot(b.S().x() - ae.x(), b.S().y() - ae.y()) > tol) {
+                ++i;
+                continue;
+            }
+            fold_detail::Edge kept = lb > la ? b : a;
+            kept.geom.SetLine(as, be);
+            kept.source = kept.partner = kept.written = 0;
+            kept.partnerMode = 0;
+            kept.tag = 0;
+            if (std::fabs(lb - la) < tol) {
+                // Out and back to the same point: nothing is left of either.
+                loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(std::max(i, j)));
+                loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(std::min(i, j)));
+            } else {
+                loop[i] = kept;
+                loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+            ++dropped;
+            i = 0;
+        }
+    }
+    return dropped;
+}
+
+// Whether the straight edge e lies on the straight edge o, within its ends.
+bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
+    fold_detail::CutLine on;
+    if (!e.IsLine() || !o.IsLine() || !fold_detail::MakeCutLine(o.geom, &on)) return false;
+    const double tol = Tol(), len = on.Abscissa(o.E());
+    for (const Point2d& q : {e.S(), e.E()})
+        if (std::fabs(on.Side(q)) > tol || on.Abscissa(q) < -tol || on.Abscissa(q) > len + tol) return false;
+    return true;
+}
+
+// P cut across along the strip's sides (through E1 + D a, along U) where it
+// holds material beside them (low and high tell which), each part in a
+// loose record of its own. A piece once cut is dropped at once: a join cuts
+// only lines whose partner is gone. A side must cross two plain edges of P;
+// with throughLines it may also cross mated bend lines of other strips
+// (gathered in crossed, to be made whole again after the joins), run
+// through a corner of P or along an edge of it, where the records see it
+// cross P's material twice. With alongNotch a side may instead run along
+// the side of the notch the strip sits in (and nothing else of the
+// above). Where opened is given, a side may run across holes of P short
+// of the near line, and opened is set when one does. False when a side
+// cannot be cut so or its parts do not lie one beside the side, the other
+// past it.
+bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
+                    const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
+                    bool high, bool throughLines, SideCuts* cuts, bool alongNotch = false, bool* opened = nullptr) {
+    const double tol = Tol();
     // Whether every corner of the piece lies at or before (sign 1) or at or
     // past (sign -1) the abscissa a along the strip.
     auto within = [&](std::int32_t id, double a, double sign) {
@@ -1646,72 +1704,156 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                     if (sign * (Across(q, E1, D) - a) > tol) return false;
         return true;
     };
-    // P cut across along one side of the strip: the part beside it and the
-    // rest, each in a record of its own. A piece once cut is dropped at
-    // once: a join cuts only lines whose partner is gone.
-    std::int32_t rest = P;
-    std::vector<fold_detail::Edge> crossed;
-    bool opened = false;
-    auto consumed = [&](std::int32_t id) {
-        if (id != P) release(id);
-    };
+    cuts->rest = P;
     auto cutSide = [&](double a, double sign, std::int32_t* beside) {
-        const std::int32_t x = record(typeP), y = record(typeP);
-        const Entity2d side = sideAt(a);
+        const std::int32_t x = loose->Make(typeP), y = loose->Make(typeP);
+        Entity2d side;
+        const Point2d q = E1 + D * a;
+        side.SetLine(q, q + U);
         fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, rest, &piece)) return false;
-        // A side running through a corner of P, or along an edge of it,
-        // crosses P's material where the records see it cross. An edge of P
-        // lying along the side where it bounds the notch would run on into
-        // the notch's side: the one-step notch keeps the two apart.
-        // On the Modify Bend path the side may run along the side of the
-        // notch the strip sits in.
+        if (!fold_detail::ReadPiece(flat, cuts->rest, &piece)) return false;
         std::vector<fold_detail::Edge> lines;
+        std::vector<Point2d> runOn;
         // A side running across holes of P opens them: the joins close
         // each again, which the check of the joined piece asks.
-        const bool throughHoles = !cutOffOut && CrossesHolesBesideTheStrip(piece, side, E1, U, &lines);
-        opened = opened || throughHoles;
-        if (cutOffOut) {
+        const bool throughHoles = opened && CrossesHolesBesideTheStrip(piece, side, E1, U, &lines);
+        if (throughHoles) *opened = true;
+        if (alongNotch) {
             if (!CrossesPlainEdgesOrRunsAlong(piece, side, &lines)) return false;
-        } else if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, &lines)) {
+        } else if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, throughLines ? &lines : nullptr)) {
+            if (!throughLines) return false;
             lines.clear();
-            std::vector<Point2d> runOn;
-            if (!CrossesMaterialTwice(ws, flat, rest, piece, side, &lines, &runOn)) return false;
-            for (const Point2d& q : runOn)
-                if (Across(q, E1, U) > -tol) return false;
+            if (!CrossesMaterialTwice(ws, flat, cuts->rest, piece, side, &lines, &runOn)) return false;
         }
-        crossed.insert(crossed.end(), lines.begin(), lines.end());
-        if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
-        consumed(rest);
+        // Both sides may cross one line: its piece left by the first cut is
+        // made whole with the line the first cut crossed.
+        for (const fold_detail::Edge& e : lines)
+            if (std::none_of(cuts->crossed.begin(), cuts->crossed.end(),
+                             [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
+                cuts->crossed.push_back(e);
+        if (!x || !y || ws->SplitFlange(&side, cuts->rest, x, y, 2, 1) != 0) return false;
+        // An edge of P lying along the side where it bounds the notch went
+        // to one part with the cut running back over it: the part's outline
+        // made to turn where the notch's side begins.
+        for (const Point2d& r : runOn) {
+            if (Across(r, E1, U) <= -tol) continue;
+            for (std::int32_t id : {x, y}) {
+                fold_detail::Piece part;
+                if (!fold_detail::ReadPiece(flat, id, &part)) return false;
+                if (DropDoublingBack(&part) > 0 && !fold_detail::WritePiece(flat, id, &part, 0)) return false;
+            }
+            break;
+        }
+        loose->Release(cuts->rest);
         if (within(x, a, sign) && !within(y, a, sign)) {
             *beside = x;
-            rest = y;
+            cuts->rest = y;
         } else if (within(y, a, sign) && !within(x, a, sign)) {
             *beside = y;
-            rest = x;
+            cuts->rest = x;
         } else {
             return false;
         }
         return true;
     };
-    std::int32_t lowPart = 0, highPart = 0;
-    if (low && !cutSide(lo, 1, &lowPart)) return drop(false);
-    if (high && !cutSide(hi, -1, &highPart)) return drop(false);
+    return (!low || cutSide(lo, 1, &cuts->lowPart)) && (!high || cutSide(hi, -1, &cuts->highPart));
+}
+
+// The parts beside the strip joined again to the middle one along the side
+// cuts, the low one first: the joined record, 0 when a join fails. Each
+// join cuts the side line of the part beside the strip where the middle
+// part ends, so the notch's sides become plain edges.
+std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int32_t middle, const SideCuts& cuts) {
+    std::int32_t joined = middle;
+    for (std::int32_t beside : {cuts.lowPart, cuts.highPart}) {
+        if (!beside) continue;
+        const std::int32_t into = loose->Make(typeP);
+        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return 0;
+        loose->Release(joined);
+        loose->Release(beside);
+        joined = into;
+    }
+    return joined;
+}
+
+// The bend lines of P that the side cuts split and RejoinCrossedBendLines
+// made whole again, mated with the lines of the other strips that named
+// them.
+void MateCrossedBendLines(ModelDb* flat, std::int32_t P, const std::vector<fold_detail::Edge>& crossed) {
+    fold_detail::Piece done;
+    if (crossed.empty() || !fold_detail::ReadPiece(flat, P, &done)) return;
+    ModelCursor local(1);
+    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
+                            SplitLineVisitor::Mode::FindOpposite);
+    for (const fold_detail::Sub& sub : done.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
+            for (const fold_detail::Edge& o : crossed) {
+                const std::int32_t owner = flat->OwningFlange(1, o.partner, nullptr);
+                if (owner > 0 && owner != P && SameLine(e, o) && finder.FindPartner(e.geom, e.source, owner, 9))
+                    break;
+            }
+        }
+}
+
+// The type of P's record, 0 when there is none.
+int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
+    FlangeHandle h(flat, P);
+    return h.RawId() > 0 ? h.Buffer().Type() : 0;
+}
+
+// The notch a strip narrower than its parent's edge takes out of P, cut
+// on the records: P is cut across along the strip's sides where it holds
+// material beside them (low and high tell which), the part between is cut
+// along the near line and its far part dropped, and the parts are joined
+// again along the side cuts. Each join cuts the side line of the part
+// beside the strip where the part under it ends, so the notch's sides
+// become plain edges, and the near line under the strip stays a bend line
+// for the strip's to mate. A side may run through a corner of P, along an
+// edge of it, across another strip's straight bend line or through holes
+// of P short of the near line (the joins close each again); a part beside
+// the strip that meets the part short of the near line nowhere stays a
+// face of P of its own. False, P as it was, when a cut along a side would
+// cross a bend arc of P, a cut-out reaching to the near line or a cut-out
+// other than twice, or cross P's material other than once in and once
+// out, when a cut-out of P reaches over the near line or lies beyond it
+// under the strip (the strip takes a share of those), when what the near
+// line cuts off is not all under the strip (pastLo and pastHi, when
+// given, then tell whether it runs on past an end of the strip with no
+// cut there), when a cut or a join fails, or when the joined piece does
+// not hold P's material less the notch, or every hole a side opened whole
+// again. Where cutOffOut is given, the sides may run along the notch the
+// strip sits in only, and what the near line cuts off is handed back
+// there, and it must hold cutOffArea.
+bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
+                    const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
+                    const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
+                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea) {
+    const double tol = Tol();
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP) return false;
+    LooseRecords loose(flat);
+    SideCuts cuts;
+    bool opened = false;
+    if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, cutOffOut != nullptr,
+                        cutOffOut ? nullptr : &opened))
+        return false;
+    const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
-    if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return drop(false);
+    if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return false;
     // The part under the strip crossed by the near line at its two sides
     // only: a line across the part of a hole opened onto P's edge crosses
     // that edge again and again.
     {
         fold_detail::CutLine on;
         if (cutOffOut && (!fold_detail::MakeCutLine(L1, &on) || fold_detail::Crossings(middle, on).size() != 2))
-            return drop(false);
+            return false;
     }
-    const std::int32_t nearPart = record(typeP), farPart = record(kBendType);
-    if (!nearPart || !farPart || ws->SplitFlange(&L1, rest, nearPart, farPart, 2, 1) != 0) return drop(false);
-    consumed(rest);
+    const std::int32_t nearPart = loose.Make(typeP), farPart = loose.Make(kBendType);
+    if (!nearPart || !farPart || ws->SplitFlange(&L1, rest, nearPart, farPart, 2, 1) != 0) return false;
+    loose.Release(rest);
     fold_detail::Piece cutOff;
-    if (!fold_detail::ReadPiece(flat, farPart, &cutOff)) return drop(false);
+    if (!fold_detail::ReadPiece(flat, farPart, &cutOff)) return false;
     if (cutOffOut)
         for (fold_detail::Sub& s : cutOff.subs) {
             // The side cuts along the strip's sides leave a slit where they
@@ -1721,7 +1863,15 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
             DropSlits(&s.outline);
             fold_detail::MergeNeighbours(&s.outline);
         }
-    release(farPart);
+    loose.Release(farPart);
+    // Where what is cut off runs on past an end of the strip with no cut
+    // there: P's material beside that end lies only short of the near line.
+    for (const fold_detail::Sub& s : cutOff.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            const double a = Across(e.S(), E1, D);
+            if (pastLo && !low && a < lo - tol) *pastLo = true;
+            if (pastHi && !high && a > hi + tol) *pastHi = true;
+        }
     // What is cut off lies in the strip (or the child, where P's edge lies
     // past the far line): a corner of P beyond the near line beside the
     // strip (a sliver left where P's edge runs into the bend zone at a
@@ -1732,7 +1882,7 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         return OutlineHolds(pieceB, q) || (pastFar && OutlineHolds(pieceK, q));
     };
     for (const fold_detail::Sub& s : cutOff.subs) {
-        if (!s.cutouts.empty() || s.outline.empty()) return drop(false);
+        if (!s.cutouts.empty() || s.outline.empty()) return false;
         // Looked at a little inside each edge's middle and each corner.
         Point2d c(0, 0);
         for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
@@ -1744,21 +1894,55 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
             const double toC = std::hypot(c.x() - a.x(), c.y() - a.y());
             if (len > tol && !strips(Point2d(m.x() - (b.y() - a.y()) / len * 10 * tol,
                                              m.y() + (b.x() - a.x()) / len * 10 * tol)))
-                return drop(false);
+                return false;
             if (toC > tol && !strips(Point2d(a.x() + (c.x() - a.x()) / toC * 10 * tol,
                                              a.y() + (c.y() - a.y()) / toC * 10 * tol)))
-                return drop(false);
+                return false;
         }
     }
-    if (cutOffOut && std::fabs(fold_detail::PieceArea(cutOff) - cutOffArea) > tol * (hi - lo + width)) return drop(false);
-    std::int32_t joined = nearPart;
-    for (std::int32_t beside : {lowPart, highPart}) {
-        if (!beside) continue;
-        const std::int32_t into = record(typeP);
-        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return drop(false);
-        release(joined);
-        release(beside);
-        joined = into;
+    if (cutOffOut && std::fabs(fold_detail::PieceArea(cutOff) - cutOffArea) > tol * (hi - lo + width)) return false;
+    // A part beside the strip that meets the part short of the near line
+    // nowhere (a corner of P the near line does not reach) stays a piece of
+    // P of its own.
+    std::vector<std::int32_t> apart;
+    for (auto [beside, a] : {std::pair<std::int32_t*, double>{&cuts.lowPart, lo}, {&cuts.highPart, hi}}) {
+        fold_detail::Piece part;
+        if (!*beside || !fold_detail::ReadPiece(flat, *beside, &part)) continue;
+        bool meets = false;
+        for (const fold_detail::Sub& sub : part.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                for (const Point2d& q : {e.S(), e.E()})
+                    meets = meets || (std::fabs(Across(q, E1, D) - a) < tol && Across(q, E1, U) < -tol);
+        if (!meets) {
+            apart.push_back(*beside);
+            *beside = 0;
+        }
+    }
+    const std::int32_t joined = JoinSides(ws, &loose, typeP, nearPart, cuts);
+    if (!joined) return false;
+    if (!apart.empty()) {
+        fold_detail::Piece whole;
+        if (!fold_detail::ReadPiece(flat, joined, &whole)) return false;
+        for (std::int32_t id : apart) {
+            fold_detail::Piece part;
+            if (!fold_detail::ReadPiece(flat, id, &part)) return false;
+            // A piece of P's own face, its side cut facing the strip's end:
+            // a plain edge.
+            for (fold_detail::Sub& sub : part.subs) {
+                sub.type = whole.subs.empty() ? sub.type : whole.subs[0].type;
+                sub.hasWidth = false;
+                sub.width.clear();
+                for (fold_detail::Edge& e : sub.outline)
+                    if (e.IsLine() && e.IsBendLine() && std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) < tol &&
+                        (std::fabs(Across(e.S(), E1, D) - lo) < tol || std::fabs(Across(e.S(), E1, D) - hi) < tol)) {
+                        e.source = e.partner = e.written = 0;
+                        e.partnerMode = 0;
+                        e.pointMode = 1;
+                    }
+            }
+            whole.subs.insert(whole.subs.end(), part.subs.begin(), part.subs.end());
+        }
+        if (!fold_detail::WritePiece(flat, joined, &whole, 0)) return false;
     }
     {
         // The cuts across left P's edges in pieces where they met the
@@ -1776,33 +1960,36 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         return n;
     };
     if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, joined, &result) ||
-        result.subs.size() != pieceP.subs.size() || (opened && holes(result) != holes(pieceP)) ||
+        result.subs.size() != pieceP.subs.size() + apart.size() || (opened && holes(result) != holes(pieceP)) ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
             tol * (hi - lo + width))
-        return drop(false);
-    if (!crossed.empty() && !RejoinCrossedBendLines(flat, joined, crossed)) return drop(false);
+        return false;
+    if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
     fold_detail::GiveFigures(flat, joined, P, true);
-    if (!crossed.empty()) {
-        // The bend lines made whole again mated with the lines of the other
-        // strips that named them.
-        fold_detail::Piece done;
-        if (fold_detail::ReadPiece(flat, P, &done)) {
-            ModelCursor local(1);
-            SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local,
-                                    SplitLineVisitor::Mode::FindOpposite);
-            for (const fold_detail::Sub& sub : done.subs)
-                for (const fold_detail::Edge& e : sub.outline) {
-                    if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
-                    for (const fold_detail::Edge& o : crossed) {
-                        const std::int32_t owner = flat->OwningFlange(1, o.partner, nullptr);
-                        if (owner > 0 && owner != P && SameLine(e, o) && finder.FindPartner(e.geom, e.source, owner, 9))
-                            break;
-                    }
-                }
-        }
-    }
+    MateCrossedBendLines(flat, P, cuts.crossed);
     if (cutOffOut) *cutOffOut = cutOff;
-    return drop(true);
+    return true;
+}
+
+// The notch cut on the records (CutNotchAcross), cut across at each end of
+// the strip where P holds material beside it (low and high tell which at
+// the near line), and where what the near line cuts off runs on past an
+// end with no cut there, once more with that end cut across too: a corner
+// of P cutting across the bend zone beside the strip's end leaves P
+// material there only short of the near line, which P keeps.
+bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
+              const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
+              const Vector2d& U, double lo, double hi, double width, bool low, bool high,
+              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0) {
+    bool pastLo = false, pastHi = false;
+    if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, &pastLo, &pastHi,
+                       cutOffOut, cutOffArea))
+        return true;
+    // A band cut for a strip to take is the whole band between the strip's
+    // sides or nothing: no further cut across is tried for it.
+    return !cutOffOut && (pastLo || pastHi) &&
+           CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
+                          nullptr, nullptr, nullptr, 0);
 }
 
 // A strip narrower than P's edge over a cut-out of P reaching over the
@@ -1814,85 +2001,37 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
 // band's far edge with the cut-out's far part), and the parts of P joined
 // again. The strip is reshaped in a copy, given to it once every cut and
 // join has held. False, P and the strip as they were, for any other shape:
-// a side cut crossing a bend line, a cut-out or a corner of P, a middle
-// part the near line does not cut through a cut-out, a share or a join
-// failing, or a joined piece that does not hold P's material less the band.
+// a side cut crossing a cut-out or a bend line of P that is no other
+// strip's mated line, or crossing P's material other than once in and once
+// out, a middle part the near line does not cut through a cut-out, a share
+// or a join failing, or a joined piece that does not hold P's material
+// less the band.
 bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1,
                           const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, double width,
                           bool low, bool high) {
     const double tol = Tol();
-    int typeP = kFlangeType;
-    {
-        FlangeHandle h(flat, P);
-        if (h.RawId() <= 0) return false;
-        typeP = h.Buffer().Type();
-    }
-    std::vector<std::int32_t> made;
-    auto record = [&](int type) {
-        const std::int32_t id = fold_detail::AppendLooseFlange(flat, type);
-        made.push_back(id);
-        return id;
-    };
-    auto drop = [&](bool result) {
-        for (std::int32_t id : made) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    auto release = [&](std::int32_t id) {
-        const auto at = std::find(made.begin(), made.end(), id);
-        if (at == made.end()) return;
-        made.erase(at);
-        fold_detail::DropFlange(flat, id);
-    };
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP) return false;
+    LooseRecords loose(flat);
     fold_detail::Piece pieceP, stripCopy;
-    const std::int32_t copy = record(kBendType);
-    if (!copy || !fold_detail::ReadPiece(flat, P, &pieceP)) return drop(false);
+    const std::int32_t copy = loose.Make(kBendType);
+    if (!copy || !fold_detail::ReadPiece(flat, P, &pieceP)) return false;
     CopyFlangeTo(flat, B, copy);
-    if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return drop(false);
-    // Whether every corner of the piece lies at or before (sign 1) or at or
-    // past (sign -1) the abscissa a along the strip.
-    auto within = [&](std::int32_t id, double a, double sign) {
-        fold_detail::Piece p;
-        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
-        for (const fold_detail::Sub& s : p.subs)
-            for (const fold_detail::Edge& e : s.outline)
-                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
-                    if (sign * (Across(q, E1, D) - a) > tol) return false;
-        return true;
-    };
-    std::int32_t rest = P;
-    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
-        const std::int32_t x = record(typeP), y = record(typeP);
-        Entity2d side;
-        const Point2d q = E1 + D * a;
-        side.SetLine(q, q + U);
-        fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, rest, &piece) || !CrossesPlainEdgesOnly(piece, side, nullptr)) return false;
-        if (!x || !y || ws->SplitFlange(&side, rest, x, y, 2, 1) != 0) return false;
-        if (rest != P) release(rest);
-        if (within(x, a, sign) && !within(y, a, sign)) {
-            *beside = x;
-            rest = y;
-        } else if (within(y, a, sign) && !within(x, a, sign)) {
-            *beside = y;
-            rest = x;
-        } else {
-            return false;
-        }
-        return true;
-    };
-    std::int32_t lowPart = 0, highPart = 0;
-    if (!(low || high) || (low && !cutSide(lo, 1, &lowPart)) || (high && !cutSide(hi, -1, &highPart)))
-        return drop(false);
+    if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return false;
+    SideCuts cuts;
+    if (!(low || high) || !CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts))
+        return false;
+    const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle, shared;
     if (!fold_detail::ReadPiece(flat, rest, &middle) || !CutOutAcross(middle, L1) ||
         !ShareCutOutsAcrossNearLine(ws, flat, rest, copy, middle, stripCopy, L1, E1, D, U, lo, hi, width) ||
         !fold_detail::ReadPiece(flat, rest, &shared))
-        return drop(false);
+        return false;
     {
         // The band came to the strip with the side cuts as its sides: plain
         // edges of the strip, each one element with the strip's side beyond.
         fold_detail::Piece strip;
-        if (!fold_detail::ReadPiece(flat, copy, &strip)) return drop(false);
+        if (!fold_detail::ReadPiece(flat, copy, &strip)) return false;
         auto onSide = [&](const Point2d& q) {
             const double a = Across(q, E1, D);
             return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
@@ -1907,33 +2046,28 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
                     e.group = 0;
                 }
         JoinRunsAt(&strip, E1, D, lo, hi, nullptr);
-        if (!fold_detail::WritePiece(flat, copy, &strip, 0)) return drop(false);
+        if (!fold_detail::WritePiece(flat, copy, &strip, 0)) return false;
     }
-    std::int32_t joined = rest;
-    for (std::int32_t beside : {lowPart, highPart}) {
-        if (!beside) continue;
-        const std::int32_t into = record(typeP);
-        if (!into || ws->JoinFlanges(joined, beside, into, 1, 0, 0) != 0) return drop(false);
-        release(joined);
-        release(beside);
-        joined = into;
-    }
+    const std::int32_t joined = JoinSides(ws, &loose, typeP, rest, cuts);
+    if (!joined) return false;
     fold_detail::Piece result;
     {
         // The cuts across left P's edges in pieces where they met the
         // strip's sides: made one element each again.
         fold_detail::Piece pieces;
-        if (!fold_detail::ReadPiece(flat, joined, &pieces)) return drop(false);
+        if (!fold_detail::ReadPiece(flat, joined, &pieces)) return false;
         JoinRunsAt(&pieces, E1, D, lo, hi, nullptr);
-        if (!fold_detail::WritePiece(flat, joined, &pieces, 0)) return drop(false);
+        if (!fold_detail::WritePiece(flat, joined, &pieces, 0)) return false;
     }
     const double band = fold_detail::PieceArea(middle) - fold_detail::PieceArea(shared);
     if (!fold_detail::ReadPiece(flat, joined, &result) || result.subs.size() != pieceP.subs.size() ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - band)) > tol * (hi - lo + width))
-        return drop(false);
+        return false;
+    if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
     fold_detail::GiveFigures(flat, joined, P, true);
     fold_detail::GiveFigures(flat, copy, B, true);
-    return drop(true);
+    MateCrossedBendLines(flat, P, cuts.crossed);
+    return true;
 }
 
 // The band between a near line moved into P through E1 and P's edge on the

@@ -754,6 +754,33 @@ TEST_F(SheetPartsTest, TabsWhoseSidesLieOnOneLineAcrossThePlate) {
         }
 }
 
+// A tab on one edge of a plate and a flange as wide as the plate on the
+// opposite edge: the cuts along the tab's sides run right across the plate
+// and through the wide flange's bend line, whether that flange is laid
+// flat before the tab (its line mated) or after it (its line still
+// waiting for its strip). Both bend signs, a shallow and a deep bend zone.
+TEST_F(SheetPartsTest, ATabsSidesCrossTheBendLineOfAFlangeOnTheOppositeEdge) {
+    const double W = 216, H = 114;
+    for (const Bending& b : {Bending{3, 7.75, 0.49, kPi / 2}, Bending{2, 2, 0.4, kPi / 2}})
+        for (double sign : {1.0, -1.0})
+            for (bool tabFirst : {true, false}) {
+                const Bending s{b.t, b.r, b.k, sign * b.angle};
+                PartDef def;
+                def.t = s.t;
+                def.flanges.push_back(Root(RootShape(W, H).Outline()));
+                FlangeDef tab = OnRootEdge(0, 1, W, H, 66, 63, 15, s.angle, s.r, s.k);
+                FlangeDef wide = OnRootEdge(0, 3, W, H, 0, W, 30, s.angle, s.r, s.k);
+                tab.id = tabFirst ? 2 : 3;
+                wide.id = tabFirst ? 3 : 2;
+                def.flanges.push_back(tabFirst ? tab : wide);
+                def.flanges.push_back(tabFirst ? wide : tab);
+                def.what = std::string(tabFirst ? "tab first" : "wide flange first") + ", radius " + Num(s.r) +
+                           ", bent " + Num(sign * 90);
+                Check(def, Text(def), ExpectedArea(def));
+                if (HasFailure()) return;
+            }
+}
+
 // Modify Bend on a tab narrower than its edge, the outside kept: the
 // relieved tabs take the new radius with their parents' material whole; a
 // tab without relief slots made wider is refused (code 3), the part left as
