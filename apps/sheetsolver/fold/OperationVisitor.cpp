@@ -1962,7 +1962,6 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     return true;
 }
 
-
 // The strip's near edge cut at the crossings of a cut-out without the
 // cut-out's part between them (the chord across the hole left as an edge of
 // its own): the chord and the edges on the line either side of it made one
@@ -2014,8 +2013,7 @@ bool OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::
     int opened = 0;
     for (const fold_detail::Sub& sub : pieceP.subs)
         for (const fold_detail::Loop& c : sub.cutouts) {
-            double nearest = 1e300, farthest = -1e300;
-            bool within = !c.empty();
+            double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
             Point2d deepest(0, 0);
             for (const fold_detail::Edge& e : c)
                 for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
@@ -2025,10 +2023,13 @@ bool OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::
                         farthest = u;
                         deepest = q;
                     }
-                    within = within && a > lo + tol && a < hi - tol;
+                    first = std::min(first, a);
+                    last = std::max(last, a);
                 }
-            if (nearest > -tol || farthest < tol) continue;
-            if (!within || farthest > width - tol) return false;
+            // Across the line beside the strip (under another strip on
+            // the same edge): not this strip's.
+            if (c.empty() || nearest > -tol || farthest < tol || last < lo + tol || first > hi - tol) continue;
+            if (first < lo + tol || last > hi - tol || farthest > width - tol) return false;
             // Just inside the cut-out's deepest point: where the strip still
             // holds material there, the part was not given to it yet.
             if (!fold_detail::PieceHolds(strip, deepest - U * std::min(NotchDepth(), farthest / 2))) continue;
