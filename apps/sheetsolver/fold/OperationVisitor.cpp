@@ -2224,6 +2224,89 @@ std::int32_t ZoneMetBy(ModelDb* flat, std::int32_t P, std::int32_t B, const std:
     return 0;
 }
 
+// The strip's near edge cut at the crossings of a cut-out without the
+// cut-out's part between them (the chord across the hole left as an edge of
+// its own): the chord and the edges on the line either side of it made one
+// edge again, a new element, so the cut-out can be opened onto it. False,
+// the loop untouched, when no such three edges lie on the line.
+bool JoinChordOnLine(fold_detail::Loop* outline, const fold_detail::Loop& cutout, const fold_detail::CutLine& line) {
+    const double tol = Tol();
+    const std::size_t n = outline->size();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(line.Side(e.S())) < tol && std::fabs(line.Side(e.E())) < tol;
+    };
+    for (std::size_t i = 0; n >= 3 && i < n; ++i) {
+        const fold_detail::Edge& chord = (*outline)[i];
+        const Point2d mid = chord.geom.PointAt(0.5);
+        if (!onLine(chord) || !fold_detail::PointInLoop(cutout, mid)) continue;
+        const std::size_t p = (i + n - 1) % n, q = (i + 1) % n;
+        if (!onLine((*outline)[p]) || !onLine((*outline)[q])) return false;
+        fold_detail::Edge joined = (*outline)[p];
+        joined.geom.SetLine((*outline)[p].S(), (*outline)[q].E());
+        joined.source = joined.partner = 0;
+        joined.partnerMode = 0;
+        joined.tag = 0;
+        joined.group = joined.groupType = joined.groupFlagC = joined.groupMark = 0;
+        fold_detail::Loop rebuilt;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k == p) rebuilt.push_back(joined);
+            else if (k != i && k != q) rebuilt.push_back((*outline)[k]);
+        }
+        *outline = std::move(rebuilt);
+        return true;
+    }
+    return false;
+}
+
+// The far parts of P's cut-outs across the near line under the strip (P's
+// holes reaching over the line into the band) opened onto the strip's near
+// edge, where the cuts and joins left the strip whole over them: they drop
+// the band of P beyond the line, which held those parts, with the band.
+// Nothing written unless every such part lies inside the strip (within
+// lo..hi, short of its far line) where the strip still holds material.
+bool OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::Piece& pieceP,
+                              const fold_detail::CutLine& near, const Vector2d& U, double lo, double hi, double width) {
+    const double tol = Tol();
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
+    const double into = near.Side(near.origin + U) > 0 ? 1.0 : -1.0;
+    const double before = fold_detail::PieceArea(strip);
+    double taken = 0;
+    int opened = 0;
+    for (const fold_detail::Sub& sub : pieceP.subs)
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
+            Point2d deepest(0, 0);
+            for (const fold_detail::Edge& e : c)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                    const double a = near.Abscissa(q), u = into * near.Side(q);
+                    nearest = std::min(nearest, u);
+                    if (u > farthest) {
+                        farthest = u;
+                        deepest = q;
+                    }
+                    first = std::min(first, a);
+                    last = std::max(last, a);
+                }
+            // Across the line beside the strip (under another strip on
+            // the same edge): not this strip's.
+            if (c.empty() || nearest > -tol || farthest < tol || last < lo + tol || first > hi - tol) continue;
+            if (first < lo + tol || last > hi - tol || farthest > width - tol) return false;
+            // Just inside the cut-out's deepest point: where the strip still
+            // holds material there, the part was not given to it yet.
+            if (!fold_detail::PieceHolds(strip, deepest - U * std::min(NotchDepth(), farthest / 2))) continue;
+            if (!fold_detail::OpenCutOutOnto(&strip, c, near, lo, hi) &&
+                !(JoinChordOnLine(&strip.subs[0].outline, c, near) && fold_detail::OpenCutOutOnto(&strip, c, near, lo, hi)))
+                return false;
+            taken += std::fabs(fold_detail::LoopArea(c));
+            ++opened;
+        }
+    if (opened == 0) return false;
+    const double after = fold_detail::PieceArea(strip);
+    if (!(after < before - tol * tol) || before - after > taken + tol) return false;
+    return fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -2746,6 +2829,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         code = ws.SplitFlange(&L1, N1, P, B, 2, 1);
         fold_detail::DropFlange(flat, N1);
     }
+    if (spanKnown && join != 8) OpenNearCutOutsOntoStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, U, lo, hi, width);
     const int last = FinishStrip(&ws, P, B, K, L1, L2, forced);
     return K ? last : code;
 }

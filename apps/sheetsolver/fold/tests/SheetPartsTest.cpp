@@ -3808,3 +3808,35 @@ TEST_F(SheetPartsTest, AStripLaidAnewOverAHolesPartNamesTheEdgeItCannotCut) {
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
     }
 }
+
+// A flange as wide as the root's bottom edge over a root hole across its
+// near line, and a tab on the right edge between relief slots, the lower
+// slot reaching a little way into the flange's band: the band's side is not
+// one straight edge, so the strip is laid by the plain cuts and joins, which
+// dropped the hole's part beyond the near line with the band (a flat 1.07
+// mm2 too large, reported as loaded). The flat is that of the flanges less
+// the whole hole, the strip whole under the slot, either way round, through
+// the export, an edit and a reload; where the slot stays clear of the band
+// the same.
+TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand) {
+    const double W = 151, H = 73, t = 3, R = 5.25, a = 9.3271, w = 52.4806;
+    for (double slot : {1.25, 1.0})
+        for (bool cw : {false, true}) {
+            RootShape root(W, H);
+            root.AddNotch(0, a - slot, a, 3.8939);
+            root.AddNotch(0, a + w, a + w + 1.25, 3.8939);
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(root.Outline()));
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, 0, W, 25.4265, kPi / 2, R, 0.28));
+            p.flanges.push_back(OnRootEdge(3, 0, W, H, a, w, 21.4226, 0.86196, 2.75, 0.46));
+            p.flanges[0].holes.push_back(Hole{69.768, 9.6930, 2.0037, cw, {}});
+            p.what = std::string("a relief slot ") + (a - slot < R + t ? "reaching into" : "clear of") +
+                     " the band" + (cw ? ", the hole clockwise" : "");
+            // The slot's part inside the band lies under the strip, which
+            // is whole there: the root's outline lacks it, and the band
+            // the flange gives up is counted in full.
+            const double underStrip = 3.8939 * std::max(0.0, R + t - (a - slot));
+            Check(p, Text(p), ExpectedArea(p) + underStrip);
+        }
+}
