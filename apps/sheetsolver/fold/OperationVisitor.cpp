@@ -1232,14 +1232,16 @@ fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d
 // line through E2, where a hole across a bend line is opened onto the
 // edge of the flange it belongs to (its other part a notch of the old
 // strip), so that no notch of that edge can be cut along the new line. The
-// old strip is cut across along a line clear of every hole part it holds
-// (`at` across it) and each flange joined with its part, which makes its
-// holes whole again: the parent where it lies, the child (given moved by
-// U * shift across the strip) with the strip's far part moved as it is.
-// Each is then notched along its new line over lo..hi as a flange with
-// holes across that line is, their parts beyond it notches of the new
-// strip: a plain band between the new lines, `laid` giving it its
-// thickness points and figures. False, nothing given, for any other shape.
+// old strip (`width` across, its near edge on the line through O) is cut
+// across along a line clear of every hole part it holds (`at` across it)
+// and each flange joined with its part, which makes its holes whole again:
+// the parent where it lies, the child (given moved by U * shift across the
+// strip) with the strip's far part moved as it is. Each is then notched
+// along its new line over lo..hi as a flange with holes across that line
+// is, their parts beyond it notches of the new strip, a plain band between
+// the new lines that takes the holes lying wholly between them; `laid`
+// gives it its thickness points and figures. False, nothing given, for any
+// other shape.
 bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
                                const fold_detail::Piece& child, const fold_detail::Piece& laid, const Point2d& O,
                                const Vector2d& D, const Vector2d& U, double width, double shift, double at,
@@ -1270,7 +1272,8 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
     for (fold_detail::Piece* part : {&nearPart, &farPart})
         for (fold_detail::Sub& sub : part->subs)
             for (fold_detail::Edge& e : sub.outline)
-                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol && std::fabs(Across(e.E(), O, U) - at) < tol) {
+                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
+                    std::fabs(Across(e.E(), O, U) - at) < tol) {
                     e.pointMode = 1;
                     e.source = e.partner = e.written = 0;
                     e.partnerMode = e.tag = 0;
@@ -1311,7 +1314,8 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
         auto box = [](const fold_detail::Loop& loop, double* b) {
             b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
             for (const fold_detail::Edge& e : loop)
-                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                     b[0] = std::min(b[0], q.x()), b[1] = std::min(b[1], q.y());
                     b[2] = std::max(b[2], q.x()), b[3] = std::max(b[3], q.y());
                 }
@@ -3079,7 +3083,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (clearAt <= 0 || !LayStripAcrossOpenedHoles(parent, oldStrip, child, strip, O, D, U, BAo, shift, clearAt,
                                                             E1, E2, lo, hi, layersB.outline, &newP, &newB, &newK))
                 return -1;
-            if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) || !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
+            if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
+                !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
                 !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
                 return fail(1);
             fold_detail::DropFlange(flat, N2);
