@@ -1250,9 +1250,11 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     // The new lines lie past the cut across the old strip, each on the
-    // side of the flange whose material they cut.
+    // side of the flange whose material they cut, and the far one past the
+    // old near line (a child moved back over the parent's old material, the
+    // strip wholly there, is not this shape).
     if (u2 - u1 <= 4 * tol || at <= tol || at >= width - tol || u1 > at - tol || u2 < at + shift + tol ||
-        laid.subs.size() != 1)
+        u2 < tol || laid.subs.size() != 1)
         return false;
     fold_detail::Piece nearPart, farPart;
     {
@@ -1290,7 +1292,7 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
          !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) ||
         (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
          !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
-        band.subs.size() != 1)
+        band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
         return false;
     // A cut-out lying wholly between the new lines over the strip's span
     // is the strip's now.
