@@ -3525,4 +3525,21 @@ TEST_F(SheetPartsTest, AStripLaidAnewOverAHoleOpenedOntoAFlangesEdge) {
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.edited);
     }
+    // A radius so large that the new far line lies behind the old near
+    // line, the child moved back over the root's old material: not this
+    // shape, refused by name, the part as it was (a flat 20 mm2 off).
+    {
+        const std::string text = DataFile("tabs_over_holes_and_slots_across_their_near_lines.3d");
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = FlatArea(part.FlatDb());
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(2, 8, 1, 150 * kPi / 180, 0.3, 1, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    }
 }
