@@ -1342,6 +1342,117 @@ fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d
     return band;
 }
 
+// The strip laid anew between the new near line through E1 and the new far
+// line through E2, where a hole across a bend line is opened onto the
+// edge of the flange it belongs to (its other part a notch of the old
+// strip), so that no notch of that edge can be cut along the new line. The
+// old strip (`width` across, its near edge on the line through O) is cut
+// across along a line clear of every hole part it holds (`at` across it)
+// and each flange joined with its part, which makes its holes whole again:
+// the parent where it lies, the child (given moved by U * shift across the
+// strip) with the strip's far part moved as it is. Each is then notched
+// along its new line over lo..hi as a flange with holes across that line
+// is, their parts beyond it notches of the new strip, a plain band between
+// the new lines that takes the holes lying wholly between them; `laid`
+// gives it its thickness points and figures. False, nothing given, for any
+// other shape.
+bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
+                               const fold_detail::Piece& child, const fold_detail::Piece& laid, const Point2d& O,
+                               const Vector2d& D, const Vector2d& U, double width, double shift, double at,
+                               const Point2d& E1, const Point2d& E2, double lo, double hi, int layer,
+                               fold_detail::Piece* outP, fold_detail::Piece* outB, fold_detail::Piece* outK) {
+    const double tol = Tol();
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    // The new lines lie past the cut across the old strip, each on the
+    // side of the flange whose material they cut, and the far one past the
+    // old near line (a child moved back over the parent's old material, the
+    // strip wholly there, is not this shape).
+    if (u2 - u1 <= 4 * tol || at <= tol || at >= width - tol || u1 > at - tol || u2 < at + shift + tol ||
+        u2 < tol || laid.subs.size() != 1)
+        return false;
+    fold_detail::Piece nearPart, farPart;
+    {
+        const fold_detail::CutLine line{O + U * at, D};
+        const bool right = line.Side(O) < 0;
+        fold_detail::Piece forward, reverse;
+        int tags = 0;
+        if (fold_detail::Crossings(oldStrip, line).size() != 2 ||
+            fold_detail::SplitPiece(oldStrip, line, nullptr, 3, 2, &tags, &forward, &reverse) != 1)
+            return false;
+        nearPart = right ? forward : reverse;
+        farPart = right ? reverse : forward;
+        if (nearPart.Empty() || farPart.Empty()) return false;
+    }
+    // The cut across the old strip is no bend line: a plain edge of each
+    // flange's part, which the notch below takes off with the band.
+    for (fold_detail::Piece* part : {&nearPart, &farPart})
+        for (fold_detail::Sub& sub : part->subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
+                    std::fabs(Across(e.E(), O, U) - at) < tol) {
+                    e.pointMode = 1;
+                    e.source = e.partner = e.written = 0;
+                    e.partnerMode = e.tag = 0;
+                }
+    fold_detail::Piece closedP, closedK, farMoved = farPart;
+    fold_detail::Translate(&farMoved, U * shift);
+    if (fold_detail::JoinPieces(parent, nearPart, false, &closedP) < 1 ||
+        fold_detail::JoinPieces(child, farMoved, false, &closedK) < 1 || closedP.subs.size() != parent.subs.size() ||
+        closedK.subs.size() != child.subs.size())
+        return false;
+    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
+    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
+    if ((!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
+         !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) ||
+        (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
+         !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
+        band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+        return false;
+    // A cut-out lying wholly between the new lines over the strip's span
+    // is the strip's now.
+    auto inBand = [&](const fold_detail::Loop& loop) {
+        for (const fold_detail::Edge& e : loop)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
+            }
+        return true;
+    };
+    for (const fold_detail::Piece* from : {&closedP, &closedK})
+        for (const fold_detail::Sub& sub : from->subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                if (inBand(c)) band.subs[0].cutouts.push_back(c);
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs)
+            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
+    // The holes of the two flanges the strip now holds keep apart.
+    {
+        auto box = [](const fold_detail::Loop& loop, double* b) {
+            b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
+            for (const fold_detail::Edge& e : loop)
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                    b[0] = std::min(b[0], q.x()), b[1] = std::min(b[1], q.y());
+                    b[2] = std::max(b[2], q.x()), b[3] = std::max(b[3], q.y());
+                }
+        };
+        const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
+        for (std::size_t i = 0; i < holes.size(); ++i)
+            for (std::size_t j = i + 1; j < holes.size(); ++j) {
+                double a[4], b[4];
+                box(holes[i], a);
+                box(holes[j], b);
+                if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return false;
+            }
+    }
+    band.subs[0].hasWidth = laid.subs[0].hasWidth;
+    band.subs[0].width = laid.subs[0].width;
+    band.subs[0].kept = laid.subs[0].kept;
+    band.kept = laid.kept;
+    *outB = std::move(band);
+    return true;
+}
+
 // Whether the line crosses the piece's outline at two points only, each
 // inside a plain edge (no corner, no bend line), and no cut-out: the cut
 // along it and the join that puts the two parts together again leave the
@@ -3369,8 +3480,26 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                    fold_detail::PieceHolds(child, E2 + D * (hi + d) - U * d),
                                    fold_detail::PieceHolds(child, E2 + D * (lo - d) - U * d), -1, 2, &dropped);
         if (childOnRecords) childCut = true;
+        // A hole opened onto the edge a new line has to cross: the three
+        // joined and cut again along the new lines.
+        auto layAcross = [&]() {
+            fold_detail::Piece oldStrip, newP, newB, newK;
+            if (!K || !fold_detail::ReadPiece(flat, B, &oldStrip)) return -1;
+            const double clearAt = ClearResizeLine(oldStrip, O, D, U, BAo, 0, 2 * NotchDepth());
+            if (clearAt <= 0 || !LayStripAcrossOpenedHoles(parent, oldStrip, child, strip, O, D, U, BAo, shift, clearAt,
+                                                            E1, E2, lo, hi, layersB.outline, &newP, &newB, &newK))
+                return -1;
+            if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
+                !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
+                !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
+                return fail(1);
+            fold_detail::DropFlange(flat, N2);
+            fold_detail::DropFlange(flat, N1);
+            return finish(false);
+        };
         if (!parentOnRecords && !fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
             !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip)) {
+            if (const int laid = layAcross(); laid >= 0) return laid;
             failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
                        "it hangs on is not one plain edge along the new near line under it (a hole across the bend "
                        "line is opened onto it there), so that line cannot be cut";
@@ -3378,6 +3507,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         }
         if (K && !childOnRecords && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
             !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip)) {
+            if (const int laid = layAcross(); laid >= 0) return laid;
             failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
                        "hanging on it is not one plain edge along the new far line (a hole across the bend line is "
                        "opened onto it there), so that line cannot be cut";

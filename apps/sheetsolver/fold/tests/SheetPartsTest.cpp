@@ -3785,23 +3785,77 @@ TEST_F(SheetPartsTest, AKeptOutsidePastARightAngleMovesTheLinesByTheRadiusChange
 // The outside kept, a tab bent over an inside radius of 0.5 given 6: its
 // strip would narrow past nothing (2.17 + 2 (1.38 - 5.5) < 0) and is laid
 // anew at its new width. The tab's hole across its far line reaches 1.5
-// into the strip, over its middle: the change of the strip's length is
-// made along a line clear of it. The hole's far part is a notch of the
-// tab's edge, which the new far line cannot be cut through: refused by
-// that name, the part as it was. The cut along the middle split the hole's
-// part and stopped on the fold result check (a broken flat in a release
-// build), the reason untold.
-TEST_F(SheetPartsTest, AStripLaidAnewOverAHolesPartNamesTheEdgeItCannotCut) {
+// into the strip, its far part a notch of the tab's edge; the new far line
+// lies past the whole hole, which the strip now holds whole, and the flat
+// is that of the part drawn with the new radius. Such edits were refused:
+// the notch of the flange's edge cannot be cut along the new line, but the
+// flange joined with its part of the strip has the hole whole again, and
+// that is notched along the new line. The parts from the generator have
+// their flats from its judge, holes opened onto the root's edge under the
+// strip (one a slot along the bend line, wholly in the new strip) and onto
+// the child's edge over it, with and without relief slots.
+TEST_F(SheetPartsTest, AStripLaidAnewOverAHoleOpenedOntoAFlangesEdge) {
     for (bool cw : {false, true}) {
-        const PartDef p = FlangeHole(0.5, 30, 0, cw, 1.0, 1.5);
+        const PartDef p = FlangeHole(0.5, 30, 0, cw, 1.0, 1.5), after = FlangeHole(6, 30, 0, cw, 1.0, 1.5);
         SCOPED_TRACE(p.what);
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
-        const double loaded = ExpectedArea(p);
+        const double loaded = ExpectedArea(p), expected = ExpectedArea(after);
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        ASSERT_EQ(ExpectBendLinesMated(part.FlatDb()), 6);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        // The far line no longer crosses the hole: one line where there
+        // were two.
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), 4);
+        ExpectExportedArea(&part, expected);
+    }
+    struct Case {
+        const char* file;
+        std::int32_t bend;
+        double radius, degrees, factor;
+        int others;
+        double loaded, edited;
+    } cases[] = {
+        {"tab_in_a_notch_over_a_hole_opened_onto_its_roots_edge.3d", 2, 2.9, 150, 0.35, 0, 15900.174779787,
+         15515.528090505},
+        {"flange_over_a_slot_opened_onto_its_roots_edge.3d", 6, 7.4, 149.52820136981668, 0.27, 0, 15584.092703140,
+         13973.741679762},
+        {"flange_as_wide_as_its_edge_with_a_hole_opened_onto_its_far_edge.3d", 2, 3.0, 148.93984353362316, 0.43, 1,
+         34652.358491328, 33497.938511493},
+        {"tabs_with_relief_slots_and_holes_opened_onto_their_far_edges.3d", 4, 1.95, 133.828347496974, 0.28, 0,
+         7017.938731893, 6953.135968680},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        // The judge's shapes hold within a few 1e-4 mm2 of their outlines.
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, 1, c.others, 0, 0, 0), 0)
+            << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.edited);
+    }
+    // A radius so large that the new far line lies behind the old near
+    // line, the child moved back over the root's old material: not this
+    // shape, refused by name, the part as it was (a flat 20 mm2 off).
+    {
+        const std::string text = DataFile("tabs_over_holes_and_slots_across_their_near_lines.3d");
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = FlatArea(part.FlatDb());
         const int lines = ExpectBendLinesMated(part.FlatDb());
         OperationVisitor op(&part, nullptr);
-        EXPECT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 3);
+        EXPECT_EQ(op.ModifyBend(2, 8, 1, 150 * kPi / 180, 0.3, 1, 0, 0, 0, 0), 3);
         EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
         EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
