@@ -2367,10 +2367,14 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
 
 // The outside kept, a tab by a hole near its end given a radius of 6: its
 // strip would narrow past nothing and is laid anew, and the parent's edge
-// under the new near line is opened by the hole: refused by that name
-// before anything changes, the part as it was.
-TEST_F(SheetPartsTest, ATabByAHoleNearItsEndLaidAnewIsRefusedByName) {
-    for (double k : {0.47, 0.4}) {
+// under the new near line is opened by the hole: the parent joined with its
+// part of the old strip makes the hole whole again, and the new strip takes
+// the hole's part beyond the new near line. The flat of gen/02's judge for
+// the part drawn with the new values (17759.5994 at factor 0.47, 17752.8896
+// at 0.4), the hole now wholly in the strip: two bend lines fewer. It was
+// refused, and before that stopped on the fold check.
+TEST_F(SheetPartsTest, ATabByAHoleNearItsEndIsLaidAnewAtItsNewRadius) {
+    for (const auto& [k, edited] : {std::pair{0.47, 17759.5994}, std::pair{0.4, 17752.8896}}) {
         SCOPED_TRACE("factor " + std::to_string(k));
         const std::string text = DataFile("tab_by_a_hole_near_its_end.3d");
         ASSERT_FALSE(text.empty());
@@ -2380,11 +2384,11 @@ TEST_F(SheetPartsTest, ATabByAHoleNearItsEndLaidAnewIsRefusedByName) {
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         const int lines = ExpectBendLinesMated(part.FlatDb());
         OperationVisitor op(&part, nullptr);
-        EXPECT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, k, 1, 0, 0, 0, 0), 3);
-        EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ASSERT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines - 2);
+        ExpectExportedArea(&part, edited);
     }
 }
 
@@ -3820,13 +3824,13 @@ TEST_F(SheetPartsTest, AStripLaidAnewOverAHoleOpenedOntoAFlangesEdge) {
         double loaded, edited;
     } cases[] = {
         {"tab_in_a_notch_over_a_hole_opened_onto_its_roots_edge.3d", 2, 2.9, 150, 0.35, 0, 15900.174779787,
-         15515.528090505},
+         15957.6726},
         {"flange_over_a_slot_opened_onto_its_roots_edge.3d", 6, 7.4, 149.52820136981668, 0.27, 0, 15584.092703140,
-         13973.741679762},
+         15791.5445},
         {"flange_as_wide_as_its_edge_with_a_hole_opened_onto_its_far_edge.3d", 2, 3.0, 148.93984353362316, 0.43, 1,
-         34652.358491328, 33497.938511493},
+         34652.358491328, 35033.6796},
         {"tabs_with_relief_slots_and_holes_opened_onto_their_far_edges.3d", 4, 1.95, 133.828347496974, 0.28, 0,
-         7017.938731893, 6953.135968680},
+         7017.938731893, 7016.9002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -3844,22 +3848,24 @@ TEST_F(SheetPartsTest, AStripLaidAnewOverAHoleOpenedOntoAFlangesEdge) {
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.edited);
     }
-    // A radius so large that the new far line lies behind the old near
-    // line, the child moved back over the root's old material: not this
-    // shape, refused by name, the part as it was (a flat 20 mm2 off).
+    // Radius 8 at 150 degrees with the outside kept: the lines move by the
+    // change of the outside setback (the outside radius past a right
+    // angle), and the strip is laid anew over the opened holes: the flat of
+    // gen/02's judge for the part drawn with the new values (20444.6012;
+    // taken as tan(A/2) times the radius change, the new far line fell
+    // behind the old near line and the edit was refused).
     {
         const std::string text = DataFile("tabs_over_holes_and_slots_across_their_near_lines.3d");
         ASSERT_FALSE(text.empty());
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-        const double loaded = FlatArea(part.FlatDb());
-        const int lines = ExpectBendLinesMated(part.FlatDb());
+        const double edited = 20444.6012;
         OperationVisitor op(&part, nullptr);
-        EXPECT_EQ(op.ModifyBend(2, 8, 1, 150 * kPi / 180, 0.3, 1, 0, 0, 0, 0), 3);
-        EXPECT_NE(op.Failure().find("laid anew at its new width"), std::string::npos) << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ASSERT_EQ(op.ModifyBend(2, 8, 1, 150 * kPi / 180, 0.3, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, edited);
     }
 }
 
