@@ -1517,7 +1517,11 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
     if (hits.size() != 2 || !fold_detail::MakeCutLine(line, &on)) return false;
     const double tol = Tol();
     std::vector<fold_detail::Edge> found;
-    for (const auto& [element, at] : hits) {
+    for (const auto& hit : hits) {
+        // Named copies: a lambda below takes the point, which clang does
+        // not let it take from a structured binding.
+        const std::int32_t element = hit.first;
+        const Point2d at = hit.second;
         bool plain = false;
         for (const fold_detail::Sub& s : piece.subs) {
             const std::size_t m = s.outline.size();
