@@ -2369,7 +2369,7 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
 // strip would narrow past nothing and is laid anew, and the parent's edge
 // under the new near line is opened by the hole: the parent joined with its
 // part of the old strip makes the hole whole again, and the new strip takes
-// the hole's part beyond the new near line. The flat of gen/02's judge for
+// the hole's part beyond the new near line. The flat built with shapely for
 // the part drawn with the new values (17759.5994 at factor 0.47, 17752.8896
 // at 0.4), the hole now wholly in the strip: two bend lines fewer. It was
 // refused, and before that stopped on the fold check.
@@ -3851,7 +3851,7 @@ TEST_F(SheetPartsTest, AStripLaidAnewOverAHoleOpenedOntoAFlangesEdge) {
     // Radius 8 at 150 degrees with the outside kept: the lines move by the
     // change of the outside setback (the outside radius past a right
     // angle), and the strip is laid anew over the opened holes: the flat of
-    // gen/02's judge for the part drawn with the new values (20444.6012;
+    // the part drawn with the new values, built with shapely (20444.6012;
     // taken as tan(A/2) times the radius change, the new far line fell
     // behind the old near line and the edit was refused).
     {
