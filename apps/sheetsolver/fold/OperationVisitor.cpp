@@ -1453,6 +1453,26 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
     return true;
 }
 
+// Whether the crossing lies inside an edge of the piece, away from its
+// ends, that a cut and the join after it leave as it was: a plain edge
+// (straight only where straightOnly says), or, where bend lines are
+// listed, a mated straight bend line, added to bendLines.
+bool CrossingInsidePlainEdge(const fold_detail::Piece& piece, const fold_detail::Crossing& h, bool straightOnly,
+                             std::vector<fold_detail::Edge>* bendLines) {
+    const double tol = Tol();
+    bool plain = false;
+    for (const fold_detail::Sub& s : piece.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            if (e.source != h.element) continue;
+            const Point2d a = e.S(), b = e.E();
+            plain = (!straightOnly || e.IsLine()) && (!e.IsBendLine() || (bendLines && e.IsLine() && e.partner > 0)) &&
+                    std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
+                    std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
+            if (plain && e.IsBendLine()) bendLines->push_back(e);
+        }
+    return plain;
+}
+
 // Whether the line crosses the piece's outline at two points only, each
 // inside a plain edge (no corner, no bend line), and no cut-out: the cut
 // along it and the join that puts the two parts together again leave the
@@ -1462,22 +1482,10 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
                             std::vector<fold_detail::Edge>* bendLines) {
     fold_detail::CutLine on;
     if (!fold_detail::MakeCutLine(line, &on) || CutOutAcross(piece, line)) return false;
-    const double tol = Tol();
     const std::vector<fold_detail::Crossing> hits = fold_detail::Crossings(piece, on);
     if (hits.size() != 2) return false;
-    for (const fold_detail::Crossing& h : hits) {
-        bool plain = false;
-        for (const fold_detail::Sub& s : piece.subs)
-            for (const fold_detail::Edge& e : s.outline) {
-                if (e.source != h.element) continue;
-                const Point2d a = e.S(), b = e.E();
-                plain = (!e.IsBendLine() || (bendLines && e.IsLine() && e.partner > 0)) &&
-                        std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
-                        std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
-                if (plain && e.IsBendLine()) bendLines->push_back(e);
-            }
-        if (!plain) return false;
-    }
+    for (const fold_detail::Crossing& h : hits)
+        if (!CrossingInsidePlainEdge(piece, h, false, bendLines)) return false;
     return true;
 }
 
@@ -1576,17 +1584,7 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
     for (const fold_detail::Crossing& h : fold_detail::Crossings(piece, on)) {
         if (onAlong(h.point)) continue;
         ++crossings;
-        bool plain = false;
-        for (const fold_detail::Sub& s : piece.subs)
-            for (const fold_detail::Edge& e : s.outline) {
-                if (e.source != h.element) continue;
-                const Point2d a = e.S(), b = e.E();
-                plain = e.IsLine() && (!e.IsBendLine() || e.partner > 0) &&
-                        std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) > tol &&
-                        std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) > tol;
-                if (plain && e.IsBendLine()) found.push_back(e);
-            }
-        if (!plain) return false;
+        if (!CrossingInsidePlainEdge(piece, h, true, &found)) return false;
     }
     if (crossings < 1 || crossings > 2) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());

@@ -493,6 +493,13 @@ int ExpectBendLinesMated(ModelDb* flat) {
 }
 
 
+std::string DataFile(const char* name) {
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    if (!source) return "";
+    std::ifstream in(std::string(source) + "/apps/sheetsolver/fold/tests/data/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class SheetPartsTest : public foldtest::FoldTest {
 public:
     // Case i of a seeded family, checked against its own text and area;
@@ -506,6 +513,31 @@ public:
             if (h.RawId() > 0 && h.Buffer().Parent() == 0) ++stray;
         }
         return stray;
+    }
+
+    // A part of the fold test data given new values for a bend (every bend
+    // with others) and the outside kept or not, against the flats expected
+    // before and after: the area, the pieces' material, the bend lines mated
+    // (lineChange more after, where a count is asked) and the export.
+    void CheckFileEdit(const char* file, std::int32_t bend, double radius, double degrees, double factor, int keep,
+                       int others, double loaded, double edited, const int* lineChange) {
+        const std::string text = DataFile(file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        // The judge's shapes hold within a few 1e-4 mm2 of their outlines.
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = lineChange ? ExpectBendLinesMated(part.FlatDb()) : 0;
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, radius, 1, degrees * kPi / 180, factor, keep, others, 0, 0, 0), 0)
+            << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+        if (lineChange)
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + *lineChange);
+        else
+            ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, edited);
     }
 
     bool CheckCase(int i, const PartDef& def) {
@@ -617,13 +649,6 @@ public:
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
     }
 };
-
-std::string DataFile(const char* name) {
-    const char* source = std::getenv("SUITE_SOURCE_DIR");
-    if (!source) return "";
-    std::ifstream in(std::string(source) + "/apps/sheetsolver/fold/tests/data/" + name);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -2348,20 +2373,7 @@ TEST_F(SheetPartsTest, EditsBesideHolesInTheStrip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string text = DataFile(c.file);
-        ASSERT_FALSE(text.empty());
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
-        const int lines = ExpectBendLinesMated(part.FlatDb());
-        OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0)
-            << op.Failure();
-        // The judge's shapes hold within a few 1e-4 mm2 of their outlines.
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + c.lineChange);
-        ExpectExportedArea(&part, c.edited);
+        CheckFileEdit(c.file, c.bend, c.radius, c.degrees, c.factor, c.keep, 0, c.loaded, c.edited, &c.lineChange);
     }
 }
 
@@ -2420,19 +2432,7 @@ TEST_F(SheetPartsTest, ANearLineMovedAcrossAHoleOpenedOntoTheParentsEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " radius " + std::to_string(c.radius));
-        const std::string text = DataFile(c.file);
-        ASSERT_FALSE(text.empty());
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
-        const int lines = ExpectBendLinesMated(part.FlatDb());
-        OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, 0, c.others, 0, 0, 0), 0)
-            << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + c.lineChange);
-        ExpectExportedArea(&part, c.edited);
+        CheckFileEdit(c.file, c.bend, c.radius, c.degrees, c.factor, 0, c.others, c.loaded, c.edited, &c.lineChange);
     }
 }
 
@@ -3834,19 +3834,7 @@ TEST_F(SheetPartsTest, AStripLaidAnewOverAHoleOpenedOntoAFlangesEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string text = DataFile(c.file);
-        ASSERT_FALSE(text.empty());
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-        // The judge's shapes hold within a few 1e-4 mm2 of their outlines.
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.loaded, 1e-6 * c.loaded);
-        OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, 1, c.others, 0, 0, 0), 0)
-            << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.edited, 1e-6 * c.edited);
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.edited), "");
-        ExpectBendLinesMated(part.FlatDb());
-        ExpectExportedArea(&part, c.edited);
+        CheckFileEdit(c.file, c.bend, c.radius, c.degrees, c.factor, 1, c.others, c.loaded, c.edited, nullptr);
     }
     // Radius 8 at 150 degrees with the outside kept: the lines move by the
     // change of the outside setback (the outside radius past a right
