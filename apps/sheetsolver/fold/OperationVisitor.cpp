@@ -68,6 +68,38 @@ bool AlongSpan(const fold_detail::Piece& strip, const Point2d& o, const Vector2d
     return *hi - *lo > Tol();
 }
 
+// A line across the strip between its new lines e1 and e2 (direction d,
+// u from e1 towards e2) that meets the piece's outline at the strip's two
+// sides only, within its span lo..hi along d: the middle where it is such a
+// line, else the nearest such line to the middle, else the middle. The
+// far line's cut tells the strip's sides by such a line; one through a
+// notch the near cut left in the strip's near edge (a hole of the parent
+// reaching into the strip) finds four sides.
+Point2d ClearMiddle(const fold_detail::Piece& piece, const Point2d& e1, const Point2d& e2, const Vector2d& d,
+                    const Vector2d& u, double lo, double hi) {
+    const double tol = Tol();
+    const double width = Across(e2, e1, u);
+    const Point2d mid((e1.x() + e2.x()) / 2, (e1.y() + e2.y()) / 2);
+    fold_detail::Piece outline = piece;
+    for (fold_detail::Sub& sub : outline.subs) sub.cutouts.clear();
+    auto sides = [&](double w) {
+        int n = 0;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(outline, fold_detail::CutLine{e1 + u * w, d})) {
+            const double a = Across(c.point, e1, d);
+            if (a > lo - tol && a < hi + tol) ++n;
+        }
+        return n;
+    };
+    if (width <= 4 * tol || sides(width / 2) == 2) return mid;
+    const int steps = 64;
+    double best = -1;
+    for (int i = 1; i < steps; ++i) {
+        const double w = width * i / steps;
+        if (sides(w) == 2 && (best < 0 || std::fabs(w - width / 2) < std::fabs(best - width / 2))) best = w;
+    }
+    return best < 0 ? mid : e1 + u * best;
+}
+
 // The band of its parent a bend's zone takes, as drawn: over the strip's
 // span along its near line from o in direction d, from the line a setback
 // deep towards the far line (u). Its four corners.
@@ -3732,7 +3764,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // arc is cut in two between the crossings, as on the near line.
     CutOutlineArcsCrossedTwice(flat, N2, fold_detail::CutLine{E2, D});
     if (K) JointsOntoLine(flat, N2, L2);
-    code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
+    Entity2d farMiddle = Lm;
+    {
+        fold_detail::Piece rest;
+        if (spanKnown && fold_detail::ReadPiece(flat, N2, &rest)) farMiddle = lineAt(ClearMiddle(rest, E1, E2, D, U, lo, hi));
+    }
+    code = ws.PrepareStripCrossings(&L2, &farMiddle, N2, 1);
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
     if (!N3) return fail(1);

@@ -3888,3 +3888,24 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
             Check(p, Text(p), ExpectedArea(p) + underStrip);
         }
 }
+
+// Modify Bend on a tab whose parent has a slot across the near line and
+// which has a hole of its own across the far line, the two parts in the
+// strip side by side: the near line's cut leaves the slot's far part a
+// notch in the strip's near edge reaching past the strip's middle, and the
+// line across the middle that tells the far line's cut the strip's two
+// sides crossed that notch too. The far line's cut then left the tab's
+// hole whole in the tab, its cap lying over the strip (the flat's pieces
+// overlapping by the cap, the outline still right), even where the edit
+// changed nothing. Areas from the flanges with the new values (holes at
+// their place on the flat, shapely).
+TEST_F(SheetPartsTest, EditsOfATabBetweenASlotAcrossItsNearLineAndAHoleAcrossItsFarLine) {
+    struct Case {
+        double radius, degrees, factor;
+    } cases[] = {{0, 90, 0.32}, {0, 90, 0.36}, {0, 75, 0.32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " " << c.degrees << " " << c.factor);
+        CheckFileEdit("tab_between_a_slot_and_a_hole.3d", 2, c.radius, c.degrees, c.factor, 0, 0, 17622.75301352,
+                      17622.75301352, nullptr);
+    }
+}
