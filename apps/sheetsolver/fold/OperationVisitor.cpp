@@ -1583,13 +1583,11 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
         return false;
     };
     std::vector<fold_detail::Edge> found;
-    int crossings = 0;
-    int runs = 0;
+    int crossings = 0, runs = 0;
+    for (const fold_detail::Sub& s : piece.subs)
+        for (const fold_detail::Edge& e : s.outline) runs += along(e) ? 1 : 0;
     for (const fold_detail::Crossing& h : fold_detail::Crossings(piece, on)) {
-        if (onAlong(h.point)) {
-            ++runs;
-            continue;
-        }
+        if (onAlong(h.point)) continue;
         ++crossings;
         if (!CrossingInsidePlainEdge(piece, h, true, &found)) return false;
     }
