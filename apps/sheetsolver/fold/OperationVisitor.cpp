@@ -1596,7 +1596,10 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
 // piece (a strip's side along the side of the notch it sits in): the
 // points on those edges are no crossings; the others, one or two, each lie
 // inside a plain straight edge or a mated bend line (listed in bendLines,
-// made one element again after the cuts).
+// made one element again after the cuts). A line running along edges at
+// both ends of its way through the material (the sides of two notches or
+// slots facing each other across the piece, as a plate with a flange on
+// each edge has) crosses nothing else.
 bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2d& line,
                                   std::vector<fold_detail::Edge>* bendLines) {
     fold_detail::CutLine on;
@@ -1612,13 +1615,15 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
         return false;
     };
     std::vector<fold_detail::Edge> found;
-    int crossings = 0;
+    int crossings = 0, runs = 0;
+    for (const fold_detail::Sub& s : piece.subs)
+        for (const fold_detail::Edge& e : s.outline) runs += along(e) ? 1 : 0;
     for (const fold_detail::Crossing& h : fold_detail::Crossings(piece, on)) {
         if (onAlong(h.point)) continue;
         ++crossings;
         if (!CrossingInsidePlainEdge(piece, h, true, &found)) return false;
     }
-    if (crossings < 1 || crossings > 2) return false;
+    if ((crossings < 1 && runs < 2) || crossings > 2) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());
     return true;
 }

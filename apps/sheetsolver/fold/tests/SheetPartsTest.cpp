@@ -3907,5 +3907,77 @@ TEST_F(SheetPartsTest, EditsOfATabBetweenASlotAcrossItsNearLineAndAHoleAcrossIts
         SCOPED_TRACE(testing::Message() << c.radius << " " << c.degrees << " " << c.factor);
         CheckFileEdit("tab_between_a_slot_and_a_hole.3d", 2, c.radius, c.degrees, c.factor, 0, 0, 17622.75301352,
                       17622.75301352, nullptr);
+
+// A plate with its four corners cut square and a flange on each edge
+// between the cuts: one bend given so large a radius with the outside kept
+// that its strip turns over and is laid anew at its new width, its near
+// line moved deep into the plate. The strip's sides run along the walls of
+// the corner cuts at both of its ends and through the plate between them,
+// crossing no edge of it; the band the plate gives up is cut out of its
+// records along them. The flat is that of the part drawn with the new
+// radius (its area from the flanges' own numbers, its 3D corners and mates
+// those of that part), through the export and a save and reload.
+TEST_F(SheetPartsTest, ATurnedOverStripBetweenCornerCutsTakesItsBandAlongTheirWalls) {
+    const double W = 130, H = 120, c = 4, t = 2, k = 0.44;
+    struct Case {
+        int edge;
+        double degrees, from, to;
+    } cases[] = {{3, 90, 1, 12}, {3, -90, 1, 12}, {1, 90, 1.5, 14}, {0, 60, 1, 22}, {2, -90, 1, 9.5}};
+    for (const Case& cs : cases) {
+        auto def = [&](double radius) {
+            RootShape root(W, H);
+            root.SetCorner(c);
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(root.Outline()));
+            int id = 2;
+            for (int e : {0, 1, 2, 3})
+                if (e != cs.edge) {
+                    const double len = e == 0 || e == 2 ? H : W;
+                    p.flanges.push_back(OnRootEdge(id++, e, W, H, c, len - 2 * c, 20, kPi / 2, 1, k));
+                }
+            const double len = cs.edge == 0 || cs.edge == 2 ? H : W;
+            p.flanges.push_back(OnRootEdge(id, cs.edge, W, H, c, len - 2 * c, 25, cs.degrees * kPi / 180, radius, k));
+            p.what = "edge " + std::to_string(cs.edge) + " at " + Num(cs.degrees) + " degrees, radius " +
+                     Num(cs.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(cs.from), after = def(cs.to);
+        SCOPED_TRACE(after.what);
+        // Narrowed past nothing: the old strip less twice the outside
+        // setback's change is below zero.
+        const double A = std::fabs(cs.degrees) * kPi / 180;
+        const double per = A > kPi / 2 + 1e-9 ? 1 : std::tan(A / 2);
+        ASSERT_LT(A * (cs.from + k * t) - 2 * per * (cs.to - cs.from), 0);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, cs.to, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+        EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
+        EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        ExpectExportedArea(&edited, expected);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+        edited.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
     }
 }
