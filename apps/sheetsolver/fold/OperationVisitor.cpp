@@ -953,6 +953,16 @@ void JointsOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
     if (fold_detail::PutCutOutJointsOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
+// The corners of the flange's outline lying within the tolerance of the
+// line put on it: a straight stub ending just short of the line, or just
+// past it, would leave a sliver thinner than the tolerance for the cut.
+void OutlineCornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
+    fold_detail::Piece piece;
+    fold_detail::CutLine cut;
+    if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    if (fold_detail::PutOutlineCornersOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
 // A piece of the strip's outline too short to be held on the bend's inside
 // face (a hole's corner just off a bend line) comes back from the bend as a
 // point, and the loop open by its length: made the line again between the
@@ -2956,6 +2966,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         if (!ends) {
             GiveChildCutOutsToStrip(flat, B, K, L1, L2);
             JointsOntoLine(flat, K, L2);
+            OutlineCornersOntoLine(flat, K, L2);
         }
         // On the records where the cuts and joins can take it; the notch
         // cut round the cut-out in memory where they cannot.
@@ -3731,7 +3742,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // its cut: the far line then crosses that notch's arc twice, and the
     // arc is cut in two between the crossings, as on the near line.
     CutOutlineArcsCrossedTwice(flat, N2, fold_detail::CutLine{E2, D});
-    if (K) JointsOntoLine(flat, N2, L2);
+    if (K) {
+        JointsOntoLine(flat, N2, L2);
+        OutlineCornersOntoLine(flat, N2, L2);
+    }
     code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);

@@ -3888,3 +3888,50 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
             Check(p, Text(p), ExpectedArea(p) + underStrip);
         }
 }
+
+// A tapering tab whose straight stub ends within the coordinate tolerance
+// of its far line, short of it or past it, drawn so or given the radius by
+// an edit with the outside kept: the cut along the far line meets the
+// stub's corner there. A stub end 0.0001-0.0009 beyond the far line left a
+// sliver shorter than the tolerance, and the tab's whole piece was lost
+// from the flat (the export's loop open by that much), reported as loaded;
+// a line 0.001 past the corner left the export's loop open. The flat is
+// the plate's and the tab's with the setback and allowance of the values,
+// through the export, an edit and a reload.
+TEST_F(SheetPartsTest, ATaperingTabsStubEndingWithinTheToleranceOfItsFarLine) {
+    const double t = 1.5, k = 0.32, W = 100, H = 80, w = 40, stub = 3.5, l = 40;
+    auto plate = [&](double degrees, double R) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(RootShape(W, H).Outline()));
+        FlangeDef taper = OnRootEdge(2, 3, W, H, 30, w, l, degrees * kPi / 180, R, k);
+        taper.outline = {{0, 0}, {stub, 0}, {l, 4}, {l, w - 4}, {stub, w}, {0, w}};
+        p.flanges.push_back(taper);
+        p.what = "a plate with a tab tapering past a stub of 3.5, bent " + std::to_string(degrees) +
+                 " degrees over an inside radius of " + std::to_string(R);
+        return p;
+    };
+    // Past a right angle, and at one, the setback is the outside radius:
+    // the far line lies R + t into the tab, `off` past the stub's end.
+    for (double degrees : {150.0, -150.0, 90.0, -90.0})
+        for (double off : {-0.0009, -0.0005, -0.0001, 0.0001, 0.0005, 0.001}) {
+            const PartDef p = plate(degrees, stub - t + off);
+            Check(p, Text(p), ExpectedArea(p));
+        }
+    for (double degrees : {150.0, -150.0})
+        for (double off : {-0.0009, -0.0005, 0.0005, 0.001}) {
+            const PartDef before = plate(degrees, 0), after = plate(degrees, stub - t + off);
+            SCOPED_TRACE(after.what + ", by an edit");
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * ExpectedArea(before));
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, stub - t + off, 1, kPi * 150 / 180, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            ExpectExportedArea(&part, expected);
+        }
+}
