@@ -1271,6 +1271,86 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
     }
 }
 
+// A strip's far bend line left without a partner where the child's edge
+// on the line is shorter than the strip (the child tapers from just behind
+// its far line): the strip's line is cut at the ends of the child's lines
+// lying on it, the parts over the child stay bend lines, to be mated, and
+// the parts beyond it become plain edges of the strip. Whether the strip
+// was written.
+bool TrimStripLineToChild(ModelDb* flat, std::int32_t B, std::int32_t K, const Entity2d& L2) {
+    fold_detail::CutLine far;
+    fold_detail::Piece strip, child;
+    if (!K || !fold_detail::MakeCutLine(L2, &far) || !fold_detail::ReadPiece(flat, B, &strip) ||
+        !fold_detail::ReadPiece(flat, K, &child))
+        return false;
+    const double tol = Tol();
+    auto loose = [&](const fold_detail::Edge& e) {
+        if (!e.IsBendLine() || !e.IsLine() || std::fabs(far.Side(e.S())) >= tol || std::fabs(far.Side(e.E())) >= tol)
+            return false;
+        if (e.partner <= 0) return true;
+        ElementHandle other(flat, e.partner);
+        int mode = 0;
+        return other.Id() <= 0 || other.Buffer().Partner(&mode) != e.source;
+    };
+    // The spans of the child's loose lines on the far line.
+    std::vector<std::pair<double, double>> spans;
+    for (const fold_detail::Sub& sub : child.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (loose(e))
+                spans.emplace_back(std::min(far.Abscissa(e.S()), far.Abscissa(e.E())),
+                                   std::max(far.Abscissa(e.S()), far.Abscissa(e.E())));
+    if (spans.empty()) return false;
+    // A part's middle: within a span or off it, however short the part.
+    auto over = [&](double a) {
+        for (const auto& s : spans)
+            if (a > s.first && a < s.second) return true;
+        return false;
+    };
+    bool trimmed = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!loose(e)) {
+                out.push_back(e);
+                continue;
+            }
+            const double a0 = std::min(far.Abscissa(e.S()), far.Abscissa(e.E()));
+            const double a1 = std::max(far.Abscissa(e.S()), far.Abscissa(e.E()));
+            std::vector<Point2d> cuts;
+            bool inside = false;
+            for (const auto& s : spans) {
+                if (s.first < a0 - tol || s.second > a1 + tol) continue;
+                inside = true;
+                for (double a : {s.first, s.second})
+                    if (a > a0 + tol && a < a1 - tol)
+                        cuts.push_back(Point2d(far.origin.x() + far.dir.x() * a, far.origin.y() + far.dir.y() * a));
+            }
+            if (!inside || cuts.empty()) {
+                out.push_back(e);
+                continue;
+            }
+            fold_detail::Loop parts;
+            fold_detail::SplitEdgeAt(e, cuts, &parts);
+            bool first = true;
+            for (fold_detail::Edge& p : parts) {
+                const Point2d m((p.S().x() + p.E().x()) / 2, (p.S().y() + p.E().y()) / 2);
+                if (!first || !over(far.Abscissa(m))) p.source = 0;
+                if (over(far.Abscissa(m))) {
+                    first = false;
+                } else {
+                    p.pointMode = 1;
+                }
+                p.partner = p.written = 0;
+                p.partnerMode = p.tag = 0;
+                out.push_back(std::move(p));
+            }
+            trimmed = true;
+        }
+        sub.outline = std::move(out);
+    }
+    return trimmed && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // A loop's zero-width slits taken out: two plain straight edges in a row
 // that run back on each other become the one that is left of them (a join
 // along part of a line leaves the rest of it twice, once each way).
@@ -3027,6 +3107,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                 flat->WalkFlange(&drop, id, id, 2);
             }
     MateLooseLines(flat, B, P, K);
+    if (TrimStripLineToChild(flat, B, K, L2)) MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         if (id)
