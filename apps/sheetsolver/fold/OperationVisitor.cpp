@@ -985,6 +985,16 @@ void JointsOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
     if (fold_detail::PutCutOutJointsOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
+// The corners of the flange's outline lying within the tolerance of the
+// line put on it: a straight stub ending just short of the line, or just
+// past it, would leave a sliver thinner than the tolerance for the cut.
+void OutlineCornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
+    fold_detail::Piece piece;
+    fold_detail::CutLine cut;
+    if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    if (fold_detail::PutOutlineCornersOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
 // A piece of the strip's outline too short to be held on the bend's inside
 // face (a hole's corner just off a bend line) comes back from the bend as a
 // point, and the loop open by its length: made the line again between the
@@ -1291,6 +1301,86 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
                     if (owner && finder.FindPartner(e.geom, e.source, owner, 9)) break;
             }
     }
+}
+
+// A strip's far bend line left without a partner where the child's edge
+// on the line is shorter than the strip (the child tapers from just behind
+// its far line): the strip's line is cut at the ends of the child's lines
+// lying on it, the parts over the child stay bend lines, to be mated, and
+// the parts beyond it become plain edges of the strip. Whether the strip
+// was written.
+bool TrimStripLineToChild(ModelDb* flat, std::int32_t B, std::int32_t K, const Entity2d& L2) {
+    fold_detail::CutLine far;
+    fold_detail::Piece strip, child;
+    if (!K || !fold_detail::MakeCutLine(L2, &far) || !fold_detail::ReadPiece(flat, B, &strip) ||
+        !fold_detail::ReadPiece(flat, K, &child))
+        return false;
+    const double tol = Tol();
+    auto loose = [&](const fold_detail::Edge& e) {
+        if (!e.IsBendLine() || !e.IsLine() || std::fabs(far.Side(e.S())) >= tol || std::fabs(far.Side(e.E())) >= tol)
+            return false;
+        if (e.partner <= 0) return true;
+        ElementHandle other(flat, e.partner);
+        int mode = 0;
+        return other.Id() <= 0 || other.Buffer().Partner(&mode) != e.source;
+    };
+    // The spans of the child's loose lines on the far line.
+    std::vector<std::pair<double, double>> spans;
+    for (const fold_detail::Sub& sub : child.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (loose(e))
+                spans.emplace_back(std::min(far.Abscissa(e.S()), far.Abscissa(e.E())),
+                                   std::max(far.Abscissa(e.S()), far.Abscissa(e.E())));
+    if (spans.empty()) return false;
+    // A part's middle: within a span or off it, however short the part.
+    auto over = [&](double a) {
+        for (const auto& s : spans)
+            if (a > s.first && a < s.second) return true;
+        return false;
+    };
+    bool trimmed = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!loose(e)) {
+                out.push_back(e);
+                continue;
+            }
+            const double a0 = std::min(far.Abscissa(e.S()), far.Abscissa(e.E()));
+            const double a1 = std::max(far.Abscissa(e.S()), far.Abscissa(e.E()));
+            std::vector<Point2d> cuts;
+            bool inside = false;
+            for (const auto& s : spans) {
+                if (s.first < a0 - tol || s.second > a1 + tol) continue;
+                inside = true;
+                for (double a : {s.first, s.second})
+                    if (a > a0 + tol && a < a1 - tol)
+                        cuts.push_back(Point2d(far.origin.x() + far.dir.x() * a, far.origin.y() + far.dir.y() * a));
+            }
+            if (!inside || cuts.empty()) {
+                out.push_back(e);
+                continue;
+            }
+            fold_detail::Loop parts;
+            fold_detail::SplitEdgeAt(e, cuts, &parts);
+            bool first = true;
+            for (fold_detail::Edge& p : parts) {
+                const Point2d m((p.S().x() + p.E().x()) / 2, (p.S().y() + p.E().y()) / 2);
+                if (!first || !over(far.Abscissa(m))) p.source = 0;
+                if (over(far.Abscissa(m))) {
+                    first = false;
+                } else {
+                    p.pointMode = 1;
+                }
+                p.partner = p.written = 0;
+                p.partnerMode = p.tag = 0;
+                out.push_back(std::move(p));
+            }
+            trimmed = true;
+        }
+        sub.outline = std::move(out);
+    }
+    return trimmed && fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
 // A loop's zero-width slits taken out: two plain straight edges in a row
@@ -2993,6 +3083,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         if (!ends) {
             GiveChildCutOutsToStrip(flat, B, K, L1, L2);
             JointsOntoLine(flat, K, L2);
+            OutlineCornersOntoLine(flat, K, L2);
         }
         // On the records where the cuts and joins can take it; the notch
         // cut round the cut-out in memory where they cannot.
@@ -3053,6 +3144,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                 flat->WalkFlange(&drop, id, id, 2);
             }
     MateLooseLines(flat, B, P, K);
+    if (TrimStripLineToChild(flat, B, K, L2)) MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         if (id)
@@ -3768,7 +3860,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // its cut: the far line then crosses that notch's arc twice, and the
     // arc is cut in two between the crossings, as on the near line.
     CutOutlineArcsCrossedTwice(flat, N2, fold_detail::CutLine{E2, D});
-    if (K) JointsOntoLine(flat, N2, L2);
+    if (K) {
+        JointsOntoLine(flat, N2, L2);
+        OutlineCornersOntoLine(flat, N2, L2);
+    }
     Entity2d farMiddle = Lm;
     {
         fold_detail::Piece rest;

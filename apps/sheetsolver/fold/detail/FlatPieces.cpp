@@ -1802,6 +1802,29 @@ int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
     return moved;
 }
 
+int PutOutlineCornersOnLine(fold_detail::Piece* p, const CutLine& line) {
+    const double tol = Tol();
+    const Vector2d n = line.normal();
+    int moved = 0;
+    for (Sub& sub : p->subs) {
+        Loop& o = sub.outline;
+        if (o.size() < 3) continue;
+        for (std::size_t i = 0; i < o.size(); ++i) {
+            Edge &a = o[i], &b = o[(i + 1) % o.size()];
+            if (!a.IsLine() || !b.IsLine() || a.IsBendLine() || b.IsBendLine()) continue;
+            const Point2d J = a.E();
+            const double s = line.Side(J);
+            if (std::fabs(s) >= tol || std::fabs(s) < 1e-12 || !Near(J, b.S())) continue;
+            const Point2d on(J.x() - n.x() * s, J.y() - n.y() * s);
+            if (Near(a.S(), on) || Near(b.E(), on)) continue;
+            a.geom.SetLine(a.S(), on);
+            b.geom.SetLine(on, b.E());
+            ++moved;
+        }
+    }
+    return moved;
+}
+
 int SplitArcsCrossedTwice(fold_detail::Piece* p, const CutLine& line) {
     int split = 0;
     auto loop = [&](Loop* l) {

@@ -177,6 +177,15 @@ int SplitArcsCrossedTwice(Piece* p, const CutLine& line);
 // stay. The number of joints moved.
 int PutCutOutJointsOnLine(Piece* p, const CutLine& line);
 
+// Every corner of the piece's outlines between two plain straight edges
+// lying off the line by less than the coordinate tolerance moved square
+// onto it, so that a cut along the line meets the outline at the corner
+// (a flange whose straight stub ends within the tolerance of its far line)
+// rather than leaving a sliver shorter than the tolerance on one side.
+// Corners of bend lines stay: their partners hold the same points. The
+// number of corners moved.
+int PutOutlineCornersOnLine(Piece* p, const CutLine& line);
+
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);
 

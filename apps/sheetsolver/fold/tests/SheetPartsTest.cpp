@@ -3980,4 +3980,71 @@ TEST_F(SheetPartsTest, ATurnedOverStripBetweenCornerCutsTakesItsBandAlongTheirWa
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
         ExpectBendLinesMated(copy.FlatDb());
     }
+
+// A tapering tab whose straight stub ends within the coordinate tolerance
+// of its far line, short of it or past it, drawn so or given the radius by
+// an edit with the outside kept: the cut along the far line meets the
+// stub's corner there. A corner 0.0005-0.001 off the line on either side
+// left a sliver thinner than the tolerance: the tab's whole piece was lost
+// from the flat or the export's loop was left open, reported as done. The
+// flat is the plate's and the tab's with the setback and allowance of the
+// values, through the export, an edit and a reload.
+TEST_F(SheetPartsTest, ATaperingTabsStubEndingWithinTheToleranceOfItsFarLine) {
+    const double t = 1.5, k = 0.32, W = 100, H = 80, w = 40, stub = 3.5, l = 40;
+    auto plate = [&](double degrees, double R) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(RootShape(W, H).Outline()));
+        FlangeDef taper = OnRootEdge(2, 3, W, H, 30, w, l, degrees * kPi / 180, R, k);
+        taper.outline = {{0, 0}, {stub, 0}, {l, 4}, {l, w - 4}, {stub, w}, {0, w}};
+        p.flanges.push_back(taper);
+        p.what = "a plate with a tab tapering past a stub of 3.5, bent " + std::to_string(degrees) +
+                 " degrees over an inside radius of " + std::to_string(R);
+        return p;
+    };
+    // Past a right angle, and at one, the setback is the outside radius:
+    // the far line lies R + t into the tab, `off` past the stub's end.
+    for (double degrees : {150.0, -150.0, 90.0, -90.0})
+        for (double off : {-0.0009, -0.0005, -0.0001, 0.0001, 0.0005, 0.0009}) {
+            const PartDef p = plate(degrees, stub - t + off);
+            Check(p, Text(p), ExpectedArea(p));
+        }
+    for (double degrees : {150.0, -150.0})
+        for (double off : {-0.0009, -0.0005, 0.0005, 0.0009, 0.001}) {
+            const PartDef before = plate(degrees, 0), after = plate(degrees, stub - t + off);
+            SCOPED_TRACE(after.what + ", by an edit");
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * ExpectedArea(before));
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, stub - t + off, 1, kPi * 150 / 180, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            ExpectExportedArea(&part, expected);
+        }
+}
+
+// A tapering tab whose far line lies past its straight stub, in the taper:
+// the strip is as wide as the bend line, the tab's edge on the far line
+// narrower by the taper there, and the strip's line was left unmated over
+// its whole length (the flat check's two loose lines). The strip's line is
+// mated over the tab's edge and plain beyond it. The flat keeps the two
+// corners of the taper inside the band, off^2 (4 / (l - stub)) / 2 each.
+TEST_F(SheetPartsTest, ATaperingTabsFarLinePastItsStubIsMatedOverTheTabsEdge) {
+    const double t = 1.5, k = 0.32, W = 100, H = 80, w = 40, stub = 3.5, l = 40;
+    for (double degrees : {150.0, -150.0, 90.0, -90.0})
+        for (double off : {0.01, 0.1, 1.0}) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(RootShape(W, H).Outline()));
+            FlangeDef taper = OnRootEdge(2, 3, W, H, 30, w, l, degrees * kPi / 180, stub - t + off, k);
+            taper.outline = {{0, 0}, {stub, 0}, {l, 4}, {l, w - 4}, {stub, w}, {0, w}};
+            p.flanges.push_back(taper);
+            p.what = "a plate with a tab tapering past a stub of 3.5, its far line " + std::to_string(off) +
+                     " past it, bent " + std::to_string(degrees) + " degrees";
+            Check(p, Text(p), ExpectedArea(p) + off * off * 4 / (l - stub));
+        }
 }
