@@ -3907,6 +3907,8 @@ TEST_F(SheetPartsTest, EditsOfATabBetweenASlotAcrossItsNearLineAndAHoleAcrossIts
         SCOPED_TRACE(testing::Message() << c.radius << " " << c.degrees << " " << c.factor);
         CheckFileEdit("tab_between_a_slot_and_a_hole.3d", 2, c.radius, c.degrees, c.factor, 0, 0, 17622.75301352,
                       17622.75301352, nullptr);
+    }
+}
 
 // A plate with its four corners cut square and a flange on each edge
 // between the cuts: one bend given so large a radius with the outside kept
@@ -3980,6 +3982,7 @@ TEST_F(SheetPartsTest, ATurnedOverStripBetweenCornerCutsTakesItsBandAlongTheirWa
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
         ExpectBendLinesMated(copy.FlatDb());
     }
+}
 
 // A tapering tab whose straight stub ends within the coordinate tolerance
 // of its far line, short of it or past it, drawn so or given the radius by
