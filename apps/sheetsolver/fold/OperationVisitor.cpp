@@ -1157,8 +1157,34 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
                 cuts = std::max(cuts, -Across(x, E2, U));
             }
     const bool shallow = innerEdge && depth > tol && depth < width - tol;
-    const double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
+    double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
     if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
+    // Lt has to cross the strip at its two sides only: a hole of the
+    // parent across the near line leaves a notch in the strip's near edge,
+    // and a cut through it would leave the notch's two walls on either
+    // side. Another line between the cut-outs' reach and the band's depth
+    // where the middle one is not clear.
+    auto clearAt = [&](double u) {
+        int n = 0;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(pieceB, fold_detail::CutLine{E2 - U * u, D})) {
+            const double a = Across(c.point, E2, D);
+            if (a > lo - tol && a < hi + tol) ++n;
+        }
+        return n == 2;
+    };
+    if (!clearAt(t)) {
+        if (shallow) return drop(false);
+        const double from = cuts, to = std::min(depth, width);
+        double best = -1;
+        const int steps = 32;
+        for (int i = 1; i < steps; ++i) {
+            const double u = from + (to - from) * i / steps;
+            if (u < cuts + tol || u > to - tol || !clearAt(u)) continue;
+            if (best < 0 || std::fabs(u - t) < std::fabs(best - t)) best = u;
+        }
+        if (best < 0) return drop(false);
+        t = best;
+    }
     auto straightSides = [&](const fold_detail::Piece& piece) {
         for (const fold_detail::Sub& sub : piece.subs)
             for (const fold_detail::Edge& e : sub.outline)

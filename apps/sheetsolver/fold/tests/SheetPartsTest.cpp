@@ -4051,3 +4051,28 @@ TEST_F(SheetPartsTest, ATaperingTabsFarLinePastItsStubIsMatedOverTheTabsEdge) {
             Check(p, Text(p), ExpectedArea(p) + off * off * 4 / (l - stub));
         }
 }
+
+// A tab over a hole of its parent across the near line with a hole of its
+// own across the far line: the child's hole is shared across the far line
+// on the records, the strip cut along a line between the hole's near part
+// and the strip's near line, which here ran through the notch the parent's
+// hole left in the strip's near edge (the cut's pieces twice the strip's
+// area: the fold check's stop, a fallback in a release build). The line is
+// taken clear of that notch. Areas from the flanges (holes at their place
+// on the flat, shapely), loaded and through edits that change nothing or
+// the factor only.
+TEST_F(SheetPartsTest, TabsWithHolesAcrossBothTheirBendLinesLoad) {
+    struct Case {
+        const char* file;
+        double radius, degrees, factor, area;
+    } cases[] = {
+        {"tab_with_holes_across_both_lines.3d", 0.75, 90, 0.3, 12616.842240304},
+        {"tab_with_holes_across_both_lines.3d", 0.75, 90, 0.4, 12616.842240304},
+        {"negative_tab_with_holes_across_both_lines.3d", 0.75, 124.46559622931574, 0.43, 11527.136084007},
+        {"negative_tab_with_holes_across_both_lines.3d", 0.75, 124.46559622931574, 0.36, 11527.136084007},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.factor);
+        CheckFileEdit(c.file, 2, c.radius, c.degrees, c.factor, 0, 0, c.area, c.area, nullptr);
+    }
+}
