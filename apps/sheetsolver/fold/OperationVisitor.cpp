@@ -3943,9 +3943,19 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         double lo = 0, hi = 0;
         if (Across(E1, O, U) < -Tol() && fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &lo, &hi)) {
             const double setback = Bend(A, R, kind, NA).OutsideSetback(T);
-            if (ZoneMetBy(flat, P, B, ZoneBand(E1, D, U, lo, hi, setback), T)) {
+            if (const std::int32_t met = ZoneMetBy(flat, P, B, ZoneBand(E1, D, U, lo, hi, setback), T)) {
+                std::int32_t own = 0, other = 0;
+                {
+                    FlangeHandle b(flat, B);
+                    if (b.Id() > 0) own = b.Buffer().Ref();
+                }
+                {
+                    FlangeHandle m(flat, met);
+                    if (m.Id() > 0) other = m.Buffer().Ref();
+                }
                 failure_ = "the bend's new zone would take material of the flange it hangs on that the zone of another "
-                           "of its bends takes";
+                           "of its bends takes (the bends at part records " +
+                           std::to_string(own) + " and " + std::to_string(other) + ")";
                 return done(3);
             }
         }

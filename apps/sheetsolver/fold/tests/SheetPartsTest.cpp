@@ -3888,3 +3888,68 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
             Check(p, Text(p), ExpectedArea(p) + underStrip);
         }
 }
+
+// Every bend of the part given the new values, the outside kept: a tab bent
+// 90 degrees (inside radius 1) between relief slots over a root slot across
+// its near line, and a tab bent -23.04 degrees (outside radius 6.75) over a
+// root circle across its near line, both to 100.39 degrees, inside radius
+// 2.16, factor 0.34. Past a right angle the setback is the outside radius,
+// 4.16, deeper than either hole reaches: both strips are laid anew with the
+// holes in them. The two zones lie on edges 60 mm apart and meet nowhere,
+// so the edit has a flat: the root's shoelace area, each tab's, their widths
+// (40.779, 37.964) times allowance less two setbacks, less the slot (radius
+// 2.620, 5.680 long) and the circle (radius 1.435). Where the new values
+// make the zones of two tabs on converging edges of a hexagon meet (each
+// tab's setback 10 against the 7.5 they have room for together), the edit
+// is refused by name on both keep rules, the part as it was.
+TEST_F(SheetPartsTest, EveryBendTakingTheNewValuesIsRefusedOnlyWhereTheirZonesMeet) {
+    {
+        const double root = 22656.18817594985, tab2 = 972.8276718150854, tab3 = 822.0982727595989;
+        const double w2 = 40.77860364867601, w3 = 37.96350938163714;
+        const double slot = kPi * 2.620193257256043 * 2.620193257256043 + 2 * 2.620193257256043 * 5.679780820285574;
+        const double holes = slot + kPi * 1.4350314569506974 * 1.4350314569506974;
+        const double a3 = 0.4021471475646852;
+        const double loaded = root + tab2 + tab3 + w2 * (kPi / 2 * (1 + 0.35 * 2) - 2 * 3) +
+                              w3 * (a3 * (4.75 + 0.41 * 2) - 2 * 6.75 * std::tan(a3 / 2)) - holes;
+        const double A = 100.39344019675374 * kPi / 180;
+        const double edited = root + tab2 + tab3 + (w2 + w3) * (A * (2.16 + 0.34 * 2) - 2 * 4.16) - holes;
+        CheckFileEdit("two_tabs_over_holes_across_their_near_lines_bent_each_way.3d", 4, 2.16, 100.39344019675374,
+                      0.34, 1, 1, loaded, edited, nullptr);
+    }
+    const std::string text = DataFile("two_tabs_on_converging_edges_over_a_root_hole.3d");
+    ASSERT_FALSE(text.empty());
+    const double t = 3, k = 0.35, w2 = 14.505357594681474, w3 = 25.667437180134108, r = 1.0764977470758095;
+    auto area = [&](double R2, double R3) {
+        return 2020.293202796061 - kPi * r * r + 30 * w2 + w2 * (kPi / 2 * (R2 + k * t) - 2 * (R2 + t)) + 27 * w3 +
+               w3 * (kPi / 2 * (R3 + k * t) - 2 * (R3 + t));
+    };
+    struct Case {
+        double R;
+        int keep;
+        bool met;
+    } cases[] = {{5, 1, false}, {5, 0, false}, {7, 1, true}, {7, 0, true}, {9, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("inside radius " + Num(c.R) + (c.keep ? ", the outside kept" : ""));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = FlatArea(part.FlatDb());
+        ASSERT_NEAR(loaded, area(4.5, 4.5), 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, c.R, 1, kPi / 2, k, c.keep, 1, 0, 0, 0);
+        if (!c.met) {
+            ASSERT_EQ(code, 0) << op.Failure();
+            // With the outside kept the lines move by the setbacks' change;
+            // otherwise by half the allowance's, the flat's size unchanged.
+            const double expected = c.keep ? area(c.R, c.R) : loaded;
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            ExpectBendLinesMated(part.FlatDb());
+        } else {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(op.Failure().find("another of its bends takes (the bends at part records "), std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        }
+    }
+}
