@@ -3953,3 +3953,75 @@ TEST_F(SheetPartsTest, EveryBendTakingTheNewValuesIsRefusedOnlyWhereTheirZonesMe
         }
     }
 }
+
+// A tab 8 deep and 40 wide on a 100 x 60 root, a tab 30 wide on its far
+// edge, both bent 90 degrees over inside radius 1 (setbacks 3, thickness
+// 2): the middle tab keeps 2 of flat between its bends. Its bend from the
+// root given inside radius 4 moves the far line 2.356 into it, past the
+// other bend's near line, with the positions kept as with the outside kept
+// (setback 6, 6 + 3 > 8): no flat exists, and both are refused by name as
+// a bend running into another (4), the part as it was. The edit was made,
+// a flat with the two strips overlapping by 0.356 x 30 reported as loaded.
+// Radius 3 (far line 1.571 in) and 2.5 with the outside kept (4.5 + 3 < 8)
+// have a flat. The middle tab tapered (16 deep at its far end, the outer
+// tab on the slanted edge from 5 to 35 along it): the outer bend given
+// inside radius 4.5 with the outside kept (setback 6.5) takes material of
+// the middle tab that its bend from the root takes (the zone's corner
+// reaches 2.607 from the root's bend line, whose setback is 3), as radius
+// 6 without keeping does (the near line 5.498 in, the corner at 0.647):
+// those edits gave flats with pieces overlapping (0.40 and 1.71 mm2 by
+// shapely) and six unmated lines. Radius 4 with the outside kept (the
+// corner at 3.097) has a flat; the root's bend given 4.5 with the outside
+// kept is refused by the strip's own cuts, as it was, with their code.
+// The flats: the flanges' areas and each bend's width times allowance less
+// two setbacks.
+TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesTheZoneOfABendOnItsChildIsRefused) {
+    const double k = 0.35, t = 2;
+    auto strip = [&](double R) { return kPi / 2 * (R + k * t) - 2 * (R + t); };
+    struct Case {
+        const char* file;
+        double middle;
+        std::int32_t bend;
+        double R;
+        int keep;
+        const char* met;
+    };
+    const char* child = "another bend of that flange takes (the bends at part records 2 and 4)";
+    const char* parent = "the bend that flange hangs on takes (the bends at part records 4 and 2)";
+    const Case cases[] = {
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 4, 0, child},
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 4, 1, child},
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 3, 0, nullptr},
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 2.5, 1, nullptr},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 4.5, 1, parent},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 6, 0, parent},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 4, 1, nullptr},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 2, 4.5, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", bend " + std::to_string(c.bend) + ", inside radius " + Num(c.R) +
+                     (c.keep ? ", the outside kept" : ""));
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = FlatArea(part.FlatDb());
+        ASSERT_NEAR(loaded, 6000 + c.middle + 20 * 30 + 40 * strip(1) + 30 * strip(1), 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(c.bend, c.R, 1, kPi / 2, k, c.keep, 0, 0, 0, 0);
+        if (!c.met) {
+            ASSERT_EQ(code, 0) << op.Failure();
+            const double width = c.bend == 2 ? 40 : 30;
+            const double expected = c.keep ? loaded + width * (strip(c.R) - strip(1)) : loaded;
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            ExpectBendLinesMated(part.FlatDb());
+            ExpectExportedArea(&part, expected);
+        } else {
+            EXPECT_EQ(code, 4);
+            EXPECT_NE(op.Failure().find(c.met), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        }
+    }
+}
