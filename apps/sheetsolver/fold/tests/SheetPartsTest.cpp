@@ -3971,8 +3971,9 @@ TEST_F(SheetPartsTest, EveryBendTakingTheNewValuesIsRefusedOnlyWhereTheirZonesMe
 // 6 without keeping does (the near line 5.498 in, the corner at 0.647):
 // those edits gave flats with pieces overlapping (0.40 and 1.71 mm2 by
 // shapely) and six unmated lines. Radius 4 with the outside kept (the
-// corner at 3.097) has a flat; the root's bend given 4.5 with the outside
-// kept is refused by the strip's own cuts, as it was, with their code.
+// corner at 3.097) has a flat. The root's bend given 4.5 with the outside
+// kept reaches the outer bend's zone from the other side (made, 60.09 mm2
+// short): refused as well.
 // The flats: the flanges' areas and each bend's width times allowance less
 // two setbacks.
 TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesTheZoneOfABendOnItsChildIsRefused) {
@@ -3996,7 +3997,7 @@ TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesTheZoneOfABendOnItsChildIsRefused
         {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 4.5, 1, parent},
         {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 6, 0, parent},
         {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 4, 1, nullptr},
-        {"tab_on_a_tapered_tab.3d", 12 * 40, 2, 4.5, 1, ""},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 2, 4.5, 1, child},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", bend " + std::to_string(c.bend) + ", inside radius " + Num(c.R) +
