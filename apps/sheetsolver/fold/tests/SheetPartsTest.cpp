@@ -3899,9 +3899,11 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
 // so the edit has a flat: the root's shoelace area, each tab's, their widths
 // (40.779, 37.964) times allowance less two setbacks, less the slot (radius
 // 2.620, 5.680 long) and the circle (radius 1.435). Where the new values
-// make the zones of two tabs on converging edges of a hexagon meet (each
-// tab's setback 10 against the 7.5 they have room for together), the edit
-// is refused by name on both keep rules, the part as it was.
+// make the zones of two tabs on converging edges of a hexagon meet (both
+// setbacks 10 or more, where one of 10 beside the other's 7.5 stays clear:
+// 1.55 mm2 shared at inside radius 7 by a shapely clip, 9.0 with the
+// outside kept), the edit is refused by name on both keep rules, the part
+// as it was; inside radius 5 has the flat of its numbers.
 TEST_F(SheetPartsTest, EveryBendTakingTheNewValuesIsRefusedOnlyWhereTheirZonesMeet) {
     {
         const double root = 22656.18817594985, tab2 = 972.8276718150854, tab3 = 822.0982727595989;
