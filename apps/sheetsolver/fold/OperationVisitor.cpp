@@ -2490,6 +2490,59 @@ std::int32_t ZoneMetBy(ModelDb* flat, std::int32_t P, std::int32_t B, const std:
     return 0;
 }
 
+// The bend P hangs on, where its zone on P, over its strip's span from its
+// far line a setback deep back towards its near line, meets the zone drawn
+// as band: its record, 0 where it does not (or P hangs on none).
+std::int32_t ParentZoneMetBy(ModelDb* flat, std::int32_t P, const std::vector<Point2d>& band, double T) {
+    std::int32_t id = 0;
+    double A = 0;
+    {
+        FlangeHandle p(flat, P);
+        if (p.Id() <= 0) return 0;
+        id = static_cast<std::int32_t>(p.Buffer().Parent());
+        A = p.Buffer().Angle();
+    }
+    if (id <= 0) return 0;
+    double R = 0, bendA = 0, NA = 0;
+    Point2d o(0, 0);
+    Vector2d x(1, 0);
+    {
+        FlangeHandle h(flat, id);
+        if (h.Id() <= 0 || h.Buffer().Type() != kBendType ||
+            static_cast<std::int32_t>(h.Buffer().Child()) != P)
+            return 0;
+        h.Buffer().GetBendValues(&R, &bendA, &NA);
+        h.GetFrame2d(nullptr, nullptr, &o, &x);
+    }
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, id, &strip)) return 0;
+    Vector2d d = UnitOf(x);
+    if (A <= 0) d = d * -1.0;
+    double lo = 0, hi = 0;
+    if (!AlongSpan(strip, o, d, &lo, &hi)) return 0;
+    const Bend bend(A, R, A <= 0 ? 1 : 0, NA);
+    const double setback = bend.OutsideSetback(T), far = bend.Allowance(T);
+    const Vector2d u = d.Perpendicular();
+    if (setback > Tol() && BandsOverlap(band, ZoneBand(o + u * (far - setback), d, u, lo, hi, setback))) return id;
+    return 0;
+}
+
+// The refusal of a bend B whose new zone meets the zone of the bend met:
+// both named by the folded part's records.
+std::string ZonesMeet(ModelDb* flat, std::int32_t B, std::int32_t met, const char* which) {
+    std::int32_t own = 0, other = 0;
+    {
+        FlangeHandle b(flat, B);
+        if (b.Id() > 0) own = b.Buffer().Ref();
+    }
+    {
+        FlangeHandle m(flat, met);
+        if (m.Id() > 0) other = m.Buffer().Ref();
+    }
+    return std::string("the bend's new zone would take material of ") + which +
+           " (the bends at part records " + std::to_string(own) + " and " + std::to_string(other) + ")";
+}
+
 // The strip's near edge cut at the crossings of a cut-out without the
 // cut-out's part between them (the chord across the hole left as an edge of
 // its own): the chord and the edges on the line either side of it made one
@@ -4101,19 +4154,53 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         }
         const Point2d E2 = E1 + U * BAn;
         // The near line moved into P: the zone the bend takes of P grows,
-        // and may reach material another bend's zone takes.
+        // and may reach material another bend's zone takes, or the zone of
+        // the bend P hangs on. Where K's edge on the bend (the far line,
+        // less K's own shift) moves into K, the zone it takes of K grows
+        // and may reach material the zone of a bend hanging on K takes (a
+        // flange shorter than its two setbacks has no flat). The strip's
+        // own cuts refuse most such edits with a reason of their own, kept;
+        // an edit they let through is taken back.
         fold_detail::Piece strip;
         double lo = 0, hi = 0;
+        std::int32_t runsInto = 0;
+        std::string metWhy;
         if (Across(E1, O, U) < -Tol() && fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &lo, &hi)) {
             const double setback = Bend(A, R, kind, NA).OutsideSetback(T);
-            if (ZoneMetBy(flat, P, B, ZoneBand(E1, D, U, lo, hi, setback), T)) {
-                failure_ = "the bend's new zone would take material of the flange it hangs on that the zone of another "
-                           "of its bends takes";
+            const std::vector<Point2d> zone = ZoneBand(E1, D, U, lo, hi, setback);
+            if (const std::int32_t met = ZoneMetBy(flat, P, B, zone, T)) {
+                failure_ = ZonesMeet(flat, B, met,
+                                     "the flange it hangs on that the zone of another of its bends takes");
                 return done(3);
+            }
+            if (const std::int32_t met = ParentZoneMetBy(flat, P, zone, T)) {
+                runsInto = met;
+                metWhy = ZonesMeet(flat, B, met,
+                                   "the flange it hangs on that the zone of the bend that flange hangs on takes");
+            }
+        }
+        if (K && !runsInto) {
+            const Point2d F = E2 - U * shift;
+            fold_detail::Piece laid;
+            double a0 = 0, a1 = 0;
+            if (Across(F, O, U) > BAo + Tol() && fold_detail::ReadPiece(flat, B, &laid) &&
+                AlongSpan(laid, O, D, &a0, &a1)) {
+                const double setback = Bend(A, R, kind, NA).OutsideSetback(T);
+                runsInto = ZoneMetBy(flat, K, B, ZoneBand(F - U * setback, D, U, a0, a1, setback), T);
+                if (runsInto)
+                    metWhy = ZonesMeet(flat, B, runsInto,
+                                       "the flange hanging on it that the zone of another bend of that flange takes");
             }
         }
         const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
         if (code != 0) return done(code);
+        if (runsInto) {
+            // The flat pattern is made again from the part, which the edit
+            // has not changed; the code of a bend running into another.
+            RebuildFlat();
+            failure_ = metWhy;
+            return done(4);
+        }
         PlaceFrames(E1, E2, nullptr, nullptr);
         return done(0);
     }

@@ -4076,3 +4076,143 @@ TEST_F(SheetPartsTest, TabsWithHolesAcrossBothTheirBendLinesLoad) {
         CheckFileEdit(c.file, 2, c.radius, c.degrees, c.factor, 0, 0, c.area, c.area, nullptr);
     }
 }
+
+// Every bend of the part given the new values, the outside kept: a tab bent
+// 90 degrees (inside radius 1) between relief slots over a root slot across
+// its near line, and a tab bent -23.04 degrees (outside radius 6.75) over a
+// root circle across its near line, both to 100.39 degrees, inside radius
+// 2.16, factor 0.34. Past a right angle the setback is the outside radius,
+// 4.16, deeper than either hole reaches: both strips are laid anew with the
+// holes in them. The two zones lie on edges 60 mm apart and meet nowhere,
+// so the edit has a flat: the root's shoelace area, each tab's, their widths
+// (40.779, 37.964) times allowance less two setbacks, less the slot (radius
+// 2.620, 5.680 long) and the circle (radius 1.435). Where the new values
+// make the zones of two tabs on converging edges of a hexagon meet (both
+// setbacks 10 or more, where one of 10 beside the other's 7.5 stays clear:
+// 1.55 mm2 shared at inside radius 7 by a shapely clip, 9.0 with the
+// outside kept), the edit is refused by name on both keep rules, the part
+// as it was; inside radius 5 has the flat of its numbers.
+TEST_F(SheetPartsTest, EveryBendTakingTheNewValuesIsRefusedOnlyWhereTheirZonesMeet) {
+    {
+        const double root = 22656.18817594985, tab2 = 972.8276718150854, tab3 = 822.0982727595989;
+        const double w2 = 40.77860364867601, w3 = 37.96350938163714;
+        const double slot = kPi * 2.620193257256043 * 2.620193257256043 + 2 * 2.620193257256043 * 5.679780820285574;
+        const double holes = slot + kPi * 1.4350314569506974 * 1.4350314569506974;
+        const double a3 = 0.4021471475646852;
+        const double loaded = root + tab2 + tab3 + w2 * (kPi / 2 * (1 + 0.35 * 2) - 2 * 3) +
+                              w3 * (a3 * (4.75 + 0.41 * 2) - 2 * 6.75 * std::tan(a3 / 2)) - holes;
+        const double A = 100.39344019675374 * kPi / 180;
+        const double edited = root + tab2 + tab3 + (w2 + w3) * (A * (2.16 + 0.34 * 2) - 2 * 4.16) - holes;
+        CheckFileEdit("two_tabs_over_holes_across_their_near_lines_bent_each_way.3d", 4, 2.16, 100.39344019675374,
+                      0.34, 1, 1, loaded, edited, nullptr);
+    }
+    const std::string text = DataFile("two_tabs_on_converging_edges_over_a_root_hole.3d");
+    ASSERT_FALSE(text.empty());
+    const double t = 3, k = 0.35, w2 = 14.505357594681474, w3 = 25.667437180134108, r = 1.0764977470758095;
+    auto area = [&](double R2, double R3) {
+        return 2020.293202796061 - kPi * r * r + 30 * w2 + w2 * (kPi / 2 * (R2 + k * t) - 2 * (R2 + t)) + 27 * w3 +
+               w3 * (kPi / 2 * (R3 + k * t) - 2 * (R3 + t));
+    };
+    struct Case {
+        double R;
+        int keep;
+        bool met;
+    } cases[] = {{5, 1, false}, {5, 0, false}, {7, 1, true}, {7, 0, true}, {9, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("inside radius " + Num(c.R) + (c.keep ? ", the outside kept" : ""));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = FlatArea(part.FlatDb());
+        ASSERT_NEAR(loaded, area(4.5, 4.5), 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, c.R, 1, kPi / 2, k, c.keep, 1, 0, 0, 0);
+        if (!c.met) {
+            ASSERT_EQ(code, 0) << op.Failure();
+            // With the outside kept the lines move by the setbacks' change;
+            // otherwise by half the allowance's, the flat's size unchanged.
+            const double expected = c.keep ? area(c.R, c.R) : loaded;
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            ExpectBendLinesMated(part.FlatDb());
+        } else {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(op.Failure().find("another of its bends takes (the bends at part records "), std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        }
+    }
+}
+
+// A tab 8 deep and 40 wide on a 100 x 60 root, a tab 30 wide on its far
+// edge, both bent 90 degrees over inside radius 1 (setbacks 3, thickness
+// 2): the middle tab keeps 2 of flat between its bends. Its bend from the
+// root given inside radius 4 moves the far line 2.356 into it, past the
+// other bend's near line, with the positions kept as with the outside kept
+// (setback 6, 6 + 3 > 8): no flat exists, and both are refused by name as
+// a bend running into another (4), the part as it was. The edit was made,
+// a flat with the two strips overlapping by 0.356 x 30 reported as loaded.
+// Radius 3 (far line 1.571 in) and 2.5 with the outside kept (4.5 + 3 < 8)
+// have a flat. The middle tab tapered (16 deep at its far end, the outer
+// tab on the slanted edge from 5 to 35 along it): the outer bend given
+// inside radius 4.5 with the outside kept (setback 6.5) takes material of
+// the middle tab that its bend from the root takes (the zone's corner
+// reaches 2.607 from the root's bend line, whose setback is 3), as radius
+// 6 without keeping does (the near line 5.498 in, the corner at 0.647):
+// those edits gave flats with pieces overlapping (0.40 and 1.71 mm2 by
+// shapely) and six unmated lines. Radius 4 with the outside kept (the
+// corner at 3.097) has a flat. The root's bend given 4.5 with the outside
+// kept reaches the outer bend's zone from the other side (made, 60.09 mm2
+// short): refused as well.
+// The flats: the flanges' areas and each bend's width times allowance less
+// two setbacks.
+TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesTheZoneOfABendOnItsChildIsRefused) {
+    const double k = 0.35, t = 2;
+    auto strip = [&](double R) { return kPi / 2 * (R + k * t) - 2 * (R + t); };
+    struct Case {
+        const char* file;
+        double middle;
+        std::int32_t bend;
+        double R;
+        int keep;
+        const char* met;
+    };
+    const char* child = "another bend of that flange takes (the bends at part records 2 and 4)";
+    const char* parent = "the bend that flange hangs on takes (the bends at part records 4 and 2)";
+    const Case cases[] = {
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 4, 0, child},
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 4, 1, child},
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 3, 0, nullptr},
+        {"tab_on_a_tab_eight_deep.3d", 8 * 40, 2, 2.5, 1, nullptr},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 4.5, 1, parent},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 6, 0, parent},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 4, 4, 1, nullptr},
+        {"tab_on_a_tapered_tab.3d", 12 * 40, 2, 4.5, 1, child},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", bend " + std::to_string(c.bend) + ", inside radius " + Num(c.R) +
+                     (c.keep ? ", the outside kept" : ""));
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        const double loaded = FlatArea(part.FlatDb());
+        ASSERT_NEAR(loaded, 6000 + c.middle + 20 * 30 + 40 * strip(1) + 30 * strip(1), 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(c.bend, c.R, 1, kPi / 2, k, c.keep, 0, 0, 0, 0);
+        if (!c.met) {
+            ASSERT_EQ(code, 0) << op.Failure();
+            const double width = c.bend == 2 ? 40 : 30;
+            const double expected = c.keep ? loaded + width * (strip(c.R) - strip(1)) : loaded;
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            ExpectBendLinesMated(part.FlatDb());
+            ExpectExportedArea(&part, expected);
+        } else {
+            EXPECT_EQ(code, 4);
+            EXPECT_NE(op.Failure().find(c.met), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        }
+    }
+}
