@@ -1937,11 +1937,13 @@ int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
 // not hold P's material less the notch, or every hole a side opened whole
 // again. Where cutOffOut is given, the sides may run along the notch the
 // strip sits in only, and what the near line cuts off is handed back
-// there, and it must hold cutOffArea.
+// there, and it must hold cutOffArea. bandHoles is the number of holes of
+// P lying wholly in the band that the strip has taken at their place: what
+// the near line cuts off must hold exactly those, and no other hole.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
-                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea) {
+                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea, std::size_t bandHoles = 0) {
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP) return false;
@@ -1994,8 +1996,13 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         const bool pastFar = Across(q, E1, U) > width && along > lo && along < hi;
         return OutlineHolds(pieceB, q) || (pastFar && OutlineHolds(pieceK, q));
     };
+    {
+        std::size_t held = 0;
+        for (const fold_detail::Sub& s : cutOff.subs) held += s.cutouts.size();
+        if (held != bandHoles) return false;
+    }
     for (const fold_detail::Sub& s : cutOff.subs) {
-        if (!s.cutouts.empty() || s.outline.empty()) return false;
+        if (s.outline.empty()) return false;
         // Looked at a little inside each edge's middle and each corner.
         Point2d c(0, 0);
         for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
@@ -2093,16 +2100,16 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
 bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
               const Vector2d& U, double lo, double hi, double width, bool low, bool high,
-              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0) {
+              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0, std::size_t bandHoles = 0) {
     bool pastLo = false, pastHi = false;
     if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, &pastLo, &pastHi,
-                       cutOffOut, cutOffArea))
+                       cutOffOut, cutOffArea, bandHoles))
         return true;
     // A band cut for a strip to take is the whole band between the strip's
     // sides or nothing: no further cut across is tried for it.
     return !cutOffOut && (pastLo || pastHi) &&
            CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
-                          nullptr, nullptr, nullptr, 0);
+                          nullptr, nullptr, nullptr, 0, bandHoles);
 }
 
 // A strip narrower than P's edge over a cut-out of P reaching over the
@@ -2836,19 +2843,31 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         fold_detail::Piece holding = pieceB;
         if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d)) &&
             GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
-            const bool gave = holding.subs[0].cutouts.size() != pieceB.subs[0].cutouts.size();
+            const std::size_t given = holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size();
+            const bool gave = given > 0;
             fold_detail::Piece pieceK;
             if (K) fold_detail::ReadPiece(flat, K, &pieceK);
-            // The cuts and joins drop what lies under the strip: a notch
-            // holding a hole that moves to the strip takes the one-step cut.
-            if (!gave &&
-                CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+            // The cuts and joins drop what lies under the strip with the
+            // band: holes of P wholly in it, which the strip has taken at
+            // their place, go with it.
+            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
+                         nullptr, 0, given) &&
+                (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 // Where P's edge leaves the near line before the strip ends
                 // (a corner of P beside the strip's end), the strip's near
                 // edge beyond it faces nothing: a plain edge.
                 CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A hole of P reaching over the near line under the strip: its
+            // near part a notch of P's new edge, its far part one of the
+            // strip's near edge, on the records where they take the shape.
+            if (!gave &&
+                ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             // The shapes the cuts and joins cannot leave as they were (a side
@@ -2871,7 +2890,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // edges meet.
             // On the records where the cuts and joins can take it; the notch
             // cut round the cut-out in memory where they cannot.
-            if (ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+            if (gave && ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);

@@ -3888,3 +3888,84 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
             Check(p, Text(p), ExpectedArea(p) + underStrip);
         }
 }
+
+namespace {
+
+// The first corner of a hole of the flat pattern's flange tree lying
+// outside its own piece's outline by more than the application's
+// tolerance (0.001), or empty: the material beside such a corner belongs
+// to another piece, which holds it where the part is drawn with a hole.
+std::string HoleCornerOutsideItsPiece(ModelDb* flat) {
+    auto toSegment = [](const Point2d& q, const Point2d& a, const Point2d& b) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), len2 = dx * dx + dy * dy;
+        const double s = len2 > 0 ? std::clamp(((q.x() - a.x()) * dx + (q.y() - a.y()) * dy) / len2, 0.0, 1.0) : 0;
+        return std::hypot(q.x() - a.x() - s * dx, q.y() - a.y() - s * dy);
+    };
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Loop& hole : sub.cutouts)
+                for (const fold_detail::Edge& corner : hole) {
+                    const Point2d q = corner.S();
+                    if (fold_detail::PointInLoop(sub.outline, q)) continue;
+                    double off = 1e300;
+                    for (const fold_detail::Edge& e : sub.outline)
+                        for (int k = 0; k < 64; ++k)
+                            off = std::min(off, toSegment(q, e.geom.PointAt(k / 64.0), e.geom.PointAt((k + 1) / 64.0)));
+                    if (off > 1e-3) {
+                        char at[160];
+                        std::snprintf(at, sizeof at, "a hole's corner %.4f,%.4f lies %.4f outside flange %d", q.x(),
+                                      q.y(), off, static_cast<int>(id));
+                        return at;
+                    }
+                }
+    }
+    return "";
+}
+
+}  // namespace
+
+// A tab on a 100 x 60 root (near line 55, bend zone 6.09 deep) over holes
+// of the root wholly in its bend zone, one touching the near line within
+// the tolerance, two at once, or over a triangle whose apex lies 0.0013
+// past the near line, bent either way: the notch is cut by the cuts and
+// joins, the holes in the zone going to the strip at their place and the
+// apex's tip becoming a notch of the strip's near edge. Each loads,
+// exports, takes an edit and reloads to the flanges' flat less the whole
+// holes, its bend lines mated, and every hole lies within its own piece:
+// the triangle's apex stuck out of the root's new edge into the strip,
+// which kept its material there.
+TEST_F(SheetPartsTest, TabsOverRootHolesInTheirBendZoneOrJustPastTheNearLine) {
+    const double t = 2, R = 3, H = 60, nearLine = H - (R + t);
+    struct Case {
+        const char* what;
+        std::vector<Hole> holes;
+    } cases[] = {
+        {"a circle in the zone", {Hole{50, nearLine + 3, 1.5, false, {}}}},
+        {"a clockwise square in the zone", {Hole{0, 0, 0, false, {{48, 56}, {48, 59}, {51, 59}, {51, 56}}}}},
+        {"a circle touching the near line 0.0005 into the zone", {Hole{50, nearLine + 0.0005 + 1.5, 1.5, true, {}}}},
+        {"two circles in the zone",
+         {Hole{42, nearLine + 3, 1.2, false, {}}, Hole{58, nearLine + 3, 1.2, true, {}}}},
+        {"a triangle whose apex lies 0.0013 past the near line",
+         {Hole{0, 0, 0, false, {{47, nearLine + 0.0013 - 3}, {53, nearLine + 0.0013 - 3}, {50, nearLine + 0.0013}}}}},
+    };
+    for (const Case& c : cases)
+        for (double angle : {kPi / 2, -kPi / 2}) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {0, H}}));
+            p.flanges[0].holes = c.holes;
+            p.flanges.push_back(OnRootEdge(2, 1, 100, H, 35, 30, 40, angle, R, 0.44));
+            p.what = std::string(c.what) + (angle > 0 ? ", bent up" : ", bent down");
+            Check(p, Text(p), ExpectedArea(p));
+            SCOPED_TRACE(p.what);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            EXPECT_EQ(HoleCornerOutsideItsPiece(part.FlatDb()), "");
+        }
+}
