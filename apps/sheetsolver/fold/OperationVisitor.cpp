@@ -2824,7 +2824,22 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // The notch cut out of P's outline in one step.
         if (!((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d))) &&
             CornerBesideSpan(pieceP, near, lo, hi)) {
-            fold_detail::Piece holding = pieceB, notched;
+            fold_detail::Piece holding = pieceB, notched, pieceK;
+            if (K) fold_detail::ReadPiece(flat, K, &pieceK);
+            // On the records first: cut across where what the near line
+            // cuts off runs on past an end of the strip, the corner beyond
+            // that cut stays a face of P of its own.
+            if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
+                CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
+                         nullptr, 0, holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size()) &&
+                (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||
+                 fold_detail::WritePiece(flat, B, &holding, 0))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            holding = pieceB;
             if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
                 fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||

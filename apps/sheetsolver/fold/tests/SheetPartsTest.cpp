@@ -3969,3 +3969,44 @@ TEST_F(SheetPartsTest, TabsOverRootHolesInTheirBendZoneOrJustPastTheNearLine) {
             EXPECT_EQ(HoleCornerOutsideItsPiece(part.FlatDb()), "");
         }
 }
+
+// A tab along the bottom edge of a 180 x 25 root beside sharp corners (as
+// above), the root with holes inside the tab's bend zone: round or square,
+// either way round, one or two. The notch is cut by the cuts and joins, the
+// corner's sliver left the root's own face and the holes going to the strip
+// at their place; the flat is the flanges' less the holes, with the
+// slivers' (cD - g)^2 / 2c, through export and reload.
+TEST_F(SheetPartsTest, TabsBesideSharpCornersOverHolesInTheirBendZone) {
+    struct Case {
+        double left, gapLeft, right, gapRight, degrees;
+        std::vector<Hole> holes;
+    } cases[] = {
+        {20, 0.5, 90, 0, 90, {Hole{90, 1.5, 1, false, {}}}},
+        {90, 0, 30, 1, -90, {Hole{60, 1.5, 1, true, {}}, Hole{120, 1.5, 0.8, false, {}}}},
+        {45, 1, 60, 0.5, 90, {Hole{0, 0, 0, false, {{80, 0.5}, {84, 0.5}, {84, 2.5}, {80, 2.5}}}}},
+        {70, 0.5, 50, 2, -60, {Hole{0, 0, 0, false, {{80, 0.3}, {80, 1.2}, {84, 1.2}, {84, 0.3}}}}},
+    };
+    for (const Case& c : cases) {
+        const double t = 1, W = 180, H = 25, k = 0.44, radius = 2;
+        const double cl = 1 / std::tan(c.left * kPi / 180), cr = 1 / std::tan(c.right * kPi / 180);
+        const double angle = c.degrees * kPi / 180, A = std::fabs(angle);
+        const double D = (radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root({{0, 0}, {W, 0}, {W - H * cr, H}, {H * cl, H}}));
+        p.flanges[0].holes = c.holes;
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, c.gapLeft, W - c.gapLeft - c.gapRight, 20, angle, radius, k));
+        p.what = "corners " + Num(c.left) + " and " + Num(c.right) + " degrees, gaps " + Num(c.gapLeft) + " and " +
+                 Num(c.gapRight) + ", bent " + Num(c.degrees) + ", " + std::to_string(c.holes.size()) +
+                 " holes in the zone";
+        double missing = 0;
+        for (const auto& [cot, gap] : {std::pair{cl, c.gapLeft}, std::pair{cr, c.gapRight}})
+            if (cot * D > gap) missing += (cot * D - gap) * (cot * D - gap) / (2 * cot);
+        ASSERT_GT(missing, 0) << p.what;
+        CheckLoad(p, ExpectedArea(p) + missing, true);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+        EXPECT_EQ(HoleCornerOutsideItsPiece(part.FlatDb()), "") << p.what;
+        if (HasFailure()) return;
+    }
+}
