@@ -1789,6 +1789,58 @@ bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
     return true;
 }
 
+// Where a side cut ran on along a plain edge of the piece lying on the side
+// line (a relief slot's wall) and the part came out with the two as one cut
+// edge, the wall split off that edge again as the plain edge it was: the
+// join along the side pairs cut lines only. walls are the piece's plain
+// straight edges on the side line before the cut. The number split off.
+int SplitWallsOffSideCut(fold_detail::Piece* part, const std::vector<fold_detail::Edge>& walls) {
+    const double tol = Tol();
+    int split = 0;
+    for (fold_detail::Sub& sub : part->subs) {
+        fold_detail::Loop& loop = sub.outline;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const fold_detail::Edge e = loop[i];
+            if (!e.IsLine() || !e.IsBendLine()) continue;
+            const Point2d s = e.S(), t = e.E();
+            const double len = std::hypot(t.x() - s.x(), t.y() - s.y());
+            if (len < tol) continue;
+            const Vector2d dir((t.x() - s.x()) / len, (t.y() - s.y()) / len);
+            for (const fold_detail::Edge& w : walls) {
+                // A wall the cut ran back over was taken out with the turn
+                // (DropDoublingBack): only one running on the edge's way.
+                if (!LiesWithin(w, e)) continue;
+                const double a = Across(w.S(), s, dir), b = Across(w.E(), s, dir);
+                if (b <= a) continue;
+                if (b - a < tol || b - a > len - tol) continue;
+                // The wall at one end of the edge: the edge keeps the rest.
+                fold_detail::Edge wall = w, rest = e;
+                wall.source = wall.partner = wall.written = 0;
+                wall.partnerMode = 0;
+                wall.tag = 0;
+                wall.group = wall.groupType = wall.groupFlagC = wall.groupMark = 0;
+                wall.pointMode = 1;
+                if (a < tol) {
+                    wall.geom.SetLine(s, s + dir * b);
+                    rest.geom.SetLine(s + dir * b, t);
+                    loop[i] = wall;
+                    loop.insert(loop.begin() + static_cast<std::ptrdiff_t>(i + 1), rest);
+                } else if (b > len - tol) {
+                    rest.geom.SetLine(s, s + dir * a);
+                    wall.geom.SetLine(s + dir * a, t);
+                    loop[i] = rest;
+                    loop.insert(loop.begin() + static_cast<std::ptrdiff_t>(i + 1), wall);
+                } else {
+                    continue;
+                }
+                ++split;
+                break;
+            }
+        }
+    }
+    return split;
+}
+
 // P cut across along the strip's sides (through E1 + D a, along U) where it
 // holds material beside them (low and high tell which), each part in a
 // loose record of its own. A piece once cut is dropped at once: a join cuts
@@ -1801,10 +1853,13 @@ bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
 // above). Where opened is given, a side may run across holes of P short
 // of the near line, and opened is set when one does. False when a side
 // cannot be cut so or its parts do not lie one beside the side, the other
-// past it.
+// past it. With splitWalls, a plain edge of P the side runs on along that a
+// part came out with as one with the cut is split off it again
+// (SplitWallsOffSideCut).
 bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                     const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
-                    bool high, bool throughLines, SideCuts* cuts, bool alongNotch = false, bool* opened = nullptr) {
+                    bool high, bool throughLines, SideCuts* cuts, bool alongNotch = false, bool* opened = nullptr,
+                    bool splitWalls = false) {
     const double tol = Tol();
     // Whether every corner of the piece lies at or before (sign 1) or at or
     // past (sign -1) the abscissa a along the strip.
@@ -1856,6 +1911,20 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
                 if (DropDoublingBack(&part) > 0 && !fold_detail::WritePiece(flat, id, &part, 0)) return false;
             }
             break;
+        }
+        if (splitWalls && !runOn.empty()) {
+            std::vector<fold_detail::Edge> walls;
+            for (const fold_detail::Sub& sub : piece.subs)
+                for (const fold_detail::Edge& e : sub.outline)
+                    if (e.IsLine() && !e.IsBendLine() && std::fabs(Across(e.S(), E1, D) - a) < tol &&
+                        std::fabs(Across(e.E(), E1, D) - a) < tol)
+                        walls.push_back(e);
+            for (std::int32_t id : {x, y}) {
+                fold_detail::Piece part;
+                if (!walls.empty() && fold_detail::ReadPiece(flat, id, &part) && SplitWallsOffSideCut(&part, walls) > 0 &&
+                    !fold_detail::WritePiece(flat, id, &part, 0))
+                    return false;
+            }
         }
         loose->Release(cuts->rest);
         if (within(x, a, sign) && !within(y, a, sign)) {
@@ -1943,7 +2012,8 @@ int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
-                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea, std::size_t bandHoles = 0) {
+                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea, std::size_t bandHoles = 0,
+                    bool splitWalls = false) {
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP) return false;
@@ -1951,7 +2021,7 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     SideCuts cuts;
     bool opened = false;
     if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, cutOffOut != nullptr,
-                        cutOffOut ? nullptr : &opened))
+                        cutOffOut ? nullptr : &opened, splitWalls))
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
@@ -2107,9 +2177,16 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
         return true;
     // A band cut for a strip to take is the whole band between the strip's
     // sides or nothing: no further cut across is tried for it.
-    return !cutOffOut && (pastLo || pastHi) &&
-           CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
-                          nullptr, nullptr, nullptr, 0, bandHoles);
+    if (cutOffOut) return false;
+    if ((pastLo || pastHi) &&
+        CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
+                       nullptr, nullptr, nullptr, 0, bandHoles))
+        return true;
+    // A side running on along relief walls at both ends of P's material
+    // beside the strip can leave the far wall one edge with the cut, which
+    // the join along the side cannot pair: the walls split off the cuts.
+    return CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr, nullptr,
+                          nullptr, 0, bandHoles, true);
 }
 
 // A strip narrower than P's edge over a cut-out of P reaching over the

@@ -4010,3 +4010,41 @@ TEST_F(SheetPartsTest, TabsBesideSharpCornersOverHolesInTheirBendZone) {
         if (HasFailure()) return;
     }
 }
+
+// A flange along the whole bottom edge of a 142 x 137 plate whose corners
+// are notched n x n, its bend so large that the near line lies past the
+// notches: each side of the strip runs on along the notch walls at both
+// ends of the plate's material beside it. The flat is the plate's less the
+// strip's setback band, the bend zone and the flange's rest, by the part's
+// numbers, bent either way, through the export, an edit and a reload.
+TEST_F(SheetPartsTest, AStripWhoseSidesRunAlongReliefWallsAtBothEnds) {
+    struct Case {
+        double notch, radius, degrees, k;
+        bool allCorners;
+    } cases[] = {{7, 13, 90, 0.42, true}, {7, 13, -90, 0.42, true}, {5, 10, 90, 0.44, true},
+                 {7, 13, 90, 0.42, false}, {6, 9, 60, 0.40, true}};
+    for (const Case& c : cases) {
+        const double t = 3, W = 142, H = 137, n = c.notch, l = 52, w = W - 2 * n;
+        const double A = std::fabs(c.degrees) * kPi / 180, so = (c.radius + t) * std::tan(A / 2);
+        ASSERT_GT(so, n);
+        PartDef p;
+        p.t = t;
+        std::vector<Pt> root = {{n, n}, {n, 0}, {W - n, 0}, {W - n, n}, {W, n}};
+        if (c.allCorners) {
+            for (Pt q : std::vector<Pt>{{W, H - n}, {W - n, H - n}, {W - n, H}, {n, H}, {n, H - n}, {0, H - n}})
+                root.push_back(q);
+        } else {
+            root.push_back({W, H});
+            root.push_back({0, H});
+        }
+        root.push_back({0, n});
+        p.flanges.push_back(Root(root));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, n, w, l, c.degrees * kPi / 180, c.radius, c.k));
+        p.what = "notches " + Num(n) + (c.allCorners ? " at every corner" : " at the bottom corners") + ", radius " +
+                 Num(c.radius) + ", bent " + Num(c.degrees);
+        const double rootArea = W * H - (c.allCorners ? 4 : 2) * n * n;
+        const double expected = rootArea + w * l - 2 * so * w + w * A * (c.radius + c.k * t);
+        Check(p, Text(p), expected);
+        if (HasFailure()) return;
+    }
+}
