@@ -1942,6 +1942,58 @@ bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
     return true;
 }
 
+// Where a side cut ran on along a plain edge of the piece lying on the side
+// line (a relief slot's wall) and the part came out with the two as one cut
+// edge, the wall split off that edge again as the plain edge it was: the
+// join along the side pairs cut lines only. walls are the piece's plain
+// straight edges on the side line before the cut. The number split off.
+int SplitWallsOffSideCut(fold_detail::Piece* part, const std::vector<fold_detail::Edge>& walls) {
+    const double tol = Tol();
+    int split = 0;
+    for (fold_detail::Sub& sub : part->subs) {
+        fold_detail::Loop& loop = sub.outline;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const fold_detail::Edge e = loop[i];
+            if (!e.IsLine() || !e.IsBendLine()) continue;
+            const Point2d s = e.S(), t = e.E();
+            const double len = std::hypot(t.x() - s.x(), t.y() - s.y());
+            if (len < tol) continue;
+            const Vector2d dir((t.x() - s.x()) / len, (t.y() - s.y()) / len);
+            for (const fold_detail::Edge& w : walls) {
+                // A wall the cut ran back over was taken out with the turn
+                // (DropDoublingBack): only one running on the edge's way.
+                if (!LiesWithin(w, e)) continue;
+                const double a = Across(w.S(), s, dir), b = Across(w.E(), s, dir);
+                if (b <= a) continue;
+                if (b - a < tol || b - a > len - tol) continue;
+                // The wall at one end of the edge: the edge keeps the rest.
+                fold_detail::Edge wall = w, rest = e;
+                wall.source = wall.partner = wall.written = 0;
+                wall.partnerMode = 0;
+                wall.tag = 0;
+                wall.group = wall.groupType = wall.groupFlagC = wall.groupMark = 0;
+                wall.pointMode = 1;
+                if (a < tol) {
+                    wall.geom.SetLine(s, s + dir * b);
+                    rest.geom.SetLine(s + dir * b, t);
+                    loop[i] = wall;
+                    loop.insert(loop.begin() + static_cast<std::ptrdiff_t>(i + 1), rest);
+                } else if (b > len - tol) {
+                    rest.geom.SetLine(s, s + dir * a);
+                    wall.geom.SetLine(s + dir * a, t);
+                    loop[i] = rest;
+                    loop.insert(loop.begin() + static_cast<std::ptrdiff_t>(i + 1), wall);
+                } else {
+                    continue;
+                }
+                ++split;
+                break;
+            }
+        }
+    }
+    return split;
+}
+
 // P cut across along the strip's sides (through E1 + D a, along U) where it
 // holds material beside them (low and high tell which), each part in a
 // loose record of its own. A piece once cut is dropped at once: a join cuts
@@ -1954,10 +2006,13 @@ bool LiesWithin(const fold_detail::Edge& e, const fold_detail::Edge& o) {
 // above). Where opened is given, a side may run across holes of P short
 // of the near line, and opened is set when one does. False when a side
 // cannot be cut so or its parts do not lie one beside the side, the other
-// past it.
+// past it. With splitWalls, a plain edge of P the side runs on along that a
+// part came out with as one with the cut is split off it again
+// (SplitWallsOffSideCut).
 bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                     const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
-                    bool high, bool throughLines, SideCuts* cuts, bool alongNotch = false, bool* opened = nullptr) {
+                    bool high, bool throughLines, SideCuts* cuts, bool alongNotch = false, bool* opened = nullptr,
+                    bool splitWalls = false) {
     const double tol = Tol();
     // Whether every corner of the piece lies at or before (sign 1) or at or
     // past (sign -1) the abscissa a along the strip.
@@ -2009,6 +2064,20 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
                 if (DropDoublingBack(&part) > 0 && !fold_detail::WritePiece(flat, id, &part, 0)) return false;
             }
             break;
+        }
+        if (splitWalls && !runOn.empty()) {
+            std::vector<fold_detail::Edge> walls;
+            for (const fold_detail::Sub& sub : piece.subs)
+                for (const fold_detail::Edge& e : sub.outline)
+                    if (e.IsLine() && !e.IsBendLine() && std::fabs(Across(e.S(), E1, D) - a) < tol &&
+                        std::fabs(Across(e.E(), E1, D) - a) < tol)
+                        walls.push_back(e);
+            for (std::int32_t id : {x, y}) {
+                fold_detail::Piece part;
+                if (!walls.empty() && fold_detail::ReadPiece(flat, id, &part) && SplitWallsOffSideCut(&part, walls) > 0 &&
+                    !fold_detail::WritePiece(flat, id, &part, 0))
+                    return false;
+            }
         }
         loose->Release(cuts->rest);
         if (within(x, a, sign) && !within(y, a, sign)) {
@@ -2090,11 +2159,14 @@ int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
 // not hold P's material less the notch, or every hole a side opened whole
 // again. Where cutOffOut is given, the sides may run along the notch the
 // strip sits in only, and what the near line cuts off is handed back
-// there, and it must hold cutOffArea.
+// there, and it must hold cutOffArea. bandHoles is the number of holes of
+// P lying wholly in the band that the strip has taken at their place: what
+// the near line cuts off must hold exactly those, and no other hole.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
-                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea) {
+                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea, std::size_t bandHoles = 0,
+                    bool splitWalls = false) {
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP) return false;
@@ -2102,7 +2174,7 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     SideCuts cuts;
     bool opened = false;
     if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, cutOffOut != nullptr,
-                        cutOffOut ? nullptr : &opened))
+                        cutOffOut ? nullptr : &opened, splitWalls))
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
@@ -2147,8 +2219,13 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         const bool pastFar = Across(q, E1, U) > width && along > lo && along < hi;
         return OutlineHolds(pieceB, q) || (pastFar && OutlineHolds(pieceK, q));
     };
+    {
+        std::size_t held = 0;
+        for (const fold_detail::Sub& s : cutOff.subs) held += s.cutouts.size();
+        if (held != bandHoles) return false;
+    }
     for (const fold_detail::Sub& s : cutOff.subs) {
-        if (!s.cutouts.empty() || s.outline.empty()) return false;
+        if (s.outline.empty()) return false;
         // Looked at a little inside each edge's middle and each corner.
         Point2d c(0, 0);
         for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
@@ -2246,16 +2323,23 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
 bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
               const Vector2d& U, double lo, double hi, double width, bool low, bool high,
-              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0) {
+              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0, std::size_t bandHoles = 0) {
     bool pastLo = false, pastHi = false;
     if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, &pastLo, &pastHi,
-                       cutOffOut, cutOffArea))
+                       cutOffOut, cutOffArea, bandHoles))
         return true;
     // A band cut for a strip to take is the whole band between the strip's
     // sides or nothing: no further cut across is tried for it.
-    return !cutOffOut && (pastLo || pastHi) &&
-           CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
-                          nullptr, nullptr, nullptr, 0);
+    if (cutOffOut) return false;
+    if ((pastLo || pastHi) &&
+        CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
+                       nullptr, nullptr, nullptr, 0, bandHoles))
+        return true;
+    // A side running on along relief walls at both ends of P's material
+    // beside the strip can leave the far wall one edge with the cut, which
+    // the join along the side cannot pair: the walls split off the cuts.
+    return CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr, nullptr,
+                          nullptr, 0, bandHoles, true);
 }
 
 // A strip narrower than P's edge over a cut-out of P reaching over the
@@ -3023,7 +3107,22 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // The notch cut out of P's outline in one step.
         if (!((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d))) &&
             CornerBesideSpan(pieceP, near, lo, hi)) {
-            fold_detail::Piece holding = pieceB, notched;
+            fold_detail::Piece holding = pieceB, notched, pieceK;
+            if (K) fold_detail::ReadPiece(flat, K, &pieceK);
+            // On the records first: cut across where what the near line
+            // cuts off runs on past an end of the strip, the corner beyond
+            // that cut stays a face of P of its own.
+            if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
+                CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
+                         nullptr, 0, holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size()) &&
+                (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||
+                 fold_detail::WritePiece(flat, B, &holding, 0))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            holding = pieceB;
             if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
                 fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||
@@ -3042,19 +3141,31 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         fold_detail::Piece holding = pieceB;
         if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d)) &&
             GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
-            const bool gave = holding.subs[0].cutouts.size() != pieceB.subs[0].cutouts.size();
+            const std::size_t given = holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size();
+            const bool gave = given > 0;
             fold_detail::Piece pieceK;
             if (K) fold_detail::ReadPiece(flat, K, &pieceK);
-            // The cuts and joins drop what lies under the strip: a notch
-            // holding a hole that moves to the strip takes the one-step cut.
-            if (!gave &&
-                CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+            // The cuts and joins drop what lies under the strip with the
+            // band: holes of P wholly in it, which the strip has taken at
+            // their place, go with it.
+            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
+                         nullptr, 0, given) &&
+                (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 // Where P's edge leaves the near line before the strip ends
                 // (a corner of P beside the strip's end), the strip's near
                 // edge beyond it faces nothing: a plain edge.
                 CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A hole of P reaching over the near line under the strip: its
+            // near part a notch of P's new edge, its far part one of the
+            // strip's near edge, on the records where they take the shape.
+            if (!gave &&
+                ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             // The shapes the cuts and joins cannot leave as they were (a side
@@ -3077,7 +3188,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // edges meet.
             // On the records where the cuts and joins can take it; the notch
             // cut round the cut-out in memory where they cannot.
-            if (ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+            if (gave && ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);

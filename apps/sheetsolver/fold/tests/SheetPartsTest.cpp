@@ -4216,3 +4216,163 @@ TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesTheZoneOfABendOnItsChildIsRefused
         }
     }
 }
+
+namespace {
+
+// The first corner of a hole of the flat pattern's flange tree lying
+// outside its own piece's outline by more than the application's
+// tolerance (0.001), or empty: the material beside such a corner belongs
+// to another piece, which holds it where the part is drawn with a hole.
+std::string HoleCornerOutsideItsPiece(ModelDb* flat) {
+    auto toSegment = [](const Point2d& q, const Point2d& a, const Point2d& b) {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), len2 = dx * dx + dy * dy;
+        const double s = len2 > 0 ? std::clamp(((q.x() - a.x()) * dx + (q.y() - a.y()) * dy) / len2, 0.0, 1.0) : 0;
+        return std::hypot(q.x() - a.x() - s * dx, q.y() - a.y() - s * dy);
+    };
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Loop& hole : sub.cutouts)
+                for (const fold_detail::Edge& corner : hole) {
+                    const Point2d q = corner.S();
+                    if (fold_detail::PointInLoop(sub.outline, q)) continue;
+                    double off = 1e300;
+                    for (const fold_detail::Edge& e : sub.outline)
+                        for (int k = 0; k < 64; ++k)
+                            off = std::min(off, toSegment(q, e.geom.PointAt(k / 64.0), e.geom.PointAt((k + 1) / 64.0)));
+                    if (off > 1e-3) {
+                        char at[160];
+                        std::snprintf(at, sizeof at, "a hole's corner %.4f,%.4f lies %.4f outside flange %d", q.x(),
+                                      q.y(), off, static_cast<int>(id));
+                        return at;
+                    }
+                }
+    }
+    return "";
+}
+
+}  // namespace
+
+// A tab on a 100 x 60 root (near line 55, bend zone 6.09 deep) over holes
+// of the root wholly in its bend zone, one touching the near line within
+// the tolerance, two at once, or over a triangle whose apex lies 0.0013
+// past the near line, bent either way: the notch is cut by the cuts and
+// joins, the holes in the zone going to the strip at their place and the
+// apex's tip becoming a notch of the strip's near edge. Each loads,
+// exports, takes an edit and reloads to the flanges' flat less the whole
+// holes, its bend lines mated, and every hole lies within its own piece:
+// the triangle's apex stuck out of the root's new edge into the strip,
+// which kept its material there.
+TEST_F(SheetPartsTest, TabsOverRootHolesInTheirBendZoneOrJustPastTheNearLine) {
+    const double t = 2, R = 3, H = 60, nearLine = H - (R + t);
+    struct Case {
+        const char* what;
+        std::vector<Hole> holes;
+    } cases[] = {
+        {"a circle in the zone", {Hole{50, nearLine + 3, 1.5, false, {}}}},
+        {"a clockwise square in the zone", {Hole{0, 0, 0, false, {{48, 56}, {48, 59}, {51, 59}, {51, 56}}}}},
+        {"a circle touching the near line 0.0005 into the zone", {Hole{50, nearLine + 0.0005 + 1.5, 1.5, true, {}}}},
+        {"two circles in the zone",
+         {Hole{42, nearLine + 3, 1.2, false, {}}, Hole{58, nearLine + 3, 1.2, true, {}}}},
+        {"a triangle whose apex lies 0.0013 past the near line",
+         {Hole{0, 0, 0, false, {{47, nearLine + 0.0013 - 3}, {53, nearLine + 0.0013 - 3}, {50, nearLine + 0.0013}}}}},
+    };
+    for (const Case& c : cases)
+        for (double angle : {kPi / 2, -kPi / 2}) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, H}, {0, H}}));
+            p.flanges[0].holes = c.holes;
+            p.flanges.push_back(OnRootEdge(2, 1, 100, H, 35, 30, 40, angle, R, 0.44));
+            p.what = std::string(c.what) + (angle > 0 ? ", bent up" : ", bent down");
+            Check(p, Text(p), ExpectedArea(p));
+            SCOPED_TRACE(p.what);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            EXPECT_EQ(HoleCornerOutsideItsPiece(part.FlatDb()), "");
+        }
+}
+
+// A tab along the bottom edge of a 180 x 25 root beside sharp corners (as
+// above), the root with holes inside the tab's bend zone: round or square,
+// either way round, one or two. The notch is cut by the cuts and joins, the
+// corner's sliver left the root's own face and the holes going to the strip
+// at their place; the flat is the flanges' less the holes, with the
+// slivers' (cD - g)^2 / 2c, through export and reload.
+TEST_F(SheetPartsTest, TabsBesideSharpCornersOverHolesInTheirBendZone) {
+    struct Case {
+        double left, gapLeft, right, gapRight, degrees;
+        std::vector<Hole> holes;
+    } cases[] = {
+        {20, 0.5, 90, 0, 90, {Hole{90, 1.5, 1, false, {}}}},
+        {90, 0, 30, 1, -90, {Hole{60, 1.5, 1, true, {}}, Hole{120, 1.5, 0.8, false, {}}}},
+        {45, 1, 60, 0.5, 90, {Hole{0, 0, 0, false, {{80, 0.5}, {84, 0.5}, {84, 2.5}, {80, 2.5}}}}},
+        {70, 0.5, 50, 2, -60, {Hole{0, 0, 0, false, {{80, 0.3}, {80, 1.2}, {84, 1.2}, {84, 0.3}}}}},
+    };
+    for (const Case& c : cases) {
+        const double t = 1, W = 180, H = 25, k = 0.44, radius = 2;
+        const double cl = 1 / std::tan(c.left * kPi / 180), cr = 1 / std::tan(c.right * kPi / 180);
+        const double angle = c.degrees * kPi / 180, A = std::fabs(angle);
+        const double D = (radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root({{0, 0}, {W, 0}, {W - H * cr, H}, {H * cl, H}}));
+        p.flanges[0].holes = c.holes;
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, c.gapLeft, W - c.gapLeft - c.gapRight, 20, angle, radius, k));
+        p.what = "corners " + Num(c.left) + " and " + Num(c.right) + " degrees, gaps " + Num(c.gapLeft) + " and " +
+                 Num(c.gapRight) + ", bent " + Num(c.degrees) + ", " + std::to_string(c.holes.size()) +
+                 " holes in the zone";
+        double missing = 0;
+        for (const auto& [cot, gap] : {std::pair{cl, c.gapLeft}, std::pair{cr, c.gapRight}})
+            if (cot * D > gap) missing += (cot * D - gap) * (cot * D - gap) / (2 * cot);
+        ASSERT_GT(missing, 0) << p.what;
+        CheckLoad(p, ExpectedArea(p) + missing, true);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+        EXPECT_EQ(HoleCornerOutsideItsPiece(part.FlatDb()), "") << p.what;
+        if (HasFailure()) return;
+    }
+}
+
+// A flange along the whole bottom edge of a 142 x 137 plate whose corners
+// are notched n x n, its bend so large that the near line lies past the
+// notches: each side of the strip runs on along the notch walls at both
+// ends of the plate's material beside it. The flat is the plate's less the
+// strip's setback band, the bend zone and the flange's rest, by the part's
+// numbers, bent either way, through the export, an edit and a reload.
+TEST_F(SheetPartsTest, AStripWhoseSidesRunAlongReliefWallsAtBothEnds) {
+    struct Case {
+        double notch, radius, degrees, k;
+        bool allCorners;
+    } cases[] = {{7, 13, 90, 0.42, true}, {7, 13, -90, 0.42, true}, {5, 10, 90, 0.44, true},
+                 {7, 13, 90, 0.42, false}, {6, 9, 60, 0.40, true}};
+    for (const Case& c : cases) {
+        const double t = 3, W = 142, H = 137, n = c.notch, l = 52, w = W - 2 * n;
+        const double A = std::fabs(c.degrees) * kPi / 180, so = (c.radius + t) * std::tan(A / 2);
+        ASSERT_GT(so, n);
+        PartDef p;
+        p.t = t;
+        std::vector<Pt> root = {{n, n}, {n, 0}, {W - n, 0}, {W - n, n}, {W, n}};
+        if (c.allCorners) {
+            for (Pt q : std::vector<Pt>{{W, H - n}, {W - n, H - n}, {W - n, H}, {n, H}, {n, H - n}, {0, H - n}})
+                root.push_back(q);
+        } else {
+            root.push_back({W, H});
+            root.push_back({0, H});
+        }
+        root.push_back({0, n});
+        p.flanges.push_back(Root(root));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, n, w, l, c.degrees * kPi / 180, c.radius, c.k));
+        p.what = "notches " + Num(n) + (c.allCorners ? " at every corner" : " at the bottom corners") + ", radius " +
+                 Num(c.radius) + ", bent " + Num(c.degrees);
+        const double rootArea = W * H - (c.allCorners ? 4 : 2) * n * n;
+        const double expected = rootArea + w * l - 2 * so * w + w * A * (c.radius + c.k * t);
+        Check(p, Text(p), expected);
+        if (HasFailure()) return;
+    }
+}
