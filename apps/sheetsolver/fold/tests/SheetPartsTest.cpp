@@ -3888,3 +3888,106 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
             Check(p, Text(p), ExpectedArea(p) + underStrip);
         }
 }
+
+// The outside kept while the radius grows at a right angle, over a root
+// hole across the near line whose part in the strip reaches so deep that
+// the narrowing's only clear band ends within 0.02 of the strip's far edge
+// (gen/02's nearholes parts cut down: a circle's cap, a slot's end). The
+// cuts leave a sliver that thin beside the far line; the resize's own
+// check measured the material beyond a line by cutting the strip, and a
+// cut tells its sides by points 0.02 off the line, so the sliver went
+// uncounted: the debug build stopped on the check, the release refused a
+// flat that exists. The flat is that of the part drawn with the new radius,
+// for a tab and a flange as wide as its edge, through the export.
+TEST_F(SheetPartsTest, ANarrowingBandEndingJustShortOfTheStripsFarEdge) {
+    struct Case {
+        double t, R0, k, R1;
+        bool round, cw;
+        double depth;  // how far the hole's part reaches into the strip
+    } cases[] = {
+        {3, 0, 0.33, 1.33, true, false, 0.914},
+        {3, 0, 0.33, 1.33, true, true, 0.914},
+        {2, 0, 0.44, 1.0, true, false, 0.895},
+        {2, 0, 0.44, 1.0, false, false, 0.895},
+        {2, 0.25, 0.44, 1.5, false, true, 1.08},
+    };
+    for (const Case& c : cases)
+        for (double width : {30.0, 60.0}) {
+            const double nearLine = 100 - (c.R0 + c.t), r = 1.5;
+            PartDef before = HoleByTheBend(c.R0, nearLine + c.depth - r, r, width);
+            before.t = c.t;
+            before.flanges[1].k = c.k;
+            before.flanges[0].holes[0].cw = c.cw;
+            if (!c.round) {
+                // A slot 6 long and 3 wide with square ends, its end the
+                // hole's deepest point in the strip.
+                const double x1 = nearLine + c.depth, x0 = x1 - 6;
+                before.flanges[0].holes[0] = Hole{0, 0, 0, c.cw, {{x0, 28.5}, {x1, 28.5}, {x1, 31.5}, {x0, 31.5}}};
+                if (c.cw) std::reverse(before.flanges[0].holes[0].poly.begin(), before.flanges[0].holes[0].poly.end());
+            }
+            PartDef after = before;
+            after.flanges[1].radius = c.R1;
+            SCOPED_TRACE(before.what + (c.round ? "" : ", a slot") + (c.cw ? ", clockwise" : "") + ", given radius " +
+                         std::to_string(c.R1));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * ExpectedArea(before));
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, c.R1, 1, kPi / 2, c.k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            ExpectExportedArea(&part, expected);
+        }
+}
+
+// A tab without relief slots over a root hole of straight sides across its
+// near line, the hole reaching on past where Modify Bend moves that line
+// into the root: the band the strip takes from the root between the two
+// lines holds part of the hole, which the root's outline leads out of the
+// band and in again (the hole is opened onto its edge). The band was taken
+// as plain material, the flat 3 mm2 too large per mm the line moved,
+// reported as success. The flat is that of the part drawn with the new
+// radius where the outside is kept, the one loaded where it is not; for a
+// slot drawn either way round and a diamond, and a flange as wide as its
+// edge alongside, through the export.
+TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
+    const double R0 = 0.25, nearLine = 100 - (R0 + 2), depth = 0.5;
+    struct Shape {
+        const char* what;
+        std::vector<Pt> corners;
+    } shapes[] = {
+        {"a slot", {{nearLine - 5, 28.5}, {nearLine + depth, 28.5}, {nearLine + depth, 31.5}, {nearLine - 5, 31.5}}},
+        {"a slot drawn clockwise",
+         {{nearLine - 5, 28.5}, {nearLine - 5, 31.5}, {nearLine + depth, 31.5}, {nearLine + depth, 28.5}}},
+        {"a diamond", {{nearLine - 4, 30}, {nearLine - 1.8, 28}, {nearLine + depth, 30}, {nearLine - 1.8, 32}}},
+    };
+    struct Edit {
+        double R;
+        int keep;
+    } edits[] = {{1.5, 1}, {2.5, 1}, {1.5, 0}};
+    for (const Shape& s : shapes)
+        for (const Edit& e : edits)
+            for (double width : {30.0, 60.0}) {
+                PartDef before = HoleByTheBend(R0, 50, 1, width);
+                before.flanges[0].holes[0] = Hole{0, 0, 0, false, s.corners};
+                PartDef after = before;
+                after.flanges[1].radius = e.R;
+                SCOPED_TRACE(before.what + ", " + s.what + ", given radius " + std::to_string(e.R) +
+                             (e.keep ? ", the outside kept" : ""));
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+                const double loaded = ExpectedArea(before);
+                ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+                const int lines = ExpectBendLinesMated(part.FlatDb());
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, e.R, 1, kPi / 2, 0.44, e.keep, 0, 0, 0, 0), 0) << op.Failure();
+                const double expected = e.keep ? ExpectedArea(after) : loaded;
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+                ExpectExportedArea(&part, expected);
+            }
+}
