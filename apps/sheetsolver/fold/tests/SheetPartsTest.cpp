@@ -3890,15 +3890,18 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
 }
 
 // The outside kept while the radius grows at a right angle, over a root
-// hole across the near line whose part in the strip reaches so deep that
-// the narrowing's only clear band ends within 0.02 of the strip's far edge
-// (gen/02's nearholes parts cut down: a circle's cap, a slot's end). The
-// cuts leave a sliver that thin beside the far line; the resize's own
-// check measured the material beyond a line by cutting the strip, and a
-// cut tells its sides by points 0.02 off the line, so the sliver went
-// uncounted: the debug build stopped on the check, the release refused a
-// flat that exists. The flat is that of the part drawn with the new radius,
-// for a tab and a flange as wide as its edge, through the export.
+// hole across the near line whose part in the strip (a circle's cap, a
+// slot's end) reaches so deep that the narrowing's only clear band lies
+// next to the strip's far edge. Ending 0.006 or 0.016 short of it, the
+// band's cuts leave a sliver there that the resize's check took for no
+// material (it cut the strip, and a cut tells its sides by points 0.02 off
+// the line): the debug build stopped on the check, the release refused a
+// flat that exists. Ending 0.0014 short of it, the cut beyond the band ran
+// past the strip and the edit was refused without a reason; the band now
+// keeps clear of the edge by more than its cuts' margin, looked for between
+// the places of the coarse search. The flat is that of the part drawn with
+// the new radius, for a tab and a flange as wide as its edge, through the
+// export.
 TEST_F(SheetPartsTest, ANarrowingBandEndingJustShortOfTheStripsFarEdge) {
     struct Case {
         double t, R0, k, R1;
