@@ -3355,9 +3355,30 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                                fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d),
                                                layersB.outline, 3, &band);
                 if (onRecords) parentCut = true;
-                if (onRecords || (plain && fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, s0, s1, 3, 0, &cut))) {
+                // A hole of P opened onto its edge under the strip leads P's
+                // edge out of the band and in again: the band is then what P
+                // holds in it, a piece for each run, and all of them join the
+                // strip along P's old edge.
+                const fold_detail::CutLine newNear{E1, D};
+                bool inPieces = false;
+                const bool notchedP =
+                    !onRecords && plain &&
+                    (NotchTakesBand(pieceP, newNear, s0, s1, band, &cut) ||
+                     (inPieces = fold_detail::CutBandOff(pieceP, newNear, s0, s1, -u1, &cut, &band)));
+                if (onRecords || notchedP) {
+                    double before = 0;
+                    if (inPieces) {
+                        if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+                        before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
+                    }
                     if (const int joined = joinBand(&band)) return fail(joined);
                     parentCut = true;
+                    if (inPieces) {
+                        fold_detail::Piece joined;
+                        if (!fold_detail::ReadPiece(flat, N1, &joined) || joined.subs.size() != 1 ||
+                            std::fabs(fold_detail::PieceArea(joined) - before) > tol * std::max(1.0, before))
+                            return fail(3);
+                    }
                     if (!onRecords && !fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
                     bandJoined = true;
                     fold_detail::Piece grown;

@@ -3947,50 +3947,78 @@ TEST_F(SheetPartsTest, ANarrowingBandEndingJustShortOfTheStripsFarEdge) {
 }
 
 // A tab without relief slots over a root hole of straight sides across its
-// near line, the hole reaching on past where Modify Bend moves that line
-// into the root: the band the strip takes from the root between the two
-// lines holds part of the hole, which the root's outline leads out of the
-// band and in again (the hole is opened onto its edge). The band was taken
-// as plain material, the flat 3 mm2 too large per mm the line moved,
-// reported as success. The flat is that of the part drawn with the new
-// radius where the outside is kept, the one loaded where it is not; for a
-// slot drawn either way round and a diamond, and a flange as wide as its
-// edge alongside, through the export.
+// near line, Modify Bend moving that line into the root: the band the strip
+// takes from the root between the two lines holds part of the hole, which
+// the root's outline leads out of the band and in again (the hole is opened
+// onto its edge). The band was taken as plain material, the flat 3 mm2 too
+// large per mm of the slot in the band, reported as success; so it was
+// where a hole of the child by the far line makes the root give its band
+// before the strip narrows (the narrowing then has to find room beside the
+// hole's part in the grown strip). The flat is that of the part drawn with
+// the new radius where the outside is kept, the one loaded where it is not;
+// where no band of the grown strip is clear of the hole for the narrowing,
+// the edit is refused by name, the part unchanged. A slot drawn either way
+// round, one ending between the two lines, a diamond; a flange as wide as
+// its edge alongside; through the export.
 TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
     const double R0 = 0.25, nearLine = 100 - (R0 + 2), depth = 0.5;
-    struct Shape {
+    auto slot = [&](double from, double reach = 0.5) {  // reach: into the strip
+        const double to = nearLine + reach;
+        return std::vector<Pt>{{from, 28.5}, {to, 28.5}, {to, 31.5}, {from, 31.5}};
+    };
+    std::vector<Pt> clockwise = slot(nearLine - 5);
+    std::reverse(clockwise.begin(), clockwise.end());
+    const std::vector<Pt> diamond = {{nearLine - 4, 30}, {nearLine - 1.8, 28}, {nearLine + depth, 30}, {nearLine - 1.8, 32}};
+    struct Case {
         const char* what;
         std::vector<Pt> corners;
-    } shapes[] = {
-        {"a slot", {{nearLine - 5, 28.5}, {nearLine + depth, 28.5}, {nearLine + depth, 31.5}, {nearLine - 5, 31.5}}},
-        {"a slot drawn clockwise",
-         {{nearLine - 5, 28.5}, {nearLine - 5, 31.5}, {nearLine + depth, 31.5}, {nearLine + depth, 28.5}}},
-        {"a diamond", {{nearLine - 4, 30}, {nearLine - 1.8, 28}, {nearLine + depth, 30}, {nearLine - 1.8, 32}}},
-    };
-    struct Edit {
+        bool childHole;
         double R;
-        int keep;
-    } edits[] = {{1.5, 1}, {2.5, 1}, {1.5, 0}};
-    for (const Shape& s : shapes)
-        for (const Edit& e : edits)
-            for (double width : {30.0, 60.0}) {
-                PartDef before = HoleByTheBend(R0, 50, 1, width);
-                before.flanges[0].holes[0] = Hole{0, 0, 0, false, s.corners};
-                PartDef after = before;
-                after.flanges[1].radius = e.R;
-                SCOPED_TRACE(before.what + ", " + s.what + ", given radius " + std::to_string(e.R) +
-                             (e.keep ? ", the outside kept" : ""));
-                PartModel part(nullptr, nullptr);
-                ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
-                const double loaded = ExpectedArea(before);
-                ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-                const int lines = ExpectBendLinesMated(part.FlatDb());
-                OperationVisitor op(&part, nullptr);
-                ASSERT_EQ(op.ModifyBend(2, e.R, 1, kPi / 2, 0.44, e.keep, 0, 0, 0, 0), 0) << op.Failure();
-                const double expected = e.keep ? ExpectedArea(after) : loaded;
-                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
-                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
-                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-                ExpectExportedArea(&part, expected);
+        int keep, code, codeAsWide;  // for the tab, and for the flange as wide as its edge
+        bool clearOfNewLine = false;   // the hole no longer crosses the near line
+    } cases[] = {
+        {"a slot", slot(nearLine - 5), false, 1.5, 1, 0, 0},
+        {"a slot", slot(nearLine - 5), false, 2.5, 1, 0, 0},
+        {"a slot", slot(nearLine - 5), false, 1.5, 0, 0, 0},
+        {"a slot drawn clockwise", clockwise, false, 1.5, 1, 0, 0},
+        {"a slot drawn clockwise", clockwise, false, 1.5, 0, 0, 0},
+        {"a diamond", diamond, false, 1.5, 1, 0, 0},
+        {"a diamond", diamond, false, 2.5, 1, 0, 0},
+        {"a diamond", diamond, false, 1.5, 0, 0, 0},
+        {"a slot ending between the lines", slot(nearLine - 0.75), true, 2.5, 1, 0, 0, true},
+        {"a slot ending between the lines", slot(nearLine - 0.75), true, 1.5, 1, 0, 0, true},
+        // Reaching 1.3 into the strip 1.775 wide: the narrowing finds no
+        // room there, and the root gives its band first.
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 0, 0, true},
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 3, 3},
+        {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 3, 3},
+        {"a slot", slot(nearLine - 5), true, 2.5, 1, 0, 0},
+    };
+    for (const Case& c : cases)
+        for (double width : {30.0, 60.0}) {
+            PartDef before = HoleByTheBend(R0, 50, 1, width);
+            before.flanges[0].holes[0] = Hole{0, 0, 0, false, c.corners};
+            if (c.childHole) before.flanges[1].holes.push_back(Hole{3, width / 2, 0.4, false, {}});
+            PartDef after = before;
+            after.flanges[1].radius = c.R;
+            SCOPED_TRACE(before.what + ", " + c.what + (c.childHole ? ", a child hole" : "") + ", given radius " +
+                         std::to_string(c.R) + (c.keep ? ", the outside kept" : ""));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            const double loaded = ExpectedArea(before);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            const int code = width < 60 ? c.code : c.codeAsWide;
+            ASSERT_EQ(op.ModifyBend(2, c.R, 1, kPi / 2, 0.44, c.keep, 0, 0, 0, 0), code) << op.Failure();
+            if (code) {
+                EXPECT_NE(op.Failure().find("no band of it clear of the hole"), std::string::npos) << op.Failure();
             }
+            const double expected = code || !c.keep ? loaded : ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            // A hole no longer across the near line splits it no more.
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), !code && c.clearOfNewLine ? lines - 2 : lines);
+            ExpectExportedArea(&part, expected);
+        }
 }
