@@ -3376,8 +3376,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     if (inPieces) {
                         fold_detail::Piece joined;
                         if (!fold_detail::ReadPiece(flat, N1, &joined) || joined.subs.size() != 1 ||
-                            std::fabs(fold_detail::PieceArea(joined) - before) > tol * std::max(1.0, before))
+                            std::fabs(fold_detail::PieceArea(joined) - before) > tol * std::max(1.0, before)) {
+                            failure_ = "the band the bend's strip takes from the flange it hangs on, round a hole of "
+                                       "that flange, does not join the strip as one piece";
                             return fail(3);
+                        }
                     }
                     if (!onRecords && !fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
                     bandJoined = true;
