@@ -135,6 +135,26 @@ bool BandsOverlap(const std::vector<Point2d>& p, const std::vector<Point2d>& q) 
 // for: well inside the narrowest relief slot a shop cuts.
 double NotchDepth() { return 20 * Tol(); }
 
+// P notched round the plain band lo..hi beside `line` (NotchPiece), where
+// what the notch takes off P is that band: a hole of P opened onto its edge
+// there leads the outline out of the band and in again, and the notch then
+// left P's part of the hole to a band that has none (CutBandOff takes such
+// a band in pieces). False, out untouched, otherwise.
+bool NotchTakesBand(const fold_detail::Piece& p, const fold_detail::CutLine& line, double lo, double hi,
+                    const fold_detail::Piece& band, fold_detail::Piece* out) {
+    fold_detail::Piece cut;
+    if (!fold_detail::NotchPiece(p, line, lo, hi, 3, 0, &cut)) return false;
+    const double taken = fold_detail::PieceArea(p) - fold_detail::PieceArea(cut);
+    if (std::fabs(taken - fold_detail::PieceArea(band)) > Tol() * std::max(1.0, hi - lo)) return false;
+    *out = std::move(cut);
+    return true;
+}
+
+// How far a narrowing of a strip keeps from the strip's own near and far
+// edges: its cuts run four tolerances past the band it takes out, and what
+// they leave beside the edge has to be a piece wider than the tolerance.
+double NarrowingEdgeClearance() { return 6 * Tol(); }
+
 // What a strip's build returns where its parent's hole crosses the near
 // line and was opened onto the parent's edge by another strip.
 constexpr int kOpenedHoleAcrossNearLine = 10;
@@ -650,14 +670,16 @@ void CutOutlineArcsCrossedTwice(ModelDb* flat, std::int32_t id, const fold_detai
 // middle where that is clear, else the clear line nearest to it; a
 // narrowing takes |change| / 2 to either side of the line, and all of that
 // band has to be clear strip as well, kept clear of the strip's other
-// edges by `margin`. -1 where no such line is found.
+// edges by `margin` and of its near and far edges by the narrowing's
+// clearance. -1 where no such line is found.
 double ClearResizeLine(const fold_detail::Piece& strip, const Point2d& O, const Vector2d& D, const Vector2d& U,
                        double width, double change, double margin) {
     const double tol = Tol();
     auto clear = [&](double u) { return fold_detail::Crossings(strip, fold_detail::CutLine{O + U * u, D}).size() == 2; };
     auto bandClear = [&](double u) {
         const double inner = change < 0 ? -change / 2 : 0.0, half = inner + margin;
-        if (u - inner <= tol || u + inner >= width - tol) return false;
+        const double edge = change < 0 ? NarrowingEdgeClearance() : tol;
+        if (u - inner <= edge || u + inner >= width - edge) return false;
         for (int i = 0; i <= 16; ++i) {
             const double v = u - half + 2 * half * i / 16;
             if (v > tol && v < width - tol && !clear(v)) return false;
@@ -3529,11 +3551,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 // the notch depth: nearer, a cut runs along an edge (a
                 // hole's part opened onto the near edge) that it cannot
                 // tell from its own.
-                // The strip's own near and far edges are no such edges.
+                // The strip's own near and far edges are no such edges:
+                // the band keeps the narrowing's clearance from them.
                 const double margin = 2 * NotchDepth();
                 auto bandClear = [&](double u) {
                     const double inner = shift < 0 ? -shift / 2 : 0.0, half = inner + margin;
-                    if (u - inner <= tol || u + inner >= BAo - tol) return false;
+                    const double edge = NarrowingEdgeClearance();
+                    if (u - inner <= edge || u + inner >= BAo - edge) return false;
                     for (int i = 0; i <= 16; ++i) {
                         const double v = u - half + 2 * half * i / 16;
                         if (v > tol && v < BAo - tol && !clear(v)) return false;
@@ -3541,13 +3565,20 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     return true;
                 };
                 if (!bandClear(at)) {
-                    const int steps = 64;
                     double best = -1, bestClear = -1;
-                    for (int i = 1; i < steps; ++i) {
-                        const double u = BAo * i / steps;
-                        auto nearer = [&](double b) { return b < 0 || std::fabs(u - BAo / 2) < std::fabs(b - BAo / 2); };
-                        if (clear(u) && nearer(bestClear)) bestClear = u;
-                        if (bandClear(u) && nearer(best)) best = u;
+                    // A clear band only a little wider than the narrowing
+                    // can lie between two places of the coarse search: a
+                    // finer one looks for it there.
+                    for (int steps : {64, 1024}) {
+                        if (best > 0) break;
+                        for (int i = 1; i < steps; ++i) {
+                            const double u = BAo * i / steps;
+                            auto nearer = [&](double b) {
+                                return b < 0 || std::fabs(u - BAo / 2) < std::fabs(b - BAo / 2);
+                            };
+                            if (steps == 64 && clear(u) && nearer(bestClear)) bestClear = u;
+                            if (bandClear(u) && nearer(best)) best = u;
+                        }
                     }
                     fits = best > 0;
                     if (fits)
@@ -3643,9 +3674,33 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                                fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d),
                                                layersB.outline, 3, &band);
                 if (onRecords) parentCut = true;
-                if (onRecords || (plain && fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, s0, s1, 3, 0, &cut))) {
+                // A hole of P opened onto its edge under the strip leads P's
+                // edge out of the band and in again: the band is then what P
+                // holds in it, a piece for each run, and all of them join the
+                // strip along P's old edge.
+                const fold_detail::CutLine newNear{E1, D};
+                bool inPieces = false;
+                const bool notchedP =
+                    !onRecords && plain &&
+                    (NotchTakesBand(pieceP, newNear, s0, s1, band, &cut) ||
+                     (inPieces = fold_detail::CutBandOff(pieceP, newNear, s0, s1, -u1, &cut, &band)));
+                if (onRecords || notchedP) {
+                    double before = 0;
+                    if (inPieces) {
+                        if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+                        before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
+                    }
                     if (const int joined = joinBand(&band)) return fail(joined);
                     parentCut = true;
+                    if (inPieces) {
+                        fold_detail::Piece joined;
+                        if (!fold_detail::ReadPiece(flat, N1, &joined) || joined.subs.size() != 1 ||
+                            std::fabs(fold_detail::PieceArea(joined) - before) > tol * std::max(1.0, before)) {
+                            failure_ = "the band the bend's strip takes from the flange it hangs on, round a hole of "
+                                       "that flange, does not join the strip as one piece";
+                            return fail(3);
+                        }
+                    }
                     if (!onRecords && !fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
                     bandJoined = true;
                     fold_detail::Piece grown;
@@ -3660,7 +3715,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     bool found = false;
                     for (int i = 1; i < steps; ++i) {
                         const double u = u1 + (BAo - u1) * i / steps;
-                        bool ok = u - inner > u1 + tol && u + inner < BAo - tol;
+                        const double edge = NarrowingEdgeClearance();
+                        bool ok = u - inner > u1 + edge && u + inner < BAo - edge;
                         for (int j = 0; ok && j <= 16; ++j) ok = clearIn(u - half + 2 * half * j / 16);
                         if (ok && (!found || std::fabs(u - mid) < std::fabs(best - mid))) best = u, found = true;
                     }
@@ -3907,7 +3963,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d),
                               fold_detail::PieceHolds(pieceP, E1 + D * (hi + d) + U * d), layersB.outline, 3, &band);
         if (onRecords) parentCut = true;
-        if (!onRecords && !fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
+        if (!onRecords && !NotchTakesBand(pieceP, newNear, lo, hi, band, &cut) &&
             !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
             // The strip's part of the hole is kept only where the strip's
             // change of length left it whole: a hole reaching over the
@@ -4304,6 +4360,13 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             }
         }
         const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+        if (code != 0 && runsInto && failure_.empty()) {
+            // The strip could not be rebuilt (the part left as it was) for
+            // no reason of its own, and no flat exists anyway: the reason
+            // is the zones that meet.
+            failure_ = metWhy;
+            return done(4);
+        }
         if (code != 0) return done(code);
         if (runsInto) {
             // The flat pattern is made again from the part, which the edit

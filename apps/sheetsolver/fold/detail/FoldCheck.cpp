@@ -93,14 +93,61 @@ bool FoldResultHolds(const std::vector<const Piece*>& pieces, double expectedAre
 }
 
 double AreaLeftOf(const Piece& p, const CutLine& line) {
-    Piece forward, reverse;
-    int tags = 1 << 20;
-    if (SplitPiece(p, line, nullptr, 3, 2, &tags, &forward, &reverse) > 0) return PieceArea(reverse);
-    // Not cut: all of it on one side.
-    for (const Sub& s : p.subs)
-        for (const Edge& e : s.outline)
-            if (std::fabs(line.Side(e.S())) > Tol()) return line.Side(e.S()) > 0 ? PieceArea(p) : 0.0;
-    return 0.0;
+    // Measured from the loops themselves, not by cutting the piece: a cut
+    // tells its sides by points a little way off the line, which miss a
+    // side thinner than that, and the whole piece was then taken for one
+    // side. With the line as the axis v = 0 of frame (s, v), Green's
+    // theorem gives the part of a loop's area where v > 0 as
+    // -(integral of max(v, 0) ds) along the loop, signed by the loop's
+    // turn as its area is.
+    const Vector2d n = line.normal();
+    const double hand = line.dir.x() * n.y() - line.dir.y() * n.x() < 0 ? -1.0 : 1.0;
+    auto across = [&](const Edge& e) {
+        const Point2d a = e.S(), b = e.E();
+        const double s0 = line.Abscissa(a), s1 = line.Abscissa(b), v0 = line.Side(a), v1 = line.Side(b);
+        if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) {
+            if (v0 >= 0 && v1 >= 0) return (v0 + v1) / 2 * (s1 - s0);
+            if (v0 <= 0 && v1 <= 0) return 0.0;
+            const double t = v0 / (v0 - v1);
+            return v0 > 0 ? v0 / 2 * (s1 - s0) * t : v1 / 2 * (s1 - s0) * (1 - t);
+        }
+        const Point2d c = *e.geom.Center();
+        const double sc = line.Abscissa(c), vc = line.Side(c);
+        const double r = std::hypot(s0 - sc, v0 - vc);
+        double sweep = e.geom.Angle();
+        if (e.geom.Type() == Entity2d::CIRCLE && std::fabs(sweep) < 1e-12) sweep = 2 * 3.14159265358979323846;
+        sweep *= hand;
+        const double from = std::atan2(v0 - vc, s0 - sc), to = from + sweep;
+        if (r <= 0) return 0.0;
+        // The arc's stretches above the axis: split where vc + r sin(th)
+        // changes sign, each stretch integrated in closed form,
+        // F(th) = r vc cos(th) - r^2 (th / 2 - sin(2 th) / 4).
+        std::vector<double> at{from, to};
+        if (std::fabs(vc) < r) {
+            constexpr double kTwoPi = 2 * 3.14159265358979323846;
+            const double root = std::asin(-vc / r);
+            const double lo = std::min(from, to), hi = std::max(from, to);
+            for (double base : {root, 3.14159265358979323846 - root})
+                for (double th = base + kTwoPi * std::floor((lo - base) / kTwoPi); th < hi; th += kTwoPi)
+                    if (th > lo) at.push_back(th);
+        }
+        std::sort(at.begin(), at.end());
+        auto F = [&](double th) { return r * vc * std::cos(th) - r * r * (th / 2 - std::sin(2 * th) / 4); };
+        double sum = 0;
+        for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+            const double mid = (at[i] + at[i + 1]) / 2;
+            if (vc + r * std::sin(mid) > 0) sum += F(at[i + 1]) - F(at[i]);
+        }
+        return sweep >= 0 ? sum : -sum;
+    };
+    double area = 0;
+    for (const Sub& s : p.subs) {
+        std::vector<const Loop*> loops{&s.outline};
+        for (const Loop& c : s.cutouts) loops.push_back(&c);
+        for (const Loop* l : loops)
+            for (const Edge& e : *l) area -= hand * across(e);
+    }
+    return area;
 }
 
 double ChordLength(const Piece& p, const CutLine& line) {

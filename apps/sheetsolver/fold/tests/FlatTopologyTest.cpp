@@ -1736,3 +1736,64 @@ TEST_F(FlatTopologyTest, AHoleCutAcrossIsWholeAgainWhenItsPiecesAreJoined) {
         }
     }
 }
+
+// The area on the left of a line, which the resize of a strip checks its
+// result against: a side thinner than the cut's probe (0.006 and 0.0168 of
+// a strip 1.555 wide, as a narrowing leaves beside the strip's far edge)
+// was taken for no material at all. A strip with a round hole of two
+// clockwise arcs, and a plate with a half round end (a counterclockwise
+// arc), cut by lines either way along, across the hole and its arcs, and
+// thin slices at either edge; the expected areas from the rectangles and
+// the circular segments above the line, r^2 acos(d / r) - d sqrt(r^2 - d^2).
+TEST_F(FlatTopologyTest, TheAreaLeftOfALineCountsThinSidesAndArcs) {
+    constexpr double kPi = std::numbers::pi;
+    auto segment = [](double r, double d) {  // the part of a disc beyond d from its centre
+        if (d >= r) return 0.0;
+        if (d <= -r) return kPi * r * r;
+        return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+    };
+    const double W = 46.8, H = 1.555, cx = 20, cy = 0.4, r = 0.9;
+    fold_detail::Piece strip = PolygonPiece({{0, 0}, {W, 0}, {W, H}, {0, H}});
+    strip.subs[0].cutouts.push_back(TwoArcHole(Point2d(cx, cy), r, 0.7, 2.2));
+    fold_detail::Piece stadium;
+    {
+        stadium.subs.emplace_back();
+        fold_detail::Edge e[4];
+        e[0].geom.SetLine(Point2d(0, 0), Point2d(20, 0));
+        e[1].geom.SetArcByAngle(Point2d(20, 0), Point2d(20, 5), kPi);
+        e[2].geom.SetLine(Point2d(20, 10), Point2d(0, 10));
+        e[3].geom.SetLine(Point2d(0, 10), Point2d(0, 0));
+        stadium.subs[0].outline.assign(e, e + 4);
+    }
+    ASSERT_NEAR(fold_detail::PieceArea(strip), W * H - kPi * r * r, 1e-9);
+    ASSERT_NEAR(fold_detail::PieceArea(stadium), 200 + kPi * 25 / 2, 1e-9);
+    // Above the line y = c of each piece.
+    auto stripAbove = [&](double c) { return W * std::clamp(H - c, 0.0, H) - segment(r, c - cy); };
+    auto stadiumAbove = [&](double c) { return 20 * std::clamp(10 - c, 0.0, 10.0) + segment(5, c - 5) / 2; };
+    struct Case {
+        const char* what;
+        const fold_detail::Piece* piece;
+        double c;
+        bool rightToLeft;  // the line run the other way: its left is below
+    } cases[] = {
+        {"a slice 0.006 thin at the far edge", &strip, H - 0.006, false},
+        {"a slice 0.0168 thin at the far edge", &strip, H - 0.0168, false},
+        {"a slice 0.006 thin at the near edge", &strip, 0.006, true},
+        {"across the hole", &strip, cy + 0.3, false},
+        {"across the hole the other way", &strip, cy + 0.3, true},
+        {"just inside the hole's top", &strip, cy + r - 0.002, false},
+        {"past the hole", &strip, cy + r + 0.01, true},
+        {"across the round end", &stadium, 3.1, false},
+        {"across the round end the other way", &stadium, 3.1, true},
+        {"a slice 0.006 thin over the round end", &stadium, 10 - 0.006, false},
+        {"below everything", &stadium, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double total = fold_detail::PieceArea(*c.piece);
+        const double above = c.piece == &strip ? stripAbove(c.c) : stadiumAbove(c.c);
+        fold_detail::CutLine line;
+        ASSERT_TRUE(fold_detail::MakeCutLine(c.rightToLeft ? Line(60, c.c, -5, c.c) : Line(-5, c.c, 60, c.c), &line));
+        EXPECT_NEAR(fold_detail::AreaLeftOf(*c.piece, line), c.rightToLeft ? total - above : above, 1e-9);
+    }
+}

@@ -4376,3 +4376,137 @@ TEST_F(SheetPartsTest, AStripWhoseSidesRunAlongReliefWallsAtBothEnds) {
         if (HasFailure()) return;
     }
 }
+
+// The outside kept while the radius grows at a right angle, over a root
+// hole across the near line whose part in the strip (a circle's cap, a
+// slot's end) reaches so deep that the narrowing's only clear band lies
+// next to the strip's far edge. Ending 0.006 or 0.016 short of it, the
+// band's cuts leave a sliver there that the resize's check took for no
+// material (it cut the strip, and a cut tells its sides by points 0.02 off
+// the line): the debug build stopped on the check, the release refused a
+// flat that exists. Ending 0.0014 short of it, the cut beyond the band ran
+// past the strip and the edit was refused without a reason; the band now
+// keeps clear of the edge by more than its cuts' margin, looked for between
+// the places of the coarse search. The flat is that of the part drawn with
+// the new radius, for a tab and a flange as wide as its edge, through the
+// export.
+TEST_F(SheetPartsTest, ANarrowingBandEndingJustShortOfTheStripsFarEdge) {
+    struct Case {
+        double t, R0, k, R1;
+        bool round, cw;
+        double depth;  // how far the hole's part reaches into the strip
+    } cases[] = {
+        {3, 0, 0.33, 1.33, true, false, 0.914},
+        {3, 0, 0.33, 1.33, true, true, 0.914},
+        {2, 0, 0.44, 1.0, true, false, 0.895},
+        {2, 0, 0.44, 1.0, false, false, 0.895},
+        {2, 0.25, 0.44, 1.5, false, true, 1.08},
+    };
+    for (const Case& c : cases)
+        for (double width : {30.0, 60.0}) {
+            const double nearLine = 100 - (c.R0 + c.t), r = 1.5;
+            PartDef before = HoleByTheBend(c.R0, nearLine + c.depth - r, r, width);
+            before.t = c.t;
+            before.flanges[1].k = c.k;
+            before.flanges[0].holes[0].cw = c.cw;
+            if (!c.round) {
+                // A slot 6 long and 3 wide with square ends, its end the
+                // hole's deepest point in the strip.
+                const double x1 = nearLine + c.depth, x0 = x1 - 6;
+                before.flanges[0].holes[0] = Hole{0, 0, 0, c.cw, {{x0, 28.5}, {x1, 28.5}, {x1, 31.5}, {x0, 31.5}}};
+                if (c.cw) std::reverse(before.flanges[0].holes[0].poly.begin(), before.flanges[0].holes[0].poly.end());
+            }
+            PartDef after = before;
+            after.flanges[1].radius = c.R1;
+            SCOPED_TRACE(before.what + (c.round ? "" : ", a slot") + (c.cw ? ", clockwise" : "") + ", given radius " +
+                         std::to_string(c.R1));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * ExpectedArea(before));
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, c.R1, 1, kPi / 2, c.k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            ExpectExportedArea(&part, expected);
+        }
+}
+
+// A tab without relief slots over a root hole of straight sides across its
+// near line, Modify Bend moving that line into the root: the band the strip
+// takes from the root between the two lines holds part of the hole, which
+// the root's outline leads out of the band and in again (the hole is opened
+// onto its edge). The band was taken as plain material, the flat 3 mm2 too
+// large per mm of the slot in the band, reported as success; so it was
+// where a hole of the child by the far line makes the root give its band
+// before the strip narrows (the narrowing then has to find room beside the
+// hole's part in the grown strip). The flat is that of the part drawn with
+// the new radius where the outside is kept, the one loaded where it is not;
+// where no band of the grown strip is clear of the hole for the narrowing,
+// the edit is refused by name, the part unchanged. A slot drawn either way
+// round, one ending between the two lines, a diamond; a flange as wide as
+// its edge alongside; through the export.
+TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
+    const double R0 = 0.25, nearLine = 100 - (R0 + 2), depth = 0.5;
+    auto slot = [&](double from, double reach = 0.5) {  // reach: into the strip
+        const double to = nearLine + reach;
+        return std::vector<Pt>{{from, 28.5}, {to, 28.5}, {to, 31.5}, {from, 31.5}};
+    };
+    std::vector<Pt> clockwise = slot(nearLine - 5);
+    std::reverse(clockwise.begin(), clockwise.end());
+    const std::vector<Pt> diamond = {{nearLine - 4, 30}, {nearLine - 1.8, 28}, {nearLine + depth, 30}, {nearLine - 1.8, 32}};
+    struct Case {
+        const char* what;
+        std::vector<Pt> corners;
+        bool childHole;
+        double R;
+        int keep, code, codeAsWide;  // for the tab, and for the flange as wide as its edge
+        bool clearOfNewLine = false;   // the hole no longer crosses the near line
+    } cases[] = {
+        {"a slot", slot(nearLine - 5), false, 1.5, 1, 0, 0},
+        {"a slot", slot(nearLine - 5), false, 2.5, 1, 0, 0},
+        {"a slot", slot(nearLine - 5), false, 1.5, 0, 0, 0},
+        {"a slot drawn clockwise", clockwise, false, 1.5, 1, 0, 0},
+        {"a slot drawn clockwise", clockwise, false, 1.5, 0, 0, 0},
+        {"a diamond", diamond, false, 1.5, 1, 0, 0},
+        {"a diamond", diamond, false, 2.5, 1, 0, 0},
+        {"a diamond", diamond, false, 1.5, 0, 0, 0},
+        {"a slot ending between the lines", slot(nearLine - 0.75), true, 2.5, 1, 0, 0, true},
+        {"a slot ending between the lines", slot(nearLine - 0.75), true, 1.5, 1, 0, 0, true},
+        // Reaching 1.3 into the strip 1.775 wide: the narrowing finds no
+        // room there, and the root gives its band first.
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 0, 0, true},
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 3, 3},
+        {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 3, 3},
+        {"a slot", slot(nearLine - 5), true, 2.5, 1, 0, 0},
+    };
+    for (const Case& c : cases)
+        for (double width : {30.0, 60.0}) {
+            PartDef before = HoleByTheBend(R0, 50, 1, width);
+            before.flanges[0].holes[0] = Hole{0, 0, 0, false, c.corners};
+            if (c.childHole) before.flanges[1].holes.push_back(Hole{3, width / 2, 0.4, false, {}});
+            PartDef after = before;
+            after.flanges[1].radius = c.R;
+            SCOPED_TRACE(before.what + ", " + c.what + (c.childHole ? ", a child hole" : "") + ", given radius " +
+                         std::to_string(c.R) + (c.keep ? ", the outside kept" : ""));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            const double loaded = ExpectedArea(before);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            const int code = width < 60 ? c.code : c.codeAsWide;
+            ASSERT_EQ(op.ModifyBend(2, c.R, 1, kPi / 2, 0.44, c.keep, 0, 0, 0, 0), code) << op.Failure();
+            if (code) {
+                EXPECT_NE(op.Failure().find("no band of it clear of the hole"), std::string::npos) << op.Failure();
+            }
+            const double expected = code || !c.keep ? loaded : ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            // A hole no longer across the near line splits it no more.
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), !code && c.clearOfNewLine ? lines - 2 : lines);
+            ExpectExportedArea(&part, expected);
+        }
+}
