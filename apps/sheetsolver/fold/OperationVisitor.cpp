@@ -1496,10 +1496,11 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
 // only where the outline goes over to the other side, and an edge lying
 // along the line is no crossing at all (the points where such an edge ends
 // at a crossing go to runOn). A hole the line crosses, a bend arc it cuts,
-// or more or fewer crossings fail.
+// or more or fewer crossings fail. The crossings with the elements listed
+// in setAside (holes the cut opens and the join closes) are left out.
 bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const fold_detail::Piece& piece,
                           const Entity2d& line, std::vector<fold_detail::Edge>* bendLines,
-                          std::vector<Point2d>* runOn) {
+                          std::vector<Point2d>* runOn, const std::vector<std::int32_t>* setAside = nullptr) {
     if (CutOutAcross(piece, line)) return false;
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
@@ -1517,6 +1518,7 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
         Point2d at(0, 0);
         ws->IndexList()->Read(&element, i);
         ws->PointList()->Read(&at, i);
+        if (setAside && std::find(setAside->begin(), setAside->end(), element) != setAside->end()) continue;
         hits.emplace_back(element, at);
     }
     ws->IndexList()->Clear();
@@ -1591,6 +1593,41 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
     return true;
 }
 
+// The piece with the holes a cut along a side line of a strip runs across
+// set aside (in rest), the elements of those holes added to sources: the
+// number of such holes, or -1 where one is crossed other than at two
+// points or reaches to the near line (through E1, the strip beyond it along
+// U), so that the cut does not open it into the two parts beside the line
+// that the join closes again.
+int SetAsideHolesBesideTheStrip(const fold_detail::Piece& piece, const fold_detail::CutLine& on, const Entity2d& line,
+                                const Point2d& E1, const Vector2d& U, fold_detail::Piece* rest,
+                                std::vector<std::int32_t>* sources) {
+    const double tol = Tol();
+    *rest = piece;
+    int crossed = 0;
+    for (fold_detail::Sub& s : rest->subs) {
+        std::vector<fold_detail::Loop> kept;
+        for (const fold_detail::Loop& h : s.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            if (!CutOutAcross(one, line)) {
+                kept.push_back(h);
+                continue;
+            }
+            if (fold_detail::Crossings(one, on).size() != 2) return -1;
+            for (const fold_detail::Edge& e : h) {
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
+                    if (Across(q, E1, U) > -tol) return -1;
+                if (sources) sources->push_back(e.source);
+            }
+            ++crossed;
+        }
+        s.cutouts = std::move(kept);
+    }
+    return crossed;
+}
+
 // Whether a cut along a side line of a strip runs across holes of the
 // piece and, those left aside, crosses its outline as the cuts and joins
 // take it (at two plain edges or mated bend lines, added to bendLines
@@ -1603,30 +1640,35 @@ bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d&
                                 const Vector2d& U, std::vector<fold_detail::Edge>* bendLines) {
     fold_detail::CutLine on;
     if (!fold_detail::MakeCutLine(line, &on)) return false;
-    const double tol = Tol();
-    fold_detail::Piece rest = piece;
-    int crossed = 0;
-    for (fold_detail::Sub& s : rest.subs) {
-        std::vector<fold_detail::Loop> kept;
-        for (const fold_detail::Loop& h : s.cutouts) {
-            fold_detail::Piece one;
-            one.subs.emplace_back();
-            one.subs.back().cutouts.push_back(h);
-            if (!CutOutAcross(one, line)) {
-                kept.push_back(h);
-                continue;
-            }
-            if (fold_detail::Crossings(one, on).size() != 2) return false;
-            for (const fold_detail::Edge& e : h)
-                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
-                    if (Across(q, E1, U) > -tol) return false;
-            ++crossed;
-        }
-        s.cutouts = std::move(kept);
-    }
+    fold_detail::Piece rest;
+    const int crossed = SetAsideHolesBesideTheStrip(piece, on, line, E1, U, &rest, nullptr);
     std::vector<fold_detail::Edge> found;
-    if (crossed == 0 || !CrossesPlainEdgesOnly(rest, line, &found)) return false;
+    if (crossed <= 0 || !CrossesPlainEdgesOnly(rest, line, &found)) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());
+    return true;
+}
+
+// As CrossesHolesBesideTheStrip, where the side, the holes it runs across
+// left aside, crosses the piece's material as the records see it cross
+// (CrossesMaterialTwice: through a corner, along an edge, across another
+// strip's straight bend line, mated or not, added to bendLines). Each
+// hole's elements must be the record's own, so that their crossings are
+// known as the hole's.
+bool CrossesHolesAndMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const fold_detail::Piece& piece,
+                                  const Entity2d& line, const Point2d& E1, const Vector2d& U,
+                                  std::vector<fold_detail::Edge>* bendLines, std::vector<Point2d>* runOn) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on)) return false;
+    fold_detail::Piece rest;
+    std::vector<std::int32_t> sources;
+    if (SetAsideHolesBesideTheStrip(piece, on, line, E1, U, &rest, &sources) <= 0 ||
+        std::find(sources.begin(), sources.end(), 0) != sources.end())
+        return false;
+    std::vector<fold_detail::Edge> found;
+    std::vector<Point2d> along;
+    if (!CrossesMaterialTwice(ws, flat, id, rest, line, &found, &along, &sources)) return false;
+    bendLines->insert(bendLines->end(), found.begin(), found.end());
+    runOn->insert(runOn->end(), along.begin(), along.end());
     return true;
 }
 
@@ -1829,7 +1871,10 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
         std::vector<Point2d> runOn;
         // A side running across holes of P opens them: the joins close
         // each again, which the check of the joined piece asks.
-        const bool throughHoles = opened && CrossesHolesBesideTheStrip(piece, side, E1, U, &lines);
+        const bool throughHoles =
+            opened && (CrossesHolesBesideTheStrip(piece, side, E1, U, &lines) ||
+                       (throughLines && !alongNotch &&
+                        CrossesHolesAndMaterialTwice(ws, flat, cuts->rest, piece, side, E1, U, &lines, &runOn)));
         if (throughHoles) *opened = true;
         if (alongNotch) {
             if (!CrossesPlainEdgesOrRunsAlong(piece, side, &lines)) return false;
@@ -1913,6 +1958,60 @@ void MateCrossedBendLines(ModelDb* flat, std::int32_t P, const std::vector<fold_
 int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
     FlangeHandle h(flat, P);
     return h.RawId() > 0 ? h.Buffer().Type() : 0;
+}
+
+// The holes of P a side cut opened and the join after it closed again,
+// given back as P had them: the join closes a circle as arcs meeting where
+// the side crossed it. A hole of the joined piece lying along a hole of P
+// that a side line crosses, with its area, is that hole again. False,
+// nothing written, where such a hole of P has no such match.
+bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::Piece& pieceP,
+                        const std::vector<Entity2d>& sides) {
+    const double tol = Tol();
+    fold_detail::Piece result;
+    if (!fold_detail::ReadPiece(flat, joined, &result)) return false;
+    auto area = [](const fold_detail::Loop& l) { return std::fabs(fold_detail::LoopArea(l)); };
+    auto along = [&](const fold_detail::Loop& c, const fold_detail::Loop& h) {
+        for (const fold_detail::Edge& e : c)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                double best = 1e300;
+                for (const fold_detail::Edge& o : h) best = std::min(best, o.geom.Distance(q));
+                if (best > tol) return false;
+            }
+        return true;
+    };
+    bool changed = false;
+    for (const fold_detail::Sub& ps : pieceP.subs)
+        for (const fold_detail::Loop& h : ps.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            if (std::none_of(sides.begin(), sides.end(), [&](const Entity2d& l) { return CutOutAcross(one, l); }))
+                continue;
+            const double a = area(h);
+            bool found = false;
+            for (fold_detail::Sub& rs : result.subs)
+                for (fold_detail::Loop& c : rs.cutouts) {
+                    if (found || c.empty() || !along(c, h) || !along(h, c) || std::fabs(area(c) - a) > tol * tol * 10)
+                        continue;
+                    found = true;
+                    if (c.size() == h.size()) continue;
+                    fold_detail::Loop again = h;
+                    for (fold_detail::Edge& e : again) {
+                        e.source = e.partner = e.written = 0;
+                        e.partnerMode = 0;
+                        e.tag = 0;
+                        e.group = c[0].group;
+                        e.groupType = c[0].groupType;
+                        e.groupFlagC = c[0].groupFlagC;
+                        e.groupMark = c[0].groupMark;
+                    }
+                    c = std::move(again);
+                    changed = true;
+                }
+            if (!found) return false;
+        }
+    return !changed || fold_detail::WritePiece(flat, joined, &result, 0);
 }
 
 // The notch a strip narrower than its parent's edge takes out of P, cut
@@ -2078,6 +2177,15 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             tol * (hi - lo + width))
         return false;
     if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
+    if (opened) {
+        std::vector<Entity2d> sides;
+        for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
+            if (!cut) continue;
+            sides.emplace_back();
+            sides.back().SetLine(E1 + D * a, E1 + D * a + U);
+        }
+        if (!RestoreOpenedHoles(flat, joined, pieceP, sides)) return false;
+    }
     fold_detail::GiveFigures(flat, joined, P, true);
     MateCrossedBendLines(flat, P, cuts.crossed);
     if (cutOffOut) *cutOffOut = cutOff;
