@@ -821,11 +821,15 @@ bool CrossingsWithinSpan(FoldWorkSet* ws, const Point2d& o, const Vector2d& d, d
 // the cut-outs and the strip's far line. False, P and the strip as they
 // were, for any other shape: material of P beside the strip, a band
 // reaching past the strip's ends or not meeting its sides along straight
-// edges, a cut-out reaching over the strip's far line.
+// edges, a cut-out reaching over the strip's far line. With sidesOpened, P
+// is the part under the strip of a parent cut along the strip's sides
+// through a hole reaching over the line: that hole's part is a notch of
+// P's side, crossing the line, and the band meets the side along the
+// notch's arc before its straight edge.
 bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
                                 const fold_detail::Piece& pieceP, const fold_detail::Piece& pieceB,
                                 const Entity2d& L1, const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo,
-                                double hi, double width) {
+                                double hi, double width, bool sidesOpened = false) {
     const double tol = Tol();
     // A cut-out of P lying wholly beyond the line under the strip is one of
     // the strip's, as one reaching over the line gives the strip its far part.
@@ -843,7 +847,8 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
         return false;
     };
     fold_detail::CutLine on;
-    if (pieceB.subs.size() != 1 || !(CutOutAcross(pieceP, L1) || beyondLine()) || !fold_detail::MakeCutLine(L1, &on) ||
+    if (pieceB.subs.size() != 1 || !(sidesOpened || CutOutAcross(pieceP, L1) || beyondLine()) ||
+        !fold_detail::MakeCutLine(L1, &on) ||
         !NearMaterialWithinSpan(pieceP, on, lo, hi))
         return false;
     const std::int32_t near = fold_detail::AppendLooseFlange(flat, kFlangeType);
@@ -913,7 +918,7 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
                 }
         return true;
     };
-    if (!straightSides(pieceBand) || !straightSides(pieceB)) return drop(false);
+    if ((!sidesOpened && !straightSides(pieceBand)) || !straightSides(pieceB)) return drop(false);
     Entity2d Lt;
     const Point2d at = E1 + U * t;
     Lt.SetLine(at, at + D);
@@ -1666,10 +1671,11 @@ bool CrossesPlainEdgesOnly(const fold_detail::Piece& piece, const Entity2d& line
 // only where the outline goes over to the other side, and an edge lying
 // along the line is no crossing at all (the points where such an edge ends
 // at a crossing go to runOn). A hole the line crosses, a bend arc it cuts,
-// or more or fewer crossings fail.
+// or more or fewer crossings fail. The crossings with the elements listed
+// in setAside (holes the cut opens and the join closes) are left out.
 bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const fold_detail::Piece& piece,
                           const Entity2d& line, std::vector<fold_detail::Edge>* bendLines,
-                          std::vector<Point2d>* runOn) {
+                          std::vector<Point2d>* runOn, const std::vector<std::int32_t>* setAside = nullptr) {
     if (CutOutAcross(piece, line)) return false;
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
@@ -1687,6 +1693,7 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
         Point2d at(0, 0);
         ws->IndexList()->Read(&element, i);
         ws->PointList()->Read(&at, i);
+        if (setAside && std::find(setAside->begin(), setAside->end(), element) != setAside->end()) continue;
         hits.emplace_back(element, at);
     }
     ws->IndexList()->Clear();
@@ -1766,22 +1773,19 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
     return true;
 }
 
-// Whether a cut along a side line of a strip runs across holes of the
-// piece and, those left aside, crosses its outline as the cuts and joins
-// take it (at two plain edges or mated bend lines, added to bendLines
-// when it does): each hole it runs across is crossed at two points only
-// and lies wholly on the piece's side of the near line (through E1, the
-// strip beyond it along U), so that the cut opens it into the two parts
-// beside the line and the join closes it again. False for a line
-// crossing no hole.
-bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d& line, const Point2d& E1,
-                                const Vector2d& U, std::vector<fold_detail::Edge>* bendLines) {
-    fold_detail::CutLine on;
-    if (!fold_detail::MakeCutLine(line, &on)) return false;
+// The piece with the holes a cut along a side line of a strip runs across
+// set aside (in rest), the elements of those holes added to sources: the
+// number of such holes, or -1 where one is crossed other than at two
+// points or reaches to reach beyond the near line (through E1, the strip
+// beyond it along U; 0, the near line itself, where the cut must open the
+// hole into the two parts beside the line that the join closes again).
+int SetAsideHolesBesideTheStrip(const fold_detail::Piece& piece, const fold_detail::CutLine& on, const Entity2d& line,
+                                const Point2d& E1, const Vector2d& U, fold_detail::Piece* rest,
+                                std::vector<std::int32_t>* sources, double reach = 0) {
     const double tol = Tol();
-    fold_detail::Piece rest = piece;
+    *rest = piece;
     int crossed = 0;
-    for (fold_detail::Sub& s : rest.subs) {
+    for (fold_detail::Sub& s : rest->subs) {
         std::vector<fold_detail::Loop> kept;
         for (const fold_detail::Loop& h : s.cutouts) {
             fold_detail::Piece one;
@@ -1791,17 +1795,61 @@ bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d&
                 kept.push_back(h);
                 continue;
             }
-            if (fold_detail::Crossings(one, on).size() != 2) return false;
-            for (const fold_detail::Edge& e : h)
+            if (fold_detail::Crossings(one, on).size() != 2) return -1;
+            for (const fold_detail::Edge& e : h) {
                 for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
-                    if (Across(q, E1, U) > -tol) return false;
+                    if (Across(q, E1, U) > reach - tol) return -1;
+                if (sources) sources->push_back(e.source);
+            }
             ++crossed;
         }
         s.cutouts = std::move(kept);
     }
+    return crossed;
+}
+
+// Whether a cut along a side line of a strip runs across holes of the
+// piece and, those left aside, crosses its outline as the cuts and joins
+// take it (at two plain edges or mated bend lines, added to bendLines
+// when it does): each hole it runs across is crossed at two points only
+// and lies wholly on the piece's side of the near line (through E1, the
+// strip beyond it along U), so that the cut opens it into the two parts
+// beside the line and the join closes it again (or, where reach is given,
+// stays short of reach beyond the line). False for a line crossing no hole.
+bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d& line, const Point2d& E1,
+                                const Vector2d& U, std::vector<fold_detail::Edge>* bendLines, double reach = 0) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on)) return false;
+    fold_detail::Piece rest;
+    const int crossed = SetAsideHolesBesideTheStrip(piece, on, line, E1, U, &rest, nullptr, reach);
     std::vector<fold_detail::Edge> found;
-    if (crossed == 0 || !CrossesPlainEdgesOnly(rest, line, &found)) return false;
+    if (crossed <= 0 || !CrossesPlainEdgesOnly(rest, line, &found)) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());
+    return true;
+}
+
+// As CrossesHolesBesideTheStrip, where the side, the holes it runs across
+// left aside, crosses the piece's material as the records see it cross
+// (CrossesMaterialTwice: through a corner, along an edge, across another
+// strip's straight bend line, mated or not, added to bendLines). Each
+// hole's elements must be the record's own, so that their crossings are
+// known as the hole's.
+bool CrossesHolesAndMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const fold_detail::Piece& piece,
+                                  const Entity2d& line, const Point2d& E1, const Vector2d& U,
+                                  std::vector<fold_detail::Edge>* bendLines, std::vector<Point2d>* runOn,
+                                  double reach = 0) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on)) return false;
+    fold_detail::Piece rest;
+    std::vector<std::int32_t> sources;
+    if (SetAsideHolesBesideTheStrip(piece, on, line, E1, U, &rest, &sources, reach) <= 0 ||
+        std::find(sources.begin(), sources.end(), 0) != sources.end())
+        return false;
+    std::vector<fold_detail::Edge> found;
+    std::vector<Point2d> along;
+    if (!CrossesMaterialTwice(ws, flat, id, rest, line, &found, &along, &sources)) return false;
+    bendLines->insert(bendLines->end(), found.begin(), found.end());
+    runOn->insert(runOn->end(), along.begin(), along.end());
     return true;
 }
 
@@ -2026,15 +2074,15 @@ int SplitWallsOffSideCut(fold_detail::Piece* part, const std::vector<fold_detail
 // cross P's material twice. With alongNotch a side may instead run along
 // the side of the notch the strip sits in (and nothing else of the
 // above). Where opened is given, a side may run across holes of P short
-// of the near line, and opened is set when one does. False when a side
-// cannot be cut so or its parts do not lie one beside the side, the other
-// past it. With splitWalls, a plain edge of P the side runs on along that a
-// part came out with as one with the cut is split off it again
-// (SplitWallsOffSideCut).
+// of the near line (or short of holeReach beyond it), and opened is set
+// when one does. False when a side cannot be cut so or its parts do not
+// lie one beside the side, the other past it. With splitWalls, a plain
+// edge of P the side runs on along that a part came out with as one with
+// the cut is split off it again (SplitWallsOffSideCut).
 bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                     const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
                     bool high, bool throughLines, SideCuts* cuts, bool alongNotch = false, bool* opened = nullptr,
-                    bool splitWalls = false) {
+                    bool splitWalls = false, double holeReach = 0) {
     const double tol = Tol();
     // Whether every corner of the piece lies at or before (sign 1) or at or
     // past (sign -1) the abscissa a along the strip.
@@ -2059,7 +2107,11 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
         std::vector<Point2d> runOn;
         // A side running across holes of P opens them: the joins close
         // each again, which the check of the joined piece asks.
-        const bool throughHoles = opened && CrossesHolesBesideTheStrip(piece, side, E1, U, &lines);
+        const bool throughHoles =
+            opened && (CrossesHolesBesideTheStrip(piece, side, E1, U, &lines, holeReach) ||
+                       (throughLines && !alongNotch &&
+                        CrossesHolesAndMaterialTwice(ws, flat, cuts->rest, piece, side, E1, U, &lines, &runOn,
+                                                     holeReach)));
         if (throughHoles) *opened = true;
         if (alongNotch) {
             if (!CrossesPlainEdgesOrRunsAlong(piece, side, &lines)) return false;
@@ -2157,6 +2209,66 @@ void MateCrossedBendLines(ModelDb* flat, std::int32_t P, const std::vector<fold_
 int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
     FlangeHandle h(flat, P);
     return h.RawId() > 0 ? h.Buffer().Type() : 0;
+}
+
+// The holes of P a side cut opened and the join after it closed again,
+// given back as P had them: the join closes a circle as arcs meeting where
+// the side crossed it. A hole of the joined piece lying along a hole of P
+// that a side line crosses short of the near line (through E1, the strip
+// beyond it along U), with its area, is that hole again. False, nothing
+// written, where such a hole of P has no such match.
+bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::Piece& pieceP,
+                        const std::vector<Entity2d>& sides, const Point2d& E1, const Vector2d& U) {
+    const double tol = Tol();
+    fold_detail::Piece result;
+    if (!fold_detail::ReadPiece(flat, joined, &result)) return false;
+    auto area = [](const fold_detail::Loop& l) { return std::fabs(fold_detail::LoopArea(l)); };
+    auto along = [&](const fold_detail::Loop& c, const fold_detail::Loop& h) {
+        for (const fold_detail::Edge& e : c)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                double best = 1e300;
+                for (const fold_detail::Edge& o : h) best = std::min(best, o.geom.Distance(q));
+                if (best > tol) return false;
+            }
+        return true;
+    };
+    bool changed = false;
+    for (const fold_detail::Sub& ps : pieceP.subs)
+        for (const fold_detail::Loop& h : ps.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            if (std::none_of(sides.begin(), sides.end(), [&](const Entity2d& l) { return CutOutAcross(one, l); }))
+                continue;
+            bool reaches = false;
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
+                    reaches = reaches || Across(q, E1, U) > -tol;
+            if (reaches) continue;
+            const double a = area(h);
+            bool found = false;
+            for (fold_detail::Sub& rs : result.subs)
+                for (fold_detail::Loop& c : rs.cutouts) {
+                    if (found || c.empty() || !along(c, h) || !along(h, c) || std::fabs(area(c) - a) > tol * tol * 10)
+                        continue;
+                    found = true;
+                    if (c.size() == h.size()) continue;
+                    fold_detail::Loop again = h;
+                    for (fold_detail::Edge& e : again) {
+                        e.source = e.partner = e.written = 0;
+                        e.partnerMode = 0;
+                        e.tag = 0;
+                        e.group = c[0].group;
+                        e.groupType = c[0].groupType;
+                        e.groupFlagC = c[0].groupFlagC;
+                        e.groupMark = c[0].groupMark;
+                    }
+                    c = std::move(again);
+                    changed = true;
+                }
+            if (!found) return false;
+        }
+    return !changed || fold_detail::WritePiece(flat, joined, &result, 0);
 }
 
 // The notch a strip narrower than its parent's edge takes out of P, cut
@@ -2330,6 +2442,15 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             tol * (hi - lo + width))
         return false;
     if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
+    if (opened) {
+        std::vector<Entity2d> sides;
+        for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
+            if (!cut) continue;
+            sides.emplace_back();
+            sides.back().SetLine(E1 + D * a, E1 + D * a + U);
+        }
+        if (!RestoreOpenedHoles(flat, joined, pieceP, sides, E1, U)) return false;
+    }
     fold_detail::GiveFigures(flat, joined, P, true);
     MateCrossedBendLines(flat, P, cuts.crossed);
     if (cutOffOut) *cutOffOut = cutOff;
@@ -2364,6 +2485,34 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                           nullptr, 0, bandHoles, true);
 }
 
+// Whether a side of the strip where P holds material beside it (low and
+// high tell which) runs through a hole of P that reaches over the near
+// line (through E1, the strip beyond it along U) and stays short of the far
+// line, width beyond it.
+bool SideOpensHoleAcrossNearLine(const fold_detail::Piece& pieceP, const Point2d& E1, const Vector2d& D,
+                                 const Vector2d& U, double lo, double hi, double width, bool low, bool high) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& sub : pieceP.subs)
+        for (const fold_detail::Loop& h : sub.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            bool crossed = false;
+            for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
+                Entity2d side;
+                side.SetLine(E1 + D * a, E1 + D * a + U);
+                crossed = crossed || (cut && CutOutAcross(one, side));
+            }
+            if (!crossed) continue;
+            double reach = -1e300;
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
+                    reach = std::max(reach, Across(q, E1, U));
+            if (reach > tol && reach < width - tol) return true;
+        }
+    return false;
+}
+
 // A strip narrower than P's edge over a cut-out of P reaching over the
 // near line under it, on the records: P cut across along the strip's sides
 // where it holds material beside them (low and high tell which), the part
@@ -2377,10 +2526,15 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
 // strip's mated line, or crossing P's material other than once in and once
 // out, a middle part the near line does not cut through a cut-out, a share
 // or a join failing, or a joined piece that does not hold P's material
-// less the band.
+// less the band. With throughHoles, a side must run through a hole of P
+// reaching over the near line (short of the far line): the side cut opens
+// it, its part under the strip a notch of the middle part's side that the
+// share hands on to the strip's near edge, the rest P's own beside the
+// strip; holes short of the near line a side runs through are closed
+// again by the joins, as P had them.
 bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1,
                           const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, double width,
-                          bool low, bool high) {
+                          bool low, bool high, bool throughHoles = false) {
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP) return false;
@@ -2391,12 +2545,16 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
     CopyFlangeTo(flat, B, copy);
     if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return false;
     SideCuts cuts;
-    if (!(low || high) || !CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts))
+    bool opened = false;
+    if (!(low || high) || !CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, false,
+                                          throughHoles ? &opened : nullptr, false, throughHoles ? width : 0) ||
+        opened != throughHoles)
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle, shared;
-    if (!fold_detail::ReadPiece(flat, rest, &middle) || !CutOutAcross(middle, L1) ||
-        !ShareCutOutsAcrossNearLine(ws, flat, rest, copy, middle, stripCopy, L1, E1, D, U, lo, hi, width) ||
+    if (!fold_detail::ReadPiece(flat, rest, &middle) || (!throughHoles && !CutOutAcross(middle, L1)) ||
+        !ShareCutOutsAcrossNearLine(ws, flat, rest, copy, middle, stripCopy, L1, E1, D, U, lo, hi, width,
+                                    throughHoles) ||
         !fold_detail::ReadPiece(flat, rest, &shared))
         return false;
     {
@@ -2430,6 +2588,34 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
         if (!fold_detail::ReadPiece(flat, joined, &pieces)) return false;
         JoinRunsAt(&pieces, E1, D, lo, hi, nullptr);
         if (!fold_detail::WritePiece(flat, joined, &pieces, 0)) return false;
+    }
+    if (throughHoles) {
+        // P's edge along a side beyond the near line, from the opened hole
+        // to P's edge, faces the strip's side there: a plain edge, as the
+        // notch's sides are.
+        fold_detail::Piece faced;
+        if (!fold_detail::ReadPiece(flat, joined, &faced)) return false;
+        int plain = 0;
+        for (fold_detail::Sub& sub : faced.subs)
+            for (fold_detail::Edge& e : sub.outline) {
+                const double as = Across(e.S(), E1, D), ae = Across(e.E(), E1, D);
+                if (!e.IsLine() || !e.IsBendLine() || std::fabs(as - ae) > tol ||
+                    (std::fabs(as - lo) > tol && std::fabs(as - hi) > tol) || Across(e.S(), E1, U) < -tol ||
+                    Across(e.E(), E1, U) < -tol)
+                    continue;
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = 0;
+                e.pointMode = 1;
+                ++plain;
+            }
+        if (plain > 0 && !fold_detail::WritePiece(flat, joined, &faced, 0)) return false;
+        std::vector<Entity2d> sides;
+        for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
+            if (!cut) continue;
+            sides.emplace_back();
+            sides.back().SetLine(E1 + D * a, E1 + D * a + U);
+        }
+        if (!RestoreOpenedHoles(flat, joined, pieceP, sides, E1, U)) return false;
     }
     const double band = fold_detail::PieceArea(middle) - fold_detail::PieceArea(shared);
     if (!fold_detail::ReadPiece(flat, joined, &result) || result.subs.size() != pieceP.subs.size() ||
@@ -3210,7 +3396,11 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // edges meet.
             // On the records where the cuts and joins can take it; the notch
             // cut round the cut-out in memory where they cannot.
-            if (gave && ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d))) {
+            if ((gave && ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d),
+                                              holds(hi + d))) ||
+                (SideOpensHoleAcrossNearLine(pieceP, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d)) &&
+                 ShareCutOutsUnderTab(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
+                                      true))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);

@@ -4510,3 +4510,160 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
             ExpectExportedArea(&part, expected);
         }
 }
+
+// A tab without relief slots (30 of the root's 120, from 40 to 70, 20
+// long) whose side runs through a root hole short of its near line (y 75)
+// and, beyond the hole, across the root's edge where a flange as wide as
+// the bottom edge hangs (its bend line still waiting for its strip where
+// the tab is built first, already mated where it comes second), or along
+// a relief slot's wall where the slots (1.5 wide) end short of the near
+// line. Round holes (radius 4) and square ones (6 x 6) about y 40, drawn
+// either way round, across the left or the right side, both bend signs:
+// the part loads to the area of its flanges (load, edit, export, reload),
+// and the hole comes back as it was drawn, with no corner where the side
+// crossed it (the join closed the circle as two arcs meeting there, a
+// corner of the refolded model no drawing of the part has). Shapely gives
+// the flat of the round hole across the left side beside the slots,
+// bent up, 9600 - 9 - 16 pi + 30 (20 - 2 x 5 + pi/2 (3 + 0.44 x 2)) =
+// 10023.575210 mm2; the part's numbers give it too.
+TEST_F(SheetPartsTest, ATabsSideThroughARootHoleAndPastItKeepsTheHoleAsDrawn) {
+    const double W = 120, H = 80, t = 2, R = 3, k = 0.44, a = 40, w = 30, l = 20, r = 4, cy = 40;
+    enum Beyond { kLineWaiting, kLineMated, kSlotWall };
+    int i = 0;
+    for (Beyond beyond : {kLineWaiting, kLineMated, kSlotWall})
+        for (bool square : {false, true})
+            for (bool cw : {false, true})
+                for (bool right : {false, true})
+                    for (double sign : {1.0, -1.0}) {
+                        const double side = right ? a + w : a, cx = right ? a + w - 1.5 : a + 1.5;
+                        RootShape root(W, H);
+                        if (beyond == kSlotWall) {
+                            root.AddNotch(1, a - 1.5, a, 3);
+                            root.AddNotch(1, a + w, a + w + 1.5, 3);
+                        }
+                        PartDef p;
+                        p.t = t;
+                        p.flanges.push_back(Root(root.Outline()));
+                        Hole hole{cx, cy, r, cw, {}};
+                        if (square) {
+                            hole.poly = {{cx - 3, cy - 3}, {cx + 3, cy - 3}, {cx + 3, cy + 3}, {cx - 3, cy + 3}};
+                            if (cw) std::reverse(hole.poly.begin(), hole.poly.end());
+                        }
+                        p.flanges[0].holes.push_back(hole);
+                        FlangeDef tab = OnRootEdge(2, 1, W, H, a, w, l, sign * kPi / 2, R, k);
+                        if (beyond == kSlotWall) {
+                            p.flanges.push_back(tab);
+                        } else {
+                            FlangeDef wide = OnRootEdge(3, 3, W, H, 0, W, 15, sign * kPi / 2, R, k);
+                            if (beyond == kLineMated) std::swap(tab.id, wide.id);
+                            p.flanges.push_back(beyond == kLineMated ? wide : tab);
+                            p.flanges.push_back(beyond == kLineMated ? tab : wide);
+                        }
+                        const char* past[] = {"a bend line still waiting", "a mated bend line", "a slot's wall"};
+                        p.what = std::string(square ? "square" : "round") + (cw ? " clockwise" : "") +
+                                 " hole across the " + (right ? "right" : "left") + " side, then " +
+                                 past[beyond] + ", bent " + Num(sign * 90);
+                        const double expected = ExpectedArea(p);
+                        if (beyond == kSlotWall && !square && !cw && !right && sign > 0) {
+                            EXPECT_NEAR(expected, 10023.575210, 1e-6);
+                        }
+                        Check(p, Text(p), expected);
+                        // Where the side crosses the hole's edge.
+                        const double h = square ? 3 : std::sqrt(r * r - (side - cx) * (side - cx));
+                        PartModel part(nullptr, nullptr);
+                        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+                        for (const std::string& c : Corners3d(*part.ModelDb())) {
+                            double x = 0, y = 0, z = 0;
+                            ASSERT_EQ(std::sscanf(c.c_str(), "%lf %lf %lf", &x, &y, &z), 3);
+                            EXPECT_FALSE(std::fabs(x - side) < 1e-4 && std::fabs(std::fabs(y - cy) - h) < 1e-4)
+                                << p.what << ": a corner at " << c;
+                        }
+                        ++i;
+                        if (HasFailure()) return;
+                    }
+    EXPECT_EQ(i, 48);
+}
+
+// A tab without relief slots (30 of the root's 120, from 40 to 70, near
+// line at y 75) with a root hole at a corner of its bend zone: the tab's
+// side runs through the hole and the hole crosses the near line both
+// under the tab and beside it (a circle of radius 2 centred on the side 1
+// past the near line, a 4 x 4 square about the same point), drawn either
+// way round, at the left or the right side, both bend signs.
+PartDef HoleAtATabsCorner(bool square, bool cw, bool right, double sign) {
+    const double W = 120, H = 80, a = 40, w = 30, cx = right ? a + w : a, cy = 76;
+    PartDef p;
+    p.t = 2;
+    p.flanges.push_back(Root(Rect(W, H)));
+    Hole hole{cx, cy, 2, cw, {}};
+    if (square) {
+        hole.poly = {{cx - 2, cy - 2}, {cx + 2, cy - 2}, {cx + 2, cy + 2}, {cx - 2, cy + 2}};
+        if (cw) std::reverse(hole.poly.begin(), hole.poly.end());
+    }
+    p.flanges[0].holes.push_back(hole);
+    p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, 20, sign * kPi / 2, 3, 0.44));
+    p.what = std::string(square ? "square" : "round") + (cw ? " clockwise" : "") + " hole at the " +
+             (right ? "right" : "left") + " corner, bent " + Num(sign * 90);
+    return p;
+}
+
+// The hole's part under the tab is the strip's, the rest the root's, the
+// hole whole in the flat: the area of the flanges less the hole (for the
+// round one 9600 - 4 pi + 30 (20 - 2 x 5 + pi/2 (3 + 0.44 x 2)) =
+// 10070.274322 mm2), the pieces' loops whole, every bend line mated, the
+// side beyond the hole a slit of the export as beside any such tab; the
+// bend given its own values again keeps it. The debug build stopped on the
+// fold check's loop without edges; the release build refused the part, "a
+// bend line misses the flange it lies on".
+TEST_F(SheetPartsTest, AHoleAtATabsCornerAcrossItsSideAndNearLineLoads) {
+    EXPECT_NEAR(ExpectedArea(HoleAtATabsCorner(false, false, false, 1)), 10070.274322, 1e-6);
+    for (bool square : {false, true})
+        for (bool cw : {false, true})
+            for (bool right : {false, true})
+                for (double sign : {1.0, -1.0}) {
+                    const PartDef p = HoleAtATabsCorner(square, cw, right, sign);
+                    SCOPED_TRACE(p.what);
+                    const double expected = ExpectedArea(p), rel = 1e-6 * expected;
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                    EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel);
+                    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                    const int lines = ExpectBendLinesMated(part.FlatDb());
+                    {
+                        OperationVisitor op(&part, nullptr);
+                        const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+                        ASSERT_NE(id, 0u);
+                        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel);
+                        EXPECT_EQ(foldtest::ExportDiffersFromAllAtOnce(part, 0), "");
+                    }
+                    // The bend given its own values, as the load check does.
+                    std::int32_t bend = 0;
+                    double r = 0, angle = 0, na = 0;
+                    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+                        FlangeHandle h(part.ModelDb(), id);
+                        if (h.Id() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Child() == 0) continue;
+                        bend = id;
+                        h.Buffer().GetBendValues(&r, &angle, &na);
+                        FlangeHandle c(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+                        angle = c.Buffer().Angle();
+                    }
+                    ASSERT_NE(bend, 0);
+                    OperationVisitor op(&part, nullptr);
+                    ASSERT_EQ(op.ModifyBend(bend, r, angle <= 0 ? 1 : 0, std::fabs(angle), na, 0, 0, 0, 0, 0), 0)
+                        << op.Failure();
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel);
+                    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+                    if (HasFailure()) return;
+                }
+}
+
+// The same part saved and read again: its refolded model, with the hole
+// across the root's face and the bend zone, is refused, "a bend line misses
+// the flange it lies on" (the far line's cut misses the tab joined with the
+// strip, whose part of the hole comes from the bend as chords).
+TEST_F(SheetPartsTest, DISABLED_AHoleAtATabsCornerAcrossItsSideAndNearLineReloads) {
+    const PartDef p = HoleAtATabsCorner(false, false, false, 1);
+    Check(p, Text(p), ExpectedArea(p));
+}
