@@ -3888,3 +3888,77 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
             Check(p, Text(p), ExpectedArea(p) + underStrip);
         }
 }
+
+// A tab without relief slots (30 of the root's 60) over a root hole across
+// its near line, given a larger radius with the outside kept: the near line
+// moves into the root over the hole's part opened onto the root's edge, and
+// the band the strip takes from the root is broken by it: in two pieces
+// where the new line crosses that part (round or square, either way round,
+// however thin the band), one piece with a notch where the line passes
+// beyond it. The flat is that of the part drawn with the new radius, the
+// hole whole at its flat place, through the export and a reload, and its
+// bend lines mated as that part's are.
+TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPieces) {
+    struct Case {
+        double x, r, R;
+        bool cw, square;
+        double start;
+    } cases[] = {
+        // The new line at 94 across the root's part of the hole (to 91.5).
+        {94, 2.5, 4, false, false, 0},
+        {94, 2.5, 4, true, false, 0},
+        {94, 2.5, 4, false, false, kPi},
+        // A band 0.02 wide, thinner than the look inside a band's edges.
+        {94, 2.5, 3.02, false, false, 0},
+        {94, 2.5, 3.02, true, false, kPi / 2},
+        // The new line at 93 past the root's part of the hole (to 94.5).
+        {96.5, 2, 5, false, false, 0},
+        {96.5, 2, 5, true, false, 0},
+        // A square hole from 93 to 97: the new line at 94 across its part.
+        {95, 2, 4, false, true, 0},
+        {95, 2, 4, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](double radius) {
+            PartDef p = HoleByTheBend(radius, c.x, c.r, 30);
+            Hole& h = p.flanges[0].holes[0];
+            h.cw = c.cw;
+            h.start = c.start;
+            if (c.square) {
+                h.poly = {{c.x - c.r, 30 - c.r}, {c.x + c.r, 30 - c.r}, {c.x + c.r, 30 + c.r}, {c.x - c.r, 30 + c.r}};
+                if (c.cw) std::reverse(h.poly.begin(), h.poly.end());
+            }
+            return p;
+        };
+        const PartDef before = draw(3), after = draw(c.R);
+        SCOPED_TRACE(before.what + (c.square ? ", square" : "") + (c.cw ? ", clockwise" : "") + ", given radius " +
+                     std::to_string(c.R));
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const double expected = ExpectedArea(after);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.R, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectExportedArea(&part, expected);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(before.t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
+    }
+}
