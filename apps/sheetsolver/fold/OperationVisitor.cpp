@@ -1939,8 +1939,10 @@ int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
 // strip sits in only, and what the near line cuts off is handed back
 // there, and it must hold cutOffArea. With inPieces as well, P's edge
 // may leave and enter that band again (the part of a hole already opened
-// onto it): what the near line cuts off is then P's material in the band,
-// in as many pieces as it runs, and holds at most cutOffArea.
+// onto it), and a hole of P under the strip may cross the near line (its
+// near part a notch of P's new edge, its far part one of the band's): what
+// the near line cuts off is then P's material in the band, in as many
+// pieces as it runs, and holds at most cutOffArea.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
@@ -1956,7 +1958,7 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
-    if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return false;
+    if (!fold_detail::ReadPiece(flat, rest, &middle) || (!inPieces && CutOutAcross(middle, L1))) return false;
     // The part under the strip crossed by the near line at its two sides
     // only: a line across the part of a hole opened onto P's edge crosses
     // that edge again and again.
@@ -2215,15 +2217,14 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
 }
 
 // Whether an outline of the piece runs inside the band lo..hi along d,
-// 0..depth along u from o (off its border), or crosses the band's edge
-// through o inside lo..hi: P's edge leaving the band and entering it again
-// round the part of a hole opened onto it.
+// 0..depth along u from o (off its border), or an outline or a cut-out
+// crosses the band's edge through o inside lo..hi: P's edge leaving the
+// band and entering it again round the part of a hole opened onto it, or a
+// hole of P across the new line under the strip.
 bool BandBrokenByOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
                          double lo, double hi, double depth) {
     const double tol = Tol();
-    fold_detail::Piece outlines = p;
-    for (fold_detail::Sub& sub : outlines.subs) sub.cutouts.clear();
-    for (const fold_detail::Crossing& x : fold_detail::Crossings(outlines, fold_detail::CutLine{o, d}))
+    for (const fold_detail::Crossing& x : fold_detail::Crossings(p, fold_detail::CutLine{o, d}))
         if (x.t > lo + tol && x.t < hi - tol) return true;
     for (const fold_detail::Sub& sub : p.subs)
         for (const fold_detail::Edge& e : sub.outline)
@@ -3672,6 +3673,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // onto it) is taken in pieces, where the hole stays whole.
         const double d = NotchDepth();
         const bool broken = BandBrokenByOutline(pieceP, E1, D, U, lo, hi, -u1);
+        // Where P's own edge leaves the band and enters it again, the band
+        // is no run of plain edges for a notch led round it: cut so, it
+        // would take the hole's part in the band for material.
+        fold_detail::Piece outlinesP = pieceP;
+        for (fold_detail::Sub& sub : outlinesP.subs) sub.cutouts.clear();
+        const bool edgeBroken = BandBrokenByOutline(outlinesP, E1, D, U, lo, hi, -u1);
         bool onRecords = (!broken || holeLeftWhole()) &&
                          TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi,
                                            fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d),
@@ -3679,8 +3686,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                            3, &band, broken);
         if (onRecords) parentCut = true;
         if (onRecords) inPieces = broken;
-        if (!onRecords && !fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
-            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
+        if (!onRecords && (edgeBroken || !fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut)) &&
+            (edgeBroken || !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band))) {
             if (!holeLeftWhole() || !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band)) return fail(3);
             inPieces = true;
         }

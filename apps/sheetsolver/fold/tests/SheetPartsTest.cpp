@@ -3895,9 +3895,11 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
 // the band the strip takes from the root is broken by it: in two pieces
 // where the new line crosses that part (round or square, either way round,
 // however thin the band), one piece with a notch where the line passes
-// beyond it. The flat is that of the part drawn with the new radius, the
-// hole whole at its flat place, through the export and a reload, and its
-// bend lines mated as that part's are.
+// beyond it. A hole of the root short of the old line that the new one
+// crosses leaves a notch in the band and one in the root's new edge. The
+// flat is that of the part drawn with the new radius, the hole whole at its
+// flat place, through the export and a reload, and its bend lines mated as
+// that part's are.
 TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPieces) {
     struct Case {
         double x, r, R;
@@ -3917,6 +3919,10 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPi
         // A square hole from 93 to 97: the new line at 94 across its part.
         {95, 2, 4, false, true, 0},
         {95, 2, 4, true, true, 0},
+        // A hole from 90.5 to 93.5, the new line at 92 across it.
+        {92, 1.5, 6, false, false, 0},
+        {92, 1.5, 6, true, false, kPi},
+        {92, 1.5, 6, true, true, 0},
     };
     for (const Case& c : cases) {
         auto draw = [&](double radius) {
