@@ -1832,7 +1832,35 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
         const bool throughHoles = opened && CrossesHolesBesideTheStrip(piece, side, E1, U, &lines);
         if (throughHoles) *opened = true;
         if (alongNotch) {
-            if (!CrossesPlainEdgesOrRunsAlong(piece, side, &lines)) return false;
+            // Where opened is given, a side may run across holes of P short
+            // of the near line: left aside, it runs along the notch's side.
+            fold_detail::Piece aside = piece;
+            if (opened)
+                for (fold_detail::Sub& s : aside.subs) {
+                    std::vector<fold_detail::Loop> kept;
+                    for (fold_detail::Loop& h : s.cutouts) {
+                        fold_detail::Piece one;
+                        one.subs.emplace_back();
+                        one.subs.back().cutouts.push_back(h);
+                        bool shortOfLine = true;
+                        for (const fold_detail::Edge& e : h)
+                            for (const Point2d& r : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                                shortOfLine = shortOfLine && Across(r, E1, U) < -tol;
+                        std::vector<Point2d> samples;
+                        for (const fold_detail::Edge& e : h)
+                            for (double f : {0.25, 0.75}) samples.push_back(e.geom.PointAt(f));
+                        for (const Point2d& r : samples) shortOfLine = shortOfLine && Across(r, E1, U) < -tol;
+                        fold_detail::CutLine on;
+                        if (shortOfLine && CutOutAcross(one, side) && fold_detail::MakeCutLine(side, &on) &&
+                            fold_detail::Crossings(one, on).size() == 2) {
+                            *opened = true;
+                            continue;
+                        }
+                        kept.push_back(std::move(h));
+                    }
+                    s.cutouts = std::move(kept);
+                }
+            if (!CrossesPlainEdgesOrRunsAlong(aside, side, &lines)) return false;
         } else if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, throughLines ? &lines : nullptr)) {
             if (!throughLines) return false;
             lines.clear();
@@ -1942,7 +1970,8 @@ int FlangeTypeOf(ModelDb* flat, std::int32_t P) {
 // onto it), and a hole of P under the strip may cross the near line (its
 // near part a notch of P's new edge, its far part one of the band's): what
 // the near line cuts off is then P's material in the band, in as many
-// pieces as it runs, and holds at most cutOffArea.
+// pieces as it runs, and holds at most cutOffArea; the sides may then run
+// across holes of P short of the near line too.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
@@ -1954,7 +1983,7 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     SideCuts cuts;
     bool opened = false;
     if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, cutOffOut != nullptr,
-                        cutOffOut ? nullptr : &opened))
+                        cutOffOut && !inPieces ? nullptr : &opened))
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
@@ -2243,9 +2272,10 @@ bool BandBrokenByOutline(const fold_detail::Piece& p, const Point2d& o, const Ve
 // the edge it joins the strip along, its sides plain. False, P as it was,
 // where the cuts cannot leave P's other edges as they were, or what they
 // cut off is not the whole band of plain material. With inPieces, P's edge
-// on the old line may be broken by the part of a hole opened onto it: the
-// band is then P's material in it, a piece for each run, each with the
-// hole's edges it runs along.
+// on the old line may be broken by the part of a hole opened onto it, and
+// a hole of P may cross the new line: the band is then P's material in it,
+// a piece for each run, each with the hole's edges it runs along; the side
+// cuts may run across holes of P beside the strip.
 bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Point2d& E1, const Point2d& O,
                        const Vector2d& D, const Vector2d& U, double lo, double hi, bool low, bool high, int layer,
                        int mode, fold_detail::Piece* band, bool inPieces = false) {
@@ -3670,7 +3700,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // P's band taken on the records: P is written once cut, and a
         // refusal after it makes the flat pattern again from the part. A
         // band P's edge leaves and enters again (the part of a hole opened
-        // onto it) is taken in pieces, where the hole stays whole.
+        // onto it) is taken in pieces, where the hole stays whole, one a
+        // hole of P crosses with a notch; their sides may run across holes
+        // of P beside the strip, which the joins close again.
         const double d = NotchDepth();
         const bool broken = BandBrokenByOutline(pieceP, E1, D, U, lo, hi, -u1);
         // Where P's own edge leaves the band and enters it again, the band

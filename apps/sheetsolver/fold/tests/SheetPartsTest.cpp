@@ -3896,15 +3896,18 @@ TEST_F(SheetPartsTest, AWideFlangesNearLineHoleBesideAReliefSlotReachingItsBand)
 // where the new line crosses that part (round or square, either way round,
 // however thin the band), one piece with a notch where the line passes
 // beyond it. A hole of the root short of the old line that the new one
-// crosses leaves a notch in the band and one in the root's new edge. The
-// flat is that of the part drawn with the new radius, the hole whole at its
-// flat place, through the export and a reload, and its bend lines mated as
-// that part's are.
+// crosses leaves a notch in the band and one in the root's new edge. A
+// second root hole on the line of the tab's side, short of the new line,
+// is cut across with the root and made whole again. The flat is that of
+// the part drawn with the new radius, the holes whole at their flat place,
+// through the export and a reload, and its bend lines mated as that part's
+// are.
 TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPieces) {
     struct Case {
         double x, r, R;
         bool cw, square;
         double start;
+        double side = 0;  // where a hole of radius 2 on the tab's side line lies, 0 for none
     } cases[] = {
         // The new line at 94 across the root's part of the hole (to 91.5).
         {94, 2.5, 4, false, false, 0},
@@ -3923,6 +3926,9 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPi
         {92, 1.5, 6, false, false, 0},
         {92, 1.5, 6, true, false, kPi},
         {92, 1.5, 6, true, true, 0},
+        // A hole across the tab's side line at y 15, from 83 to 87.
+        {94, 2.5, 4, false, false, 0, 85},
+        {96.5, 2, 5, true, false, 0, 85},
     };
     for (const Case& c : cases) {
         auto draw = [&](double radius) {
@@ -3934,11 +3940,12 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPi
                 h.poly = {{c.x - c.r, 30 - c.r}, {c.x + c.r, 30 - c.r}, {c.x + c.r, 30 + c.r}, {c.x - c.r, 30 + c.r}};
                 if (c.cw) std::reverse(h.poly.begin(), h.poly.end());
             }
+            if (c.side > 0) p.flanges[0].holes.push_back({c.side, 15, 2, false, {}});
             return p;
         };
         const PartDef before = draw(3), after = draw(c.R);
-        SCOPED_TRACE(before.what + (c.square ? ", square" : "") + (c.cw ? ", clockwise" : "") + ", given radius " +
-                     std::to_string(c.R));
+        SCOPED_TRACE(before.what + (c.square ? ", square" : "") + (c.cw ? ", clockwise" : "") +
+                     (c.side > 0 ? ", a hole on the side line" : "") + ", given radius " + std::to_string(c.R));
         PartModel part(nullptr, nullptr), made(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
         ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
