@@ -3956,6 +3956,22 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPi
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
         EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        // Corner for corner away from the holes, whose outlines the edit
+        // may split at other points than a load does.
+        auto awayFromHoles = [&](std::vector<std::string> corners) {
+            corners.erase(std::remove_if(corners.begin(), corners.end(),
+                                         [&](const std::string& q) {
+                                             double x = 0, y = 0, z = 0;
+                                             std::sscanf(q.c_str(), "%lf %lf %lf", &x, &y, &z);
+                                             for (const Hole& h : after.flanges[0].holes)
+                                                 if (std::hypot(x - h.x, y - h.y) < h.r * std::sqrt(2.0) + 1e-6)
+                                                     return true;
+                                             return false;
+                                         }),
+                          corners.end());
+            return corners;
+        };
+        EXPECT_EQ(awayFromHoles(Corners3d(*part.ModelDb())), awayFromHoles(Corners3d(*made.ModelDb())));
         ExpectExportedArea(&part, expected);
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
