@@ -2114,7 +2114,35 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
                                                      holeReach)));
         if (throughHoles) *opened = true;
         if (alongNotch) {
-            if (!CrossesPlainEdgesOrRunsAlong(piece, side, &lines)) return false;
+            // Where opened is given, a side may run across holes of P short
+            // of the near line: left aside, it runs along the notch's side.
+            fold_detail::Piece aside = piece;
+            if (opened)
+                for (fold_detail::Sub& s : aside.subs) {
+                    std::vector<fold_detail::Loop> kept;
+                    for (fold_detail::Loop& h : s.cutouts) {
+                        fold_detail::Piece one;
+                        one.subs.emplace_back();
+                        one.subs.back().cutouts.push_back(h);
+                        bool shortOfLine = true;
+                        for (const fold_detail::Edge& e : h)
+                            for (const Point2d& r : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                                shortOfLine = shortOfLine && Across(r, E1, U) < -tol;
+                        std::vector<Point2d> samples;
+                        for (const fold_detail::Edge& e : h)
+                            for (double f : {0.25, 0.75}) samples.push_back(e.geom.PointAt(f));
+                        for (const Point2d& r : samples) shortOfLine = shortOfLine && Across(r, E1, U) < -tol;
+                        fold_detail::CutLine on;
+                        if (shortOfLine && CutOutAcross(one, side) && fold_detail::MakeCutLine(side, &on) &&
+                            fold_detail::Crossings(one, on).size() == 2) {
+                            *opened = true;
+                            continue;
+                        }
+                        kept.push_back(std::move(h));
+                    }
+                    s.cutouts = std::move(kept);
+                }
+            if (!CrossesPlainEdgesOrRunsAlong(aside, side, &lines)) return false;
         } else if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, throughLines ? &lines : nullptr)) {
             if (!throughLines) return false;
             lines.clear();
@@ -2295,12 +2323,18 @@ bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::P
 // strip sits in only, and what the near line cuts off is handed back
 // there, and it must hold cutOffArea. bandHoles is the number of holes of
 // P lying wholly in the band that the strip has taken at their place: what
-// the near line cuts off must hold exactly those, and no other hole.
+// the near line cuts off must hold exactly those, and no other hole. With
+// inPieces as well, P's edge may leave and enter that band again (the part
+// of a hole already opened onto it), and a hole of P under the strip may
+// cross the near line (its near part a notch of P's new edge, its far part
+// one of the band's): what the near line cuts off is then P's material in
+// the band, in as many pieces as it runs, and holds at most cutOffArea; the
+// sides may then run across holes of P short of the near line too.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
                     bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea, std::size_t bandHoles = 0,
-                    bool splitWalls = false) {
+                    bool splitWalls = false, bool inPieces = false) {
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP) return false;
@@ -2308,17 +2342,27 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     SideCuts cuts;
     bool opened = false;
     if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, cutOffOut != nullptr,
-                        cutOffOut ? nullptr : &opened, splitWalls))
+                        cutOffOut && !inPieces ? nullptr : &opened, splitWalls))
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
-    if (!fold_detail::ReadPiece(flat, rest, &middle) || CutOutAcross(middle, L1)) return false;
+    if (!fold_detail::ReadPiece(flat, rest, &middle) || (!inPieces && CutOutAcross(middle, L1))) return false;
     // The part under the strip crossed by the near line at its two sides
     // only: a line across the part of a hole opened onto P's edge crosses
     // that edge again and again.
     {
         fold_detail::CutLine on;
-        if (cutOffOut && (!fold_detail::MakeCutLine(L1, &on) || fold_detail::Crossings(middle, on).size() != 2))
+        if (cutOffOut && !inPieces &&
+            (!fold_detail::MakeCutLine(L1, &on) || fold_detail::Crossings(middle, on).size() != 2))
+            return false;
+    }
+    if (inPieces) {
+        // The near line may cross the arc of a hole's part opened onto P's
+        // edge twice (a cap reaching past it): that arc is cut into two, for
+        // the cut to meet each once.
+        fold_detail::CutLine on;
+        if (!fold_detail::MakeCutLine(L1, &on)) return false;
+        if (fold_detail::SplitArcsCrossedTwice(&middle, on) > 0 && !fold_detail::WritePiece(flat, rest, &middle, 0))
             return false;
     }
     const std::int32_t nearPart = loose.Make(typeP), farPart = loose.Make(kBendType);
@@ -2358,8 +2402,22 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         for (const fold_detail::Sub& s : cutOff.subs) held += s.cutouts.size();
         if (held != bandHoles) return false;
     }
+    // A band in pieces may be thinner than the look inside its edges: each
+    // piece lies within the band's own bounds instead.
+    auto inBand = [&](const fold_detail::Sub& s) {
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                const double along = Across(q, E1, D), across = Across(q, E1, U);
+                if (along < lo - tol || along > hi + tol || across < -tol || across > width + tol) return false;
+            }
+        return true;
+    };
     for (const fold_detail::Sub& s : cutOff.subs) {
         if (s.outline.empty()) return false;
+        if (cutOffOut && inPieces) {
+            if (!inBand(s)) return false;
+            continue;
+        }
         // Looked at a little inside each edge's middle and each corner.
         Point2d c(0, 0);
         for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
@@ -2377,7 +2435,11 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
                 return false;
         }
     }
-    if (cutOffOut && std::fabs(fold_detail::PieceArea(cutOff) - cutOffArea) > tol * (hi - lo + width)) return false;
+    if (cutOffOut && !inPieces && std::fabs(fold_detail::PieceArea(cutOff) - cutOffArea) > tol * (hi - lo + width))
+        return false;
+    if (cutOffOut && inPieces &&
+        (cutOff.subs.empty() || fold_detail::PieceArea(cutOff) > cutOffArea + tol * (hi - lo + width)))
+        return false;
     // A part beside the strip that meets the part short of the near line
     // nowhere (a corner of P the near line does not reach) stays a piece of
     // P of its own.
@@ -2466,10 +2528,11 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
 bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
               const Vector2d& U, double lo, double hi, double width, bool low, bool high,
-              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0, std::size_t bandHoles = 0) {
+              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0, std::size_t bandHoles = 0,
+              bool inPieces = false) {
     bool pastLo = false, pastHi = false;
     if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, &pastLo, &pastHi,
-                       cutOffOut, cutOffArea, bandHoles))
+                       cutOffOut, cutOffArea, bandHoles, false, inPieces))
         return true;
     // A band cut for a strip to take is the whole band between the strip's
     // sides or nothing: no further cut across is tried for it.
@@ -2628,6 +2691,25 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
     return true;
 }
 
+// Whether an outline of the piece runs inside the band lo..hi along d,
+// 0..depth along u from o (off its border), or an outline or a cut-out
+// crosses the band's edge through o inside lo..hi: P's edge leaving the
+// band and entering it again round the part of a hole opened onto it, or a
+// hole of P across the new line under the strip.
+bool BandBrokenByOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                         double lo, double hi, double depth) {
+    const double tol = Tol();
+    for (const fold_detail::Crossing& x : fold_detail::Crossings(p, fold_detail::CutLine{o, d}))
+        if (x.t > lo + tol && x.t < hi - tol) return true;
+    for (const fold_detail::Sub& sub : p.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                const double a = Across(q, o, d), w = Across(q, o, u);
+                if (a > lo + tol && a < hi - tol && w > tol && w < depth - tol) return true;
+            }
+    return false;
+}
+
 // The band between a near line moved into P through E1 and P's edge on the
 // old line through O, over lo..hi along the strip, cut out of P on the
 // records as the strip's notch is (P running on beside the strip where low
@@ -2635,10 +2717,14 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
 // its edge on the new line the strip's near edge, the one on the old line
 // the edge it joins the strip along, its sides plain. False, P as it was,
 // where the cuts cannot leave P's other edges as they were, or what they
-// cut off is not the whole band of plain material.
+// cut off is not the whole band of plain material. With inPieces, P's edge
+// on the old line may be broken by the part of a hole opened onto it, and
+// a hole of P may cross the new line: the band is then P's material in it,
+// a piece for each run, each with the hole's edges it runs along; the side
+// cuts may run across holes of P beside the strip.
 bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Point2d& E1, const Point2d& O,
                        const Vector2d& D, const Vector2d& U, double lo, double hi, bool low, bool high, int layer,
-                       int mode, fold_detail::Piece* band) {
+                       int mode, fold_detail::Piece* band, bool inPieces = false) {
     const double tol = Tol(), depth = -Across(E1, O, U);
     if (depth <= tol || hi - lo <= tol) return false;
     const fold_detail::Piece region = BandPiece(E1, O, D, U, lo, hi, -1);
@@ -2648,7 +2734,7 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     L1.SetLine(E1, E1 + D);
     fold_detail::Piece cutOff;
     if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
-                  (hi - lo) * depth))
+                  (hi - lo) * depth, 0, inPieces))
         return false;
     {
         // The side cuts ran along P's edges beside the strip: the slits they
@@ -2668,7 +2754,16 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
                            std::fabs(Across(e.E(), E1, U)) < tol;
                 };
                 for (fold_detail::Edge& e : loop)
-                    if (onNew(e)) e.pointMode = mode;
+                    if (onNew(e)) {
+                        e.pointMode = mode;
+                        // In pieces, each is mated with the strip's piece
+                        // it faces once the band has joined the strip: the
+                        // cut's partners lay in what the cut dropped.
+                        if (inPieces) {
+                            e.source = e.partner = 0;
+                            e.partnerMode = e.tag = 0;
+                        }
+                    }
                 for (std::size_t k = 0; loop.size() > 1 && k < loop.size();) {
                     const std::size_t n = (k + 1) % loop.size();
                     fold_detail::Edge &a = loop[k], &b = loop[n];
@@ -2734,9 +2829,12 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
         sub.width.clear();
         sub.kept.clear();
         for (fold_detail::Edge& e : sub.outline) {
+            // An arc ending on a line (a hole's part opened onto P's edge)
+            // is no edge on it.
             const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
-            const bool onNew = std::fabs(s0 + depth) < tol && std::fabs(s1 + depth) < tol;
-            const bool onOld = std::fabs(s0) < tol && std::fabs(s1) < tol;
+            const double sm = Across(e.geom.PointAt(0.5), O, U);
+            auto on = [&](double u) { return std::fabs(s0 - u) < tol && std::fabs(s1 - u) < tol && std::fabs(sm - u) < tol; };
+            const bool onNew = on(-depth), onOld = on(0);
             e.pointMode = onNew ? 2 : onOld ? 3 : 1;
             e.source = e.partner = e.written = 0;
             e.partnerMode = e.tag = 0;
@@ -4146,18 +4244,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // band and in again: the band is what P holds in it, a piece for
         // each run, the hole's part in it going with it.
         bool inPieces = false;
-        // P's plain band taken on the records: P is written once cut, and a
-        // refusal after it makes the flat pattern again from the part.
-        const double d = NotchDepth();
-        const bool onRecords =
-            TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d),
-                              fold_detail::PieceHolds(pieceP, E1 + D * (hi + d) + U * d), layersB.outline, 3, &band);
-        if (onRecords) parentCut = true;
-        if (!onRecords && !NotchTakesBand(pieceP, newNear, lo, hi, band, &cut) &&
-            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
-            // The strip's part of the hole is kept only where the strip's
-            // change of length left it whole: a hole reaching over the
-            // line where that change was made is not.
+        // The strip's part of the hole is kept only where the strip's
+        // change of length left it whole: a hole reaching over the line
+        // where that change was made is not.
+        auto holeLeftWhole = [&]() {
+            if (resizedAt < 0) return true;
             int across = 0;
             fold_detail::Piece old;
             if (fold_detail::ReadPiece(flat, B, &old))
@@ -4170,9 +4261,32 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         }
                         if (s0 < -tol && s1 > tol) ++across;
                     }
-            if ((resizedAt >= 0 && across != 2) ||
-                !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band))
-                return fail(3);
+            return across == 2;
+        };
+        // P's band taken on the records: P is written once cut, and a
+        // refusal after it makes the flat pattern again from the part. A
+        // band P's edge leaves and enters again (the part of a hole opened
+        // onto it) is taken in pieces, where the hole stays whole, one a
+        // hole of P crosses with a notch; their sides may run across holes
+        // of P beside the strip, which the joins close again.
+        const double d = NotchDepth();
+        const bool broken = BandBrokenByOutline(pieceP, E1, D, U, lo, hi, -u1);
+        // Where P's own edge leaves the band and enters it again, the band
+        // is no run of plain edges for a notch led round it: cut so, it
+        // would take the hole's part in the band for material.
+        fold_detail::Piece outlinesP = pieceP;
+        for (fold_detail::Sub& sub : outlinesP.subs) sub.cutouts.clear();
+        const bool edgeBroken = BandBrokenByOutline(outlinesP, E1, D, U, lo, hi, -u1);
+        bool onRecords = (!broken || holeLeftWhole()) &&
+                         TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi,
+                                           fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d),
+                                           fold_detail::PieceHolds(pieceP, E1 + D * (hi + d) + U * d), layersB.outline,
+                                           3, &band, broken);
+        if (onRecords) parentCut = true;
+        if (onRecords) inPieces = broken;
+        if (!onRecords && (edgeBroken || !NotchTakesBand(pieceP, newNear, lo, hi, band, &cut)) &&
+            (edgeBroken || !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band))) {
+            if (!holeLeftWhole() || !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band)) return fail(3);
             inPieces = true;
         }
         double before = 0;

@@ -4667,3 +4667,106 @@ TEST_F(SheetPartsTest, DISABLED_AHoleAtATabsCornerAcrossItsSideAndNearLineReload
     const PartDef p = HoleAtATabsCorner(false, false, false, 1);
     Check(p, Text(p), ExpectedArea(p));
 }
+
+// A tab without relief slots (30 of the root's 60) over a root hole across
+// its near line, given a larger radius with the outside kept: the near line
+// moves into the root over the hole's part opened onto the root's edge, and
+// the band the strip takes from the root is broken by it: in two pieces
+// where the new line crosses that part (round or square, either way round,
+// however thin the band), one piece with a notch where the line passes
+// beyond it. A hole of the root short of the old line that the new one
+// crosses leaves a notch in the band and one in the root's new edge. A
+// second root hole on the line of the tab's side, short of the new line,
+// is cut across with the root and made whole again. The flat is that of
+// the part drawn with the new radius, the holes whole at their flat place,
+// through the export and a reload, and its bend lines mated as that part's
+// are.
+TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPieces) {
+    struct Case {
+        double x, r, R;
+        bool cw, square;
+        double start;
+        double side = 0;  // where a hole of radius 2 on the tab's side line lies, 0 for none
+    } cases[] = {
+        // The new line at 94 across the root's part of the hole (to 91.5).
+        {94, 2.5, 4, false, false, 0},
+        {94, 2.5, 4, true, false, 0},
+        {94, 2.5, 4, false, false, kPi},
+        // A band 0.02 wide, thinner than the look inside a band's edges.
+        {94, 2.5, 3.02, false, false, 0},
+        {94, 2.5, 3.02, true, false, kPi / 2},
+        // The new line at 93 past the root's part of the hole (to 94.5).
+        {96.5, 2, 5, false, false, 0},
+        {96.5, 2, 5, true, false, 0},
+        // A square hole from 93 to 97: the new line at 94 across its part.
+        {95, 2, 4, false, true, 0},
+        {95, 2, 4, true, true, 0},
+        // A hole from 90.5 to 93.5, the new line at 92 across it.
+        {92, 1.5, 6, false, false, 0},
+        {92, 1.5, 6, true, false, kPi},
+        {92, 1.5, 6, true, true, 0},
+        // A hole across the tab's side line at y 15, from 83 to 87.
+        {94, 2.5, 4, false, false, 0, 85},
+        {96.5, 2, 5, true, false, 0, 85},
+    };
+    for (const Case& c : cases) {
+        auto draw = [&](double radius) {
+            PartDef p = HoleByTheBend(radius, c.x, c.r, 30);
+            Hole& h = p.flanges[0].holes[0];
+            h.cw = c.cw;
+            h.start = c.start;
+            if (c.square) {
+                h.poly = {{c.x - c.r, 30 - c.r}, {c.x + c.r, 30 - c.r}, {c.x + c.r, 30 + c.r}, {c.x - c.r, 30 + c.r}};
+                if (c.cw) std::reverse(h.poly.begin(), h.poly.end());
+            }
+            if (c.side > 0) p.flanges[0].holes.push_back({c.side, 15, 2, false, {}});
+            return p;
+        };
+        const PartDef before = draw(3), after = draw(c.R);
+        SCOPED_TRACE(before.what + (c.square ? ", square" : "") + (c.cw ? ", clockwise" : "") +
+                     (c.side > 0 ? ", a hole on the side line" : "") + ", given radius " + std::to_string(c.R));
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const double expected = ExpectedArea(after);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.R, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        // Corner for corner away from the holes, whose outlines the edit
+        // may split at other points than a load does.
+        auto awayFromHoles = [&](std::vector<std::string> corners) {
+            corners.erase(std::remove_if(corners.begin(), corners.end(),
+                                         [&](const std::string& q) {
+                                             double x = 0, y = 0, z = 0;
+                                             std::sscanf(q.c_str(), "%lf %lf %lf", &x, &y, &z);
+                                             for (const Hole& h : after.flanges[0].holes)
+                                                 if (std::hypot(x - h.x, y - h.y) < h.r * std::sqrt(2.0) + 1e-6)
+                                                     return true;
+                                             return false;
+                                         }),
+                          corners.end());
+            return corners;
+        };
+        EXPECT_EQ(awayFromHoles(Corners3d(*part.ModelDb())), awayFromHoles(Corners3d(*made.ModelDb())));
+        ExpectExportedArea(&part, expected);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(before.t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
+    }
+}
