@@ -138,6 +138,9 @@ double NotchDepth() { return 20 * Tol(); }
 // What a strip's build returns where its parent's hole crosses the near
 // line and was opened onto the parent's edge by another strip.
 constexpr int kOpenedHoleAcrossNearLine = 10;
+// What it returns where a hole across the near line and one across the far
+// line meet in the strip in a way the strip cannot be parted along.
+constexpr int kHolesMeetInStrip = 11;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -2547,6 +2550,8 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == 6 ? "a cut of its pieces left a loop open or lost material"
                               : status_ == kOpenedHoleAcrossNearLine
                                   ? "a hole of its parent crosses its near line and another bend's too"
+                              : status_ == kHolesMeetInStrip
+                                  ? "holes across its two bend lines meet in it where it cannot be parted"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -3035,6 +3040,21 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                 for (fold_detail::Loop& c : sub.cutouts) count += fold_detail::MergeSplitArcs(&c);
             }
             if (count > 0) fold_detail::WritePiece(flat, B, &merged, 0);
+        }
+    }
+    {
+        // A hole of the parent across the near line and one of the child
+        // across the far line meeting in the strip: its two notches overlap
+        // and its outline runs across itself. The strip keeps only the
+        // material beside them, in as many pieces as they leave it (one
+        // either side where they meet right across it).
+        fold_detail::Piece parted;
+        if (K && fold_detail::ReadPiece(flat, B, &parted)) {
+            const int added = fold_detail::PartSelfCrossingOutlines(&parted);
+            if (added > 0)
+                fold_detail::WritePiece(flat, B, &parted, 0);
+            else if (added < 0)
+                code = kHolesMeetInStrip;
         }
     }
     // A thickness point on a bend line is no corner of the part: the cuts
