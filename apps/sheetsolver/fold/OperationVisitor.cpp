@@ -741,6 +741,23 @@ bool NearMaterialWithinSpan(const fold_detail::Piece& p, const fold_detail::CutL
     return true;
 }
 
+// Whether a cut-out lies wholly on the line's left within lo..hi along it
+// (within the tolerance of the line counting as on it), and how far it
+// reaches from the line: an arc by its true extremes, so that a circle
+// crossing the line by a cap between the points a sampling takes is not
+// taken for one lying beside it.
+bool LoopBeyondLine(const fold_detail::Loop& c, const fold_detail::CutLine& line, double lo, double hi,
+                    double* deepest) {
+    const double tol = Tol();
+    double sideLo = 1e300, sideHi = -1e300, alongLo = 1e300, alongHi = -1e300;
+    for (const fold_detail::Edge& e : c) {
+        ReachAcross(e, line.origin, line.normal(), &sideLo, &sideHi);
+        ReachAcross(e, line.origin, line.dir, &alongLo, &alongHi);
+    }
+    *deepest = sideHi;
+    return !c.empty() && sideLo > -tol && alongLo > lo + tol && alongHi < hi - tol;
+}
+
 // The cut-outs of P lying wholly in the band the strip's notch takes out of
 // P (beyond the near line, inside lo..hi) added to the strip, which holds
 // the band's place in the flat: the notch drops them with the band's
@@ -753,14 +770,8 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
     std::vector<fold_detail::Loop> taken;
     for (const fold_detail::Sub& sub : pieceP.subs)
         for (const fold_detail::Loop& c : sub.cutouts) {
-            bool inBand = !c.empty(), held = true;
-            for (const fold_detail::Edge& e : c)
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    const double a = near.Abscissa(q), u = near.Side(q);
-                    inBand = inBand && u > -tol && a > lo + tol && a < hi - tol;
-                    held = held && u < depth - tol;
-                }
+            double deepest = 0;
+            const bool inBand = LoopBeyondLine(c, near, lo, hi, &deepest), held = deepest < depth - tol;
             if (!inBand) continue;
             if (!held) return false;
             fold_detail::Loop moved = c;
@@ -953,7 +964,6 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     // A cut-out touching the line from the strip's side, within the
     // tolerance, lies on the strip as well (the band's test takes a point
     // within the tolerance of the line as on it).
-    const double tol = Tol();
     const fold_detail::CutLine far{e2, d * -1.0};
     const std::size_t had = strip.subs[0].cutouts.size();
     if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip) || strip.subs[0].cutouts.size() == had) return false;
@@ -962,14 +972,8 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     for (fold_detail::Sub& sub : child.subs) {
         std::vector<fold_detail::Loop> kept;
         for (fold_detail::Loop& c : sub.cutouts) {
-            bool given = !c.empty();
-            for (const fold_detail::Edge& e : c)
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    const double a = far.Abscissa(q);
-                    given = given && far.Side(q) > -tol && a > -hi + tol && a < -lo - tol;
-                }
-            if (!given) kept.push_back(std::move(c));
+            double deepest = 0;
+            if (!LoopBeyondLine(c, far, -hi, -lo, &deepest)) kept.push_back(std::move(c));
         }
         sub.cutouts = std::move(kept);
     }
@@ -1170,6 +1174,16 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
         if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
         shaped = bandFar;
     }
+    {
+        // A notch of the strip's near edge reaching past Lt (a parent's
+        // hole across the near line meeting this one in the strip) is
+        // crossed twice by it: its arcs split between the crossings first,
+        // or the cut pairs the crossings wrongly.
+        fold_detail::Piece split = pieceB;
+        if (fold_detail::SplitArcsCrossedTwice(&split, fold_detail::CutLine{at, D}) > 0 &&
+            !fold_detail::WritePiece(flat, B, &split, 0))
+            return drop(false);
+    }
     if (ws->SplitFlange(&Lt, B, within, 0, 3, 1) != 0) return drop(false);
     fold_detail::Piece nearPart, farPart;
     if (!fold_detail::ReadPiece(flat, within, &nearPart) || !fold_detail::ReadPiece(flat, shaped, &farPart))
@@ -1194,6 +1208,59 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, within, B, true);
     return drop(true);
+}
+
+// A hole's part in the strip so short that the bend gave it back as one
+// chord (where two holes meet in the strip, their parts end at the
+// crossing): made the arc of the hole's circle again, which the flange on
+// the other side of the line holds as an arc. The number of chords made
+// arcs.
+int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<std::int32_t>& others) {
+    const double tol = Tol();
+    std::vector<std::pair<Point2d, double>> circles;
+    for (std::int32_t id : others) {
+        fold_detail::Piece piece;
+        if (!id || !fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (const fold_detail::Edge& e : *loop)
+                    if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                        const Point2d c = *e.geom.Center(), q = e.S();
+                        circles.push_back({c, std::hypot(q.x() - c.x(), q.y() - c.y())});
+                    }
+        }
+    }
+    fold_detail::Piece strip;
+    if (circles.empty() || !fold_detail::ReadPiece(flat, B, &strip)) return 0;
+    int made = 0;
+    for (fold_detail::Sub& sub : strip.subs)
+        for (fold_detail::Edge& e : sub.outline) {
+            if (!e.IsLine() || e.pointMode != 1) continue;
+            const Point2d a = e.S(), b = e.E();
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            for (const auto& [centre, radius] : circles) {
+                const Point2d c = centre;
+                const double r = radius;
+                auto onCircle = [&](const Point2d& q) { return std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) - r) < tol; };
+                if (len < tol || len > 2 * r - tol || !onCircle(a) || !onCircle(b)) continue;
+                const double ax = a.x() - c.x(), ay = a.y() - c.y(), bx = b.x() - c.x(), by = b.y() - c.y();
+                const double sweep = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+                Entity2d arc = e.geom;
+                if (arc.SetArcByAngle(a, c, sweep) && Entity2d::IsArc(arc.Type())) {
+                    arc.SetLayer(e.geom.Layer());
+                    e.geom = arc;
+                    e.source = e.partner = 0;
+                    e.partnerMode = 0;
+                    e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
+                    ++made;
+                }
+                break;
+            }
+        }
+    if (made > 0) fold_detail::WritePiece(flat, B, &strip, 0);
+    return made;
 }
 
 // Whether the strip is bounded by bend lines mated with P and (with a
@@ -3025,6 +3092,14 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         fold_detail::Piece fitted;
         if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
             fold_detail::WritePiece(flat, B, &fitted, 0);
+    }
+    {
+        std::int32_t child = K;
+        if (!child) {
+            FlangeHandle h(flat, B);
+            if (h.RawId() > 0) child = static_cast<std::int32_t>(h.Buffer().Child());
+        }
+        ChordsBackOntoHoleCircles(flat, B, {P, child});
     }
     {
         // A hole's part in the strip may come as two arcs of its circle
