@@ -3326,7 +3326,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // takes what lies within |shift| / 2 of the line: all of that band
         // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
-        bool fits = true;
+        bool fits = true, crossable = true;
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -3358,12 +3358,21 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         if (bandClear(u) && nearer(best)) best = u;
                     }
                     fits = best > 0;
+                    crossable = best > 0 || bestClear > 0;
                     if (fits)
                         at = best;
                     else if (bestClear > 0)
                         at = bestClear;
                 }
             }
+        }
+        if (!crossable && shift > tol) {
+            // Holes across the two bend lines meeting in the strip: every
+            // line across it runs through a hole's part, which a growth
+            // along it would pull apart.
+            failure_ = "the bend's strip grows, and every line across it runs through the part of a hole it holds "
+                       "(holes across its two bend lines meet in it), so no line of it can take the growth";
+            return fail(3);
         }
         // A strip narrowing round the part of a hole of P it holds, with no
         // clear band for the narrowing (the part reaches too deep): where the

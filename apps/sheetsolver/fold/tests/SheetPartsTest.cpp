@@ -4063,3 +4063,55 @@ TEST_F(SheetPartsTest, GeneratedHolesAcrossBothBendLines) {
         }
     }
 }
+
+// Such a strip given a larger allowance with the outside kept: every line
+// across it runs through a hole's part, and the growth along one pulled
+// that part apart (the hole stretched, 1.66 mm2 off on a generated part).
+// Refused by name, the flat as it was. Without the outside kept a new
+// factor moves the bend lines within the flat, which stays as it was.
+TEST_F(SheetPartsTest, AStripWhoseHolesMeetAcrossItCannotGrowWithTheOutsideKept) {
+    const double ba = kPi / 2 * (3 + 0.44 * 2), reach = ba / 2 + 0.5;
+    for (double sign : {1.0, -1.0}) {
+        double overlap = 0;
+        const HolesPair pair{3, sign, 60, 3, reach, 3, reach, 0, false, false, false};
+        const PartDef def = HolesAcrossBothLines(pair, &overlap);
+        SCOPED_TRACE(def.what);
+        const double expected = ExpectedArea(def) + overlap;
+        struct Edit {
+            double k;
+            int keep;
+        } edits[] = {{0.5, 1}, {0.5, 0}, {0.38, 0}};
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(testing::Message() << "factor " << e.k << " keep " << e.keep);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            // The bend's radius as its record gives it (the outside one for
+            // a bend away from the inside face), as the edit takes it.
+            std::int32_t bend = 0;
+            double r = 0, a = 0, na = 0;
+            for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+                FlangeHandle h(part.ModelDb(), id);
+                if (h.Id() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Child() == 0) continue;
+                bend = id;
+                h.Buffer().GetBendValues(&r, &a, &na);
+                FlangeHandle c(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+                a = c.Buffer().Angle();
+            }
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&part, nullptr);
+            const int code = op.ModifyBend(bend, r, a <= 0 ? 1 : 0, std::fabs(a), e.k, e.keep, 0, 0, 0, 0);
+            if (e.keep) {
+                EXPECT_EQ(code, 3);
+                EXPECT_NE(op.Failure().find("grows"), std::string::npos) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            } else {
+                ASSERT_EQ(code, 0) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                ExpectExportedArea(&part, expected);
+            }
+        }
+    }
+}
