@@ -158,6 +158,9 @@ double NarrowingEdgeClearance() { return 6 * Tol(); }
 // What a strip's build returns where its parent's hole crosses the near
 // line and was opened onto the parent's edge by another strip.
 constexpr int kOpenedHoleAcrossNearLine = 10;
+// What it returns where a hole across the near line and one across the far
+// line meet in the strip in a way the strip cannot be parted along.
+constexpr int kHolesMeetInStrip = 11;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -760,6 +763,23 @@ bool NearMaterialWithinSpan(const fold_detail::Piece& p, const fold_detail::CutL
     return true;
 }
 
+// Whether a cut-out lies wholly on the line's left within lo..hi along it
+// (within the tolerance of the line counting as on it), and how far it
+// reaches from the line: an arc by its true extremes, so that a circle
+// crossing the line by a cap between the points a sampling takes is not
+// taken for one lying beside it.
+bool LoopBeyondLine(const fold_detail::Loop& c, const fold_detail::CutLine& line, double lo, double hi,
+                    double* deepest) {
+    const double tol = Tol();
+    double sideLo = 1e300, sideHi = -1e300, alongLo = 1e300, alongHi = -1e300;
+    for (const fold_detail::Edge& e : c) {
+        ReachAcross(e, line.origin, line.normal(), &sideLo, &sideHi);
+        ReachAcross(e, line.origin, line.dir, &alongLo, &alongHi);
+    }
+    *deepest = sideHi;
+    return !c.empty() && sideLo > -tol && alongLo > lo + tol && alongHi < hi - tol;
+}
+
 // The cut-outs of P lying wholly in the band the strip's notch takes out of
 // P (beyond the near line, inside lo..hi) added to the strip, which holds
 // the band's place in the flat: the notch drops them with the band's
@@ -772,14 +792,8 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
     std::vector<fold_detail::Loop> taken;
     for (const fold_detail::Sub& sub : pieceP.subs)
         for (const fold_detail::Loop& c : sub.cutouts) {
-            bool inBand = !c.empty(), held = true;
-            for (const fold_detail::Edge& e : c)
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    const double a = near.Abscissa(q), u = near.Side(q);
-                    inBand = inBand && u > -tol && a > lo + tol && a < hi - tol;
-                    held = held && u < depth - tol;
-                }
+            double deepest = 0;
+            const bool inBand = LoopBeyondLine(c, near, lo, hi, &deepest), held = deepest < depth - tol;
             if (!inBand) continue;
             if (!held) return false;
             fold_detail::Loop moved = c;
@@ -977,7 +991,6 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     // A cut-out touching the line from the strip's side, within the
     // tolerance, lies on the strip as well (the band's test takes a point
     // within the tolerance of the line as on it).
-    const double tol = Tol();
     const fold_detail::CutLine far{e2, d * -1.0};
     const std::size_t had = strip.subs[0].cutouts.size();
     if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip) || strip.subs[0].cutouts.size() == had) return false;
@@ -986,14 +999,8 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     for (fold_detail::Sub& sub : child.subs) {
         std::vector<fold_detail::Loop> kept;
         for (fold_detail::Loop& c : sub.cutouts) {
-            bool given = !c.empty();
-            for (const fold_detail::Edge& e : c)
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    const double a = far.Abscissa(q);
-                    given = given && far.Side(q) > -tol && a > -hi + tol && a < -lo - tol;
-                }
-            if (!given) kept.push_back(std::move(c));
+            double deepest = 0;
+            if (!LoopBeyondLine(c, far, -hi, -lo, &deepest)) kept.push_back(std::move(c));
         }
         sub.cutouts = std::move(kept);
     }
@@ -1230,6 +1237,16 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
         if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
         shaped = bandFar;
     }
+    {
+        // A notch of the strip's near edge reaching past Lt (a parent's
+        // hole across the near line meeting this one in the strip) is
+        // crossed twice by it: its arcs split between the crossings first,
+        // or the cut pairs the crossings wrongly.
+        fold_detail::Piece split = pieceB;
+        if (fold_detail::SplitArcsCrossedTwice(&split, fold_detail::CutLine{at, D}) > 0 &&
+            !fold_detail::WritePiece(flat, B, &split, 0))
+            return drop(false);
+    }
     if (ws->SplitFlange(&Lt, B, within, 0, 3, 1) != 0) return drop(false);
     fold_detail::Piece nearPart, farPart;
     if (!fold_detail::ReadPiece(flat, within, &nearPart) || !fold_detail::ReadPiece(flat, shaped, &farPart))
@@ -1254,6 +1271,59 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, within, B, true);
     return drop(true);
+}
+
+// A hole's part in the strip so short that the bend gave it back as one
+// chord (where two holes meet in the strip, their parts end at the
+// crossing): made the arc of the hole's circle again, which the flange on
+// the other side of the line holds as an arc. The number of chords made
+// arcs.
+int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<std::int32_t>& others) {
+    const double tol = Tol();
+    std::vector<std::pair<Point2d, double>> circles;
+    for (std::int32_t id : others) {
+        fold_detail::Piece piece;
+        if (!id || !fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (const fold_detail::Edge& e : *loop)
+                    if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                        const Point2d c = *e.geom.Center(), q = e.S();
+                        circles.push_back({c, std::hypot(q.x() - c.x(), q.y() - c.y())});
+                    }
+        }
+    }
+    fold_detail::Piece strip;
+    if (circles.empty() || !fold_detail::ReadPiece(flat, B, &strip)) return 0;
+    int made = 0;
+    for (fold_detail::Sub& sub : strip.subs)
+        for (fold_detail::Edge& e : sub.outline) {
+            if (!e.IsLine() || e.pointMode != 1) continue;
+            const Point2d a = e.S(), b = e.E();
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            for (const auto& [centre, radius] : circles) {
+                const Point2d c = centre;
+                const double r = radius;
+                auto onCircle = [&](const Point2d& q) { return std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) - r) < tol; };
+                if (len < tol || len > 2 * r - tol || !onCircle(a) || !onCircle(b)) continue;
+                const double ax = a.x() - c.x(), ay = a.y() - c.y(), bx = b.x() - c.x(), by = b.y() - c.y();
+                const double sweep = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+                Entity2d arc = e.geom;
+                if (arc.SetArcByAngle(a, c, sweep) && Entity2d::IsArc(arc.Type())) {
+                    arc.SetLayer(e.geom.Layer());
+                    e.geom = arc;
+                    e.source = e.partner = 0;
+                    e.partnerMode = 0;
+                    e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
+                    ++made;
+                }
+                break;
+            }
+        }
+    if (made > 0) fold_detail::WritePiece(flat, B, &strip, 0);
+    return made;
 }
 
 // Whether the strip is bounded by bend lines mated with P and (with a
@@ -3111,6 +3181,8 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == 6 ? "a cut of its pieces left a loop open or lost material"
                               : status_ == kOpenedHoleAcrossNearLine
                                   ? "a hole of its parent crosses its near line and another bend's too"
+                              : status_ == kHolesMeetInStrip
+                                  ? "holes across its two bend lines meet in it where it cannot be parted"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -3618,6 +3690,14 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
             fold_detail::WritePiece(flat, B, &fitted, 0);
     }
     {
+        std::int32_t child = K;
+        if (!child) {
+            FlangeHandle h(flat, B);
+            if (h.RawId() > 0) child = static_cast<std::int32_t>(h.Buffer().Child());
+        }
+        ChordsBackOntoHoleCircles(flat, B, {P, child});
+    }
+    {
         // A hole's part in the strip may come as two arcs of its circle
         // (the circle's seam lies in it, and another strip's cut along the
         // same line cut the circle at its crossings first): made one arc,
@@ -3631,6 +3711,21 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                 for (fold_detail::Loop& c : sub.cutouts) count += fold_detail::MergeSplitArcs(&c);
             }
             if (count > 0) fold_detail::WritePiece(flat, B, &merged, 0);
+        }
+    }
+    {
+        // A hole of the parent across the near line and one of the child
+        // across the far line meeting in the strip: its two notches overlap
+        // and its outline runs across itself. The strip keeps only the
+        // material beside them, in as many pieces as they leave it (one
+        // either side where they meet right across it).
+        fold_detail::Piece parted;
+        if (K && fold_detail::ReadPiece(flat, B, &parted)) {
+            const int added = fold_detail::PartSelfCrossingOutlines(&parted);
+            if (added > 0)
+                fold_detail::WritePiece(flat, B, &parted, 0);
+            else if (added < 0)
+                code = kHolesMeetInStrip;
         }
     }
     // A thickness point on a bend line is no corner of the part: the cuts
@@ -3828,7 +3923,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // takes what lies within |shift| / 2 of the line: all of that band
         // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
-        bool fits = true;
+        bool fits = true, crossable = true;
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -3869,12 +3964,21 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         }
                     }
                     fits = best > 0;
+                    crossable = best > 0 || bestClear > 0;
                     if (fits)
                         at = best;
                     else if (bestClear > 0)
                         at = bestClear;
                 }
             }
+        }
+        if (!crossable && shift > tol) {
+            // Holes across the two bend lines meeting in the strip: every
+            // line across it runs through a hole's part, which a growth
+            // along it would pull apart.
+            failure_ = "the bend's strip grows, and every line across it runs through the part of a hole it holds "
+                       "(holes across its two bend lines meet in it), so no line of it can take the growth";
+            return fail(3);
         }
         // A strip narrowing round the part of a hole of P it holds, with no
         // clear band for the narrowing (the part reaches too deep): where the

@@ -2065,4 +2065,167 @@ void KeptCurrent::Clear() {
 
 void KeptCurrent::Restore() { db_->SetCurrent(&element_, &figure_, &flange_); }
 
+namespace {
+
+// Where two edges' carriers meet (a line or a circle each), on both edges.
+void CarrierHits(const Edge& a, const Edge& b, std::vector<Point2d>* out) {
+    std::vector<Point2d> hits;
+    const bool arcA = Entity2d::IsArc(a.geom.Type()), arcB = Entity2d::IsArc(b.geom.Type());
+    if ((!a.IsLine() && !arcA) || (!b.IsLine() && !arcB)) return;
+    auto lineCircle = [&](const Point2d& s, const Point2d& e, const Point2d& c, double r) {
+        const Vector2d d = Sub2(e, s);
+        const double len = std::hypot(d.x(), d.y());
+        if (len < 1e-12) return;
+        const Vector2d u(d.x() / len, d.y() / len);
+        const double along = Dot(Sub2(c, s), u), h = Cross(u, Sub2(c, s));
+        if (std::fabs(h) > r) return;
+        const double w = std::sqrt(std::max(0.0, r * r - h * h));
+        for (int k = -1; k <= 1; k += 2) {
+            hits.push_back(Point2d(s.x() + u.x() * (along + k * w), s.y() + u.y() * (along + k * w)));
+            if (w < 1e-12) break;
+        }
+    };
+    if (a.IsLine() && b.IsLine()) {
+        const Vector2d da = Sub2(a.E(), a.S()), db = Sub2(b.E(), b.S());
+        const double den = Cross(da, db);
+        if (std::fabs(den) < 1e-12 * (1 + Dot(da, da) + Dot(db, db))) return;
+        const double k = Cross(Sub2(b.S(), a.S()), db) / den;
+        hits.push_back(Point2d(a.S().x() + da.x() * k, a.S().y() + da.y() * k));
+    } else if (a.IsLine() || b.IsLine()) {
+        const Edge& l = a.IsLine() ? a : b;
+        const Edge& c = a.IsLine() ? b : a;
+        const Point2d o = Centre(c.geom);
+        lineCircle(l.S(), l.E(), o, Dist(c.S(), o));
+    } else {
+        const Point2d oa = Centre(a.geom), ob = Centre(b.geom);
+        const double ra = Dist(a.S(), oa), rb = Dist(b.S(), ob), d = Dist(oa, ob);
+        if (d < 1e-12 || d > ra + rb || d < std::fabs(ra - rb)) return;
+        const double x = (d * d + ra * ra - rb * rb) / (2 * d), y = std::sqrt(std::max(0.0, ra * ra - x * x));
+        const Vector2d u(Sub2(ob, oa).x() / d, Sub2(ob, oa).y() / d);
+        for (int k = -1; k <= 1; k += 2) {
+            hits.push_back(Point2d(oa.x() + u.x() * x - u.y() * y * k, oa.y() + u.y() * x + u.x() * y * k));
+            if (y < 1e-12) break;
+        }
+    }
+    for (const Point2d& q : hits)
+        if (OnEdge(a, q) && OnEdge(b, q)) out->push_back(q);
+}
+
+}  // namespace
+
+int PartSelfCrossingOutlines(fold_detail::Piece* p) {
+    std::vector<Sub> result;
+    int added = 0;
+    for (const Sub& sub : p->subs) {
+        const Loop& loop = sub.outline;
+        const std::size_t n = loop.size();
+        std::vector<std::vector<Point2d>> at(n);
+        std::vector<Point2d> crossings;
+        bool touches = false, proper = false;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j) {
+                std::vector<Point2d> hits;
+                CarrierHits(loop[i], loop[j], &hits);
+                const bool neighbours = j == i + 1 || (i == 0 && j + 1 == n);
+                for (const Point2d& q : hits) {
+                    const bool endI = Near(q, loop[i].S()) || Near(q, loop[i].E());
+                    const bool endJ = Near(q, loop[j].S()) || Near(q, loop[j].E());
+                    // Neighbours meet at their joint; two joints meeting is
+                    // a touch this cannot part.
+                    if (endI && endJ) {
+                        touches = touches || !neighbours;
+                        continue;
+                    }
+                    // One edge through the other's end: a crossing at that
+                    // joint (found again from the joint's other edge).
+                    bool known = false;
+                    for (const Point2d& x : crossings) known = known || Near(x, q);
+                    if (known) continue;
+                    if (!endI) at[i].push_back(q);
+                    if (!endJ) at[j].push_back(q);
+                    proper = proper || (!endI && !endJ);
+                    crossings.push_back(q);
+                }
+            }
+        // An edge through a joint alone is left to the shapes that meet
+        // there on purpose; only an outline crossing itself inside two of
+        // its elements is parted.
+        if (!proper) {
+            result.push_back(sub);
+            continue;
+        }
+        if (touches) return -1;
+        // The outline cut at its crossings; at each crossing the two edges
+        // arriving there go on along each other's way out.
+        Loop parts;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t before = parts.size();
+            SubdivideAt(loop[i], at[i], &parts);
+            if (parts.size() - before > 1)
+                for (std::size_t k = before; k < parts.size(); ++k) {
+                    // A shortened element is a new one.
+                    parts[k].source = parts[k].partner = 0;
+                    parts[k].partnerMode = 0;
+                }
+        }
+        const std::size_t m = parts.size();
+        std::vector<std::size_t> next(m);
+        for (std::size_t k = 0; k < m; ++k) next[k] = (k + 1) % m;
+        for (const Point2d& x : crossings) {
+            std::vector<std::size_t> in, out;
+            for (std::size_t k = 0; k < m; ++k) {
+                if (Near(parts[k].E(), x)) in.push_back(k);
+                if (Near(parts[k].S(), x)) out.push_back(k);
+            }
+            if (in.size() != 2 || out.size() != 2) return -1;
+            std::swap(next[in[0]], next[in[1]]);
+        }
+        std::vector<char> used(m, 0);
+        std::vector<Sub> kept;
+        double left = 0;
+        for (std::size_t k = 0; k < m; ++k) {
+            if (used[k]) continue;
+            Loop l;
+            std::size_t c = k;
+            while (!used[c]) {
+                used[c] = 1;
+                l.push_back(parts[c]);
+                c = next[c];
+            }
+            if (c != k) return -1;
+            const double area = LoopArea(l);
+            if (area <= Tol() * Tol()) continue;
+            left += area;
+            Sub s;
+            s.type = sub.type;
+            s.mark = sub.mark;
+            s.borderFlagC = sub.borderFlagC;
+            s.cutFlagC = sub.cutFlagC;
+            s.outline = std::move(l);
+            kept.push_back(std::move(s));
+        }
+        if (kept.empty() || left < LoopArea(loop) - Tol()) return -1;
+        for (const Loop& c : sub.cutouts) {
+            if (c.empty()) continue;
+            Sub* host = nullptr;
+            for (Sub& s : kept)
+                if (PointInLoop(s.outline, c.front().S())) host = &s;
+            if (!host) return -1;
+            host->cutouts.push_back(c);
+        }
+        for (const Edge& w : sub.width) PlaceWidth(&kept, w);
+        std::vector<Sub*> all;
+        for (Sub& s : kept) all.push_back(&s);
+        for (const Figure& f : sub.kept) {
+            Point2d q;
+            Sub* to = f.Anchor(&q) ? SubAt(all, q) : nullptr;
+            (to ? to : all.front())->kept.push_back(f);
+        }
+        added += static_cast<int>(kept.size()) - 1;
+        for (Sub& s : kept) result.push_back(std::move(s));
+    }
+    if (added > 0) p->subs = std::move(result);
+    return added;
+}
+
 }  // namespace fold_detail

@@ -168,6 +168,16 @@ int FitPolylines(ModelDb* db, Piece* p);
 // split.
 int SplitArcsCrossedTwice(Piece* p, const CutLine& line);
 
+// Each outline of the piece that runs across itself (two notches cut into
+// opposite edges that meet: the material between them is gone) parted at
+// its crossings into the loops of the material that is left, each its own
+// sub-figure with the cut-outs, widths and figures lying on it; the loops
+// the crossings close round nothing (where the notches overlap) dropped.
+// The number of sub-figures added (0 where no outline crosses itself), -1,
+// the piece unchanged, where an outline meets itself other than by plain
+// crossings of its elements' insides.
+int PartSelfCrossingOutlines(Piece* p);
+
 // Every joint of the piece's cut-outs lying off the line by less than the
 // coordinate tolerance put on it, so that a cut along the line meets the
 // cut-out where its elements end: a joint of two arcs of one circle moved

@@ -4770,3 +4770,209 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPi
         ExpectBendLinesMated(copy.FlatDb());
     }
 }
+
+namespace {
+
+// Where two holes meet: round ones (the lens of two circles d apart) or
+// squares on a common axis (the rectangle both cover).
+double LensArea(double r1, double r2, double d) {
+    if (d >= r1 + r2) return 0;
+    if (d <= std::fabs(r1 - r2)) return kPi * std::min(r1, r2) * std::min(r1, r2);
+    const double a1 = std::acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1));
+    const double a2 = std::acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2));
+    return r1 * r1 * a1 + r2 * r2 * a2 -
+           0.5 * std::sqrt((-d + r1 + r2) * (d + r1 - r2) * (d - r1 + r2) * (d + r1 + r2));
+}
+
+// The length [-a, a] and [at - b, at + b] share.
+double Common(double a, double at, double b) { return std::max(0.0, std::min(a, at + b) - std::max(-a, at - b)); }
+
+// A square hole of half side h about (x, y), drawn either way round.
+Hole SquareHole(double x, double y, double h, bool cw) {
+    Hole s{x, y, h, cw, {{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}}};
+    if (cw) std::reverse(s.poly.begin(), s.poly.end());
+    return s;
+}
+
+// The 100 x 60 root with a tab on its right edge (width wide, centred),
+// bent by a right angle either way; a hole of the root reaching nearReach
+// over the tab's near line and one of the tab reaching farReach back over
+// its far line, dy along the line from the root's, each round (radius
+// r1, r2) or square (half sides r1, r2), drawn either way round. The holes
+// lie at their flat place: they meet in the strip where the two reaches
+// together pass the allowance. `overlap` is the area both cover there,
+// from the part's numbers.
+struct HolesPair {
+    double radius, sign, width, r1, nearReach, r2, farReach, dy;
+    bool square, cw1, cw2;
+    double start1 = 0, start2 = 0;
+};
+
+PartDef HolesAcrossBothLines(const HolesPair& c, double* overlap) {
+    const double t = 2, k = 0.44;
+    const double so = c.radius + t, ba = kPi / 2 * (c.radius + k * t), nearLine = 100 - so;
+    const double xr = nearLine + c.nearReach - c.r1;  // the root hole's centre
+    const double xt = so - c.farReach + c.r2;         // the tab hole's, in the tab
+    PartDef p = HoleByTheBend(c.radius, xr, c.r1, c.width);
+    p.flanges[1].angle = c.sign * kPi / 2;
+    Hole& h1 = p.flanges[0].holes[0];
+    h1.cw = c.cw1;
+    h1.start = c.start1;
+    Hole h2{xt, c.width / 2 + c.dy, c.r2, c.cw2, {}};
+    h2.start = c.start2;
+    if (c.square) {
+        h1 = SquareHole(xr, 30, c.r1, c.cw1);
+        h2 = SquareHole(xt, c.width / 2 + c.dy, c.r2, c.cw2);
+    }
+    p.flanges[1].holes.push_back(h2);
+    // In the flat the tab's x runs on from the strip's far edge at its far
+    // line; the tab is centred on the root's edge.
+    const double dx = (nearLine + ba - c.farReach + c.r2) - xr;
+    if (c.square)
+        *overlap = Common(c.r1, dx, c.r2) * Common(c.r1, c.dy, c.r2);
+    else
+        *overlap = LensArea(c.r1, c.r2, std::hypot(dx, c.dy));
+    char what[200];
+    std::snprintf(what, sizeof what,
+                  "radius %g sign %g width %g, %s root hole %g reaching %g%s, tab hole %g reaching %g%s, dy %g", c.radius,
+                  c.sign, c.width, c.square ? "square" : "round", c.r1, c.nearReach, c.cw1 ? " cw" : "", c.r2,
+                  c.farReach, c.cw2 ? " cw" : "", c.dy);
+    p.what = what;
+    p.boxKnown = false;
+    return p;
+}
+
+}  // namespace
+
+// A hole of the root across a tab's near line and one of the tab across its
+// far line meeting in the strip: the strip's two notches overlapped and the
+// flat counted the material where both holes are twice over (the overlap's
+// area too much in the flat, the export and the reload). The strip now keeps
+// only the material beside the two holes, in two pieces either side of where
+// they meet; the flat is the flanges' less both holes with their common part
+// counted once. A little and right across, round and square, both bend
+// signs, either way round, a tab as wide as its edge and one narrower.
+TEST_F(SheetPartsTest, HolesAcrossBothBendLinesMeetingInTheStripAreOneHole) {
+    const double ba = kPi / 2 * (3 + 0.44 * 2);  // 6.094, radius 3
+    const HolesPair cases[] = {
+        // Not meeting: the strip whole between the two notches.
+        {3, 1, 60, 3, 2.5, 3, 2.5, 0, false, false, false},
+        // Meeting a little (0.05 past each other) and right across.
+        {3, 1, 60, 3, ba / 2 + 0.025, 3, ba / 2 + 0.025, 0, false, false, false},
+        {3, -1, 60, 3, ba / 2 + 0.025, 3, ba / 2 + 0.025, 0, false, true, false},
+        {3, 1, 60, 3.5, 4, 3, 4, 0, false, false, true},
+        {3, -1, 60, 3.5, 4, 3, 4, 1.5, false, true, true},
+        {3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false},
+        {3, -1, 30, 2.5, 3.5, 3, 4.5, 1, false, false, true},
+        // Squares: a little and deep, offset along the line.
+        {3, 1, 60, 3, ba / 2 + 0.025, 2.5, ba / 2 + 0.025, 0, true, false, false},
+        {3, -1, 60, 3, 4, 2.5, 4, 2, true, true, false},
+        {3, 1, 30, 2.5, 3.5, 3, 4.5, -1.5, true, false, true},
+    };
+    for (const HolesPair& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        Check(def, Text(def), ExpectedArea(def) + overlap);
+        if (HasFailure()) {
+            std::printf("fails: %s (overlap %g)\n%s", def.what.c_str(), overlap, Text(def).c_str());
+            return;
+        }
+    }
+}
+
+// The generator's family of such tabs: radius, sign, width, shapes,
+// directions, where each circle starts, how far each hole reaches and how
+// far along the line the tab's lies, meeting in the strip or not; judged
+// from the part's numbers as above.
+TEST_F(SheetPartsTest, GeneratedHolesAcrossBothBendLines) {
+    Gen g(FamilySeed(20261230u));
+    for (int i = 0; i < FamilyParts(24); ++i) {
+        HolesPair c{};
+        c.radius = std::round(g.U(1, 6) * 4) / 4;
+        c.sign = g.Coin() ? 1 : -1;
+        c.width = g.Coin() ? 60 : 30;
+        c.square = g.I(0, 2) == 0;
+        c.cw1 = g.Coin();
+        c.cw2 = g.Coin();
+        c.start1 = g.Coin() ? 0 : g.U(0, 2 * kPi);
+        c.start2 = g.Coin() ? 0 : g.U(0, 2 * kPi);
+        const double ba = kPi / 2 * (c.radius + 0.44 * 2);
+        c.r1 = g.U(1.5, 4);
+        c.r2 = g.U(1.5, 4);
+        // Each reach inside the strip, short of the hole's far side and of
+        // its flange's edge on the bend (the outside setback), clear of the
+        // lines by a tenth; together past the allowance two times in three.
+        const double so = c.radius + 2;
+        const double max1 = std::min({ba, 2 * c.r1, so}) - 0.1, max2 = std::min({ba, 2 * c.r2, so}) - 0.1;
+        c.nearReach = g.U(0.1, max1);
+        c.farReach = g.U(0.1, max2);
+        if (g.I(0, 2) > 0 && c.nearReach + c.farReach < ba + 0.01 && max1 + max2 > ba + 0.1) {
+            const double want = ba + g.U(0.01, std::min(0.5 * ba, max1 + max2 - ba - 0.05));
+            c.nearReach = std::min(std::max(c.nearReach, want - max2), max1);
+            c.farReach = want - c.nearReach;
+        }
+        c.dy = g.U(-1, 1) * std::min(c.r1, c.r2);
+        // No corner of a square within a hundredth of the other's side
+        // along the line: closer, they meet under the tolerance.
+        if (c.square && std::fabs(std::fabs(c.dy) - std::fabs(c.r1 - c.r2)) < 0.01) c.dy += 0.05;
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        Check(def, Text(def), ExpectedArea(def) + overlap);
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s (overlap %g)\n%s", i, def.what.c_str(), overlap, Text(def).c_str());
+            return;
+        }
+    }
+}
+
+// Such a strip given a larger allowance with the outside kept: every line
+// across it runs through a hole's part, and the growth along one pulled
+// that part apart (the hole stretched, 1.66 mm2 off on a generated part).
+// Refused by name, the flat as it was. Without the outside kept a new
+// factor moves the bend lines within the flat, which stays as it was.
+TEST_F(SheetPartsTest, AStripWhoseHolesMeetAcrossItCannotGrowWithTheOutsideKept) {
+    const double ba = kPi / 2 * (3 + 0.44 * 2), reach = ba / 2 + 0.5;
+    for (double sign : {1.0, -1.0}) {
+        double overlap = 0;
+        const HolesPair pair{3, sign, 60, 3, reach, 3, reach, 0, false, false, false};
+        const PartDef def = HolesAcrossBothLines(pair, &overlap);
+        SCOPED_TRACE(def.what);
+        const double expected = ExpectedArea(def) + overlap;
+        struct Edit {
+            double k;
+            int keep;
+        } edits[] = {{0.5, 1}, {0.5, 0}, {0.38, 0}};
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(testing::Message() << "factor " << e.k << " keep " << e.keep);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            // The bend's radius as its record gives it (the outside one for
+            // a bend away from the inside face), as the edit takes it.
+            std::int32_t bend = 0;
+            double r = 0, a = 0, na = 0;
+            for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+                FlangeHandle h(part.ModelDb(), id);
+                if (h.Id() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Child() == 0) continue;
+                bend = id;
+                h.Buffer().GetBendValues(&r, &a, &na);
+                FlangeHandle c(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+                a = c.Buffer().Angle();
+            }
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&part, nullptr);
+            const int code = op.ModifyBend(bend, r, a <= 0 ? 1 : 0, std::fabs(a), e.k, e.keep, 0, 0, 0, 0);
+            if (e.keep) {
+                EXPECT_EQ(code, 3);
+                EXPECT_NE(op.Failure().find("grows"), std::string::npos) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            } else {
+                ASSERT_EQ(code, 0) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                ExpectExportedArea(&part, expected);
+            }
+        }
+    }
+}
