@@ -2392,11 +2392,12 @@ bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, s
 // between the hole's parts and the strip's far line): the strip is cut
 // along Lt and its far part joined to the band's near part. The parts of P
 // are joined again along the side cuts, the hole whole again where they
-// meet; a part that meets no other (the hole and the notch between them)
-// stays a face of P of its own. The strip is reshaped in a copy, P and the
-// strip take the results only once every cut and join has held and the
-// pieces hold P's material less the band and the strip's less the hole's
-// share. False, P and the strip as they were, for any other shape.
+// meet; P's faces the cuts did not cross are faces of it again, and a P
+// left in more faces than it had is not built. The strip is reshaped in a
+// copy; P and the strip take the results only once every cut and join has
+// held and the pieces hold P's material less the band and the strip's
+// less the hole's share. False, P and the strip as they were, for any
+// other shape.
 bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1,
                            const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi,
                            double width, bool low, bool high) {
@@ -2557,8 +2558,15 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
             // Nothing shared (the hole and the notch between them): a face
             // of P of its own.
             fold_detail::Piece a, b;
-            if (!fold_detail::ReadPiece(flat, joined, &a) || !fold_detail::ReadPiece(flat, id, &b))
+            if (!fold_detail::ReadPiece(flat, joined, &a) || !fold_detail::ReadPiece(flat, id, &b) || a.subs.empty())
                 return false;
+            // A part the side cut left on the strip's side of the line
+            // came as a bend piece: a face of P's own now.
+            for (fold_detail::Sub& sub : b.subs) {
+                sub.type = a.subs[0].type;
+                sub.hasWidth = false;
+                sub.width.clear();
+            }
             a.subs.insert(a.subs.end(), b.subs.begin(), b.subs.end());
             if (!fold_detail::WritePiece(flat, into, &a, typeP)) return false;
         } else if (code != 0) {
@@ -2584,7 +2592,10 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
         return false;
     const double bandArea = fold_detail::PieceArea(pieceBand);
     const double holeShare = fold_detail::PieceArea(pieceB) - fold_detail::PieceArea(strip);
-    if (result.subs.size() < pieceP.subs.size() || !fold_detail::LoopsClose({&result}) ||
+    // A parent the notch and the hole would leave in more faces than it had
+    // (P's material beside the strip meeting the rest nowhere but round the
+    // strip) is not built: its refolded part, saved, does not unfold again.
+    if (result.subs.size() != pieceP.subs.size() || !fold_detail::LoopsClose({&result}) ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - bandArea)) >
             tol * (hi - lo + width) ||
         holeShare < -tol * (hi - lo + width))
@@ -3205,16 +3216,11 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // P ends on the near line over part of the span only, where a
             // hole across this line and another strip's was opened onto
             // P's edge by that strip: the rest of the span is P's material
-            // under the strip. Where the hole also crosses a side line of
-            // the strip, P is cut across through it and the band under the
-            // strip handed to it; otherwise refused, not a flat with the
+            // under the strip, which neither mating nor the cuts through
+            // the opened hole can lay flat. Refused, not a flat with the
             // strip lying over P.
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
-            if (ShareHolesAcrossSides(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width,
-                                      HoldsBesideEnd(pieceP, *E1, D, U, lo - d, width),
-                                      HoldsBesideEnd(pieceP, *E1, D, U, hi + d, width)))
-                return FinishStrip(&ws, P, B, K, L1, L2, false);
             return kOpenedHoleAcrossNearLine;
         }
         if (!holds(mid) && (RunsOnBeside(pieceP, near) || CornerKeptBeside(pieceP, *E1, D, U, lo, hi))) {
@@ -3299,6 +3305,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
+                // Where P's edge leaves the near line before the strip ends
+                // (a corner of P cutting across the band), the strip's near
+                // edge beyond it faces nothing.
+                CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             // A hole of P across a side line of the strip and past the
