@@ -7,6 +7,7 @@
 
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/fold/detail/JoinIndex.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
@@ -2780,6 +2781,429 @@ bool BandBrokenByOutline(const fold_detail::Piece& p, const Point2d& o, const Ve
     return false;
 }
 
+// Whether the piece's outlines hold a point just past the abscissa a along
+// the line through o (d its direction, u its normal) anywhere from just
+// beyond the line to depth beyond it, at steps short of a quarter
+// millimetre: P's material beside an end of the strip, where a hole opened
+// onto P's edge may leave none just beyond the line itself.
+bool HoldsBesideEnd(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double a,
+                    double depth) {
+    const double e = NotchDepth();
+    const int m = std::max(20, static_cast<int>(std::ceil(depth / 0.25)));
+    for (int i = 0; i <= m; ++i)
+        if (OutlineHolds(p, o + d * a + u * (e + (depth - 2 * e) * i / m))) return true;
+    return false;
+}
+
+// Whether the line crosses the piece's loops through a hole of it (a
+// cut-out, or one already opened onto its edge by another strip): more
+// than two crossings, or two on a cut-out (with holeOnly false, any two),
+// each inside an edge: a plain one, or a straight bend line of the outline
+// (another strip's, mated or still waiting for it; added to bendLines, to
+// be made whole again after the joins).
+bool CrossesThroughHoles(const fold_detail::Piece& piece, const Entity2d& line,
+                         std::vector<fold_detail::Edge>* bendLines, bool holeOnly = true) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on)) return false;
+    const double tol = Tol();
+    const std::vector<fold_detail::Crossing> hits = fold_detail::Crossings(piece, on);
+    if (hits.size() < 2 || hits.size() % 2 != 0) return false;
+    std::vector<fold_detail::Edge> found;
+    bool cutout = false;
+    for (const fold_detail::Crossing& h : hits) {
+        int inside = 0;
+        for (const fold_detail::Sub& s : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&s.outline};
+            for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+            for (std::size_t i = 0; i < loops.size(); ++i)
+                for (const fold_detail::Edge& e : *loops[i]) {
+                    if (e.source != h.element) continue;
+                    const Point2d a = e.S(), b = e.E();
+                    if (std::hypot(h.point.x() - a.x(), h.point.y() - a.y()) <= tol ||
+                        std::hypot(h.point.x() - b.x(), h.point.y() - b.y()) <= tol)
+                        return false;
+                    if (e.IsBendLine()) {
+                        if (i > 0 || !e.IsLine()) return false;
+                        found.push_back(e);
+                    }
+                    cutout = cutout || i > 0;
+                    ++inside;
+                }
+        }
+        if (inside != 1) return false;
+    }
+    if (holeOnly && hits.size() == 2 && !cutout) return false;
+    bendLines->insert(bendLines->end(), found.begin(), found.end());
+    return true;
+}
+
+// The faces of the piece in record *id that the line does not cross, moved
+// to a loose record of their own (added to apart): a cut along a line
+// rebuilds only the loops it crosses. Where *id is P, P stays as it was and
+// a loose copy of its crossed faces takes its place in *id. *piece is the
+// piece of *id, and is left as the faces kept there.
+bool PeelUncrossedSubs(ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP, const Entity2d& line,
+                       std::int32_t* id, fold_detail::Piece* piece, std::vector<std::int32_t>* apart) {
+    fold_detail::CutLine on;
+    if (!fold_detail::MakeCutLine(line, &on)) return false;
+    fold_detail::Piece crossed = *piece, aside = *piece;
+    crossed.subs.clear();
+    aside.subs.clear();
+    aside.kept.clear();
+    for (const fold_detail::Sub& s : piece->subs) {
+        fold_detail::Piece one;
+        one.subs = {s};
+        (fold_detail::Crossings(one, on).empty() ? aside : crossed).subs.push_back(s);
+    }
+    if (aside.subs.empty()) return true;
+    if (crossed.subs.empty()) return false;
+    const std::int32_t moved = loose->Make(typeP);
+    if (!moved || !fold_detail::WritePiece(flat, moved, &aside, 0)) return false;
+    if (*id == P) {
+        const std::int32_t work = loose->Make(typeP);
+        if (!work) return false;
+        CopyFlangeTo(flat, P, work);
+        *id = work;
+        if (!fold_detail::ReadPiece(flat, work, piece)) return false;
+        crossed = *piece;
+        crossed.subs.clear();
+        for (const fold_detail::Sub& s : piece->subs) {
+            fold_detail::Piece one;
+            one.subs = {s};
+            if (!fold_detail::Crossings(one, on).empty()) crossed.subs.push_back(s);
+        }
+    }
+    if (!fold_detail::WritePiece(flat, *id, &crossed, 0) || !fold_detail::ReadPiece(flat, *id, piece)) return false;
+    apart->push_back(moved);
+    return true;
+}
+
+// P cut across along the strip's sides (low and high tell which) where a
+// side may run through a hole of P reaching past the near line or opened
+// onto P's edge (CrossesThroughHoles), as CutAcrossSides cuts them: each
+// part beside the strip in a loose record of its own, the rest between
+// them; P's faces a side does not cross are kept apart (in apart), to be
+// joined again after the cuts. A side through a hole opened onto P's edge
+// is cut from P's edge beyond the near line to the hole only. False when a
+// side cannot be cut so or its parts do not lie one beside the side, the
+// other past it.
+bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
+                          const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
+                          bool high, SideCuts* cuts, std::vector<std::int32_t>* apart) {
+    const double tol = Tol();
+    // Whether every corner of the piece lies at or before (sign 1) or at or
+    // past (sign -1) the abscissa a along the strip; with opened, every one
+    // beyond the near line only (a side cut short of the line through a
+    // hole opened onto P's edge leaves P's material past the side there
+    // with the part beside it).
+    auto within = [&](std::int32_t id, double a, double sign, bool opened) {
+        fold_detail::Piece p;
+        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
+        for (const fold_detail::Sub& s : p.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                    if (sign * (Across(q, E1, D) - a) > tol && (!opened || Across(q, E1, U) > tol)) return false;
+        return true;
+    };
+    cuts->rest = P;
+    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
+        const std::int32_t x = loose->Make(typeP), y = loose->Make(typeP);
+        Entity2d side;
+        const Point2d q = E1 + D * a;
+        side.SetLine(q, q + U);
+        fold_detail::Piece piece;
+        if (!x || !y || !fold_detail::ReadPiece(flat, cuts->rest, &piece)) return false;
+        if (!PeelUncrossedSubs(flat, loose, P, typeP, side, &cuts->rest, &piece, apart)) return false;
+        {
+            // An arc of the outline the side crosses twice (a hole's part
+            // opened onto P's edge) is cut in two first, in a copy of P: the
+            // cut tells its crossings apart by their elements.
+            fold_detail::Piece split = piece;
+            fold_detail::CutLine on;
+            if (fold_detail::MakeCutLine(side, &on) && fold_detail::SplitArcsCrossedTwice(&split, on) > 0) {
+                if (cuts->rest == P) {
+                    const std::int32_t work = loose->Make(typeP);
+                    if (!work) return false;
+                    CopyFlangeTo(flat, P, work);
+                    cuts->rest = work;
+                }
+                CutOutlineArcsCrossedTwice(flat, cuts->rest, on);
+                if (!fold_detail::ReadPiece(flat, cuts->rest, &piece)) return false;
+            }
+        }
+        std::vector<fold_detail::Edge> lines;
+        if (!CrossesThroughHoles(piece, side, &lines, false)) return false;
+        // A side crossing P's outline more than twice runs through a hole
+        // opened onto P's edge: cut only from P's edge beyond the near line
+        // to the hole, so that P's material past the side short of the line
+        // stays with the part beside it, which it meets round the hole.
+        fold_detail::CutLine on;
+        if (!fold_detail::MakeCutLine(side, &on)) return false;
+        fold_detail::Piece outlines = piece;
+        for (fold_detail::Sub& s : outlines.subs) s.cutouts.clear();
+        const bool opened = fold_detail::Crossings(outlines, on).size() > 2;
+        if (opened && (!KeepCrossingsIn(ws, flat, cuts->rest, side, q, U, 0, 1e300) ||
+                       ws->IndexList()->Count() != 2))
+            return false;
+        if (opened) {
+            // Only the bend lines the cut crosses are split by it.
+            std::vector<std::int32_t> kept;
+            for (int i = 1; i <= ws->IndexList()->Count(); ++i) {
+                std::int32_t element = 0;
+                ws->IndexList()->Read(&element, i);
+                kept.push_back(element);
+            }
+            std::vector<fold_detail::Edge> cut;
+            for (const fold_detail::Edge& e : lines)
+                if (std::find(kept.begin(), kept.end(), e.source) != kept.end()) cut.push_back(e);
+            lines = std::move(cut);
+        }
+        for (const fold_detail::Edge& e : lines)
+            if (std::none_of(cuts->crossed.begin(), cuts->crossed.end(),
+                             [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
+                cuts->crossed.push_back(e);
+        if (ws->SplitFlange(&side, cuts->rest, x, y, 2, opened ? 0 : 1) != 0) return false;
+        loose->Release(cuts->rest);
+        if (within(x, a, sign, opened) && !within(y, a, sign, opened)) {
+            *beside = x;
+            cuts->rest = y;
+        } else if (within(y, a, sign, opened) && !within(x, a, sign, opened)) {
+            *beside = y;
+            cuts->rest = x;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    return (!low || cutSide(lo, 1, &cuts->lowPart)) && (!high || cutSide(hi, -1, &cuts->highPart));
+}
+
+// A strip narrower than P's edge where a hole of P crosses one of the
+// strip's side lines and reaches past the near line (beside the strip or
+// under it), or was opened onto P's edge by another strip built first, on
+// the records: P is cut across along the strip's sides through the hole
+// (CutSidesThroughHoles), the part between cut along the near line, and
+// the band beyond the line, with the hole's part in it as a notch of its
+// edges, takes the strip's place up to a line Lt across the strip (the
+// band's own far edge where that lies inside the strip, else a line
+// between the hole's parts and the strip's far line): the strip is cut
+// along Lt and its far part joined to the band's near part. The parts of P
+// are joined again along the side cuts, the hole whole again where they
+// meet; P's faces the cuts did not cross are faces of it again, and a P
+// left in more faces than it had is not built. The strip is reshaped in a
+// copy; P and the strip take the results only once every cut and join has
+// held and the pieces hold P's material less the band and the strip's
+// less the hole's share. False, P and the strip as they were, for any
+// other shape.
+bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1,
+                           const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi,
+                           double width, bool low, bool high) {
+    const double tol = Tol();
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP || !(low || high)) return false;
+    fold_detail::Piece pieceP, pieceB;
+    if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
+        pieceB.subs.size() != 1)
+        return false;
+    // Only where a side line runs through a hole of P (a cut-out, or P's
+    // outline turning back across the side within the band's reach).
+    {
+        bool through = false;
+        for (auto [on, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
+            if (!on) continue;
+            Entity2d side;
+            const Point2d q = E1 + D * a;
+            side.SetLine(q, q + U);
+            std::vector<fold_detail::Edge> scratch;
+            through = through || CrossesThroughHoles(pieceP, side, &scratch);
+        }
+        if (!through) return false;
+    }
+    LooseRecords loose(flat);
+    const std::int32_t copy = loose.Make(kBendType);
+    if (!copy) return false;
+    CopyFlangeTo(flat, B, copy);
+    SideCuts cuts;
+    std::vector<std::int32_t> parts;
+    if (!CutSidesThroughHoles(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, &cuts, &parts))
+        return false;
+    fold_detail::CutLine near;
+    if (!fold_detail::MakeCutLine(L1, &near)) return false;
+    // The parts between the sides the near line does not reach (P's
+    // material short of the line, cut off by the hole) kept apart from the
+    // cut and joined again after it; one wholly beyond the line is not this
+    // shape.
+    fold_detail::Piece middle;
+    if (!fold_detail::ReadPiece(flat, cuts.rest, &middle) || CutOutAcross(middle, L1)) return false;
+    {
+        fold_detail::Piece crossed = middle, apart = middle;
+        crossed.subs.clear();
+        apart.subs.clear();
+        apart.kept.clear();
+        for (const fold_detail::Sub& s : middle.subs) {
+            fold_detail::Piece one = middle;
+            one.subs = {s};
+            if (!fold_detail::Crossings(one, near).empty()) {
+                crossed.subs.push_back(s);
+                continue;
+            }
+            for (const fold_detail::Edge& e : s.outline)
+                if (near.Side(e.geom.PointAt(0.5)) * near.Side(E1 + U * width) > 0 &&
+                    std::fabs(near.Side(e.geom.PointAt(0.5))) > tol)
+                    return false;
+            apart.subs.push_back(s);
+        }
+        if (crossed.subs.empty()) return false;
+        if (!apart.subs.empty()) {
+            const std::int32_t id = loose.Make(typeP);
+            if (!id || !fold_detail::WritePiece(flat, id, &apart, 0) ||
+                !fold_detail::WritePiece(flat, cuts.rest, &crossed, 0))
+                return false;
+            parts.push_back(id);
+        }
+    }
+    const std::int32_t nearPart = loose.Make(typeP), band = loose.Make(kBendType);
+    if (!nearPart || !band || ws->SplitFlange(&L1, cuts.rest, nearPart, band, 2, 1) != 0) return false;
+    loose.Release(cuts.rest);
+    fold_detail::Piece pieceBand;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1 ||
+        !pieceBand.subs[0].cutouts.empty())
+        return false;
+    auto onSide = [&](const Point2d& q) {
+        const double a = Across(q, E1, D);
+        return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
+    };
+    // How deep the band runs, how deep the hole's parts in it reach (its
+    // edges other than its near edge, its straight sides and its far edge),
+    // and whether its far edge runs straight across the strip's span.
+    double depth = 0;
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
+        for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+            const double a = Across(x, E1, D);
+            if (a < lo - tol || a > hi + tol) return false;
+            depth = std::max(depth, Across(x, E1, U));
+        }
+    double reach = 0;
+    bool farEdge = false;
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline) {
+        const double u0 = Across(e.S(), E1, U), u1 = Across(e.E(), E1, U);
+        const bool straightSide = e.IsLine() && onSide(e.S()) && onSide(e.E()) &&
+                                  std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) < tol;
+        const bool onNear = e.IsLine() && std::fabs(u0) < tol && std::fabs(u1) < tol;
+        const bool across = e.IsLine() && std::fabs(u0 - depth) < tol && std::fabs(u1 - depth) < tol;
+        farEdge = farEdge || (across && std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) > hi - lo - 2 * tol);
+        if (straightSide || onNear || across) continue;
+        double r0 = 1e300, r1 = -1e300;
+        ReachAcross(e, E1, U, &r0, &r1);
+        reach = std::max(reach, r1);
+    }
+    const bool shallow = farEdge && depth > tol && depth < width - tol;
+    const double t = shallow ? depth : (reach + std::min(depth, width)) / 2;
+    if (t < reach + tol || t > width - tol || (!shallow && t > depth - tol)) return false;
+    // The strip meets its sides along straight edges from the near line to
+    // Lt: what the band leaves of them is the hole's.
+    for (const fold_detail::Edge& e : pieceB.subs[0].outline)
+        for (const Point2d& x : {e.S(), e.E()}) {
+            const double u = Across(x, E1, U);
+            if (onSide(x) && u > tol && u < t - tol) return false;
+        }
+    Entity2d Lt;
+    const Point2d at = E1 + U * t;
+    Lt.SetLine(at, at + D);
+    std::int32_t shaped = band;
+    if (!shallow) {
+        const std::int32_t bandNear = loose.Make(kBendType);
+        if (!bandNear || ws->SplitFlange(&Lt, band, bandNear, 0, 2, 1) != 0) return false;
+        shaped = bandNear;
+    }
+    const std::int32_t beyond = loose.Make(kBendType);
+    if (!beyond || ws->SplitFlange(&Lt, copy, 0, beyond, 2, 1) != 0) return false;
+    fold_detail::Piece farPart, nearBand;
+    if (!fold_detail::ReadPiece(flat, beyond, &farPart) || !fold_detail::ReadPiece(flat, shaped, &nearBand))
+        return false;
+    const double expected = fold_detail::PieceArea(farPart) + fold_detail::PieceArea(nearBand);
+    if (ws->JoinFlanges(beyond, shaped, beyond, 1, 0, 0) != 0) return false;
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, beyond, &strip) || strip.subs.size() != 1 ||
+        std::fabs(fold_detail::PieceArea(strip) - expected) > tol * (hi - lo + width))
+        return false;
+    {
+        // The band came to the strip with the side cuts as its sides: plain
+        // edges of the strip, each one element with the strip's side beyond.
+        for (fold_detail::Sub& sub : strip.subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsLine() && e.IsBendLine() && onSide(e.S()) && onSide(e.E()) &&
+                    std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) < tol) {
+                    e.source = e.partner = e.written = 0;
+                    e.partnerMode = 0;
+                    e.pointMode = 1;
+                    e.group = 0;
+                }
+        JoinRunsAt(&strip, E1, D, lo, hi, nullptr);
+        if (!fold_detail::WritePiece(flat, beyond, &strip, 0)) return false;
+    }
+    // P's parts joined again: the near part with those beside it, then any
+    // part kept apart; parts meeting nothing stay faces of their own.
+    std::int32_t joined = nearPart;
+    if (cuts.lowPart) parts.insert(parts.begin(), cuts.lowPart);
+    if (cuts.highPart) parts.insert(parts.begin() + (cuts.lowPart ? 1 : 0), cuts.highPart);
+    for (std::int32_t id : parts) {
+        const std::int32_t into = loose.Make(typeP);
+        if (!into) return false;
+        const int code = ws->JoinFlanges(joined, id, into, 1, 0, 0);
+        if (code == 8) {
+            // Nothing shared (the hole and the notch between them): a face
+            // of P of its own.
+            fold_detail::Piece a, b;
+            if (!fold_detail::ReadPiece(flat, joined, &a) || !fold_detail::ReadPiece(flat, id, &b) || a.subs.empty())
+                return false;
+            // A part the side cut left on the strip's side of the line
+            // came as a bend piece: a face of P's own now.
+            for (fold_detail::Sub& sub : b.subs) {
+                sub.type = a.subs[0].type;
+                sub.hasWidth = false;
+                sub.width.clear();
+            }
+            a.subs.insert(a.subs.end(), b.subs.begin(), b.subs.end());
+            if (!fold_detail::WritePiece(flat, into, &a, typeP)) return false;
+        } else if (code != 0) {
+            return false;
+        }
+        loose.Release(joined);
+        loose.Release(id);
+        joined = into;
+    }
+    fold_detail::Piece result;
+    if (!fold_detail::ReadPiece(flat, joined, &result)) return false;
+    // Side cuts left facing the strip's notch or the hole: plain edges.
+    for (fold_detail::Sub& sub : result.subs)
+        for (fold_detail::Edge& e : sub.outline)
+            if (e.IsLine() && e.IsBendLine() && onSide(e.S()) && onSide(e.E()) &&
+                std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) < tol) {
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = 0;
+                e.pointMode = 1;
+            }
+    JoinRunsAt(&result, E1, D, lo, hi, nullptr);
+    if (!fold_detail::WritePiece(flat, joined, &result, 0) || !fold_detail::ReadPiece(flat, joined, &result))
+        return false;
+    const double bandArea = fold_detail::PieceArea(pieceBand);
+    const double holeShare = fold_detail::PieceArea(pieceB) - fold_detail::PieceArea(strip);
+    // A parent the notch and the hole would leave in more faces than it had
+    // (P's material beside the strip meeting the rest nowhere but round the
+    // strip) is not built: its refolded part, saved, does not unfold again.
+    if (result.subs.size() != pieceP.subs.size() || !fold_detail::LoopsClose({&result}) ||
+        std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - bandArea)) >
+            tol * (hi - lo + width) ||
+        holeShare < -tol * (hi - lo + width))
+        return false;
+    if (!cuts.crossed.empty() && !RejoinCrossedBendLines(flat, joined, cuts.crossed)) return false;
+    fold_detail::GiveFigures(flat, joined, P, true);
+    fold_detail::GiveFigures(flat, beyond, B, true);
+    MateCrossedBendLines(flat, P, cuts.crossed);
+    return true;
+}
+
 // The band between a near line moved into P through E1 and P's edge on the
 // old line through O, over lo..hi along the strip, cut out of P on the
 // records as the strip's notch is (P running on beside the strip where low
@@ -3578,6 +4002,19 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             fold_detail::Piece strip = holding;
             if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&
                 fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                // Where P's edge leaves the near line before the strip ends
+                // (a corner of P cutting across the band), the strip's near
+                // edge beyond it faces nothing.
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A hole of P across a side line of the strip and past the
+            // near line: P cut across through the hole on the records.
+            if (ShareHolesAcrossSides(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width,
+                                      HoldsBesideEnd(pieceP, *E1, D, U, lo - d, width),
+                                      HoldsBesideEnd(pieceP, *E1, D, U, hi + d, width))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);

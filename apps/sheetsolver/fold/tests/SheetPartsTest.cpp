@@ -3498,8 +3498,12 @@ TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesAnotherBendsZoneIsRefused) {
 // overlapping by 51.9 mm2 and three bend lines without a mate: it is
 // refused, naming the hole across the two near lines, and leaves no model.
 // The flat it should have: the flanges' flat by shapely (each outline
-// less its setbacks over the bend's span, the strips of the allowances),
-// less the hole, 3761.70207187982 mm2.
+// less its setbacks over the bend's span, the wide flange's band clipped
+// by the root's corner, the strips of the allowances), less the hole,
+// which lies wholly over the flat's material: 3761.7013117 mm2 with the
+// circle's area exact. Cut through the hole along the tab's side, the
+// root falls in two faces that meet only round the tab, and the part so
+// refolded does not unfold again once saved: still refused.
 TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAndATabsSideIsRefusedByName) {
     const std::string part = R"(Part { 1
   0.5
@@ -4975,4 +4979,174 @@ TEST_F(SheetPartsTest, AStripWhoseHolesMeetAcrossItCannotGrowWithTheOutsideKept)
             }
         }
     }
+}
+
+// A tab whose side line runs through a round root hole that also reaches
+// past the tab's near line: across the near line's run beside the tab
+// only, or across the near line under the tab's corner too (the
+// polygon-root soak's parts of seeds 1647 and 1650, cut down to the tab
+// the hole meets). The load stopped on the fold check, or in a release
+// build was refused with "a bend line misses the flange it lies on". Each
+// circle drawn both ways round, the bend both ways: the root less the band
+// under the tab (the setback over its width), the strip of the allowance,
+// the tab less its setback, less the hole, which lies wholly over the
+// flat's material (checked with shapely); load, edit, export and reload.
+TEST_F(SheetPartsTest, ARootHoleAcrossATabsSideLineAndPastItsNearLineLoads) {
+    struct Case {
+        const char* what;
+        std::vector<Pt> root;
+        Hole hole;
+        Pt p2, v2;
+        double angle, radius, k, width, length;
+    };
+    const Case cases[] = {
+        {"beside the tab (seed 1647)",
+         {{-21.440479735077624, -55.006202500779644},
+          {-6.7028415750964285, -51.410520480653858},
+          {30.25358455351865, 55.273605510938623},
+          {19.23358919951491, 54.699714720771567},
+          {-52.068073316217991, -44.376686051095639}},
+         {-2.3944677551395817, 10.007476713821468, 2.4827085587689224, false, {}, 0},
+         {-10.09796177807171, 13.942397185930155},
+         {0.58412479785890259, 0.8116638593200366},
+         kPi / 2,
+         7.75,
+         0.31,
+         30.906167339329542,
+         33},
+        {"under the tab's corner (seed 1650)",
+         {{-27.585946197452522, -47.362372193851648},
+          {16.046693623663657, -37.791086835924219},
+          {12.231804878968916, 48.193168290867789},
+          {9.5660088273732846, 47.829410485116767},
+          {-2.4183749866741842, 44.60100526774179}},
+         {-0.68984066739348648, 11.914376551066987, 1.4669563967703299, false, {}, 0},
+         {-10.492267352539709, 15.098658576918371},
+         {0.26396319307274657, 0.96453275356663748},
+         -kPi / 2,
+         6.25,
+         0.45,
+         33.528644501364241,
+         31},
+    };
+    const double t = 3;
+    for (const Case& c : cases)
+        for (bool cw : {false, true})
+            for (double sign : {1.0, -1.0}) {
+                PartDef p;
+                p.t = t;
+                p.what = std::string(c.what) + (cw ? ", hole clockwise" : ", hole counterclockwise") +
+                         (sign * c.angle > 0 ? ", bent up" : ", bent down");
+                p.flanges.push_back(Root(c.root));
+                Hole h = c.hole;
+                h.cw = cw;
+                p.flanges[0].holes.push_back(h);
+                FlangeDef f;
+                f.id = 2;
+                f.parent = 1;
+                f.p1 = {0, 0};
+                f.v1 = {0, -1};
+                f.p2 = c.p2;
+                f.v2 = c.v2;
+                f.angle = sign * c.angle;
+                f.radius = c.radius;
+                f.k = c.k;
+                f.outline = Rect(c.length, c.width);
+                f.width = c.width;
+                p.flanges.push_back(f);
+                const double setback = c.radius + t, allowance = kPi / 2 * (c.radius + c.k * t);
+                const double expected = PolygonArea(c.root) + c.width * (allowance - setback) +
+                                        c.width * (c.length - setback) - kPi * c.hole.r * c.hole.r;
+                Check(p, Text(p), expected);
+            }
+}
+
+// A flange wider than its root's edge at one end (the root's corner cuts
+// across its band there) over a root hole across its near line: the
+// strip's near line ran on past the root's corner as one bend line, left
+// without a mate on either side (as was the root's). The strip's near edge
+// beyond the corner is a plain edge, the rest mated. The flat: the root
+// less the band under the flange (clipped by the corner), the strip and
+// the flange less its setback, less the hole, which lies wholly over the
+// flat's material: 3400.81172017 mm2 (shapely, the circle's area exact).
+// The hole drawn both ways round, the bend both ways; load, mates, export,
+// reload.
+TEST_F(SheetPartsTest, AWideFlangePastItsRootsCornerOverANearLineHoleMatesItsLines) {
+    const std::string part = R"(Part { 1
+  0.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 1 0
+    0 0 0 1
+    1
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 2.419969268318972 42.09998086798655 -20.716932994824823 -4.106747802934414 }
+        Line2d { -18.29696372650585 37.99323306505214 -0.778773707443662 -0.3849775658208685 }
+        Line2d { -19.075737433949513 37.60825549923127 -15.74095303790724 -13.81618318656037 }
+        Line2d { -34.81669047185675 23.7920723126709 4.544372521985206 -53.149378154425634 }
+        Line2d { -30.272317949871546 -29.357305841754734 32.692287218190515 71.45728670974128 }
+      }
+      Loop2d { 1 0
+        Arc2d { -20.00834806277294 22.427247180637227 4.372225745637677 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 60.259329416055834 0.0 -1.0
+    -2.1628817197167933 32.08299750997058 -0.41603446051126836 -0.9093488481694458
+    1
+    Bend { -1.5707963267948966 0 7.921947934619317 0 0.4433759863557853 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 42.02978993021588 0.0 }
+        Line2d { 42.02978993021588 0.0 0.0 60.259329416055834 }
+        Line2d { 42.02978993021588 60.259329416055834 -42.02978993021588 0.0 }
+        Line2d { 0.0 60.259329416055834 0.0 -60.259329416055834 }
+      }
+    }
+  }
+})";
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    const double expected = 3400.81172017, rel = 1e-6 * expected;
+    for (bool cw : {false, true})
+        for (bool up : {false, true}) {
+            std::string text = part;
+            if (cw) text = replaced(text, " 0 6.283185307179586 }", " 0 -6.283185307179586 }");
+            if (up) text = replaced(text, "Bend { -1.5707963267948966 ", "Bend { 1.5707963267948966 ");
+            ASSERT_FALSE(text.empty());
+            SCOPED_TRACE(std::string(cw ? "hole clockwise" : "hole counterclockwise") + (up ? ", bent up" : ""));
+            PartModel model(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(model, text), 0);
+            EXPECT_EQ(StrayFlanges(model.FlatDb()), 0);
+            EXPECT_NEAR(FlatArea(model.FlatDb()), expected, rel);
+            EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+            ExpectBendLinesMated(model.FlatDb());
+            {
+                OperationVisitor op(&model, nullptr);
+                const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+                ASSERT_NE(id, 0u);
+                EXPECT_NEAR(ExportArea(model.FlatDb(), id), expected, rel);
+            }
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(model.ModelDb()->WriteImage(f, 2, 1), 1);
+            model.ModelDb()->EndIdMap();
+            std::rewind(f);
+            PartModel copy(nullptr, nullptr);
+            copy.SetFlatDb(nullptr);
+            copy.SetThickness(0.5);
+            const int read = copy.ModelDb()->ReadImage(f);
+            std::fclose(f);
+            ASSERT_EQ(read, 2);
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel);
+            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "");
+            ExpectBendLinesMated(copy.FlatDb());
+        }
 }
