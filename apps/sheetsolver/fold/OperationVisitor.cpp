@@ -1172,6 +1172,10 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     Entity2d Lt;
     const Point2d at = E2 - U * t;
     Lt.SetLine(at, at + D);
+    // The strip is cut along Lt across its sides only: a line through the
+    // part of a parent's hole it holds (reaching past t from the near
+    // edge) would cut that part off the strip.
+    if (fold_detail::Crossings(pieceB, fold_detail::CutLine{at, D}).size() != 2) return drop(false);
     std::int32_t shaped = band;
     if (!shallow) {
         if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
@@ -1567,6 +1571,198 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
                 if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return false;
             }
     }
+    band.subs[0].hasWidth = laid.subs[0].hasWidth;
+    band.subs[0].width = laid.subs[0].width;
+    band.subs[0].kept = laid.subs[0].kept;
+    band.kept = laid.kept;
+    *outB = std::move(band);
+    return true;
+}
+
+// The parts of holes a strip holds, opened onto its near edge (the line
+// across at 0) or its far edge (at width): runs of its outline that leave
+// one of those lines and come back to the same one. Each with its reach
+// along the strip (a0..a1) and across it (u0..u1). False where the outline
+// is not of that shape.
+struct StripHolePart {
+    bool nearEdge = true;
+    double a0 = 1e300, a1 = -1e300, u0 = 1e300, u1 = -1e300;
+};
+bool HolePartsOfStrip(const fold_detail::Piece& strip, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                      double width, std::vector<StripHolePart>* parts) {
+    const double tol = Tol();
+    auto lineOf = [&](const Point2d& q) {
+        const double u = Across(q, O, U);
+        return std::fabs(u) < tol ? 0 : std::fabs(u - width) < tol ? 1 : -1;
+    };
+    for (const fold_detail::Sub& sub : strip.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        std::size_t start = n;
+        for (std::size_t i = 0; i < n && start == n; ++i)
+            if (lineOf(l[i].S()) >= 0) start = i;
+        if (start == n) return false;
+        for (std::size_t k = 0; k < n;) {
+            const int from = lineOf(l[(start + k) % n].S());
+            StripHolePart part;
+            part.nearEdge = from == 0;
+            std::size_t j = k;
+            int to = -1;
+            bool along = true;
+            for (; j < n; ++j) {
+                const fold_detail::Edge& e = l[(start + j) % n];
+                double lo = 1e300, hi = -1e300;
+                ReachAcross(e, O, U, &lo, &hi);
+                part.u0 = std::min(part.u0, lo), part.u1 = std::max(part.u1, hi);
+                lo = 1e300, hi = -1e300;
+                ReachAcross(e, O, D, &lo, &hi);
+                part.a0 = std::min(part.a0, lo), part.a1 = std::max(part.a1, hi);
+                along = along && lineOf(e.geom.PointAt(0.5)) == from;
+                to = lineOf(e.E());
+                if (to >= 0) break;
+            }
+            if (j == n) return false;
+            if (from >= 0 && to == from && !along) parts->push_back(part);
+            k = j + 1;
+        }
+    }
+    return true;
+}
+
+// The runs of the loop that leave the line across at u (from O along U)
+// and come back to it, staying strictly between the lines across at u0
+// and u1 (a run reaching either is the rest of the piece), made one
+// straight plain edge along it: the notches a cut along that line left in
+// it filled.
+void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d& U, double u, double u0, double u1) {
+    const double tol = Tol();
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - u) < tol; };
+    const std::size_t n = loop->size();
+    std::size_t start = n;
+    for (std::size_t i = 0; i < n && start == n; ++i)
+        if (on((*loop)[i].S())) start = i;
+    if (start == n) return;
+    fold_detail::Loop out;
+    for (std::size_t k = 0; k < n;) {
+        const fold_detail::Edge& first = (*loop)[(start + k) % n];
+        if (!on(first.S()) || on(first.geom.PointAt(0.5))) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        std::size_t j = k;
+        double lo = 1e300, hi = -1e300;
+        for (; j < n; ++j) {
+            ReachAcross((*loop)[(start + j) % n], O, U, &lo, &hi);
+            if (on((*loop)[(start + j) % n].E())) break;
+        }
+        if (j == n || lo < u0 + tol || hi > u1 - tol) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        fold_detail::Edge fill;
+        fill.geom.SetLine(first.S(), (*loop)[(start + j) % n].E());
+        fill.geom.SetLayer(first.geom.Layer());
+        fill.pointMode = 1;
+        out.push_back(fill);
+        k = j + 1;
+    }
+    *loop = std::move(out);
+}
+
+// The strip laid anew between the new near line through E1 and the new
+// far line through E2 where it holds parts of holes opened onto both of
+// its edges and no line across it is clear of them all (the parent's reach
+// past the child's): the old strip is cut across past the parent's parts,
+// its near piece (the child's parts in it filled) joined to the parent, and
+// before the child's parts, its far piece (the parent's parts filled,
+// moved by U * shift) to the child (given moved), which makes each
+// flange's holes whole again. Each is then notched along its new line as in
+// LayStripAcrossOpenedHoles, the hole parts beyond the lines notches of the
+// new strip, the parent's at their place and the child's moved with it.
+// False, nothing given, where the parts of the two edges may meet, a new
+// line does not lie past the other flange's parts, or for any other shape.
+bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
+                                         const fold_detail::Piece& child, const fold_detail::Piece& laid,
+                                         const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
+                                         double shift, const Point2d& E1, const Point2d& E2, double lo, double hi,
+                                         int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
+                                         fold_detail::Piece* outK) {
+    const double tol = Tol();
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    std::vector<StripHolePart> parts;
+    if (laid.subs.size() != 1 || oldStrip.subs.size() != 1 || !HolePartsOfStrip(oldStrip, O, D, U, width, &parts))
+        return false;
+    double nearDeep = -1e300, farShallow = 1e300;
+    for (const StripHolePart& p : parts) {
+        if (p.nearEdge)
+            nearDeep = std::max(nearDeep, p.u1);
+        else
+            farShallow = std::min(farShallow, p.u0);
+        for (const StripHolePart& q : parts)
+            if (p.nearEdge && !q.nearEdge && p.a0 < q.a1 + tol && q.a0 < p.a1 + tol && p.u1 > q.u0 - tol) return false;
+    }
+    const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
+    if (nearDeep < 0 || farShallow > width || nearDeep >= width - tol || farShallow <= tol ||
+        u2 - u1 <= 4 * tol || u1 > farShallow - tol || u2 < nearDeep + shift + tol || u1 > aF - tol ||
+        u2 < aN + shift + tol)
+        return false;
+    auto cut = [&](double at, bool nearSide, fold_detail::Piece* out) {
+        const fold_detail::CutLine line{O + U * at, D};
+        const bool right = line.Side(O) < 0;
+        fold_detail::Piece forward, reverse;
+        int tags = 0;
+        if (fold_detail::SplitPiece(oldStrip, line, nullptr, 3, 2, &tags, &forward, &reverse) < 1) return false;
+        *out = (right == nearSide) ? forward : reverse;
+        if (out->subs.size() != 1) return false;
+        // The cut across the old strip is no bend line: a plain edge,
+        // which the notch along the new line takes off with the band.
+        for (fold_detail::Edge& e : out->subs[0].outline)
+            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
+                std::fabs(Across(e.E(), O, U) - at) < tol) {
+                e.pointMode = 1;
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = e.tag = 0;
+            }
+        FillNotchesOnLine(&out->subs[0].outline, O, U, at, 0, width);
+        return true;
+    };
+    fold_detail::Piece nearPart, farPart;
+    if (!cut(aN, true, &nearPart) || !cut(aF, false, &farPart)) return false;
+    fold_detail::Piece closedP, closedK;
+    fold_detail::Translate(&farPart, U * shift);
+    if (fold_detail::JoinPieces(parent, nearPart, false, &closedP) < 1 ||
+        fold_detail::JoinPieces(child, farPart, false, &closedK) < 1 || closedP.subs.size() != parent.subs.size() ||
+        closedK.subs.size() != child.subs.size())
+        return false;
+    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
+    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
+    if ((!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
+         !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) ||
+        (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
+         !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
+        band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+        return false;
+    auto inBand = [&](const fold_detail::Loop& loop) {
+        for (const fold_detail::Edge& e : loop)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
+            }
+        return true;
+    };
+    for (const fold_detail::Piece* from : {&closedP, &closedK})
+        for (const fold_detail::Sub& sub : from->subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                if (inBand(c)) band.subs[0].cutouts.push_back(c);
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs)
+            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
+    // The strip's material is the band less the hole parts in it, which
+    // keep apart: its area is no more than the band's and more than none.
+    const double area = fold_detail::PieceArea(band);
+    if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol)) return false;
     band.subs[0].hasWidth = laid.subs[0].hasWidth;
     band.subs[0].width = laid.subs[0].width;
     band.subs[0].kept = laid.subs[0].kept;
@@ -3315,6 +3511,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     const bool turned = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
     // Where across the strip its change of length was made (none: -1).
     double resizedAt = -1;
+    // Set once the strip is laid anew between parts of holes of both its
+    // edges: P, the strip and K are written, the child moved.
+    bool laidBetween = false;
     if (std::fabs(shift) > tol && !turned) {
         // The flange positions kept: the strip takes the change of the flat
         // length in its middle and keeps its near edge, and the child with
@@ -3328,7 +3527,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // takes what lies within |shift| / 2 of the line: all of that band
         // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
-        bool fits = true;
+        bool fits = true, noClearLine = false;
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -3360,11 +3559,44 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         if (bandClear(u) && nearer(best)) best = u;
                     }
                     fits = best > 0;
+                    noClearLine = !fits && bestClear < 0;
                     if (fits)
                         at = best;
                     else if (bestClear > 0)
                         at = bestClear;
                 }
+            }
+        }
+        // Parts of holes opened onto both edges of the strip with no line
+        // across it clear of them all: no cut across it can change its
+        // length, so it is laid anew between the new lines, each flange
+        // with its holes whole notched along its own (the child moved).
+        if (noClearLine && K && !wide) {
+            fold_detail::Piece parent, oldStrip, child, laid, newP, newB, newK;
+            double s0 = 0, s1 = 0;
+            if (fold_detail::ReadPiece(flat, P, &parent) && fold_detail::ReadPiece(flat, B, &oldStrip) &&
+                fold_detail::ReadPiece(flat, N1, &laid) && AlongSpan(laid, O, D, &s0, &s1)) {
+                MoveSubtree(K, U.x() * shift, U.y() * shift);
+                if (fold_detail::ReadPiece(flat, K, &child) &&
+                    LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
+                                                        s1, layersB.outline, &newP, &newB, &newK)) {
+                    moved = parentCut = childCut = true;
+                    if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
+                        !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
+                        !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
+                        return fail(1);
+                    fold_detail::DropFlange(flat, N2);
+                    fold_detail::DropFlange(flat, N1);
+                    N1 = N2 = 0;
+                    laidBetween = fits = true;
+                } else {
+                    MoveSubtree(K, -U.x() * shift, -U.y() * shift);
+                }
+            }
+            if (!laidBetween) {
+                failure_ = "the bend's strip holds parts of holes opened onto both of its edges that meet across it, "
+                       "and no line across it is clear of them to change its length along";
+                return fail(3);
             }
         }
         // A strip narrowing round the part of a hole of P it holds, with no
@@ -3483,7 +3715,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 return fail(3);
             }
         }
-        if (!fromChild) {
+        if (!fromChild && !laidBetween) {
             const Entity2d middle = lineAt(O + U * at);
             if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
             resizedAt = at;
@@ -3492,7 +3724,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             fold_detail::Translate(&strip, U * (shift / 2));
             fold_detail::WritePiece(flat, N1, &strip, 0);
         }
-        if (K) {
+        if (K && !laidBetween) {
             MoveSubtree(K, U.x() * shift, U.y() * shift);
             moved = true;
         }
@@ -3561,6 +3793,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                           EntityRef(EntityRef::Kind::Flange, id, 0));
         return 0;
     };
+    if (laidBetween) return finish(false);
     if (turned) {
         // Laid at its new width between the new bend lines; the child with
         // everything below it moves by the change of the flat length, and
