@@ -1582,11 +1582,13 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
 // The parts of holes a strip holds, opened onto its near edge (the line
 // across at 0) or its far edge (at width): runs of its outline that leave
 // one of those lines and come back to the same one. Each with its reach
-// along the strip (a0..a1) and across it (u0..u1). False where the outline
-// is not of that shape.
+// along the strip (a0..a1) and across it (u0..u1), and the run closed
+// along the edge (the part's own shape). False where the outline is not of
+// that shape.
 struct StripHolePart {
     bool nearEdge = true;
     double a0 = 1e300, a1 = -1e300, u0 = 1e300, u1 = -1e300;
+    fold_detail::Piece shape;
 };
 bool HolePartsOfStrip(const fold_detail::Piece& strip, const Point2d& O, const Vector2d& D, const Vector2d& U,
                       double width, std::vector<StripHolePart>* parts) {
@@ -1609,8 +1611,10 @@ bool HolePartsOfStrip(const fold_detail::Piece& strip, const Point2d& O, const V
             std::size_t j = k;
             int to = -1;
             bool along = true;
+            fold_detail::Loop run;
             for (; j < n; ++j) {
                 const fold_detail::Edge& e = l[(start + j) % n];
+                run.push_back(e);
                 double lo = 1e300, hi = -1e300;
                 ReachAcross(e, O, U, &lo, &hi);
                 part.u0 = std::min(part.u0, lo), part.u1 = std::max(part.u1, hi);
@@ -1622,7 +1626,14 @@ bool HolePartsOfStrip(const fold_detail::Piece& strip, const Point2d& O, const V
                 if (to >= 0) break;
             }
             if (j == n) return false;
-            if (from >= 0 && to == from && !along) parts->push_back(part);
+            if (from >= 0 && to == from && !along) {
+                fold_detail::Edge close;
+                close.geom.SetLine(run.back().E(), run.front().S());
+                run.push_back(close);
+                part.shape.subs.emplace_back();
+                part.shape.subs[0].outline = std::move(run);
+                parts->push_back(std::move(part));
+            }
             k = j + 1;
         }
     }
@@ -1700,8 +1711,23 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
             nearDeep = std::max(nearDeep, p.u1);
         else
             farShallow = std::min(farShallow, p.u0);
-        for (const StripHolePart& q : parts)
-            if (p.nearEdge && !q.nearEdge && p.a0 < q.a1 + tol && q.a0 < p.a1 + tol && p.u1 > q.u0 - tol) return false;
+        // A part of each edge side by side along the strip keep apart in
+        // the new strip, the child's moved by shift: along each line
+        // across the strip through both, the far part begins past the
+        // near part's reach.
+        for (const StripHolePart& q : parts) {
+            const double b0 = std::max(p.a0, q.a0), b1 = std::min(p.a1, q.a1);
+            if (!p.nearEdge || q.nearEdge || b1 < b0 - tol) continue;
+            for (int i = 0; i <= 64; ++i) {
+                const fold_detail::CutLine across{O + D * (b0 + (b1 - b0) * i / 64), U};
+                double reach = -1e300, begins = 1e300;
+                for (const fold_detail::Crossing& h : fold_detail::Crossings(p.shape, across))
+                    reach = std::max(reach, Across(h.point, O, U));
+                for (const fold_detail::Crossing& h : fold_detail::Crossings(q.shape, across))
+                    begins = std::min(begins, Across(h.point, O, U));
+                if (reach > -1e299 && begins < 1e299 && begins + shift < reach + 2 * tol) return false;
+            }
+        }
     }
     const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
     if (nearDeep < 0 || farShallow > width || nearDeep >= width - tol || farShallow <= tol ||
@@ -1761,8 +1787,15 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
             sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
     // The strip's material is the band less the hole parts in it, which
     // keep apart: its area is no more than the band's and more than none.
+    // Over the strip's span the child lies shift further off, the holes
+    // whole as they were: the three pieces hold shift * (hi - lo) more
+    // than before, and nothing else changed.
     const double area = fold_detail::PieceArea(band);
-    if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol)) return false;
+    const double before = fold_detail::PieceArea(parent) + fold_detail::PieceArea(oldStrip) + fold_detail::PieceArea(child),
+                 after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
+    if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol) ||
+        std::fabs(after - before - shift * (hi - lo)) > tol * (hi - lo + width))
+        return false;
     band.subs[0].hasWidth = laid.subs[0].hasWidth;
     band.subs[0].width = laid.subs[0].width;
     band.subs[0].kept = laid.subs[0].kept;
