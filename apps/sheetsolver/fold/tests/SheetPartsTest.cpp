@@ -4132,3 +4132,20 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripHoldingHolePartsFromBothEdgesWith
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
     }
 }
+
+// The tab between a slot of the plate across its near line and a hole of
+// its own across its far line, edited with the outside kept so that the
+// two parts in the strip overlap along it, every line across the strip
+// meeting one of them: growing (a cut through the slot's part left a loop
+// open) and narrowing (refused). Areas from the flanges with the new
+// values, the holes at their place on the flat (shapely).
+TEST_F(SheetPartsTest, KeptOutsideEditsOfATabBetweenASlotAndAHoleWithNoClearLineAcrossTheStrip) {
+    struct Case {
+        double radius, degrees, factor, area;
+    } cases[] = {{1, 100, 0.4, 17624.16308429}, {1.5, 90, 0.44, 17609.54432392}, {0.5, 90, 0.32, 17614.90226294}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " " << c.degrees << " " << c.factor);
+        CheckFileEdit("tab_between_a_slot_and_a_hole.3d", 2, c.radius, c.degrees, c.factor, 1, 0, 17622.75301352, c.area,
+                      nullptr);
+    }
+}
