@@ -1729,10 +1729,15 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
             }
         }
     }
+    // An edge without parts: its flange's piece of the strip begins
+    // halfway across.
+    if (parts.empty()) return false;
+    nearDeep = std::max(nearDeep, 0.0), farShallow = std::min(farShallow, width);
+    // Each flange's piece reaches past its new line, and the other edge's
+    // parts it holds (filled) lie wholly past it.
     const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
-    if (nearDeep < 0 || farShallow > width || nearDeep >= width - tol || farShallow <= tol ||
-        u2 - u1 <= 4 * tol || u1 > farShallow - tol || u2 < nearDeep + shift + tol || u1 > aF - tol ||
-        u2 < aN + shift + tol)
+    if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol || u1 > farShallow - tol ||
+        u2 < nearDeep + shift + tol || u1 > aN - tol || u2 < aF + shift + tol)
         return false;
     auto cut = [&](double at, bool nearSide, fold_detail::Piece* out) {
         const fold_detail::CutLine line{O + U * at, D};
@@ -3604,7 +3609,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // across it clear of them all: no cut across it can change its
         // length, so it is laid anew between the new lines, each flange
         // with its holes whole notched along its own (the child moved).
-        if (noClearLine && K && !wide) {
+        // The strip laid anew between parts of holes of both its edges
+        // (or of one edge, where no band clear of them is as wide as the
+        // narrowing): 1 laid, 0 not this shape (nothing changed), -1 the
+        // records could not be written.
+        auto layBetween = [&]() {
             fold_detail::Piece parent, oldStrip, child, laid, newP, newB, newK;
             double s0 = 0, s1 = 0;
             if (fold_detail::ReadPiece(flat, P, &parent) && fold_detail::ReadPiece(flat, B, &oldStrip) &&
@@ -3617,16 +3626,23 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
                         !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
                         !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
-                        return fail(1);
+                        return -1;
                     fold_detail::DropFlange(flat, N2);
                     fold_detail::DropFlange(flat, N1);
                     N1 = N2 = 0;
-                    laidBetween = fits = true;
+                    laidBetween = true;
                 } else {
                     MoveSubtree(K, -U.x() * shift, -U.y() * shift);
                 }
             }
-            if (!laidBetween) {
+            return laidBetween ? 1 : 0;
+        };
+        if (noClearLine && K && !wide) {
+            const int laid = layBetween();
+            if (laid < 0) return fail(1);
+            if (laid > 0) {
+                fits = true;
+            } else {
                 failure_ = "the bend's strip holds parts of holes opened onto both of its edges that meet across it, "
                        "and no line across it is clear of them to change its length along";
                 return fail(3);
@@ -3741,6 +3757,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     }
                     if (found) at = best, fits = true;
                 }
+            }
+            if (!fits && !bandJoined && K && !wide) {
+                const int laid = layBetween();
+                if (laid < 0) return fail(1);
+                fits = laid > 0;
             }
             if (!fits) {
                 failure_ = "the bend's strip narrows across the part of a hole it holds, and no band of it clear of "
