@@ -1207,6 +1207,22 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     return drop(true);
 }
 
+// Whether every bend line of the flange names a partner that names it
+// back.
+bool BendLinesMated(ModelDb* flat, std::int32_t id) {
+    fold_detail::Piece piece;
+    if (!id || !fold_detail::ReadPiece(flat, id, &piece)) return false;
+    for (const fold_detail::Sub& s : piece.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            if (!e.IsBendLine() || e.source <= 0) continue;
+            if (e.partner <= 0) return false;
+            ElementHandle other(flat, e.partner);
+            int mode = 0;
+            if (other.Id() <= 0 || other.Buffer().Partner(&mode) != e.source) return false;
+        }
+    return true;
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -1795,6 +1811,20 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // Over the strip's span the child lies shift further off, the holes
     // whole as they were: the three pieces hold shift * (hi - lo) more
     // than before, and nothing else changed.
+    // Each new line is as long on the strip as on its flange (a flange
+    // narrower than the strip there, a tapering tab's edge, would leave
+    // the line's rest unmated).
+    auto onLine = [&](const fold_detail::Piece& piece, double u) {
+        double length = 0;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsLine() && std::fabs(Across(e.S(), O, U) - u) < tol && std::fabs(Across(e.E(), O, U) - u) < tol)
+                    length += std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
+        return length;
+    };
+    if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||
+        std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
+        return false;
     const double area = fold_detail::PieceArea(band);
     const double before = fold_detail::PieceArea(parent) + fold_detail::PieceArea(oldStrip) + fold_detail::PieceArea(child),
                  after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
@@ -3847,7 +3877,16 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                           EntityRef(EntityRef::Kind::Flange, id, 0));
         return 0;
     };
-    if (laidBetween) return finish(false);
+    if (laidBetween) {
+        const int code = finish(false);
+        if (code != 0 || (BendLinesMated(flat, P) && BendLinesMated(flat, B) && BendLinesMated(flat, K))) return code;
+        // The records are written: the flat pattern is made again from
+        // the part as it was.
+        failure_ = "the bend's strip laid anew between the parts of holes it holds could not be mated along its new "
+                   "lines with the flanges beside it";
+        RebuildFlat();
+        return 3;
+    }
     if (turned) {
         // Laid at its new width between the new bend lines; the child with
         // everything below it moves by the change of the flat length, and
