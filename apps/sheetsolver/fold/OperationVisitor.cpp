@@ -1233,6 +1233,10 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     Entity2d Lt;
     const Point2d at = E2 - U * t;
     Lt.SetLine(at, at + D);
+    // The strip is cut along Lt across its sides only: a line through the
+    // part of a parent's hole it holds (reaching past t from the near
+    // edge) would cut that part off the strip.
+    if (fold_detail::Crossings(pieceB, fold_detail::CutLine{at, D}).size() != 2) return drop(false);
     std::int32_t shaped = band;
     if (!shallow) {
         if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
@@ -1325,6 +1329,22 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
         }
     if (made > 0) fold_detail::WritePiece(flat, B, &strip, 0);
     return made;
+}
+
+// Whether every bend line of the flange names a partner that names it
+// back.
+bool BendLinesMated(ModelDb* flat, std::int32_t id) {
+    fold_detail::Piece piece;
+    if (!id || !fold_detail::ReadPiece(flat, id, &piece)) return false;
+    for (const fold_detail::Sub& s : piece.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            if (!e.IsBendLine() || e.source <= 0) continue;
+            if (e.partner <= 0) return false;
+            ElementHandle other(flat, e.partner);
+            int mode = 0;
+            if (other.Id() <= 0 || other.Buffer().Partner(&mode) != e.source) return false;
+        }
+    return true;
 }
 
 // Whether the strip is bounded by bend lines mated with P and (with a
@@ -1691,6 +1711,250 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
                 if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return false;
             }
     }
+    band.subs[0].hasWidth = laid.subs[0].hasWidth;
+    band.subs[0].width = laid.subs[0].width;
+    band.subs[0].kept = laid.subs[0].kept;
+    band.kept = laid.kept;
+    *outB = std::move(band);
+    return true;
+}
+
+// The parts of holes a strip holds, opened onto its near edge (the line
+// across at 0) or its far edge (at width): runs of its outline that leave
+// one of those lines and come back to the same one. Each with its reach
+// along the strip (a0..a1) and across it (u0..u1), and the run closed
+// along the edge (the part's own shape). False where the outline is not of
+// that shape.
+struct StripHolePart {
+    bool nearEdge = true;
+    double a0 = 1e300, a1 = -1e300, u0 = 1e300, u1 = -1e300;
+    fold_detail::Piece shape;
+};
+bool HolePartsOfStrip(const fold_detail::Piece& strip, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                      double width, std::vector<StripHolePart>* parts) {
+    const double tol = Tol();
+    auto lineOf = [&](const Point2d& q) {
+        const double u = Across(q, O, U);
+        return std::fabs(u) < tol ? 0 : std::fabs(u - width) < tol ? 1 : -1;
+    };
+    for (const fold_detail::Sub& sub : strip.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        std::size_t start = n;
+        for (std::size_t i = 0; i < n && start == n; ++i)
+            if (lineOf(l[i].S()) >= 0) start = i;
+        if (start == n) return false;
+        for (std::size_t k = 0; k < n;) {
+            const int from = lineOf(l[(start + k) % n].S());
+            StripHolePart part;
+            part.nearEdge = from == 0;
+            std::size_t j = k;
+            int to = -1;
+            bool along = true;
+            fold_detail::Loop run;
+            for (; j < n; ++j) {
+                const fold_detail::Edge& e = l[(start + j) % n];
+                run.push_back(e);
+                double lo = 1e300, hi = -1e300;
+                ReachAcross(e, O, U, &lo, &hi);
+                part.u0 = std::min(part.u0, lo), part.u1 = std::max(part.u1, hi);
+                lo = 1e300, hi = -1e300;
+                ReachAcross(e, O, D, &lo, &hi);
+                part.a0 = std::min(part.a0, lo), part.a1 = std::max(part.a1, hi);
+                along = along && lineOf(e.geom.PointAt(0.5)) == from;
+                to = lineOf(e.E());
+                if (to >= 0) break;
+            }
+            if (j == n) return false;
+            if (from >= 0 && to == from && !along) {
+                fold_detail::Edge close;
+                close.geom.SetLine(run.back().E(), run.front().S());
+                run.push_back(close);
+                part.shape.subs.emplace_back();
+                part.shape.subs[0].outline = std::move(run);
+                parts->push_back(std::move(part));
+            }
+            k = j + 1;
+        }
+    }
+    return true;
+}
+
+// The runs of the loop that leave the line across at u (from O along U)
+// and come back to it, staying strictly between the lines across at u0
+// and u1 (a run reaching either is the rest of the piece), made one
+// straight plain edge along it: the notches a cut along that line left in
+// it filled.
+void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d& U, double u, double u0, double u1) {
+    const double tol = Tol();
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - u) < tol; };
+    const std::size_t n = loop->size();
+    std::size_t start = n;
+    for (std::size_t i = 0; i < n && start == n; ++i)
+        if (on((*loop)[i].S())) start = i;
+    if (start == n) return;
+    fold_detail::Loop out;
+    for (std::size_t k = 0; k < n;) {
+        const fold_detail::Edge& first = (*loop)[(start + k) % n];
+        if (!on(first.S()) || on(first.geom.PointAt(0.5))) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        std::size_t j = k;
+        double lo = 1e300, hi = -1e300;
+        for (; j < n; ++j) {
+            ReachAcross((*loop)[(start + j) % n], O, U, &lo, &hi);
+            if (on((*loop)[(start + j) % n].E())) break;
+        }
+        if (j == n || lo < u0 + tol || hi > u1 - tol) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        fold_detail::Edge fill;
+        fill.geom.SetLine(first.S(), (*loop)[(start + j) % n].E());
+        fill.geom.SetLayer(first.geom.Layer());
+        fill.pointMode = 1;
+        out.push_back(fill);
+        k = j + 1;
+    }
+    *loop = std::move(out);
+}
+
+// The strip laid anew between the new near line through E1 and the new
+// far line through E2 where it holds parts of holes opened onto both of
+// its edges and no line across it is clear of them all (the parent's reach
+// past the child's): the old strip is cut across past the parent's parts,
+// its near piece (the child's parts in it filled) joined to the parent, and
+// before the child's parts, its far piece (the parent's parts filled,
+// moved by U * shift) to the child (given moved), which makes each
+// flange's holes whole again. Each is then notched along its new line as in
+// LayStripAcrossOpenedHoles, the hole parts beyond the lines notches of the
+// new strip, the parent's at their place and the child's moved with it.
+// False, nothing given, where the parts of the two edges may meet, a new
+// line does not lie past the other flange's parts, or for any other shape.
+bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
+                                         const fold_detail::Piece& child, const fold_detail::Piece& laid,
+                                         const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
+                                         double shift, const Point2d& E1, const Point2d& E2, double lo, double hi,
+                                         int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
+                                         fold_detail::Piece* outK) {
+    const double tol = Tol();
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    std::vector<StripHolePart> parts;
+    if (laid.subs.size() != 1 || oldStrip.subs.size() != 1 || !HolePartsOfStrip(oldStrip, O, D, U, width, &parts))
+        return false;
+    double nearDeep = -1e300, farShallow = 1e300;
+    for (const StripHolePart& p : parts) {
+        if (p.nearEdge)
+            nearDeep = std::max(nearDeep, p.u1);
+        else
+            farShallow = std::min(farShallow, p.u0);
+        // A part of each edge side by side along the strip keep apart in
+        // the new strip, the child's moved by shift: along each line
+        // across the strip through both, the far part begins past the
+        // near part's reach.
+        for (const StripHolePart& q : parts) {
+            const double b0 = std::max(p.a0, q.a0), b1 = std::min(p.a1, q.a1);
+            if (!p.nearEdge || q.nearEdge || b1 < b0 - tol) continue;
+            for (int i = 0; i <= 64; ++i) {
+                const fold_detail::CutLine across{O + D * (b0 + (b1 - b0) * i / 64), U};
+                double reach = -1e300, begins = 1e300;
+                for (const fold_detail::Crossing& h : fold_detail::Crossings(p.shape, across))
+                    reach = std::max(reach, Across(h.point, O, U));
+                for (const fold_detail::Crossing& h : fold_detail::Crossings(q.shape, across))
+                    begins = std::min(begins, Across(h.point, O, U));
+                if (reach > -1e299 && begins < 1e299 && begins + shift < reach + 2 * tol) return false;
+            }
+        }
+    }
+    // An edge without parts: its flange's piece of the strip begins
+    // halfway across.
+    if (parts.empty()) return false;
+    nearDeep = std::max(nearDeep, 0.0), farShallow = std::min(farShallow, width);
+    // Each flange's piece reaches past its new line, and the other edge's
+    // parts it holds (filled) lie wholly past it.
+    const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
+    if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol || u1 > farShallow - tol ||
+        u2 < nearDeep + shift + tol || u1 > aN - tol || u2 < aF + shift + tol)
+        return false;
+    auto cut = [&](double at, bool nearSide, fold_detail::Piece* out) {
+        const fold_detail::CutLine line{O + U * at, D};
+        const bool right = line.Side(O) < 0;
+        fold_detail::Piece forward, reverse;
+        int tags = 0;
+        if (fold_detail::SplitPiece(oldStrip, line, nullptr, 3, 2, &tags, &forward, &reverse) < 1) return false;
+        *out = (right == nearSide) ? forward : reverse;
+        if (out->subs.size() != 1) return false;
+        // The cut across the old strip is no bend line: a plain edge,
+        // which the notch along the new line takes off with the band.
+        for (fold_detail::Edge& e : out->subs[0].outline)
+            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
+                std::fabs(Across(e.E(), O, U) - at) < tol) {
+                e.pointMode = 1;
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = e.tag = 0;
+            }
+        FillNotchesOnLine(&out->subs[0].outline, O, U, at, 0, width);
+        return true;
+    };
+    fold_detail::Piece nearPart, farPart;
+    if (!cut(aN, true, &nearPart) || !cut(aF, false, &farPart)) return false;
+    fold_detail::Piece closedP, closedK;
+    fold_detail::Translate(&farPart, U * shift);
+    if (fold_detail::JoinPieces(parent, nearPart, false, &closedP) < 1 ||
+        fold_detail::JoinPieces(child, farPart, false, &closedK) < 1 || closedP.subs.size() != parent.subs.size() ||
+        closedK.subs.size() != child.subs.size())
+        return false;
+    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
+    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
+    if ((!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
+         !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) ||
+        (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
+         !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
+        band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+        return false;
+    auto inBand = [&](const fold_detail::Loop& loop) {
+        for (const fold_detail::Edge& e : loop)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
+            }
+        return true;
+    };
+    for (const fold_detail::Piece* from : {&closedP, &closedK})
+        for (const fold_detail::Sub& sub : from->subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                if (inBand(c)) band.subs[0].cutouts.push_back(c);
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs)
+            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
+    // The strip's material is the band less the hole parts in it, which
+    // keep apart: its area is no more than the band's and more than none.
+    // Over the strip's span the child lies shift further off, the holes
+    // whole as they were: the three pieces hold shift * (hi - lo) more
+    // than before, and nothing else changed.
+    // Each new line is as long on the strip as on its flange (a flange
+    // narrower than the strip there, a tapering tab's edge, would leave
+    // the line's rest unmated).
+    auto onLine = [&](const fold_detail::Piece& piece, double u) {
+        double length = 0;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsLine() && std::fabs(Across(e.S(), O, U) - u) < tol && std::fabs(Across(e.E(), O, U) - u) < tol)
+                    length += std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
+        return length;
+    };
+    if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||
+        std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
+        return false;
+    const double area = fold_detail::PieceArea(band);
+    const double before = fold_detail::PieceArea(parent) + fold_detail::PieceArea(oldStrip) + fold_detail::PieceArea(child),
+                 after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
+    if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol) ||
+        std::fabs(after - before - shift * (hi - lo)) > tol * (hi - lo + width))
+        return false;
     band.subs[0].hasWidth = laid.subs[0].hasWidth;
     band.subs[0].width = laid.subs[0].width;
     band.subs[0].kept = laid.subs[0].kept;
@@ -4347,6 +4611,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     const bool turned = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
     // Where across the strip its change of length was made (none: -1).
     double resizedAt = -1;
+    // Set once the strip is laid anew between parts of holes of both its
+    // edges: P, the strip and K are written, the child moved.
+    bool laidBetween = false;
     if (std::fabs(shift) > tol && !turned) {
         // The flange positions kept: the strip takes the change of the flat
         // length in its middle and keeps its near edge, and the child with
@@ -4360,7 +4627,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // takes what lies within |shift| / 2 of the line: all of that band
         // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
-        bool fits = true, crossable = true;
+        bool fits = true, noClearLine = false;
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -4401,7 +4668,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         }
                     }
                     fits = best > 0;
-                    crossable = best > 0 || bestClear > 0;
+                    noClearLine = !fits && bestClear < 0;
                     if (fits)
                         at = best;
                     else if (bestClear > 0)
@@ -4409,10 +4676,57 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 }
             }
         }
-        if (!crossable && shift > tol) {
-            // Holes across the two bend lines meeting in the strip: every
-            // line across it runs through a hole's part, which a growth
-            // along it would pull apart.
+        // Parts of holes opened onto both edges of the strip with no line
+        // across it clear of them all: no cut across it can change its
+        // length, so it is laid anew between the new lines, each flange
+        // with its holes whole notched along its own (the child moved).
+        // The strip laid anew between parts of holes of both its edges
+        // (or of one edge, where no band clear of them is as wide as the
+        // narrowing): 1 laid, 0 not this shape (nothing changed), -1 the
+        // records could not be written.
+        auto layBetween = [&]() {
+            fold_detail::Piece parent, oldStrip, child, laid, newP, newB, newK;
+            double s0 = 0, s1 = 0;
+            if (fold_detail::ReadPiece(flat, P, &parent) && fold_detail::ReadPiece(flat, B, &oldStrip) &&
+                fold_detail::ReadPiece(flat, N1, &laid) && AlongSpan(laid, O, D, &s0, &s1)) {
+                MoveSubtree(K, U.x() * shift, U.y() * shift);
+                if (fold_detail::ReadPiece(flat, K, &child) &&
+                    LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
+                                                        s1, layersB.outline, &newP, &newB, &newK)) {
+                    moved = parentCut = childCut = true;
+                    if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
+                        !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
+                        !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
+                        return -1;
+                    fold_detail::DropFlange(flat, N2);
+                    fold_detail::DropFlange(flat, N1);
+                    N1 = N2 = 0;
+                    laidBetween = true;
+                } else {
+                    MoveSubtree(K, -U.x() * shift, -U.y() * shift);
+                }
+            }
+            return laidBetween ? 1 : 0;
+        };
+        if (noClearLine && K && !wide) {
+            const int laid = layBetween();
+            if (laid < 0) return fail(1);
+            if (laid > 0) {
+                fits = true;
+            } else {
+                // Holes across the two bend lines meeting in the strip, or
+                // their parts meeting once the child has moved.
+                failure_ = shift > tol
+                               ? "the bend's strip grows, and every line across it runs through the part of a hole it "
+                                 "holds (holes across its two bend lines meet in it), so no line of it can take the "
+                                 "growth"
+                               : "the bend's strip holds parts of holes opened onto both of its edges that meet "
+                                 "across it, and no line across it is clear of them to change its length along";
+                return fail(3);
+            }
+        } else if (noClearLine && shift > tol) {
+            // Every line across the strip runs through a hole's part, which a
+            // growth along it would pull apart.
             failure_ = "the bend's strip grows, and every line across it runs through the part of a hole it holds "
                        "(holes across its two bend lines meet in it), so no line of it can take the growth";
             return fail(3);
@@ -4552,13 +4866,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     if (found) at = best, fits = true;
                 }
             }
+            if (!fits && !bandJoined && K && !wide) {
+                const int laid = layBetween();
+                if (laid < 0) return fail(1);
+                fits = laid > 0;
+            }
             if (!fits) {
                 failure_ = "the bend's strip narrows across the part of a hole it holds, and no band of it clear of "
                            "the hole is as wide as the narrowing";
                 return fail(3);
             }
         }
-        if (!fromChild) {
+        if (!fromChild && !laidBetween) {
             const Entity2d middle = lineAt(O + U * at);
             if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
             resizedAt = at;
@@ -4567,7 +4886,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             fold_detail::Translate(&strip, U * (shift / 2));
             fold_detail::WritePiece(flat, N1, &strip, 0);
         }
-        if (K) {
+        if (K && !laidBetween) {
             MoveSubtree(K, U.x() * shift, U.y() * shift);
             moved = true;
         }
@@ -4636,6 +4955,16 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                           EntityRef(EntityRef::Kind::Flange, id, 0));
         return 0;
     };
+    if (laidBetween) {
+        const int code = finish(false);
+        if (code != 0 || (BendLinesMated(flat, P) && BendLinesMated(flat, B) && BendLinesMated(flat, K))) return code;
+        // The records are written: the flat pattern is made again from
+        // the part as it was.
+        failure_ = "the bend's strip laid anew between the parts of holes it holds could not be mated along its new "
+                   "lines with the flanges beside it";
+        RebuildFlat();
+        return 3;
+    }
     if (turned) {
         // Laid at its new width between the new bend lines; the child with
         // everything below it moves by the change of the flat length, and

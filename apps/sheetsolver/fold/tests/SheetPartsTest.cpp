@@ -5150,3 +5150,102 @@ TEST_F(SheetPartsTest, AWideFlangePastItsRootsCornerOverANearLineHoleMatesItsLin
             ExpectBendLinesMated(copy.FlatDb());
         }
 }
+
+
+// A tab with a round hole of the plate across its near line and one of its
+// own across its far line, beside each other along the strip, each reaching
+// so far into the strip that every line across it meets one of them. An
+// edit of the radius (and the factor) with the outside kept changes the
+// strip's length where no line across it is clear to change it along: it
+// was refused (narrowing), or a cut through a hole's part stopped on the
+// fold check (growing). The flat is that of the part drawn with the new
+// values (the plate's hole at its place, the tab's moved with the tab; the
+// area from the flanges' own numbers, its 3D corners those of that part),
+// through the export and a save and reload.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripHoldingHolePartsFromBothEdgesWithNoClearLineAcross) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
+    auto def = [&](double R, double k) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        // The plate's hole centred on the plate's edge of the flat (the
+        // outside setback R0 + t in from its outline).
+        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
+        // The tab's centred on its edge of the flat, in the middle of it.
+        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
+        p.what = "radius " + Num(R0) + " to " + Num(R) + ", factor " + Num(k);
+        return p;
+    };
+    struct Case {
+        double radius, factor;
+    } cases[] = {{3, 0.44}, {2.5, 0.44}, {1.5, 0.3}, {3, 0.5}, {1, 0.44}, {1.5, 0.5}};
+    const PartDef before = def(R0, k0);
+    // Every line across the loaded strip meets a hole part: together they
+    // reach further into it than it is long.
+    ASSERT_GT(2 * r, kPi / 2 * (R0 + k0 * t));
+    for (const Case& cs : cases) {
+        const PartDef after = def(cs.radius, cs.factor);
+        SCOPED_TRACE(after.what);
+        // Still no clear line across the new strip: each hole's centre lies
+        // the setback's change past its new line, into the strip.
+        const double reach = r + cs.radius - R0, length = kPi / 2 * (cs.radius + cs.factor * t);
+        ASSERT_GT(2 * reach, length);
+        ASSERT_LT(reach, length);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+        // The part folds as the one drawn so (the holes' circles may be
+        // split at other points: their chords' corners differ).
+        {
+            const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
+                                want = foldtest::ModelBox(*made.ModelDb());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
+                EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
+            }
+        }
+        ExpectBendLinesMated(edited.FlatDb());
+        ExpectExportedArea(&edited, expected);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+        edited.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    }
+}
+
+// The tab between a slot of the plate across its near line and a hole of
+// its own across its far line, edited with the outside kept so that the
+// two parts in the strip overlap along it, every line across the strip
+// meeting one of them: growing (a cut through the slot's part left a loop
+// open) and narrowing (refused). Areas from the flanges with the new
+// values, the holes at their place on the flat (shapely).
+TEST_F(SheetPartsTest, KeptOutsideEditsOfATabBetweenASlotAndAHoleWithNoClearLineAcrossTheStrip) {
+    struct Case {
+        double radius, degrees, factor, area;
+    } cases[] = {{1, 100, 0.4, 17624.16308429}, {1.5, 90, 0.44, 17609.54432392}, {0.5, 90, 0.32, 17614.90226294}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " " << c.degrees << " " << c.factor);
+        CheckFileEdit("tab_between_a_slot_and_a_hole.3d", 2, c.radius, c.degrees, c.factor, 1, 0, 17622.75301352, c.area,
+                      nullptr);
+    }
+}
