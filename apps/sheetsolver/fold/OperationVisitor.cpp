@@ -5160,10 +5160,14 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             inPieces = true;
         }
         double before = 0;
+        // A strip that holes meeting across it leave in pieces stays in as
+        // many.
+        std::size_t pieces = 1;
         {
             fold_detail::Piece strip;
             if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
             before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
+            pieces = std::max<std::size_t>(1, strip.subs.size());
         }
         if (const int joined = joinBand(&band)) return fail(joined);
         if (inPieces) {
@@ -5171,7 +5175,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // the strip one piece of their area and its own; a piece left
             // beside it would be material of P handed to the bend.
             fold_detail::Piece strip;
-            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() != 1 ||
+            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() != pieces ||
                 std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
                 return fail(3);
         }

@@ -5249,3 +5249,36 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfATabBetweenASlotAndAHoleWithNoClearLine
                       nullptr);
     }
 }
+
+// Such a strip in two pieces given another factor, the flange positions
+// kept: the near line moves into the root by half the allowance's change
+// and the band the root gives up was taken in pieces round its hole, which
+// then had to leave the strip in one piece and refused the edit. The holes
+// keep their places on the flat and the flanges theirs: the area is the
+// loaded one.
+TEST_F(SheetPartsTest, AStripInPiecesWhereHolesMeetTakesANewFactor) {
+    const double ba = kPi / 2 * (3 + 0.44 * 2);
+    const HolesPair cases[] = {
+        {3, 1, 60, 3, ba / 2 + 0.025, 3, ba / 2 + 0.025, 0, false, false, false},
+        {3, -1, 60, 3.5, 4, 3, 4, 1.5, false, true, true},
+        {3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false},
+        {3, -1, 60, 3, 4, 2.5, 4, 2, true, true, false},
+    };
+    for (const HolesPair& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        SCOPED_TRACE(def.what);
+        const double expected = ExpectedArea(def) + overlap;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        for (double factor : {0.46, 0.4}) {
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, 3, 1, kPi / 2, factor, 0, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << "factor " << factor;
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << "factor " << factor;
+            ExpectBendLinesMated(part.FlatDb());
+            ExpectExportedArea(&part, expected);
+        }
+    }
+}
