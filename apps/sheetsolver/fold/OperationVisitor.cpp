@@ -1822,6 +1822,72 @@ void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d
     *loop = std::move(out);
 }
 
+// The round holes of a flange that cross the line across at u = at (from O
+// along U) into a strip spanning lo..hi along D, whole again: the notches
+// they left in the flange's edge on the line, each a run of arcs of one
+// circle, made that circle (drawn the way the run goes). False where a
+// notch there is of any other shape.
+bool CirclesOfNotches(const fold_detail::Piece& flange, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                      double at, double lo, double hi, std::vector<fold_detail::Loop>* circles) {
+    const double tol = Tol(), kTurn = 6.28318530717958647692;
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - at) < tol; };
+    auto inside = [&](const Point2d& q) { return Across(q, O, D) > lo + tol && Across(q, O, D) < hi - tol; };
+    for (const fold_detail::Sub& sub : flange.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const fold_detail::Edge& first = l[i];
+            if (!on(first.S()) || on(first.geom.PointAt(0.5)) || !inside(first.S())) continue;
+            if (!Entity2d::IsArc(first.geom.Type()) || !first.geom.Center()) return false;
+            const Point2d c = *first.geom.Center();
+            const double r = std::hypot(first.S().x() - c.x(), first.S().y() - c.y());
+            const Point2d m = first.geom.PointAt(0.5);
+            const double turn = (first.S().x() - c.x()) * (m.y() - c.y()) - (first.S().y() - c.y()) * (m.x() - c.x());
+            std::size_t j = i;
+            for (std::size_t k = 0; k < n; ++k, j = (j + 1) % n) {
+                const fold_detail::Edge& e = l[j];
+                if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) return false;
+                const Point2d ce = *e.geom.Center();
+                if (std::hypot(ce.x() - c.x(), ce.y() - c.y()) > tol ||
+                    std::fabs(std::hypot(e.E().x() - c.x(), e.E().y() - c.y()) - r) > tol)
+                    return false;
+                if (on(e.E())) break;
+            }
+            if (!on(l[j].E()) || !inside(l[j].E())) return false;
+            fold_detail::Edge whole = first;
+            whole.geom.SetArcByAngle(first.S(), c, turn > 0 ? kTurn : -kTurn);
+            whole.source = whole.partner = whole.written = 0;
+            whole.partnerMode = whole.tag = 0;
+            circles->push_back(fold_detail::Loop{whole});
+        }
+    }
+    return true;
+}
+
+// The strip from its near line through O to its far line width on, over
+// lo..hi, with only the given holes of one of its flanges (nearEdge: the
+// parent's) opened onto that edge: the strip as it was where none of the
+// other flange's holes met them in it.
+bool StripWithHolesOfOneEdge(const std::vector<fold_detail::Loop>& circles, const Point2d& O, const Vector2d& D,
+                             const Vector2d& U, double width, double lo, double hi, bool nearEdge, int layer,
+                             fold_detail::Piece* out) {
+    constexpr double kTurn = 6.28318530717958647692;
+    *out = BandPiece(O, O + U * width, D, U, lo, hi, layer);
+    const fold_detail::CutLine line =
+        nearEdge ? fold_detail::CutLine{O, D} : fold_detail::CutLine{O + U * width, D * -1.0};
+    for (const fold_detail::Loop& c : circles) {
+        const Point2d s = c[0].S(), ce = *c[0].geom.Center(), m = c[0].geom.PointAt(0.25);
+        const double turn = (s.x() - ce.x()) * (m.y() - ce.y()) - (s.y() - ce.y()) * (m.x() - ce.x());
+        fold_detail::Loop reversed = c;
+        reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -kTurn : kTurn);
+        const double a0 = nearEdge ? lo : -hi, a1 = nearEdge ? hi : -lo;
+        if (!fold_detail::OpenCutOutOnto(out, c, line, a0, a1) &&
+            !fold_detail::OpenCutOutOnto(out, reversed, line, a0, a1))
+            return false;
+    }
+    return !circles.empty();
+}
+
 // The strip laid anew between the new near line through E1 and the new
 // far line through E2 where it holds parts of holes opened onto both of
 // its edges and no line across it is clear of them all (the parent's reach
@@ -1832,42 +1898,46 @@ void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d
 // flange's holes whole again. Each is then notched along its new line as in
 // LayStripAcrossOpenedHoles, the hole parts beyond the lines notches of the
 // new strip, the parent's at their place and the child's moved with it.
-// False, nothing given, where the parts of the two edges may meet, a new
-// line does not lie past the other flange's parts, or for any other shape.
+// Where the parts of the two edges meet in the new strip, it is left in
+// as many pieces as they leave it, their common part one hole. An old strip
+// in such pieces is given as its two edges' strips (nearOf: the strip with
+// the parent's parts alone, farOf: with the child's), each flange's parts
+// taken from its own. False, nothing given, where a new line does not lie
+// past the other flange's parts, or for any other shape.
 bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
                                          const fold_detail::Piece& child, const fold_detail::Piece& laid,
                                          const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
                                          double shift, const Point2d& E1, const Point2d& E2, double lo, double hi,
                                          int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
-                                         fold_detail::Piece* outK) {
+                                         fold_detail::Piece* outK, const fold_detail::Piece* nearOf = nullptr,
+                                         const fold_detail::Piece* farOf = nullptr) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     std::vector<StripHolePart> parts;
-    if (laid.subs.size() != 1 || oldStrip.subs.size() != 1 || !HolePartsOfStrip(oldStrip, O, D, U, width, &parts))
+    const fold_detail::Piece& nearStrip = nearOf ? *nearOf : oldStrip;
+    const fold_detail::Piece& farStrip = farOf ? *farOf : oldStrip;
+    // The strip laid from one in pieces comes in as many.
+    if (laid.subs.empty() || (laid.subs.size() != 1 && !nearOf) || nearStrip.subs.size() != 1 ||
+        farStrip.subs.size() != 1)
         return false;
+    if (!nearOf) {
+        if (!HolePartsOfStrip(oldStrip, O, D, U, width, &parts)) return false;
+    } else {
+        std::vector<StripHolePart> nearParts, farParts;
+        if (!HolePartsOfStrip(nearStrip, O, D, U, width, &nearParts) ||
+            !HolePartsOfStrip(farStrip, O, D, U, width, &farParts))
+            return false;
+        for (StripHolePart& p : nearParts)
+            if (p.nearEdge) parts.push_back(std::move(p));
+        for (StripHolePart& p : farParts)
+            if (!p.nearEdge) parts.push_back(std::move(p));
+    }
     double nearDeep = -1e300, farShallow = 1e300;
     for (const StripHolePart& p : parts) {
         if (p.nearEdge)
             nearDeep = std::max(nearDeep, p.u1);
         else
             farShallow = std::min(farShallow, p.u0);
-        // A part of each edge side by side along the strip keep apart in
-        // the new strip, the child's moved by shift: along each line
-        // across the strip through both, the far part begins past the
-        // near part's reach.
-        for (const StripHolePart& q : parts) {
-            const double b0 = std::max(p.a0, q.a0), b1 = std::min(p.a1, q.a1);
-            if (!p.nearEdge || q.nearEdge || b1 < b0 - tol) continue;
-            for (int i = 0; i <= 64; ++i) {
-                const fold_detail::CutLine across{O + D * (b0 + (b1 - b0) * i / 64), U};
-                double reach = -1e300, begins = 1e300;
-                for (const fold_detail::Crossing& h : fold_detail::Crossings(p.shape, across))
-                    reach = std::max(reach, Across(h.point, O, U));
-                for (const fold_detail::Crossing& h : fold_detail::Crossings(q.shape, across))
-                    begins = std::min(begins, Across(h.point, O, U));
-                if (reach > -1e299 && begins < 1e299 && begins + shift < reach + 2 * tol) return false;
-            }
-        }
     }
     // An edge without parts: its flange's piece of the strip begins
     // halfway across.
@@ -1884,7 +1954,9 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         const bool right = line.Side(O) < 0;
         fold_detail::Piece forward, reverse;
         int tags = 0;
-        if (fold_detail::SplitPiece(oldStrip, line, nullptr, 3, 2, &tags, &forward, &reverse) < 1) return false;
+        if (fold_detail::SplitPiece(nearSide ? nearStrip : farStrip, line, nullptr, 3, 2, &tags, &forward, &reverse) <
+            1)
+            return false;
         *out = (right == nearSide) ? forward : reverse;
         if (out->subs.size() != 1) return false;
         // The cut across the old strip is no bend line: a plain edge,
@@ -1949,19 +2021,70 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||
         std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
         return false;
+    // Where parts meet, the band's outline runs across itself and its area
+    // counts their common part out twice, as the old strips given
+    // separately do: the balance holds all the same.
+    double b0 = 0, b1 = 0;
+    if (nearOf && !AlongSpan(oldStrip, O, D, &b0, &b1)) return false;
+    const double stripBefore = nearOf ? fold_detail::PieceArea(nearStrip) + fold_detail::PieceArea(farStrip) -
+                                            width * (b1 - b0)
+                                      : fold_detail::PieceArea(oldStrip);
     const double area = fold_detail::PieceArea(band);
-    const double before = fold_detail::PieceArea(parent) + fold_detail::PieceArea(oldStrip) + fold_detail::PieceArea(child),
+    const double before = fold_detail::PieceArea(parent) + stripBefore + fold_detail::PieceArea(child),
                  after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
     if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol) ||
         std::fabs(after - before - shift * (hi - lo)) > tol * (hi - lo + width))
         return false;
-    band.subs[0].hasWidth = laid.subs[0].hasWidth;
-    band.subs[0].width = laid.subs[0].width;
-    band.subs[0].kept = laid.subs[0].kept;
+    band.subs[0].width.clear();
+    band.subs[0].kept.clear();
+    for (const fold_detail::Sub& sub : laid.subs) {
+        band.subs[0].width.insert(band.subs[0].width.end(), sub.width.begin(), sub.width.end());
+        band.subs[0].kept.insert(band.subs[0].kept.end(), sub.kept.begin(), sub.kept.end());
+    }
     band.kept = laid.kept;
+    // The parts meeting: the strip kept beside them, in as many pieces as
+    // they leave it, the load's own parting.
+    if (fold_detail::PartSelfCrossingOutlines(&band) < 0) return false;
+    for (fold_detail::Sub& sub : band.subs) sub.hasWidth = laid.subs[0].hasWidth;
     *outB = std::move(band);
     return true;
 }
+
+// A strip in pieces where round holes of its parent across its near line
+// and of its child (K in flat) across its far line meet in it, given as its
+// two edges' strips, each with its own flange's holes alone (nearOf, farOf).
+// False for holes of any other shape, or where the holes found do not leave
+// the strip as it is.
+bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip, ModelDb* flat,
+                          std::int32_t K, const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
+                          int layer, fold_detail::Piece* nearOf, fold_detail::Piece* farOf) {
+    fold_detail::Piece child;
+    std::vector<fold_detail::Loop> nearHoles, farHoles;
+    double lo = 0, hi = 0;
+    if (!K || !fold_detail::ReadPiece(flat, K, &child) || !AlongSpan(oldStrip, O, D, &lo, &hi) ||
+        !CirclesOfNotches(parent, O, D, U, 0, lo, hi, &nearHoles) ||
+        !CirclesOfNotches(child, O, D, U, width, lo, hi, &farHoles) ||
+        !StripWithHolesOfOneEdge(nearHoles, O, D, U, width, lo, hi, true, layer, nearOf) ||
+        !StripWithHolesOfOneEdge(farHoles, O, D, U, width, lo, hi, false, layer, farOf))
+        return false;
+    // The two together, parted where they meet, are the strip as it is.
+    fold_detail::Piece both = *nearOf;
+    for (const fold_detail::Loop& c : farHoles) {
+        fold_detail::Piece tried = both;
+        if (!fold_detail::OpenCutOutOnto(&tried, c, fold_detail::CutLine{O + U * width, D * -1.0}, -hi, -lo)) {
+            fold_detail::Loop reversed = c;
+            const Point2d s = c[0].S(), ce = *c[0].geom.Center(), m = c[0].geom.PointAt(0.25);
+            const double turn = (s.x() - ce.x()) * (m.y() - ce.y()) - (s.y() - ce.y()) * (m.x() - ce.x());
+            reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -6.28318530717958647692 : 6.28318530717958647692);
+            if (!fold_detail::OpenCutOutOnto(&tried, reversed, fold_detail::CutLine{O + U * width, D * -1.0}, -hi, -lo))
+                return false;
+        }
+        both = std::move(tried);
+    }
+    if (fold_detail::PartSelfCrossingOutlines(&both) < 1 || both.subs.size() != oldStrip.subs.size()) return false;
+    return std::fabs(fold_detail::PieceArea(both) - fold_detail::PieceArea(oldStrip)) < Tol() * (hi - lo + width);
+}
+
 
 // Whether the crossing lies inside an edge of the piece, away from its
 // ends, that a cut and the join after it leave as it was: a plain edge
@@ -4689,10 +4812,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             double s0 = 0, s1 = 0;
             if (fold_detail::ReadPiece(flat, P, &parent) && fold_detail::ReadPiece(flat, B, &oldStrip) &&
                 fold_detail::ReadPiece(flat, N1, &laid) && AlongSpan(laid, O, D, &s0, &s1)) {
+                // A strip in pieces where holes of its two edges meet in it:
+                // each edge's strip with its own flange's holes alone.
+                fold_detail::Piece nearOf, farOf;
+                const bool parted = oldStrip.subs.size() > 1 &&
+                                    StripsOfMeetingHoles(parent, oldStrip, flat, K, O, D, U, BAo, layersB.outline,
+                                                         &nearOf, &farOf);
                 MoveSubtree(K, U.x() * shift, U.y() * shift);
                 if (fold_detail::ReadPiece(flat, K, &child) &&
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
-                                                        s1, layersB.outline, &newP, &newB, &newK)) {
+                                                        s1, layersB.outline, &newP, &newB, &newK,
+                                                        parted ? &nearOf : nullptr, parted ? &farOf : nullptr)) {
                     moved = parentCut = childCut = true;
                     if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
                         !fold_detail::WritePiece(flat, B, &newB, kBendType) ||

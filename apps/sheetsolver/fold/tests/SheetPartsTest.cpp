@@ -4932,9 +4932,11 @@ TEST_F(SheetPartsTest, GeneratedHolesAcrossBothBendLines) {
 // Such a strip given a larger allowance with the outside kept: every line
 // across it runs through a hole's part, and the growth along one pulled
 // that part apart (the hole stretched, 1.66 mm2 off on a generated part).
-// Refused by name, the flat as it was. Without the outside kept a new
-// factor moves the bend lines within the flat, which stays as it was.
-TEST_F(SheetPartsTest, AStripWhoseHolesMeetAcrossItCannotGrowWithTheOutsideKept) {
+// The strip is laid anew between the holes instead, the tab's moved on with
+// the tab: the part drawn with the new factor, its holes' common part
+// counted once. Without the outside kept a new factor moves the bend lines
+// within the flat, which stays as it was.
+TEST_F(SheetPartsTest, AStripWhoseHolesMeetAcrossItGrowsWithTheOutsideKept) {
     const double ba = kPi / 2 * (3 + 0.44 * 2), reach = ba / 2 + 0.5;
     for (double sign : {1.0, -1.0}) {
         double overlap = 0;
@@ -4967,10 +4969,17 @@ TEST_F(SheetPartsTest, AStripWhoseHolesMeetAcrossItCannotGrowWithTheOutsideKept)
             OperationVisitor op(&part, nullptr);
             const int code = op.ModifyBend(bend, r, a <= 0 ? 1 : 0, std::fabs(a), e.k, e.keep, 0, 0, 0, 0);
             if (e.keep) {
-                EXPECT_EQ(code, 3);
-                EXPECT_NE(op.Failure().find("grows"), std::string::npos) << op.Failure();
-                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
-                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                // The tab's hole lies further off the root's by the
+                // allowance's change.
+                PartDef drawn = def;
+                drawn.flanges[1].k = e.k;
+                const double dx = kPi / 2 * (3 + e.k * 2) - 2 * reach + 6;
+                const double grown = ExpectedArea(drawn) + LensArea(3, 3, dx);
+                ASSERT_EQ(code, 0) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), grown, 1e-6 * grown);
+                EXPECT_EQ(FlatFault(part.FlatDb(), grown), "");
+                ExpectBendLinesMated(part.FlatDb());
+                ExpectExportedArea(&part, grown);
             } else {
                 ASSERT_EQ(code, 0) << op.Failure();
                 EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
@@ -5280,5 +5289,70 @@ TEST_F(SheetPartsTest, AStripInPiecesWhereHolesMeetTakesANewFactor) {
             ExpectBendLinesMated(part.FlatDb());
             ExpectExportedArea(&part, expected);
         }
+    }
+}
+
+// Such a tab given another factor with the outside kept: the root's hole
+// stays where it is, the tab's moves on with the tab by the allowance's
+// change, and the strip is laid anew between them. Where the two holes'
+// parts meet in the new strip (they met at the load, or a narrowing brings
+// them together) it was refused although the part drawn with the new
+// factor loads: the strip in pieces where they meet, their common part
+// counted once. Growing and narrowing, holes meeting before and after,
+// meeting only after, parting on the growth; both bend signs. The area is
+// the part drawn with the new factor; edit, export and reload.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWhoseHolesMeetInIt) {
+    const double ba = kPi / 2 * (3 + 0.44 * 2), across = ba / 2 + 0.025;
+    struct Case {
+        HolesPair pair;
+        double k;
+    } cases[] = {
+        // Meeting at the load: deeper on a narrowing, less on a growth,
+        // apart after a larger one (0.19 more allowance, 0.05 of overlap).
+        {{3, 1, 60, 3.5, 4, 3, 4, 0, false, false, false}, 0.38},
+        {{3, 1, 60, 3.5, 4, 3, 4, 0, false, false, false}, 0.5},
+        {{3, -1, 60, 3.5, 4, 3, 4, 1.5, false, true, true}, 0.38},
+        {{3, -1, 60, 3.5, 4, 3, 4, 1.5, false, true, true}, 0.5},
+        {{3, 1, 60, 3, across, 3, across, 0, false, false, false}, 0.5},
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, true}, 0.4},
+        // Apart at the load (1.09 between them), meeting after the
+        // narrowing.
+        {{3, 1, 60, 3, 2.5, 3, 2.5, 0, false, false, false}, 0.05},
+        {{3, -1, 60, 3, 2.5, 3, 2.5, 0.5, false, true, false}, 0},
+    };
+    for (const Case& c : cases) {
+        double overlap = 0;
+        PartDef def = HolesAcrossBothLines(c.pair, &overlap);
+        SCOPED_TRACE(testing::Message() << def.what << ", factor " << c.k);
+        const double loaded = ExpectedArea(def) + overlap;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        // The part drawn with the new factor: the tab's hole lies further
+        // off the root's by the allowance's change.
+        const HolesPair& h = c.pair;
+        const double baNew = kPi / 2 * (h.radius + c.k * 2);
+        const double dx = baNew - h.farReach + h.r2 - h.nearReach + h.r1;
+        def.flanges[1].k = c.k;
+        const double expected = ExpectedArea(def) + LensArea(h.r1, h.r2, std::hypot(dx, h.dy));
+        std::int32_t bend = 0;
+        double r = 0, a = 0, na = 0;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+            FlangeHandle fh(part.ModelDb(), id);
+            if (fh.Id() <= 0 || fh.Buffer().Type() != 11 || fh.Buffer().Child() == 0) continue;
+            bend = id;
+            fh.Buffer().GetBendValues(&r, &a, &na);
+            FlangeHandle child(part.ModelDb(), static_cast<std::int32_t>(fh.Buffer().Child()));
+            a = child.Buffer().Angle();
+        }
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(bend, r, a <= 0 ? 1 : 0, std::fabs(a), c.k, 1, 0, 0, 0, 0);
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code != 0) continue;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
     }
 }
