@@ -2021,6 +2021,42 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||
         std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
         return false;
+    // No hole a flange keeps runs on across its new line into the strip
+    // (the notch along the line went past it), and the holes the strip now
+    // holds whole keep apart (two meeting there would be one hole).
+    auto beyond = [&](const fold_detail::Piece& piece, double u, double side) {
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                for (const fold_detail::Edge& e : c)
+                    for (double at : {0.0, 0.25, 0.5, 0.75, 1.0})
+                        if (side * (Across(e.geom.PointAt(at), O, U) - u) > tol) return true;
+        return false;
+    };
+    if (beyond(*outP, u1, 1) || beyond(*outK, u2, -1)) return false;
+    {
+        auto box = [](const fold_detail::Loop& loop, double* b) {
+            b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
+            for (const fold_detail::Edge& e : loop)
+                for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                    const Point2d q = e.geom.PointAt(at);
+                    b[0] = std::min(b[0], q.x()), b[1] = std::min(b[1], q.y());
+                    b[2] = std::max(b[2], q.x()), b[3] = std::max(b[3], q.y());
+                }
+        };
+        const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
+        for (std::size_t i = 0; i < holes.size(); ++i)
+            for (std::size_t j = i + 1; j < holes.size(); ++j) {
+                double a[4], b[4];
+                box(holes[i], a);
+                box(holes[j], b);
+                if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return false;
+            }
+        // Nor does one meet a hole's part opened onto an edge.
+        for (const fold_detail::Loop& c : holes)
+            for (const fold_detail::Edge& e : c)
+                for (double at : {0.0, 0.25, 0.5, 0.75})
+                    if (!fold_detail::PointInLoop(band.subs[0].outline, e.geom.PointAt(at))) return false;
+    }
     // Where parts meet, the band's outline runs across itself and its area
     // counts their common part out twice, as the old strips given
     // separately do: the balance holds all the same.
