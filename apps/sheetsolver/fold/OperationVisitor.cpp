@@ -5029,7 +5029,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         for (int j = 0; ok && j <= 16; ++j) ok = clearIn(u - half + 2 * half * j / 16);
                         if (ok && (!found || std::fabs(u - mid) < std::fabs(best - mid))) best = u, found = true;
                     }
-                    if (found) at = best, fits = true;
+                    if (found) {
+                        at = best, fits = true;
+                    } else if (K && !wide) {
+                        // Even the grown strip has no clear band as wide as
+                        // the narrowing: P and the strip are given back as
+                        // they were, and the strip is laid anew between the
+                        // new lines below.
+                        if (!fold_detail::WritePiece(flat, P, &pieceP, kFlangeType) ||
+                            !fold_detail::WritePiece(flat, N1, &strip, 0))
+                            return fail(1);
+                        bandJoined = false;
+                    }
                 }
             }
             if (!fits && !bandJoined && K && !wide) {

@@ -4447,9 +4447,10 @@ TEST_F(SheetPartsTest, ANarrowingBandEndingJustShortOfTheStripsFarEdge) {
 // where a hole of the child by the far line makes the root give its band
 // before the strip narrows (the narrowing then has to find room beside the
 // hole's part in the grown strip). The flat is that of the part drawn with
-// the new radius where the outside is kept, the one loaded where it is not;
-// where no band of the grown strip is clear of the hole for the narrowing,
-// the edit is refused by name, the part unchanged. A slot drawn either way
+// the new radius where the outside is kept, the one loaded where it is not,
+// also where no band of the grown strip is clear of the hole for the
+// narrowing (the strip is then laid anew between the new lines, where the
+// edit was refused). A slot drawn either way
 // round, one ending between the two lines, a diamond; a flange as wide as
 // its edge alongside; through the export.
 TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
@@ -4482,8 +4483,8 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
         // Reaching 1.3 into the strip 1.775 wide: the narrowing finds no
         // room there, and the root gives its band first.
         {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 0, 0, true},
-        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 3, 3},
-        {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 3, 3},
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 0, 0, true},
+        {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 0, 0},
         {"a slot", slot(nearLine - 5), true, 2.5, 1, 0, 0},
     };
     for (const Case& c : cases)
@@ -5354,5 +5355,87 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWhoseHolesMeetInIt) {
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, expected);
+    }
+}
+
+// A strip holding the part of a plate's hole across its near line (and of
+// the tab's across its far line, or none) with a clear line across it but
+// no clear band as wide as a kept-outside narrowing: the band the plate
+// gives up joined to the strip still left none, and the edit was refused.
+// The strip is laid anew between the new lines, each flange's hole whole
+// at its place on it; the flat is that of the part drawn with the new
+// values.
+TEST_F(SheetPartsTest, KeptOutsideNarrowingsOfAStripWithAClearLineButNoClearBandAcrossIt) {
+    const double W = 60, H = 100, t = 1, l = 30, a = 30, w = 40, R0 = 1.25, k0 = 0.42;
+    const double ba0 = kPi / 2 * (R0 + k0 * t);
+    struct Holes {
+        double r1, nearReach, r2, farReach;  // reaches into the loaded strip; r2 0: no tab hole
+    } holes[] = {{1.5, 1.0, 1.5, 1.3}, {2.0, 2.2, 0, 0}, {1.2, 0.6, 1.8, 1.8}};
+    struct Edit {
+        double radius, factor;
+    } edits[] = {{2.5, 0.42}, {2.09, 0.3}, {2.3, 0.35}};
+    for (const Holes& h : holes) {
+        auto def = [&](double R, double k) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            // Placed from the loaded part's flat: its near line R0 + t in
+            // from the plate's left edge, its far line R0 + t into the tab.
+            const double nearLine = R0 + t;
+            p.flanges[0].holes.push_back(Hole{nearLine - h.nearReach + h.r1, 50, h.r1, false, {}});
+            p.flanges.push_back(OnRootEdge(2, 2, W, H, a, w, l, kPi / 2, R, k));
+            if (h.r2 > 0) p.flanges[1].holes.push_back(Hole{R0 + t - h.farReach + h.r2, 8, h.r2, true, {}});
+            p.what = "holes " + Num(h.r1) + " reaching " + Num(h.nearReach) + ", " + Num(h.r2) + " reaching " +
+                     Num(h.farReach) + "; radius " + Num(R) + ", factor " + Num(k);
+            return p;
+        };
+        const PartDef before = def(R0, k0);
+        // A clear line across the loaded strip, but no band as wide as the
+        // narrowing of any edit.
+        const double gap = ba0 - h.nearReach - h.farReach;
+        ASSERT_GT(gap, 0.05);
+        for (const Edit& e : edits) {
+            const PartDef after = def(e.radius, e.factor);
+            SCOPED_TRACE(after.what);
+            const double narrowing = 2 * (e.radius - R0) - (kPi / 2 * (e.radius + e.factor * t) - ba0);
+            ASSERT_GT(narrowing, gap);
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            const double expected = ExpectedArea(after);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+            const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, e.radius, 1, kPi / 2, e.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            {
+                const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
+                                    want = foldtest::ModelBox(*made.ModelDb());
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
+                    EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
+                }
+            }
+            ExpectBendLinesMated(edited.FlatDb());
+            ExpectExportedArea(&edited, expected);
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+            edited.ModelDb()->EndIdMap();
+            std::rewind(f);
+            PartModel copy(nullptr, nullptr);
+            copy.SetFlatDb(nullptr);
+            copy.SetThickness(t);
+            const int read = copy.ModelDb()->ReadImage(f);
+            std::fclose(f);
+            ASSERT_EQ(read, 2);
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        }
     }
 }
