@@ -4163,6 +4163,14 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             MateNearLine(flat, pieceP, pieceB, near, lo, hi);
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
+            // A cut-out's part in the strip comes from the bend as a
+            // polyline: made the arc it was again before the far line's
+            // cut, which misses the child joined with a strip holding it.
+            {
+                fold_detail::Piece fitted;
+                if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
+                    fold_detail::WritePiece(flat, B, &fitted, 0);
+            }
             return FinishStrip(&ws, P, B, K, L1, L2, false);
         }
         // A corner of P narrower than a right angle beside an end of the

@@ -4663,13 +4663,20 @@ TEST_F(SheetPartsTest, AHoleAtATabsCornerAcrossItsSideAndNearLineLoads) {
                 }
 }
 
-// The same part saved and read again: its refolded model, with the hole
-// across the root's face and the bend zone, is refused, "a bend line misses
-// the flange it lies on" (the far line's cut misses the tab joined with the
-// strip, whose part of the hole comes from the bend as chords).
-TEST_F(SheetPartsTest, DISABLED_AHoleAtATabsCornerAcrossItsSideAndNearLineReloads) {
-    const PartDef p = HoleAtATabsCorner(false, false, false, 1);
-    Check(p, Text(p), ExpectedArea(p));
+// The same parts saved and read again: the refolded model, with the hole
+// across the root's face and the bend zone, unfolds to the same flat. It
+// was refused, "a bend line misses the flange it lies on": the far line's
+// cut missed the tab joined with the strip, whose part of the hole comes
+// back from the bend as chords.
+TEST_F(SheetPartsTest, AHoleAtATabsCornerAcrossItsSideAndNearLineReloads) {
+    for (bool square : {false, true})
+        for (bool cw : {false, true})
+            for (bool right : {false, true})
+                for (double sign : {1.0, -1.0}) {
+                    const PartDef p = HoleAtATabsCorner(square, cw, right, sign);
+                    Check(p, Text(p), ExpectedArea(p));
+                    if (HasFailure()) return;
+                }
 }
 
 // A tab without relief slots (30 of the root's 60) over a root hole across
