@@ -3417,10 +3417,11 @@ bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, s
 // copy; P and the strip take the results only once every cut and join has
 // held and the pieces hold P's material less the band and the strip's
 // less the hole's share. False, P and the strip as they were, for any
-// other shape.
+// other shape. With `moreFaces` P may be left in more faces than it had
+// (its material beside the strip meeting the rest only round the strip).
 bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1,
                            const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi,
-                           double width, bool low, bool high) {
+                           double width, bool low, bool high, bool moreFaces = false) {
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP || !(low || high)) return false;
@@ -3614,8 +3615,9 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
     const double holeShare = fold_detail::PieceArea(pieceB) - fold_detail::PieceArea(strip);
     // A parent the notch and the hole would leave in more faces than it had
     // (P's material beside the strip meeting the rest nowhere but round the
-    // strip) is not built: its refolded part, saved, does not unfold again.
-    if (result.subs.size() != pieceP.subs.size() || !fold_detail::LoopsClose({&result}) ||
+    // strip) is built only where asked; fewer faces never.
+    if (result.subs.size() < pieceP.subs.size() || (!moreFaces && result.subs.size() != pieceP.subs.size()) ||
+        !fold_detail::LoopsClose({&result}) ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - bandArea)) >
             tol * (hi - lo + width) ||
         holeShare < -tol * (hi - lo + width))
@@ -4307,11 +4309,18 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // P ends on the near line over part of the span only, where a
             // hole across this line and another strip's was opened onto
             // P's edge by that strip: the rest of the span is P's material
-            // under the strip, which neither mating nor the cuts through
-            // the opened hole can lay flat. Refused, not a flat with the
-            // strip lying over P.
+            // under the strip, which mating cannot lay flat. Where the hole
+            // also crosses a side line of the strip, P is cut across through
+            // it and the band under the strip handed to the strip, P's
+            // material beside the strip left a face of its own where it
+            // meets the rest only round the strip; otherwise refused, not a
+            // flat with the strip lying over P.
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
+            if (ShareHolesAcrossSides(&ws, flat, P, B, L1, *E1, D, U, lo, hi, width,
+                                      HoldsBesideEnd(pieceP, *E1, D, U, lo - d, width),
+                                      HoldsBesideEnd(pieceP, *E1, D, U, hi + d, width), true))
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
             return kOpenedHoleAcrossNearLine;
         }
         if (!holds(mid) && (RunsOnBeside(pieceP, near) || CornerKeptBeside(pieceP, *E1, D, U, lo, hi))) {
@@ -4322,6 +4331,14 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             MateNearLine(flat, pieceP, pieceB, near, lo, hi);
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
+            // A cut-out's part in the strip comes from the bend as a
+            // polyline: made the arc it was again before the far line's
+            // cut, which misses the child joined with a strip holding it.
+            {
+                fold_detail::Piece fitted;
+                if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
+                    fold_detail::WritePiece(flat, B, &fitted, 0);
+            }
             return FinishStrip(&ws, P, B, K, L1, L2, false);
         }
         // A corner of P narrower than a right angle beside an end of the

@@ -3494,17 +3494,19 @@ TEST_F(SheetPartsTest, ABendWhoseNewZoneReachesAnotherBendsZoneIsRefused) {
 // the near line of the root's other flange (60.26 wide) as well. The
 // other flange's strip opens the hole onto the root's edge; the tab's
 // near line then meets the root's edge over part of its span only, with
-// root material under the rest. That load reported success with pieces
-// overlapping by 51.9 mm2 and three bend lines without a mate: it is
-// refused, naming the hole across the two near lines, and leaves no model.
-// The flat it should have: the flanges' flat by shapely (each outline
-// less its setbacks over the bend's span, the wide flange's band clipped
-// by the root's corner, the strips of the allowances), less the hole,
-// which lies wholly over the flat's material: 3761.7013117 mm2 with the
-// circle's area exact. Cut through the hole along the tab's side, the
-// root falls in two faces that meet only round the tab, and the part so
-// refolded does not unfold again once saved: still refused.
-TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAndATabsSideIsRefusedByName) {
+// root material under the rest. That load once reported success with
+// pieces overlapping by 51.9 mm2 and three bend lines without a mate, and
+// was then refused. Cut through the hole along the tab's side, the root
+// falls in two faces that meet only round the tab, and the flat is the
+// flanges' flat by shapely (each outline less its setbacks over the bend's
+// span, the wide flange's band clipped by the root's corner, the strips of
+// the allowances), less the hole, which lies wholly over the flat's
+// material: 3761.7013117 mm2 with the circle's area exact; through the
+// export, and the part saved and unfolded again. The wide flange's bend
+// given its own values keeps the flat; the tab's, whose strip a corner of
+// the root cuts across beside its end, is refused by name and changes
+// nothing.
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAndATabsSideLoads) {
     const std::string part = R"(Part { 1
   0.5
   0 0 0  0 0 1  1 0 0
@@ -3569,9 +3571,51 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAndATabsSideIsRefusedByName) {
         why = reader.Failure();
     }
     std::fclose(f);
-    EXPECT_NE(code, 0);
-    EXPECT_NE(why.find("a hole of its parent crosses its near line and another bend's too"), std::string::npos)
-        << why;
+    ASSERT_EQ(code, 0) << why;
+    const double expected = 3761.7013117, rel = 1e-6 * expected;
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, rel);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    EXPECT_EQ(StrayFlanges(model.FlatDb()), 0);
+    const int lines = ExpectBendLinesMated(model.FlatDb());
+    ExpectExportedArea(&model, expected);
+    // Bend 2 is the tab's, bend 4 the wide flange's.
+    for (std::int32_t bend : {2, 4}) {
+        double r = 0, a = 0, na = 0;
+        {
+            FlangeHandle h(model.ModelDb(), bend);
+            ASSERT_EQ(h.Buffer().Type(), 11);
+            h.Buffer().GetBendValues(&r, &a, &na);
+            FlangeHandle c(model.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+            a = c.Buffer().Angle();
+        }
+        OperationVisitor op(&model, nullptr);
+        const int edited = op.ModifyBend(bend, r, a <= 0 ? 1 : 0, std::fabs(a), na, 0, 0, 0, 0, 0);
+        if (bend == 2) {
+            EXPECT_EQ(edited, 3);
+            EXPECT_NE(op.Failure().find("cuts across the strip beside its end"), std::string::npos) << op.Failure();
+        } else {
+            EXPECT_EQ(edited, 0) << op.Failure();
+        }
+        EXPECT_NEAR(FlatArea(model.FlatDb()), expected, rel) << "bend " << bend;
+        EXPECT_EQ(FlatFault(model.FlatDb(), expected), "") << "bend " << bend;
+        EXPECT_EQ(ExpectBendLinesMated(model.FlatDb()), lines) << "bend " << bend;
+    }
+    std::FILE* g = std::tmpfile();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(model.ModelDb()->WriteImage(g, 2, 1), 1);
+    model.ModelDb()->EndIdMap();
+    std::rewind(g);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(0.5);
+    const int read = copy.ModelDb()->ReadImage(g);
+    std::fclose(g);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    EXPECT_EQ(ExpectBendLinesMated(copy.FlatDb()), lines) << "after reload";
 }
 
 // A tab with relief slots over a round root hole across its near line
@@ -4664,13 +4708,20 @@ TEST_F(SheetPartsTest, AHoleAtATabsCornerAcrossItsSideAndNearLineLoads) {
                 }
 }
 
-// The same part saved and read again: its refolded model, with the hole
-// across the root's face and the bend zone, is refused, "a bend line misses
-// the flange it lies on" (the far line's cut misses the tab joined with the
-// strip, whose part of the hole comes from the bend as chords).
-TEST_F(SheetPartsTest, DISABLED_AHoleAtATabsCornerAcrossItsSideAndNearLineReloads) {
-    const PartDef p = HoleAtATabsCorner(false, false, false, 1);
-    Check(p, Text(p), ExpectedArea(p));
+// The same parts saved and read again: the refolded model, with the hole
+// across the root's face and the bend zone, unfolds to the same flat. It
+// was refused, "a bend line misses the flange it lies on": the far line's
+// cut missed the tab joined with the strip, whose part of the hole comes
+// back from the bend as chords.
+TEST_F(SheetPartsTest, AHoleAtATabsCornerAcrossItsSideAndNearLineReloads) {
+    for (bool square : {false, true})
+        for (bool cw : {false, true})
+            for (bool right : {false, true})
+                for (double sign : {1.0, -1.0}) {
+                    const PartDef p = HoleAtATabsCorner(square, cw, right, sign);
+                    Check(p, Text(p), ExpectedArea(p));
+                    if (HasFailure()) return;
+                }
 }
 
 // A tab without relief slots (30 of the root's 60) over a root hole across
