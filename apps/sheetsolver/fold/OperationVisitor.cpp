@@ -5089,6 +5089,26 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             }
         return false;
     };
+    // A new line lying on another bend's line of the flange: the flange
+    // would keep no flat between the two bends (it is exactly as long as
+    // their two setbacks), and the cut along that line finds no material.
+    auto MeetsOtherBend = [&](std::int32_t flange, const Point2d& at) {
+        if (!flange) return false;
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, flange, &piece)) return false;
+        const double reach = Across(at, M, U), old = (BAo + shift) / 2;
+        if (std::fabs(reach) <= old + tol) return false;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && std::fabs(Across(e.S(), M, U) - reach) <= tol &&
+                    std::fabs(Across(e.E(), M, U) - reach) <= tol)
+                    return true;
+        return false;
+    };
+    auto noFlatBetween = [&](const char* which) {
+        if (failure_.empty()) failure_ = which;
+        return fail(4);
+    };
     // P holding material beyond its edge beside the strip (a tab without
     // relief slots): the strip meets P in a notch. Cutting the joined piece
     // along the new near line would hand the strip P's material beside it
@@ -5290,6 +5310,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::GiveFigures(flat, N1, N2, true);
     } else {
         code = ws.PrepareStripCrossings(&L1, &Lm, N1, 0);
+        if (code != 0 && MeetsOtherBend(P, E1))
+            return noFlatBetween("the bend's new near line lies on the line of another bend of the flange it hangs "
+                                 "on, which would keep no flat between the two bends");
         if (code != 0) return fail(code == 3 && ReachesOtherBend(P, E1) ? 4 : code);
         code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
         if (code != 0) return fail(code);
@@ -5308,6 +5331,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (spanKnown && fold_detail::ReadPiece(flat, N2, &rest)) farMiddle = lineAt(ClearMiddle(rest, E1, E2, D, U, lo, hi));
     }
     code = ws.PrepareStripCrossings(&L2, &farMiddle, N2, 1);
+    if (code != 0 && K && MeetsOtherBend(K, E2))
+        return noFlatBetween("the bend's new far line lies on the line of another bend of the flange hanging on it, "
+                             "which would keep no flat between the two bends");
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
     if (!N3) return fail(1);

@@ -5406,3 +5406,55 @@ TEST_F(SheetPartsTest, KeptOutsideNarrowingsLeaveARootSlotInTheStripWhereItIs) {
             }
         }
 }
+
+// A tab on a tab whose middle flange is 8 long (thickness 2, both bends
+// 90 degrees of inside radius 1, the tab on it bent either way), edited
+// with the outside kept to inside radius 2: each setback is then 4 and the
+// middle keeps no flat between its two bends, the new line of the second
+// edit lying on the other bend's line. The edit was refused with no reason
+// (the cut along that line found no material); it is refused by name, as
+// a bend meeting another, the part as it was.
+TEST_F(SheetPartsTest, AKeptOutsideEditLeavingAMiddleFlangeNoFlatIsRefusedByName) {
+    const std::string base = DataFile("tab_on_a_tab_two_setbacks_long_once_bent_round_two.3d");
+    ASSERT_FALSE(base.empty());
+    struct Case {
+        double first, second;  // the inside radii loaded
+        std::int32_t bend;
+        int others;
+        const char* line;
+    } cases[] = {
+        {1, 1, 2, 1, "near"},  // the second bend edited after the first
+        {1, 2, 2, 0, "far"},   // the first bend's far line on the second's
+        {2, 1, 4, 0, "near"},  // the second bend's near line on the first's
+    };
+    for (const Case& c : cases)
+        for (const char* sign : {"-", ""}) {
+            std::string text = base;
+            auto put = [&](const std::string& from, const std::string& to) {
+                const std::size_t at = text.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                text.replace(at, from.size(), to);
+            };
+            put("Bend { 1.5707963267948966 0 1.0 1 0.28 }", "Bend { 1.5707963267948966 0 " + Num(c.first) + " 1 0.28 }");
+            put("Bend { -1.5707963267948966 0 1.0 1 0.46 }",
+                "Bend { " + std::string(sign) + "1.5707963267948966 0 " + Num(c.second) + " 1 0.46 }");
+            SCOPED_TRACE(testing::Message() << "radii " << c.first << " and " << c.second << ", bend " << c.bend
+                                            << (c.others ? " and the other" : "") << (*sign ? ", a Z" : ", a U"));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+            const double loaded = FlatArea(part.FlatDb());
+            const foldtest::Box box = foldtest::ModelBox(*part.ModelDb());
+            OperationVisitor op(&part, nullptr);
+            EXPECT_EQ(op.ModifyBend(c.bend, 2, 1, kPi / 2, c.bend == 2 ? 0.28 : 0.46, 1, c.others, 0, 0, 0), 4);
+            EXPECT_NE(op.Failure().find(std::string("new ") + c.line + " line lies on the line of another bend"),
+                      std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+            const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(after.lo[i], box.lo[i], 1e-9);
+                EXPECT_NEAR(after.hi[i], box.hi[i], 1e-9);
+            }
+        }
+}
