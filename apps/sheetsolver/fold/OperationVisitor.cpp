@@ -156,6 +156,16 @@ bool NotchTakesBand(const fold_detail::Piece& p, const fold_detail::CutLine& lin
 // they leave beside the edge has to be a piece wider than the tolerance.
 double NarrowingEdgeClearance() { return 6 * Tol(); }
 
+// Whether the strip holds the part of a hole of its parent opened onto its
+// near edge (through o along d, u across it): a line just past that edge
+// meets the strip's outline more than at its two sides. Such a part stays
+// where the parent's hole is; what moves with the child may not take it.
+bool HoldsNearHolePart(const fold_detail::Piece& strip, const Point2d& o, const Vector2d& d, const Vector2d& u) {
+    for (double v : {2 * Tol(), NotchDepth()})
+        if (fold_detail::Crossings(strip, fold_detail::CutLine{o + u * v, d}).size() > 2) return true;
+    return false;
+}
+
 // What a strip's build returns where its parent's hole crosses the near
 // line and was opened onto the parent's edge by another strip.
 constexpr int kOpenedHoleAcrossNearLine = 10;
@@ -4967,15 +4977,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // plain material, strip material once the bend takes it. Cut off P
         // (as a notch where P runs on beside the strip) and joined to the
         // strip first, it gives the narrowing the room the strip's own
-        // clear part lacks, the hole's part in the strip moving with the
-        // child as a whole. Where even then no clear band is wide enough,
-        // the narrowing would cut into the hole: refused.
+        // clear part lacks, the part of a child's hole in the strip moving
+        // with the child as a whole. Where even then no clear band is wide
+        // enough, the narrowing would cut into the hole: refused.
         if (!fits && !fromChild && shift < -tol) {
             const double u1 = Across(E1, O, U);
             fold_detail::Piece strip, pieceP;
             double s0 = 0, s1 = 0;
+            // The narrowing made in that band moves everything past it with
+            // the child: a part of P's own hole in the strip may not be among
+            // it (P's hole keeps its place on P).
             if (u1 < -tol && fold_detail::ReadPiece(flat, N1, &strip) && AlongSpan(strip, O, D, &s0, &s1) &&
-                fold_detail::ReadPiece(flat, P, &pieceP) && BandInOutline(pieceP, O, D, U, s0, s1, u1, 0)) {
+                !HoldsNearHolePart(strip, O, D, U) && fold_detail::ReadPiece(flat, P, &pieceP) &&
+                BandInOutline(pieceP, O, D, U, s0, s1, u1, 0)) {
                 fold_detail::Piece cut, band = BandPiece(E1, O, D, U, s0, s1, layersB.outline);
                 bool plain = true;
                 for (const fold_detail::Sub& sub : pieceP.subs) {
@@ -5269,6 +5283,26 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             }
         return false;
     };
+    // A new line lying on another bend's line of the flange: the flange
+    // would keep no flat between the two bends (it is exactly as long as
+    // their two setbacks), and the cut along that line finds no material.
+    auto MeetsOtherBend = [&](std::int32_t flange, const Point2d& at) {
+        if (!flange) return false;
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, flange, &piece)) return false;
+        const double reach = Across(at, M, U), old = (BAo + shift) / 2;
+        if (std::fabs(reach) <= old + tol) return false;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && std::fabs(Across(e.S(), M, U) - reach) <= tol &&
+                    std::fabs(Across(e.E(), M, U) - reach) <= tol)
+                    return true;
+        return false;
+    };
+    auto noFlatBetween = [&](const char* which) {
+        if (failure_.empty()) failure_ = which;
+        return fail(4);
+    };
     // P holding material beyond its edge beside the strip (a tab without
     // relief slots): the strip meets P in a notch. Cutting the joined piece
     // along the new near line would hand the strip P's material beside it
@@ -5470,6 +5504,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::GiveFigures(flat, N1, N2, true);
     } else {
         code = ws.PrepareStripCrossings(&L1, &Lm, N1, 0);
+        if (code != 0 && MeetsOtherBend(P, E1))
+            return noFlatBetween("the bend's new near line lies on the line of another bend of the flange it hangs "
+                                 "on, which would keep no flat between the two bends");
         if (code != 0) return fail(code == 3 && ReachesOtherBend(P, E1) ? 4 : code);
         code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
         if (code != 0) return fail(code);
@@ -5488,6 +5525,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (spanKnown && fold_detail::ReadPiece(flat, N2, &rest)) farMiddle = lineAt(ClearMiddle(rest, E1, E2, D, U, lo, hi));
     }
     code = ws.PrepareStripCrossings(&L2, &farMiddle, N2, 1);
+    if (code != 0 && K && MeetsOtherBend(K, E2))
+        return noFlatBetween("the bend's new far line lies on the line of another bend of the flange hanging on it, "
+                             "which would keep no flat between the two bends");
     if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
     if (!N3) return fail(1);

@@ -4525,8 +4525,11 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
         {"a slot ending between the lines", slot(nearLine - 0.75), true, 2.5, 1, 0, 0, true},
         {"a slot ending between the lines", slot(nearLine - 0.75), true, 1.5, 1, 0, 0, true},
         // Reaching 1.3 into the strip 1.775 wide: the narrowing finds no
-        // room there, and the root gives its band first.
-        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 0, 0, true},
+        // room there. The root's band taken first would move the slot's
+        // part with the child, and the strip laid anew does not take a slot
+        // of the root running on past the new near line beside the child's
+        // hole at radius 2.5: refused by name, the part as it was.
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 3, 3, true},
         {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 0, 0, true},
         {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 0, 0},
         {"a slot", slot(nearLine - 5), true, 2.5, 1, 0, 0},
@@ -5489,4 +5492,180 @@ TEST_F(SheetPartsTest, KeptOutsideNarrowingsOfAStripWithAClearLineButNoClearBand
             EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
         }
     }
+}
+
+// The cut-outs of the part's exported flat: the centre of each (its
+// outline's centroid, sampled along every element) and its area (a little
+// short of a circle's: the samples are chords).
+struct CutOutPlace {
+    double x, y, area;
+};
+std::vector<CutOutPlace> ExportedCutOuts(PartModel* part) {
+    OperationVisitor exporter(part, nullptr);
+    const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+    fold_detail::Piece piece;
+    std::vector<CutOutPlace> out;
+    if (id == 0 || !fold_detail::ReadPiece(part->FlatDb(), static_cast<std::int32_t>(id), &piece)) return out;
+    for (const fold_detail::Sub& sub : piece.subs)
+        for (const fold_detail::Loop& loop : sub.cutouts) {
+            std::vector<Point2d> q;
+            for (const fold_detail::Edge& e : loop)
+                for (int i = 0; i < 64; ++i) q.push_back(e.geom.PointAt(i / 64.0));
+            double a = 0, cx = 0, cy = 0;
+            for (std::size_t i = 0; i < q.size(); ++i) {
+                const Point2d& p0 = q[i];
+                const Point2d& p1 = q[(i + 1) % q.size()];
+                const double c = p0.x() * p1.y() - p1.x() * p0.y();
+                a += c;
+                cx += (p0.x() + p1.x()) * c;
+                cy += (p0.y() + p1.y()) * c;
+            }
+            if (std::fabs(a) > 0) out.push_back({cx / (3 * a), cy / (3 * a), std::fabs(a) / 2});
+        }
+    return out;
+}
+
+// Kept-outside edits of tabs whose strips hold the part of a root hole
+// across the near line and the part of the tab's own hole across the far
+// line, too close for the narrowing between them: the root's band was
+// taken into the strip and the narrowing made there moved the root's hole
+// with the tab (same area, the hole 1.03 mm off its place). Each hole stays
+// with its flange: the centres and the area of the flat with the holes at
+// their places (shapely, from the flanges with the new values).
+TEST_F(SheetPartsTest, KeptOutsideNarrowingsLeaveTheRootsHoleInTheStripWhereItIs) {
+    struct Case {
+        const char* file;
+        std::int32_t bend;
+        double radius, degrees, factor, loaded, edited;
+        std::vector<Pt> centres;
+        std::vector<double> radii;
+    } cases[] = {
+        {"plate_with_a_hole_across_a_tabs_near_line_and_one_across_its_far_line.3d",
+         2,
+         5.29,
+         82.3759118614478,
+         0.45,
+         12162.23083847,
+         12116.21894221,
+         {{-27.524286, 4.304677},
+          {-10.129999, 82.643115},
+          {-13.826000, 164.504235},
+          {-20.715160, 162.137728},
+          {-37.732845, 48.733213}},
+         {3.0515, 4.7510, 1.0340, 1.6825, 1.9872}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CheckFileEdit(c.file, c.bend, c.radius, c.degrees, c.factor, 1, 0, c.loaded, c.edited, nullptr);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(c.file)), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(c.bend, c.radius, 1, c.degrees * kPi / 180, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const std::vector<CutOutPlace> got = ExportedCutOuts(&part);
+        ASSERT_EQ(c.centres.size(), c.radii.size());
+        for (std::size_t i = 0; i < c.centres.size(); ++i) {
+            const Pt& h = c.centres[i];
+            const double r = c.radii[i];
+            const bool found = std::any_of(got.begin(), got.end(), [&](const CutOutPlace& g) {
+                return std::hypot(g.x - h.x, g.y - h.y) < 1e-3 && std::fabs(std::sqrt(g.area / kPi) - r) < 5e-3;
+            });
+            EXPECT_TRUE(found) << "no hole of radius " << r << " at " << h.x << ", " << h.y;
+        }
+    }
+}
+
+// So for a root slot across the tab's near line (0.5 or 1.3 into the strip
+// 1.775 wide, from 0.75 or 5 before the line) and a hole of the tab 3 from
+// its bend edge, the radius 0.25 to 1.5 or 2.5, the outside kept: the
+// narrowing made in the band the root gave the strip moved the slot with
+// the tab (or the edit was refused). The slot stays where it is drawn on
+// the root; the tab's hole lies the tab's new setback R + 2 less 3 before
+// its new far line: 100 - (R + 2) + pi/2 (R + 0.44 x 2) - (R + 2 - 3)
+// across, in the middle along. The export lays the plate turned a quarter
+// round: (x, y) of the plate at (-y, x).
+TEST_F(SheetPartsTest, KeptOutsideNarrowingsLeaveARootSlotInTheStripWhereItIs) {
+    const double nearLine = 100 - 2.25;
+    struct Case {
+        double from, reach, R;
+    } cases[] = {{nearLine - 0.75, 1.3, 1.5}, {nearLine - 5, 1.3, 1.5}, {nearLine - 0.75, 0.5, 2.5}, {nearLine - 5, 0.5, 2.5}};
+    for (const Case& c : cases)
+        for (double width : {30.0, 60.0}) {
+            const double to = nearLine + c.reach, sb = c.R + 2;
+            const double hx = 100 - sb + kPi / 2 * (c.R + 0.44 * 2) - (sb - 3);
+            PartDef before = HoleByTheBend(0.25, 50, 1, width);
+            before.flanges[0].holes[0] = Hole{0, 0, 0, false, {{c.from, 28.5}, {to, 28.5}, {to, 31.5}, {c.from, 31.5}}};
+            before.flanges[1].holes.push_back(Hole{3, width / 2, 0.4, false, {}});
+            PartDef after = before;
+            after.flanges[1].radius = c.R;
+            SCOPED_TRACE(before.what + ", the slot from " + Num(c.from) + " to " + Num(to) + ", given radius " + Num(c.R));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, c.R, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            ExpectBendLinesMated(part.FlatDb());
+            const std::vector<CutOutPlace> got = ExportedCutOuts(&part);
+            const CutOutPlace want[] = {{-30, (c.from + to) / 2, (to - c.from) * 3}, {-30, hx, kPi * 0.4 * 0.4}};
+            EXPECT_EQ(got.size(), 2u);
+            for (const CutOutPlace& h : want) {
+                const bool found = std::any_of(got.begin(), got.end(), [&](const CutOutPlace& g) {
+                    return std::hypot(g.x - h.x, g.y - h.y) < 1e-6 && std::fabs(g.area - h.area) < 5e-3 * h.area;
+                });
+                EXPECT_TRUE(found) << "no cut-out of area " << h.area << " at " << h.x << ", " << h.y;
+            }
+        }
+}
+
+// A tab on a tab whose middle flange is 8 long (thickness 2, both bends
+// 90 degrees of inside radius 1, the tab on it bent either way), edited
+// with the outside kept to inside radius 2: each setback is then 4 and the
+// middle keeps no flat between its two bends, the new line of the second
+// edit lying on the other bend's line. The edit was refused with no reason
+// (the cut along that line found no material); it is refused by name, as
+// a bend meeting another, the part as it was.
+TEST_F(SheetPartsTest, AKeptOutsideEditLeavingAMiddleFlangeNoFlatIsRefusedByName) {
+    const std::string base = DataFile("tab_on_a_tab_two_setbacks_long_once_bent_round_two.3d");
+    ASSERT_FALSE(base.empty());
+    struct Case {
+        double first, second;  // the inside radii loaded
+        std::int32_t bend;
+        int others;
+        const char* line;
+    } cases[] = {
+        {1, 1, 2, 1, "near"},  // the second bend edited after the first
+        {1, 2, 2, 0, "far"},   // the first bend's far line on the second's
+        {2, 1, 4, 0, "near"},  // the second bend's near line on the first's
+    };
+    for (const Case& c : cases)
+        for (const char* sign : {"-", ""}) {
+            std::string text = base;
+            auto put = [&](const std::string& from, const std::string& to) {
+                const std::size_t at = text.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                text.replace(at, from.size(), to);
+            };
+            put("Bend { 1.5707963267948966 0 1.0 1 0.28 }", "Bend { 1.5707963267948966 0 " + Num(c.first) + " 1 0.28 }");
+            put("Bend { -1.5707963267948966 0 1.0 1 0.46 }",
+                "Bend { " + std::string(sign) + "1.5707963267948966 0 " + Num(c.second) + " 1 0.46 }");
+            SCOPED_TRACE(testing::Message() << "radii " << c.first << " and " << c.second << ", bend " << c.bend
+                                            << (c.others ? " and the other" : "") << (*sign ? ", a Z" : ", a U"));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+            const double loaded = FlatArea(part.FlatDb());
+            const foldtest::Box box = foldtest::ModelBox(*part.ModelDb());
+            OperationVisitor op(&part, nullptr);
+            EXPECT_EQ(op.ModifyBend(c.bend, 2, 1, kPi / 2, c.bend == 2 ? 0.28 : 0.46, 1, c.others, 0, 0, 0), 4);
+            EXPECT_NE(op.Failure().find(std::string("new ") + c.line + " line lies on the line of another bend"),
+                      std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+            const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(after.lo[i], box.lo[i], 1e-9);
+                EXPECT_NEAR(after.hi[i], box.hi[i], 1e-9);
+            }
+        }
 }
