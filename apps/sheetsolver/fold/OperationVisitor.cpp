@@ -2352,6 +2352,10 @@ bool CrossesHolesAndMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t i
     std::vector<fold_detail::Edge> found;
     std::vector<Point2d> along;
     if (!CrossesMaterialTwice(ws, flat, id, rest, line, &found, &along, &sources)) return false;
+    // A side through a corner of the piece or along one of its edges as
+    // well as through holes: the cut leaves a hole's loop open, so the
+    // notch is not taken on the records.
+    if (!along.empty()) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());
     runOn->insert(runOn->end(), along.begin(), along.end());
     return true;

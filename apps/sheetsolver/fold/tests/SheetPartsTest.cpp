@@ -5669,3 +5669,85 @@ TEST_F(SheetPartsTest, AKeptOutsideEditLeavingAMiddleFlangeNoFlatIsRefusedByName
             }
         }
 }
+
+// A narrow tab whose side runs through a hole of the root and, with the
+// root already cut back for the tab on the opposite edge, through a corner
+// of what is left of it: the cut along the side left the hole's loop open
+// and stopped on the fold check. The area is the one of the flanges'
+// outlines less their setbacks with the strips between, computed apart.
+TEST_F(SheetPartsTest, ATabsSideThroughARootHoleAndACornerOfTheRootUnfolds) {
+    const std::string text = R"(Part { 1
+  2
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 106 0 }
+        Line2d { 106 0 0 104 }
+        Line2d { 106 104 -106 0 }
+        Line2d { 0 104 0 -104 }
+      }
+      Loop2d { 1 0
+        Arc2d { 70.882784293467623 26.13843024061806 2.092534111223185 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    72 0 -1 0
+    1
+    Bend { 1.5707963267948966 0 3.25 1 0.48 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 25 0 }
+        Line2d { 25 0 0 20 }
+        Line2d { 25 20 -25 0 }
+        Line2d { 0 20 0 -20 }
+      }
+      Loop2d { 1 0
+        Arc2d { 9.6358794896261148 13.41205702471048 1.3030546934632705 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 5 1
+    0 0 0 -1
+    96 104 1 0
+    1
+    Bend { 1.5707963267948966 0 3.25 1 0.48 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 45 0 }
+        Line2d { 45 0 0 24 }
+        Line2d { 45 24 -45 0 }
+        Line2d { 0 24 0 -24 }
+      }
+    }
+  }
+  Flange { 6 1
+    0 0 0 -1
+    0 69 0 1
+    1
+    Bend { 1.5707963267948966 0 3.25 1 0.48 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 13 0 }
+        Line2d { 13 0 0 38 }
+        Line2d { 13 38 -13 0 }
+        Line2d { 0 38 0 -38 }
+      }
+    }
+  }
+}
+)";
+    const double expected = 12760.18018887;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+    ExpectBendLinesMated(part.FlatDb());
+    ExpectExportedArea(&part, expected);
+}
