@@ -1618,6 +1618,47 @@ fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d
     return band;
 }
 
+// The two flanges closed again round their holes (closedP, closedK: the
+// parent and the child as they were, with the old strip's parts joined
+// back) notched along the strip's new near line through E1 and far line
+// through E2 over lo..hi along D, and the band between the lines less what
+// the notches take: the cut-outs lying wholly between the new lines over
+// the strip's span are the strip's now. False where a notch cannot be cut,
+// or a flange or the band comes out in other pieces than it was.
+bool NotchFlangesBesideBand(const fold_detail::Piece& parent, const fold_detail::Piece& child,
+                            const fold_detail::Piece& closedP, const fold_detail::Piece& closedK, const Point2d& O,
+                            const Vector2d& D, const Vector2d& U, const Point2d& E1, const Point2d& E2, double lo,
+                            double hi, int layer, fold_detail::Piece* bandOut, fold_detail::Piece* outP,
+                            fold_detail::Piece* outK) {
+    const double tol = Tol();
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
+    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
+    if ((!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
+         !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) ||
+        (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
+         !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
+        band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+        return false;
+    auto inBand = [&](const fold_detail::Loop& loop) {
+        for (const fold_detail::Edge& e : loop)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
+            }
+        return true;
+    };
+    for (const fold_detail::Piece* from : {&closedP, &closedK})
+        for (const fold_detail::Sub& sub : from->subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                if (inBand(c)) band.subs[0].cutouts.push_back(c);
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs)
+            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
+    *bandOut = band;
+    return true;
+}
+
 // The strip laid anew between the new near line through E1 and the new far
 // line through E2, where a hole across a bend line is opened onto the
 // edge of the flange it belongs to (its other part a notch of the old
@@ -1676,31 +1717,9 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
         fold_detail::JoinPieces(child, farMoved, false, &closedK) < 1 || closedP.subs.size() != parent.subs.size() ||
         closedK.subs.size() != child.subs.size())
         return false;
-    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
-    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
-    if ((!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
-         !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) ||
-        (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
-         !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
-        band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+    fold_detail::Piece band;
+    if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK))
         return false;
-    // A cut-out lying wholly between the new lines over the strip's span
-    // is the strip's now.
-    auto inBand = [&](const fold_detail::Loop& loop) {
-        for (const fold_detail::Edge& e : loop)
-            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
-                const double u = Across(q, O, U), a = Across(q, O, D);
-                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
-            }
-        return true;
-    };
-    for (const fold_detail::Piece* from : {&closedP, &closedK})
-        for (const fold_detail::Sub& sub : from->subs)
-            for (const fold_detail::Loop& c : sub.cutouts)
-                if (inBand(c)) band.subs[0].cutouts.push_back(c);
-    for (fold_detail::Piece* out : {outP, outK})
-        for (fold_detail::Sub& sub : out->subs)
-            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
     // The holes of the two flanges the strip now holds keep apart.
     {
         auto box = [](const fold_detail::Loop& loop, double* b) {
@@ -1989,29 +2008,9 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         fold_detail::JoinPieces(child, farPart, false, &closedK) < 1 || closedP.subs.size() != parent.subs.size() ||
         closedK.subs.size() != child.subs.size())
         return false;
-    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
-    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
-    if ((!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
-         !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) ||
-        (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
-         !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
-        band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+    fold_detail::Piece band;
+    if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK))
         return false;
-    auto inBand = [&](const fold_detail::Loop& loop) {
-        for (const fold_detail::Edge& e : loop)
-            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
-                const double u = Across(q, O, U), a = Across(q, O, D);
-                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
-            }
-        return true;
-    };
-    for (const fold_detail::Piece* from : {&closedP, &closedK})
-        for (const fold_detail::Sub& sub : from->subs)
-            for (const fold_detail::Loop& c : sub.cutouts)
-                if (inBand(c)) band.subs[0].cutouts.push_back(c);
-    for (fold_detail::Piece* out : {outP, outK})
-        for (fold_detail::Sub& sub : out->subs)
-            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
     // The strip's material is the band less the hole parts in it, which
     // keep apart: its area is no more than the band's and more than none.
     // Over the strip's span the child lies shift further off, the holes
