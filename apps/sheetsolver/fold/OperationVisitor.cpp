@@ -1659,6 +1659,29 @@ bool NotchFlangesBesideBand(const fold_detail::Piece& parent, const fold_detail:
     return true;
 }
 
+// Whether the boxes of any two of the loops (each edge sampled at its ends,
+// its quarters and its middle) meet or come within the tolerance of each
+// other: holes a strip takes whole that could meet in it.
+bool HoleBoxesMeet(const std::vector<fold_detail::Loop>& holes) {
+    const double tol = Tol();
+    auto box = [](const fold_detail::Loop& loop, double* b) {
+        b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
+        for (const fold_detail::Edge& e : loop)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                b[0] = std::min(b[0], q.x()), b[1] = std::min(b[1], q.y());
+                b[2] = std::max(b[2], q.x()), b[3] = std::max(b[3], q.y());
+            }
+    };
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        for (std::size_t j = i + 1; j < holes.size(); ++j) {
+            double a[4], b[4];
+            box(holes[i], a);
+            box(holes[j], b);
+            if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return true;
+        }
+    return false;
+}
+
 // The strip laid anew between the new near line through E1 and the new far
 // line through E2, where a hole across a bend line is opened onto the
 // edge of the flange it belongs to (its other part a notch of the old
@@ -1721,25 +1744,7 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
     if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK))
         return false;
     // The holes of the two flanges the strip now holds keep apart.
-    {
-        auto box = [](const fold_detail::Loop& loop, double* b) {
-            b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
-            for (const fold_detail::Edge& e : loop)
-                for (const Point2d& q :
-                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
-                    b[0] = std::min(b[0], q.x()), b[1] = std::min(b[1], q.y());
-                    b[2] = std::max(b[2], q.x()), b[3] = std::max(b[3], q.y());
-                }
-        };
-        const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
-        for (std::size_t i = 0; i < holes.size(); ++i)
-            for (std::size_t j = i + 1; j < holes.size(); ++j) {
-                double a[4], b[4];
-                box(holes[i], a);
-                box(holes[j], b);
-                if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return false;
-            }
-    }
+    if (HoleBoxesMeet(band.subs[0].cutouts)) return false;
     band.subs[0].hasWidth = laid.subs[0].hasWidth;
     band.subs[0].width = laid.subs[0].width;
     band.subs[0].kept = laid.subs[0].kept;
@@ -2043,23 +2048,8 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     };
     if (beyond(*outP, u1, 1) || beyond(*outK, u2, -1)) return false;
     {
-        auto box = [](const fold_detail::Loop& loop, double* b) {
-            b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
-            for (const fold_detail::Edge& e : loop)
-                for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-                    const Point2d q = e.geom.PointAt(at);
-                    b[0] = std::min(b[0], q.x()), b[1] = std::min(b[1], q.y());
-                    b[2] = std::max(b[2], q.x()), b[3] = std::max(b[3], q.y());
-                }
-        };
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
-        for (std::size_t i = 0; i < holes.size(); ++i)
-            for (std::size_t j = i + 1; j < holes.size(); ++j) {
-                double a[4], b[4];
-                box(holes[i], a);
-                box(holes[j], b);
-                if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return false;
-            }
+        if (HoleBoxesMeet(holes)) return false;
         // Nor does one meet a hole's part opened onto an edge.
         for (const fold_detail::Loop& c : holes)
             for (const fold_detail::Edge& e : c)

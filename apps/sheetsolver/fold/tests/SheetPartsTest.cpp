@@ -5751,3 +5751,135 @@ TEST_F(SheetPartsTest, ATabsSideThroughARootHoleAndACornerOfTheRootUnfolds) {
     ExpectBendLinesMated(part.FlatDb());
     ExpectExportedArea(&part, expected);
 }
+
+namespace {
+
+// Where a flat pattern's records are not what the cuts and joins make: a
+// bend line whose partner does not lie on it the other way, or a loop
+// running across itself (two of its edges, arcs taken as fine chords,
+// crossing inside both). Empty when none.
+std::string RecordsFault(ModelDb* flat) {
+    struct Line {
+        Point2d s, e;
+    };
+    std::vector<std::pair<std::int32_t, Line>> lines;
+    std::vector<fold_detail::Piece> pieces;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                if (e.source) lines.push_back({e.source, {e.S(), e.E()}});
+        pieces.push_back(std::move(piece));
+    }
+    auto near = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6; };
+    char what[200];
+    for (const fold_detail::Piece& piece : pieces)
+        for (const fold_detail::Sub& s : piece.subs) {
+            for (const fold_detail::Edge& e : s.outline) {
+                if (!e.IsBendLine() || e.partner <= 0) continue;
+                const auto mate = std::find_if(lines.begin(), lines.end(),
+                                               [&](const auto& l) { return l.first == e.partner; });
+                if (mate == lines.end() || !near(mate->second.s, e.E()) || !near(mate->second.e, e.S())) {
+                    std::snprintf(what, sizeof what, "line %d from %g,%g to %g,%g: its partner %d lies elsewhere",
+                                  e.source, e.S().x(), e.S().y(), e.E().x(), e.E().y(), e.partner);
+                    return what;
+                }
+            }
+            std::vector<const fold_detail::Loop*> loops{&s.outline};
+            for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops) {
+                std::vector<Point2d> pts;
+                for (const fold_detail::Edge& e : *loop) {
+                    const int n = e.IsLine() ? 1 : 48;
+                    for (int k = 0; k < n; ++k) pts.push_back(k == 0 ? e.S() : e.geom.PointAt(double(k) / n));
+                }
+                const std::size_t n = pts.size();
+                auto turn = [](const Point2d& a, const Point2d& b, const Point2d& c) {
+                    return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+                };
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = i + 2; j < n; ++j) {
+                        if (i == 0 && j == n - 1) continue;
+                        const Point2d &a = pts[i], &b = pts[(i + 1) % n], &c = pts[j], &d = pts[(j + 1) % n];
+                        const double eps = 1e-9;
+                        const double t1 = turn(a, b, c), t2 = turn(a, b, d), t3 = turn(c, d, a), t4 = turn(c, d, b);
+                        if (((t1 > eps && t2 < -eps) || (t1 < -eps && t2 > eps)) &&
+                            ((t3 > eps && t4 < -eps) || (t3 < -eps && t4 > eps))) {
+                            std::snprintf(what, sizeof what, "a loop crosses itself near %g,%g", a.x(), a.y());
+                            return what;
+                        }
+                    }
+            }
+        }
+    return {};
+}
+
+// The sub-figures of the flat's strips (its BEND records).
+int StripPieces(ModelDb* flat) {
+    int count = 0;
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+        }
+        fold_detail::Piece piece;
+        if (fold_detail::ReadPiece(flat, id, &piece)) count += static_cast<int>(piece.subs.size());
+    }
+    return count;
+}
+
+}  // namespace
+
+// Where a root hole across a tab's near line and a tab hole across its far
+// line meet in the strip, the flat's records are the material itself: the
+// strip in two pieces either side of the two holes (they run right across
+// it once they meet), one where they keep apart, no loop running across
+// itself, each bend line lying on its partner the other way; the export has
+// the material's area, and the part saved and loaded again unfolds to the
+// same records.
+TEST_F(SheetPartsTest, HolesMeetingInTheStripLeaveRecordsThatMateAndNeverCrossThemselves) {
+    const double ba = kPi / 2 * (3 + 0.44 * 2);
+    const HolesPair cases[] = {
+        {3, 1, 60, 3, 2.5, 3, 2.5, 0, false, false, false},
+        {3, 1, 60, 3, ba / 2 + 0.025, 3, ba / 2 + 0.025, 0, false, false, false},
+        {3, -1, 60, 3.5, 4, 3, 4, 1.5, false, true, true},
+        {3, -1, 30, 2.5, 3.5, 3, 4.5, 1, false, false, true},
+        {3, -1, 60, 3, 4, 2.5, 4, 2, true, true, false},
+    };
+    for (const HolesPair& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        SCOPED_TRACE(def.what);
+        const double expected = ExpectedArea(def) + overlap;
+        const int strips = overlap > 0 ? 2 : 1;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        EXPECT_EQ(StripPieces(part.FlatDb()), strips);
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectExportedArea(&part, expected);
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << "after the export";
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(def.t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(StripPieces(copy.FlatDb()), strips) << "after reload";
+        EXPECT_EQ(RecordsFault(copy.FlatDb()), "") << "after reload";
+        ExpectExportedArea(&copy, expected);
+        if (HasFailure()) return;
+    }
+}
