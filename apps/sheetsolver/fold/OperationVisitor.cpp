@@ -1917,6 +1917,28 @@ bool StripWithHolesOfOneEdge(const std::vector<fold_detail::Loop>& circles, cons
     return !circles.empty();
 }
 
+// The holes a strip laid anew takes whole from both its flanges that
+// overlap there (the parent's reaching past the new near line meets the
+// child's moved with it) made one hole each pair, as the part's material
+// has it: the area they share, counted out twice by the two, summed.
+double UniteHolesMeetingInStrip(std::vector<fold_detail::Loop>* holes) {
+    double common = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t i = 0; i < holes->size() && !again; ++i)
+            for (std::size_t j = i + 1; j < holes->size() && !again; ++j) {
+                fold_detail::Loop united;
+                double shared = 0;
+                if (!fold_detail::UniteMeetingCutOuts((*holes)[i], (*holes)[j], &united, &shared)) continue;
+                (*holes)[i] = std::move(united);
+                holes->erase(holes->begin() + static_cast<std::ptrdiff_t>(j));
+                common += shared;
+                again = true;
+            }
+    }
+    return common;
+}
+
 // The strip laid anew between the new near line through E1 and the new
 // far line through E2 where it holds parts of holes opened onto both of
 // its edges and no line across it is clear of them all (the parent's reach
@@ -2042,6 +2064,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         return false;
     };
     if (beyond(*outP, u1, 1) || beyond(*outK, u2, -1)) return false;
+    const double common = UniteHolesMeetingInStrip(&band.subs[0].cutouts);
     {
         auto box = [](const fold_detail::Loop& loop, double* b) {
             b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
@@ -2078,7 +2101,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     const double before = fold_detail::PieceArea(parent) + stripBefore + fold_detail::PieceArea(child),
                  after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
     if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol) ||
-        std::fabs(after - before - shift * (hi - lo)) > tol * (hi - lo + width))
+        std::fabs(after - before - shift * (hi - lo) - common) > tol * (hi - lo + width))
         return false;
     band.subs[0].width.clear();
     band.subs[0].kept.clear();

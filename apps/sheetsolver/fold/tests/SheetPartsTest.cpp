@@ -4525,11 +4525,12 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
         {"a slot ending between the lines", slot(nearLine - 0.75), true, 2.5, 1, 0, 0, true},
         {"a slot ending between the lines", slot(nearLine - 0.75), true, 1.5, 1, 0, 0, true},
         // Reaching 1.3 into the strip 1.775 wide: the narrowing finds no
-        // room there. The root's band taken first would move the slot's
-        // part with the child, and the strip laid anew does not take a slot
-        // of the root running on past the new near line beside the child's
-        // hole at radius 2.5: refused by name, the part as it was.
-        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 3, 3, true},
+        // room there, and the root's band taken first would move the
+        // slot's part with the child, so the strip is laid anew. At radius
+        // 2.5 the slot, wholly past the new near line, meets the child's
+        // hole moved with the child (its centre 3 + 5.309 - 9 past the
+        // root's edge): one hole, their common part counted once.
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 0, 0, true},
         {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 0, 0, true},
         {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 0, 0},
         {"a slot", slot(nearLine - 5), true, 2.5, 1, 0, 0},
@@ -4554,7 +4555,19 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
             if (code) {
                 EXPECT_NE(op.Failure().find("no band of it clear of the hole"), std::string::npos) << op.Failure();
             }
-            const double expected = code || !c.keep ? loaded : ExpectedArea(after);
+            // Where the child's hole, at its flat place past the root's
+            // edge, reaches over the square end of the root's slot, the
+            // two share a segment of the circle (radius 0.4, its centre on
+            // the slot's middle line).
+            double common = 0;
+            if (c.childHole && c.keep && !code) {
+                const double BA = kPi / 2 * (c.R + 0.44 * 2), cx = 100 + BA - 2 * (c.R + 2) + 3, r = 0.4;
+                double end = -1e300;
+                for (const Pt& q : c.corners) end = std::max(end, q.x);
+                const double d = cx - end;
+                if (d >= 0 && d < r) common = r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+            }
+            const double expected = code || !c.keep ? loaded : ExpectedArea(after) + common;
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
             // A hole no longer across the near line splits it no more.
