@@ -5208,6 +5208,23 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // a notch of the strip.
         if (!spanKnown) return fail(1);
         const double u1 = Across(E1, O, U), u2 = Across(E2, O, U), kEdge = BAo + shift;
+        // A hole's part the old strip holds reaching past the line where
+        // the other flange now begins (a parent's hole past the new far
+        // line, a child's, moved with it, past the new near line): the hole
+        // would run across the whole new strip into that flange and part
+        // the strip, which no cut along the new lines lays.
+        if (K) {
+            fold_detail::Piece old;
+            std::vector<StripHolePart> parts;
+            if (fold_detail::ReadPiece(flat, B, &old) && HolePartsOfStrip(old, O, D, U, BAo, &parts))
+                for (const StripHolePart& part : parts)
+                    if ((part.nearEdge && part.u1 > u2 + tol) || (!part.nearEdge && part.u0 + shift < u1 - tol)) {
+                        failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, "
+                                   "and a hole across one of its bend lines would run right across the new strip "
+                                   "into the flange beyond it, parting the strip";
+                        return fail(3);
+                    }
+        }
         // The strip's length is changed along a line clear of the parts of
         // holes it holds (the part of a child's hole across the far line
         // moves with the far edge, as the child does).

@@ -5764,3 +5764,28 @@ TEST_F(SheetPartsTest, ATabsSideThroughARootHoleAndACornerOfTheRootUnfolds) {
     ExpectBendLinesMated(part.FlatDb());
     ExpectExportedArea(&part, expected);
 }
+
+// A generated part: a turned root with a slot across the near line of a
+// tab bent 62.6 degrees at inside radius 0 (thickness 1.5, factor 0.39),
+// the slot reaching 0.327 into the strip 0.639 wide. Modify Bend to 80
+// degrees and factor 0.26, the outside kept: the strip would narrow past
+// nothing and is laid anew, 0.544 wide, its near line 0.347 into the root;
+// the slot, 0.585 to 2.631 in from the root's edge, then runs right across it and
+// 0.129 into the tab (the same part drawn with those values does not load
+// either). Refused by name, the part as it was (the judge's shapely area).
+TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyIsRefusedByName) {
+    const double loaded = 12930.85304665987;
+    const std::string text = DataFile("slot_across_a_turned_over_strip.3d");
+    ASSERT_FALSE(text.empty());
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    const int lines = ExpectBendLinesMated(part.FlatDb());
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 0.0, 1, 79.97624264406598 * kPi / 180, 0.26, 1, 0, 0, 0, 0), 3);
+    EXPECT_NE(op.Failure().find("run right across the new strip"), std::string::npos) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    ExpectExportedArea(&part, loaded);
+}
