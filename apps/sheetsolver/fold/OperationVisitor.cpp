@@ -1922,6 +1922,28 @@ bool StripWithHolesOfOneEdge(const std::vector<fold_detail::Loop>& circles, cons
     return !circles.empty();
 }
 
+// The holes a strip laid anew takes whole from both its flanges that
+// overlap there (the parent's reaching past the new near line meets the
+// child's moved with it) made one hole each pair, as the part's material
+// has it: the area they share, counted out twice by the two, summed.
+double UniteHolesMeetingInStrip(std::vector<fold_detail::Loop>* holes) {
+    double common = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t i = 0; i < holes->size() && !again; ++i)
+            for (std::size_t j = i + 1; j < holes->size() && !again; ++j) {
+                fold_detail::Loop united;
+                double shared = 0;
+                if (!fold_detail::UniteMeetingCutOuts((*holes)[i], (*holes)[j], &united, &shared)) continue;
+                (*holes)[i] = std::move(united);
+                holes->erase(holes->begin() + static_cast<std::ptrdiff_t>(j));
+                common += shared;
+                again = true;
+            }
+    }
+    return common;
+}
+
 // The strip laid anew between the new near line through E1 and the new
 // far line through E2 where it holds parts of holes opened onto both of
 // its edges and no line across it is clear of them all (the parent's reach
@@ -2047,6 +2069,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         return false;
     };
     if (beyond(*outP, u1, 1) || beyond(*outK, u2, -1)) return false;
+    const double common = UniteHolesMeetingInStrip(&band.subs[0].cutouts);
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
         if (HoleBoxesMeet(holes)) return false;
@@ -2068,7 +2091,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     const double before = fold_detail::PieceArea(parent) + stripBefore + fold_detail::PieceArea(child),
                  after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
     if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol) ||
-        std::fabs(after - before - shift * (hi - lo)) > tol * (hi - lo + width))
+        std::fabs(after - before - shift * (hi - lo) - common) > tol * (hi - lo + width))
         return false;
     band.subs[0].width.clear();
     band.subs[0].kept.clear();
@@ -5175,6 +5198,23 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // a notch of the strip.
         if (!spanKnown) return fail(1);
         const double u1 = Across(E1, O, U), u2 = Across(E2, O, U), kEdge = BAo + shift;
+        // A hole's part the old strip holds reaching past the line where
+        // the other flange now begins (a parent's hole past the new far
+        // line, a child's, moved with it, past the new near line): the hole
+        // would run across the whole new strip into that flange and part
+        // the strip, which no cut along the new lines lays.
+        if (K) {
+            fold_detail::Piece old;
+            std::vector<StripHolePart> parts;
+            if (fold_detail::ReadPiece(flat, B, &old) && HolePartsOfStrip(old, O, D, U, BAo, &parts))
+                for (const StripHolePart& part : parts)
+                    if ((part.nearEdge && part.u1 > u2 + tol) || (!part.nearEdge && part.u0 + shift < u1 - tol)) {
+                        failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, "
+                                   "and a hole across one of its bend lines would run right across the new strip "
+                                   "into the flange beyond it, parting the strip";
+                        return fail(3);
+                    }
+        }
         // The strip's length is changed along a line clear of the parts of
         // holes it holds (the part of a child's hole across the far line
         // moves with the far edge, as the child does).

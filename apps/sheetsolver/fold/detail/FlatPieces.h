@@ -178,6 +178,13 @@ int SplitArcsCrossedTwice(Piece* p, const CutLine& line);
 // crossings of its elements' insides.
 int PartSelfCrossingOutlines(Piece* p);
 
+// Two cut-outs meeting where their outlines cross at two points inside
+// their elements (two holes overlapping): the outline of their union,
+// traced the way the first runs, and the area they share. False, out
+// untouched, for any other meeting (a touch, a joint on the other's
+// outline, more crossings) or none.
+bool UniteMeetingCutOuts(const Loop& a, const Loop& b, Loop* out, double* common);
+
 // Every joint of the piece's cut-outs lying off the line by less than the
 // coordinate tolerance put on it, so that a cut along the line meets the
 // cut-out where its elements end: a joint of two arcs of one circle moved

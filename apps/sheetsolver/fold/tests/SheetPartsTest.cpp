@@ -4525,11 +4525,12 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
         {"a slot ending between the lines", slot(nearLine - 0.75), true, 2.5, 1, 0, 0, true},
         {"a slot ending between the lines", slot(nearLine - 0.75), true, 1.5, 1, 0, 0, true},
         // Reaching 1.3 into the strip 1.775 wide: the narrowing finds no
-        // room there. The root's band taken first would move the slot's
-        // part with the child, and the strip laid anew does not take a slot
-        // of the root running on past the new near line beside the child's
-        // hole at radius 2.5: refused by name, the part as it was.
-        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 3, 3, true},
+        // room there, and the root's band taken first would move the
+        // slot's part with the child, so the strip is laid anew. At radius
+        // 2.5 the slot, wholly past the new near line, meets the child's
+        // hole moved with the child (its centre 3 + 5.309 - 9 past the
+        // root's edge): one hole, their common part counted once.
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 0, 0, true},
         {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 0, 0, true},
         {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 0, 0},
         {"a slot", slot(nearLine - 5), true, 2.5, 1, 0, 0},
@@ -4554,7 +4555,19 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
             if (code) {
                 EXPECT_NE(op.Failure().find("no band of it clear of the hole"), std::string::npos) << op.Failure();
             }
-            const double expected = code || !c.keep ? loaded : ExpectedArea(after);
+            // Where the child's hole, at its flat place past the root's
+            // edge, reaches over the square end of the root's slot, the
+            // two share a segment of the circle (radius 0.4, its centre on
+            // the slot's middle line).
+            double common = 0;
+            if (c.childHole && c.keep && !code) {
+                const double BA = kPi / 2 * (c.R + 0.44 * 2), cx = 100 + BA - 2 * (c.R + 2) + 3, r = 0.4;
+                double end = -1e300;
+                for (const Pt& q : c.corners) end = std::max(end, q.x);
+                const double d = cx - end;
+                if (d >= 0 && d < r) common = r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+            }
+            const double expected = code || !c.keep ? loaded : ExpectedArea(after) + common;
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
             // A hole no longer across the near line splits it no more.
@@ -5882,4 +5895,29 @@ TEST_F(SheetPartsTest, HolesMeetingInTheStripLeaveRecordsThatMateAndNeverCrossTh
         ExpectExportedArea(&copy, expected);
         if (HasFailure()) return;
     }
+}
+
+// A generated part: a turned root with a slot across the near line of a
+// tab bent 62.6 degrees at inside radius 0 (thickness 1.5, factor 0.39),
+// the slot reaching 0.327 into the strip 0.639 wide. Modify Bend to 80
+// degrees and factor 0.26, the outside kept: the strip would narrow past
+// nothing and is laid anew, 0.544 wide, its near line 0.347 into the root;
+// the slot, 0.585 to 2.631 in from the root's edge, then runs right across it and
+// 0.129 into the tab (the same part drawn with those values does not load
+// either). Refused by name, the part as it was (the judge's shapely area).
+TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyIsRefusedByName) {
+    const double loaded = 12930.85304665987;
+    const std::string text = DataFile("slot_across_a_turned_over_strip.3d");
+    ASSERT_FALSE(text.empty());
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    const int lines = ExpectBendLinesMated(part.FlatDb());
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 0.0, 1, 79.97624264406598 * kPi / 180, 0.26, 1, 0, 0, 0, 0), 3);
+    EXPECT_NE(op.Failure().find("run right across the new strip"), std::string::npos) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    ExpectExportedArea(&part, loaded);
 }
