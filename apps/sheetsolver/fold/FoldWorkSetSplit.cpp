@@ -121,6 +121,46 @@ bool Anchor(ModelDb* db, std::int32_t figure, Point2d* at) {
     return false;
 }
 
+// Of the two crossings of one arc, the one met first along its contour
+// has the arc itself for successor (the next crossing round is the other
+// one on it), the one met second the next element round that carries a
+// crossing. Which one comes first follows the arc's own direction as its
+// contour runs it, not the order along the line: an arc biting into the
+// material runs the line's way back.
+void PairArcCrossings(ModelDb* db, IntLst* elements, IntLst* successors, Point2dList* points) {
+    std::vector<std::int32_t> e = Ints(elements), s = Ints(successors);
+    const std::vector<Point2d> p = Points(points);
+    const std::size_t n = e.size();
+    if (s.size() != n || p.size() != n) return;
+    bool changed = false;
+    for (std::size_t a = 0; a < n; ++a) {
+        std::size_t b = n, count = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (e[k] == e[a]) {
+                ++count;
+                if (k != a) b = k;
+            }
+        if (count != 2 || b < a || e[a] <= 0) continue;
+        Entity2d arc;
+        if (db->ReadElementEntity2d(&arc, e[a], 0, nullptr) <= 0 || !Entity2d::IsArc(arc.Type()) ||
+            arc.Type() == Entity2d::CIRCLE)
+            continue;
+        const std::int32_t next = s[a] == e[a] ? s[b] : s[a];
+        if (next == e[a] || (s[a] != e[a] && s[b] != e[a])) continue;
+        ModelCursor c(1);
+        if (db->Read(1, e[a], &c) != e[a]) continue;
+        const bool reversed = db->GetDirection(2, &c) != 0;
+        const bool aFirst = (std::fabs(arc.Parameter(&p[a])) < std::fabs(arc.Parameter(&p[b]))) != reversed;
+        const std::int32_t sa = aFirst ? e[a] : next, sb = aFirst ? next : e[a];
+        changed = changed || sa != s[a] || sb != s[b];
+        s[a] = sa;
+        s[b] = sb;
+    }
+    if (!changed) return;
+    successors->Clear();
+    for (std::int32_t x : s) successors->Append(&x);
+}
+
 // The top figures of a flange, or the child figures of a figure, in order.
 std::vector<std::int32_t> Children(ModelDb* db, int kind, std::int32_t owner) {
     EntityRef first;
@@ -401,6 +441,7 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     }
     if (elements_->Count() == 0) return done(3);
     SortCrossings(*line);
+    PairArcCrossings(db, elements_.get(), successors_.get(), points_.get());
     if (elements_->Count() < 2) return done(3);
     // The material the two sides must share between them.
     double material = 0;

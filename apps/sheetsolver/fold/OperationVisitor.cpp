@@ -663,22 +663,6 @@ bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Ent
     return pieces > 1;
 }
 
-// The arcs of a record's outlines that a line crosses twice cut in two
-// between the crossings, so that a split along the line meets each piece
-// once; cut-outs (closed holes) are left as they are.
-void CutOutlineArcsCrossedTwice(ModelDb* flat, std::int32_t id, const fold_detail::CutLine& line) {
-    fold_detail::Piece p;
-    if (!fold_detail::ReadPiece(flat, id, &p)) return;
-    fold_detail::Piece cut = p;
-    if (fold_detail::SplitArcsCrossedTwice(&cut, line) == 0) return;
-    bool changed = false;
-    for (std::size_t i = 0; i < cut.subs.size(); ++i) {
-        cut.subs[i].cutouts = p.subs[i].cutouts;
-        changed = changed || cut.subs[i].outline.size() != p.subs[i].outline.size();
-    }
-    if (changed) fold_detail::WritePiece(flat, id, &cut, 0);
-}
-
 // Where across a strip (0 at its near edge, width its far one) its length
 // can be changed by `change` along a line crossing its sides only: the
 // middle where that is clear, else the clear line nearest to it; a
@@ -1251,16 +1235,6 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     if (!shallow) {
         if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
         shaped = bandFar;
-    }
-    {
-        // A notch of the strip's near edge reaching past Lt (a parent's
-        // hole across the near line meeting this one in the strip) is
-        // crossed twice by it: its arcs split between the crossings first,
-        // or the cut pairs the crossings wrongly.
-        fold_detail::Piece split = pieceB;
-        if (fold_detail::SplitArcsCrossedTwice(&split, fold_detail::CutLine{at, D}) > 0 &&
-            !fold_detail::WritePiece(flat, B, &split, 0))
-            return drop(false);
     }
     if (ws->SplitFlange(&Lt, B, within, 0, 3, 1) != 0) return drop(false);
     fold_detail::Piece nearPart, farPart;
@@ -2876,15 +2850,6 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             (!fold_detail::MakeCutLine(L1, &on) || fold_detail::Crossings(middle, on).size() != 2))
             return false;
     }
-    if (inPieces) {
-        // The near line may cross the arc of a hole's part opened onto P's
-        // edge twice (a cap reaching past it): that arc is cut into two, for
-        // the cut to meet each once.
-        fold_detail::CutLine on;
-        if (!fold_detail::MakeCutLine(L1, &on)) return false;
-        if (fold_detail::SplitArcsCrossedTwice(&middle, on) > 0 && !fold_detail::WritePiece(flat, rest, &middle, 0))
-            return false;
-    }
     const std::int32_t nearPart = loose.Make(typeP), farPart = loose.Make(kBendType);
     if (!nearPart || !farPart || ws->SplitFlange(&L1, rest, nearPart, farPart, 2, 1) != 0) return false;
     loose.Release(rest);
@@ -3363,23 +3328,6 @@ bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, s
         fold_detail::Piece piece;
         if (!x || !y || !fold_detail::ReadPiece(flat, cuts->rest, &piece)) return false;
         if (!PeelUncrossedSubs(flat, loose, P, typeP, side, &cuts->rest, &piece, apart)) return false;
-        {
-            // An arc of the outline the side crosses twice (a hole's part
-            // opened onto P's edge) is cut in two first, in a copy of P: the
-            // cut tells its crossings apart by their elements.
-            fold_detail::Piece split = piece;
-            fold_detail::CutLine on;
-            if (fold_detail::MakeCutLine(side, &on) && fold_detail::SplitArcsCrossedTwice(&split, on) > 0) {
-                if (cuts->rest == P) {
-                    const std::int32_t work = loose->Make(typeP);
-                    if (!work) return false;
-                    CopyFlangeTo(flat, P, work);
-                    cuts->rest = work;
-                }
-                CutOutlineArcsCrossedTwice(flat, cuts->rest, on);
-                if (!fold_detail::ReadPiece(flat, cuts->rest, &piece)) return false;
-            }
-        }
         std::vector<fold_detail::Edge> lines;
         if (!CrossesThroughHoles(piece, side, &lines, false)) return false;
         // A side crossing P's outline more than twice runs through a hole
@@ -5444,14 +5392,6 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
         if (!NB) return fail(1);
-        {
-            // The new near line may run across the part of a hole the strip
-            // holds (the hole reaching past it): that arc is cut into two.
-            fold_detail::Piece strip;
-            const fold_detail::CutLine cut{E1, D};
-            if (fold_detail::ReadPiece(flat, N1, &strip) && fold_detail::SplitArcsCrossedTwice(&strip, cut) > 0)
-                fold_detail::WritePiece(flat, N1, &strip, 0);
-        }
         const int split = ws.SplitFlange(&L1, N1, NB, N1, 2, 1);
         const int joined = split == 0 ? ws.JoinFlanges(P, NB, P, 1, 1, 0) : split;
         fold_detail::DropFlange(flat, NB);
@@ -5544,10 +5484,6 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
         if (code != 0) return fail(code);
     }
-    // A hole reaching over both new lines is opened onto the near one by
-    // its cut: the far line then crosses that notch's arc twice, and the
-    // arc is cut in two between the crossings, as on the near line.
-    CutOutlineArcsCrossedTwice(flat, N2, fold_detail::CutLine{E2, D});
     if (K) {
         JointsOntoLine(flat, N2, L2);
         OutlineCornersOntoLine(flat, N2, L2);

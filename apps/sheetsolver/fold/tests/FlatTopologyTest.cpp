@@ -1797,3 +1797,116 @@ TEST_F(FlatTopologyTest, TheAreaLeftOfALineCountsThinSidesAndArcs) {
         EXPECT_NEAR(fold_detail::AreaLeftOf(*c.piece, line), c.rightToLeft ? total - above : above, 1e-9);
     }
 }
+
+// A line crossing one arc twice: an outline arc bulging out of a 40 x 20
+// plate (counterclockwise) or biting into it (clockwise, where the arc runs
+// back against the line between its crossings), one arc of a round hole of
+// two (clockwise), the line through an arc's two ends, touching it, and
+// within the tolerance of touching; each line run both ways. Each side
+// holds what lies on it: the areas from the plate's rectangles and the
+// circular segments beyond the line, r^2 acos(d / r) - d sqrt(r^2 - d^2).
+TEST_F(FlatTopologyTest, ALineCrossingAnArcTwiceGivesEachSideItsPart) {
+    constexpr double kPi = std::numbers::pi;
+    auto segment = [](double r, double d) { return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d); };
+    auto line = [](const Point2d& a, const Point2d& b) {
+        fold_detail::Edge e;
+        e.geom.SetLine(a, b);
+        return e;
+    };
+    auto arc = [](const Point2d& s, const Point2d& c, double sweep) {
+        fold_detail::Edge e;
+        e.geom.SetArcByAngle(s, c, sweep);
+        return e;
+    };
+    // The right edge of the plate with a half round of radius 5 about
+    // (40, 10): out (sweep +pi) or in (sweep -pi).
+    auto halfRound = [&](double sweep) {
+        return fold_detail::Loop{line({0, 0}, {40, 0}),   line({40, 0}, {40, 5}),  arc({40, 5}, {40, 10}, sweep),
+                                 line({40, 15}, {40, 20}), line({40, 20}, {0, 20}), line({0, 20}, {0, 0})};
+    };
+    // A bump whose ends lie on x = 38, the edges beside it slanting away.
+    const fold_detail::Loop endsOnALine = {line({0, 0}, {40, 0}),    line({40, 0}, {38, 5}),
+                                           arc({38, 5}, {38, 10}, kPi), line({38, 15}, {40, 20}),
+                                           line({40, 20}, {0, 20}),  line({0, 20}, {0, 0})};
+    const double r = 4, near = 0.0005;
+    struct Case {
+        const char* what;
+        fold_detail::Loop outline;
+        double from, first;  // the hole of two arcs about (20, 10), none for first 0
+        double x;            // the line x = x
+        double left, right;  // the material on either side of it
+    };
+    const double seg5 = segment(5, 2), seg4 = segment(r, 2), disc = kPi * r * r;
+    const Case cases[] = {
+        {"a bump crossed twice", halfRound(kPi), 0, 0, 42, 800 + 12.5 * kPi - seg5, seg5},
+        {"a bite crossed twice", halfRound(-kPi), 0, 0, 38, 760 - seg5, 40 - 12.5 * kPi + seg5},
+        {"a bump through its two ends", endsOnALine, 0, 0, 38, 760, 10 + 12.5 * kPi},
+        {"a bite touched at its depth", halfRound(-kPi), 0, 0, 35, 700, 100 - 12.5 * kPi},
+        {"a bite crossed within the tolerance of its depth", halfRound(-kPi), 0, 0, 35 + near, 700 + 20 * near,
+         100 - 20 * near - 12.5 * kPi},
+        {"a hole's first arc crossed twice", {}, 2.5, 5.0, 18, 360 - seg4, 440 - disc + seg4},
+        {"a hole's second arc crossed twice", {}, 1.2, 2.5, 18, 360 - seg4, 440 - disc + seg4},
+        {"a hole's arc through its two ends", {}, 2 * kPi / 3, 4 * kPi / 3, 18, 360 - seg4, 440 - disc + seg4},
+        {"a hole's arc touched", {}, 2.5, 5.0, 16, 320, 480 - disc},
+        // Within the tolerance the line only touches the hole: it stays
+        // whole on the side of its centre, the sliver past the line with it.
+        {"a hole's arc crossed within the tolerance", {}, 2.5, 5.0, 16 + near, 320 + 20 * near,
+         480 - 20 * near - disc},
+        {"a hole's arc missed within the tolerance", {}, 2.5, 5.0, 16 - near, 320 - 20 * near,
+         480 + 20 * near - disc},
+    };
+    // Each outline also stored the other way round in a BOR_OT flagged
+    // reversed, which runs it as drawn all the same.
+    for (const Case& c : cases) {
+        for (int run = 0; run < (c.outline.empty() ? 2 : 4); ++run) {
+            const bool up = run % 2 == 0, flagged = run >= 2;
+            SCOPED_TRACE(testing::Message() << c.what << (up ? ", the line up" : ", the line down")
+                                            << (flagged ? ", the outline flagged reversed" : ""));
+            const std::int32_t F = Flange(9, {Shape{Rect(0, 0, 40, 20), {Rect(19, 9, 21, 11)}, {}}});
+            {
+                fold_detail::Piece p = Read(F);
+                ASSERT_EQ(p.subs.size(), 1u);
+                if (!c.outline.empty()) p.subs[0].outline = flagged ? fold_detail::Reversed(c.outline) : c.outline;
+                if (c.first != 0)
+                    p.subs[0].cutouts[0] = TwoArcHole(Point2d(20, 10), r, c.from, c.first);
+                else
+                    p.subs[0].cutouts.clear();
+                ASSERT_TRUE(fold_detail::WritePiece(&flat, F, &p, 0));
+            }
+            if (flagged) {
+                const std::vector<std::int32_t> subs = fold_detail::TopFigures(&flat, F);
+                ASSERT_EQ(subs.size(), 1u);
+                std::int32_t border = 0, cuts = 0;
+                flat.FindChildFigures(subs[0], 14, &border, 16, &cuts);
+                ASSERT_GT(border, 0);
+                {
+                    FigureHandle h(&flat, border);
+                    h.Buffer().SetReversed(1);
+                }
+                ASSERT_GT(fold_detail::LoopArea(Read(F).subs[0].outline), 0) << "the flagged outline runs as drawn";
+            }
+            const double area = Area(F);
+            ASSERT_NEAR(area, c.left + c.right, 1e-9);
+            const Entity2d cut = up ? Line(c.x, -5, c.x, 25) : Line(c.x, 25, c.x, -5);
+            const std::int32_t A = Empty(9), B = Empty(9);
+            FoldWorkSet ws(&flat);
+            ASSERT_EQ(ws.SplitFlange(&cut, F, A, B, 2, 1), 0);
+            // The forward piece lies to the right of the line.
+            const std::int32_t right = up ? A : B, left = up ? B : A;
+            EXPECT_NEAR(Area(left), c.left, 1e-9);
+            EXPECT_NEAR(Area(right), c.right, 1e-9);
+            for (std::int32_t side : {left, right}) {
+                const fold_detail::Piece p = Read(side);
+                EXPECT_TRUE(fold_detail::LoopsClose({&p}));
+                for (const fold_detail::Sub& s : p.subs)
+                    for (const fold_detail::Edge& e : s.outline) {
+                        const double lo = std::min(e.S().x(), e.E().x()), hi = std::max(e.S().x(), e.E().x());
+                        if (side == left)
+                            EXPECT_LE(hi, c.x + 1e-9);
+                        else
+                            EXPECT_GE(lo, c.x - 1e-9);
+                    }
+            }
+        }
+    }
+}
