@@ -1188,18 +1188,16 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     const bool shallow = innerEdge && depth > tol && depth < width - tol;
     double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
     if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
-    // Lt has to cross the strip at its two sides only: a hole of the
+    // Lt has to cross the strip at its two sides only (lo and hi are the
+    // strip's own span, so every crossing lies between them): a hole of the
     // parent across the near line leaves a notch in the strip's near edge,
     // and a cut through it would leave the notch's two walls on either
-    // side. Another line between the cut-outs' reach and the band's depth
-    // where the middle one is not clear.
+    // side; a line through the part of a parent's hole the strip holds
+    // would cut that part off the strip. Another line between the
+    // cut-outs' reach and the band's depth where the middle one is not
+    // clear.
     auto clearAt = [&](double u) {
-        int n = 0;
-        for (const fold_detail::Crossing& c : fold_detail::Crossings(pieceB, fold_detail::CutLine{E2 - U * u, D})) {
-            const double a = Across(c.point, E2, D);
-            if (a > lo - tol && a < hi + tol) ++n;
-        }
-        return n == 2;
+        return fold_detail::Crossings(pieceB, fold_detail::CutLine{E2 - U * u, D}).size() == 2;
     };
     if (!clearAt(t)) {
         if (shallow) return drop(false);
@@ -1227,10 +1225,6 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     Entity2d Lt;
     const Point2d at = E2 - U * t;
     Lt.SetLine(at, at + D);
-    // The strip is cut along Lt across its sides only: a line through the
-    // part of a parent's hole it holds (reaching past t from the near
-    // edge) would cut that part off the strip.
-    if (fold_detail::Crossings(pieceB, fold_detail::CutLine{at, D}).size() != 2) return drop(false);
     std::int32_t shaped = band;
     if (!shallow) {
         if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
