@@ -2950,7 +2950,10 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             if (!inBand(s)) return false;
             continue;
         }
-        // Looked at a little inside each edge's middle and each corner.
+        // Looked at a little inside each edge's middle and each corner (no
+        // further in than half the band is deep: a near line moved by less
+        // than the look leaves a band thinner than it).
+        const double in = std::min(10 * tol, width / 2);
         Point2d c(0, 0);
         for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
         c = Point2d(c.x() / static_cast<double>(s.outline.size()), c.y() / static_cast<double>(s.outline.size()));
@@ -2959,11 +2962,11 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             const Point2d a = e.S(), b = e.E();
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
             const double toC = std::hypot(c.x() - a.x(), c.y() - a.y());
-            if (len > tol && !strips(Point2d(m.x() - (b.y() - a.y()) / len * 10 * tol,
-                                             m.y() + (b.x() - a.x()) / len * 10 * tol)))
+            if (len > tol && !strips(Point2d(m.x() - (b.y() - a.y()) / len * in,
+                                             m.y() + (b.x() - a.x()) / len * in)))
                 return false;
-            if (toC > tol && !strips(Point2d(a.x() + (c.x() - a.x()) / toC * 10 * tol,
-                                             a.y() + (c.y() - a.y()) / toC * 10 * tol)))
+            if (toC > tol && !strips(Point2d(a.x() + (c.x() - a.x()) / toC * in,
+                                             a.y() + (c.y() - a.y()) / toC * in)))
                 return false;
         }
     }

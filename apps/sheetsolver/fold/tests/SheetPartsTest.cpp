@@ -5928,3 +5928,28 @@ TEST_F(SheetPartsTest, ARootHoleCutInACapByATabsSideStartsWhereItWasDrawn) {
     CheckLoad(before, ExpectedArea(before), true);
     ExpectKeptOutsideEditIs(before, after, 7.5, kPi / 2, k, &drawn);
 }
+
+// A tab without relief slots whose new values move its near line into the
+// plate by less than a hundredth of a millimetre (a radius 0.004-0.008
+// larger with the outside kept): the band the plate gives up is thinner
+// than the look the cut takes inside its edges, and is cut on the records
+// all the same.
+TEST_F(SheetPartsTest, ANearLineMovedIntoThePlateByAHairTakesItsThinBand) {
+    const double W = 100, H = 80, t = 1, k = 0.4;
+    struct Case {
+        double degrees, from, to;
+    } cases[] = {{90, 0.5, 0.508}, {-90, 1, 1.006}, {60, 2, 2.012}, {135, 1, 1.004}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(RootShape(W, H).Outline()));
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, 30, 40, 20, c.degrees * kPi / 180, radius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees, radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
