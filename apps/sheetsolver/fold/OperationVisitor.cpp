@@ -2552,6 +2552,26 @@ int SplitWallsOffSideCut(fold_detail::Piece* part, const std::vector<fold_detail
     return split;
 }
 
+// A mated bend line of P the first side cut crossed is in pieces, their
+// partner gone, when the second side crosses it too (a tab on a tab whose
+// own bend line runs on past both sides of the strip): each such piece is
+// taken as mated as the whole line was, which the rejoin after the cuts
+// makes it again. The number of pieces so taken.
+int MateCutPiecesOfCrossedLines(fold_detail::Piece* piece, const std::vector<fold_detail::Edge>& crossed) {
+    int n = 0;
+    for (fold_detail::Sub& sub : piece->subs)
+        for (fold_detail::Edge& e : sub.outline) {
+            if (!e.IsLine() || !e.IsBendLine() || e.partner > 0) continue;
+            for (const fold_detail::Edge& o : crossed)
+                if (o.partner > 0 && LiesWithin(e, o)) {
+                    e.partner = o.partner;
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+
 // P cut across along the strip's sides (through E1 + D a, along U) where it
 // holds material beside them (low and high tell which), each part in a
 // loose record of its own. A piece once cut is dropped at once: a join cuts
@@ -2630,6 +2650,7 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
                     }
                     s.cutouts = std::move(kept);
                 }
+            MateCutPiecesOfCrossedLines(&aside, cuts->crossed);
             if (!CrossesPlainEdgesOrRunsAlong(aside, side, &lines)) return false;
         } else if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, throughLines ? &lines : nullptr)) {
             if (!throughLines) return false;
@@ -2768,7 +2789,11 @@ bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::P
                     if (found || c.empty() || !along(c, h) || !along(h, c) || std::fabs(area(c) - a) > tol * tol * 10)
                         continue;
                     found = true;
-                    if (c.size() == h.size()) continue;
+                    // A circle the join closed as one arc again may start
+                    // where the side crossed it: it starts where P's did.
+                    if (c.size() == h.size() &&
+                        std::hypot(c[0].S().x() - h[0].S().x(), c[0].S().y() - h[0].S().y()) <= tol)
+                        continue;
                     fold_detail::Loop again = h;
                     for (fold_detail::Edge& e : again) {
                         e.source = e.partner = e.written = 0;
@@ -2808,7 +2833,8 @@ bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::P
 // cut there), when a cut or a join fails, or when the joined piece does
 // not hold P's material less the notch, or every hole a side opened whole
 // again. Where cutOffOut is given, the sides may run along the notch the
-// strip sits in only, and what the near line cuts off is handed back
+// strip sits in only (and across holes of P short of the near line, which
+// the joins close again), and what the near line cuts off is handed back
 // there, and it must hold cutOffArea. bandHoles is the number of holes of
 // P lying wholly in the band that the strip has taken at their place: what
 // the near line cuts off must hold exactly those, and no other hole. With
@@ -2816,8 +2842,7 @@ bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::P
 // of a hole already opened onto it), and a hole of P under the strip may
 // cross the near line (its near part a notch of P's new edge, its far part
 // one of the band's): what the near line cuts off is then P's material in
-// the band, in as many pieces as it runs, and holds at most cutOffArea; the
-// sides may then run across holes of P short of the near line too.
+// the band, in as many pieces as it runs, and holds at most cutOffArea.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
@@ -2830,7 +2855,7 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     SideCuts cuts;
     bool opened = false;
     if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, cutOffOut != nullptr,
-                        cutOffOut && !inPieces ? nullptr : &opened, splitWalls))
+                        &opened, splitWalls))
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
@@ -2897,7 +2922,10 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             if (!inBand(s)) return false;
             continue;
         }
-        // Looked at a little inside each edge's middle and each corner.
+        // Looked at a little inside each edge's middle and each corner (no
+        // further in than half the band is deep: a near line moved by less
+        // than the look leaves a band thinner than it).
+        const double in = std::min(10 * tol, width / 2);
         Point2d c(0, 0);
         for (const fold_detail::Edge& e : s.outline) c = Point2d(c.x() + e.S().x(), c.y() + e.S().y());
         c = Point2d(c.x() / static_cast<double>(s.outline.size()), c.y() / static_cast<double>(s.outline.size()));
@@ -2906,11 +2934,11 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             const Point2d a = e.S(), b = e.E();
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
             const double toC = std::hypot(c.x() - a.x(), c.y() - a.y());
-            if (len > tol && !strips(Point2d(m.x() - (b.y() - a.y()) / len * 10 * tol,
-                                             m.y() + (b.x() - a.x()) / len * 10 * tol)))
+            if (len > tol && !strips(Point2d(m.x() - (b.y() - a.y()) / len * in,
+                                             m.y() + (b.x() - a.x()) / len * in)))
                 return false;
-            if (toC > tol && !strips(Point2d(a.x() + (c.x() - a.x()) / toC * 10 * tol,
-                                             a.y() + (c.y() - a.y()) / toC * 10 * tol)))
+            if (toC > tol && !strips(Point2d(a.x() + (c.x() - a.x()) / toC * in,
+                                             a.y() + (c.y() - a.y()) / toC * in)))
                 return false;
         }
     }

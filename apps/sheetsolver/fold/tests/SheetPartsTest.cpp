@@ -5844,6 +5844,71 @@ int StripPieces(ModelDb* flat) {
         if (fold_detail::ReadPiece(flat, id, &piece)) count += static_cast<int>(piece.subs.size());
     }
     return count;
+
+// A round or polygon hole of the root as drawn: a circle starting at
+// `start`, and no corner of the 3D model where a side of a tab crosses the
+// hole's edge (the join after a cut along that side closed it there).
+struct DrawnHole {
+    bool round;
+    Pt start;
+    std::vector<Pt> crossings;
+};
+
+void ExpectHoleAsDrawn(ModelDb& m, const DrawnHole& h, const char* where) {
+    bool started = false;
+    for (const std::string& c : Corners3d(m)) {
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(c.c_str(), "%lf %lf %lf", &x, &y, &z), 3);
+        if (std::fabs(z) > 1e-4) continue;
+        started = started || (std::fabs(x - h.start.x) < 1e-4 && std::fabs(y - h.start.y) < 1e-4);
+        for (const Pt& q : h.crossings)
+            EXPECT_FALSE(std::fabs(x - q.x) < 1e-4 && std::fabs(y - q.y) < 1e-4) << where << ": a corner at " << c;
+    }
+    if (h.round) {
+        EXPECT_TRUE(started) << where << ": the circle does not start where it was drawn";
+    }
+}
+
+// Bend record `bend` of the part drawn as `before` given the radius R with
+// the outside kept: the flat is that of the part drawn as `after` (its
+// area from the flanges' own numbers, its 3D corners and mates those of
+// that part), with no work record left, through the export and a save and
+// reload. Where a root hole is named, it comes back as drawn in the load
+// and in the edit (ExpectHoleAsDrawn).
+void ExpectKeptOutsideEditIs(const PartDef& before, const PartDef& after, double R, double A, double k,
+                             const DrawnHole* hole = nullptr) {
+    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+    const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+    ASSERT_NE(bend, 0);
+    OperationVisitor op(&edited, nullptr);
+    if (hole) ExpectHoleAsDrawn(*edited.ModelDb(), *hole, "loaded");
+    ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    if (hole) ExpectHoleAsDrawn(*edited.ModelDb(), *hole, "edited");
+    const double expected = ExpectedArea(after);
+    EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+    EXPECT_EQ(SheetPartsTest::StrayFlanges(edited.FlatDb()), 0);
+    EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
+    EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+    ExpectExportedArea(&edited, expected);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+    edited.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(before.t);
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
 }
 
 }  // namespace
@@ -5920,4 +5985,136 @@ TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyIsRefusedByN
     EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
     EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
     ExpectExportedArea(&part, loaded);
+}
+
+// A tab on a tab, narrower than its parent's far edge and without relief
+// slots, given a larger radius with the outside kept: its near line moves
+// into the parent, which gives up the band between the old and the new
+// line as a deeper notch. The notch's sides run on across the parent to
+// the parent's own bend line, both of them through that one line; the
+// band is cut on the records along them.
+TEST_F(SheetPartsTest, ATabOnATabGivenALargerRadiusTakesItsBandAcrossItsParentsBendLine) {
+    const double W = 120, H = 90, t = 1.5, k = 0.4;
+    struct Case {
+        double parentDegrees, degrees, from, to, at, width;
+    } cases[] = {{90, 90, 1, 3, 12, 30},    {90, -90, 0.5, 2.5, 20, 18}, {-75, 60, 1, 4.5, 8, 40},
+                 {60, 120, 1, 2, 15, 22.5}, {90, 135, 2, 3.25, 5, 45}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(RootShape(W, H).Outline()));
+            const double l2 = 30, w2 = 60;
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, 25, w2, l2, c.parentDegrees * kPi / 180, 2, k));
+            FlangeDef tab = OnRootEdge(3, 0, W, H, c.at, c.width, 20, c.degrees * kPi / 180, radius, k);
+            tab.parent = 2;
+            tab.p2 = {l2, c.at};
+            p.flanges.push_back(tab);
+            p.what = "parent at " + Num(c.parentDegrees) + ", tab at " + Num(c.degrees) + " degrees over " +
+                     Num(c.at) + ".." + Num(c.at + c.width) + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
+
+// A tab without relief slots given a larger radius with the outside kept,
+// where the line of a side of the tab runs on across its parent through a
+// hole of the parent well short of the bend: the notch the band leaves is
+// cut along the sides through the hole, and the hole is closed again as
+// drawn, round (either way) or square. The load and the edit used to give
+// the circle back starting where the side crossed it.
+TEST_F(SheetPartsTest, ATabWhoseSideLineCrossesAHoleOfItsParentTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.36;
+    struct Case {
+        double degrees, from, to;
+        int shape;  // 0 round counterclockwise, 1 round clockwise, 2 square
+        bool lowSide;
+    } cases[] = {{90, 1, 3.5, 0, true}, {90, 1, 3.5, 1, false}, {-90, 2, 4, 2, true},
+                 {60, 0.5, 5, 0, false}, {120, 1, 2.5, 1, true}};
+    for (const Case& c : cases) {
+        const double a = 35, w = 40, y = 55, r = 5, start = 0.7;
+        const double x = c.lowSide ? a : a + w;
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            Hole h;
+            h.x = x;
+            h.y = y;
+            h.r = r;
+            h.cw = c.shape == 1;
+            h.start = start;
+            if (c.shape == 2) h.poly = {{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}};
+            root.holes.push_back(h);
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees, hole " + std::to_string(c.shape) + " on its " +
+                     (c.lowSide ? "low" : "high") + " side line, radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        // A clockwise circle runs the other way from the same start.
+        const DrawnHole drawn{c.shape != 2, {x + r * std::cos(start), y + r * std::sin(start)}, {{x, y - r}, {x, y + r}}};
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k, &drawn);
+    }
+}
+
+// A root hole whose edge a tab's side line crosses in a shallow cap, beside
+// a second tab whose bend zone the part builds first: the cut along the
+// side and the join after it closed the circle as one arc starting where
+// the side crossed it, in the load and in an edit of that tab with a
+// larger radius. The hole comes back as drawn (the flat's area is the
+// flanges' own either way).
+TEST_F(SheetPartsTest, ARootHoleCutInACapByATabsSideStartsWhereItWasDrawn) {
+    const double W = 133, H = 106, t = 2, k = 0.36, cx = 66.5, cy = 53, r = 3.7916305516113153;
+    const double a = 49.2566722, w = 37.0433278;
+    auto def = [&](double radius) {
+        PartDef p;
+        p.t = t;
+        FlangeDef root = Root(Rect(W, H));
+        Hole h;
+        h.x = cx;
+        h.y = cy;
+        h.r = r;
+        root.holes.push_back(h);
+        p.flanges.push_back(root);
+        p.flanges.push_back(OnRootEdge(2, 2, W, H, a, w, 40, kPi / 2, radius, k));
+        p.flanges.push_back(OnRootEdge(3, 1, W, H, 43.8552143, 59.6447857, 31.6, 2.3647450749725007, 6, 0.27));
+        p.what = "the tab on the left edge at radius " + Num(radius);
+        return p;
+    };
+    const double dx = std::sqrt(r * r - (cy - a) * (cy - a));
+    const DrawnHole drawn{true, {cx + r, cy}, {{cx - dx, a}, {cx + dx, a}}};
+    const PartDef before = def(5), after = def(7.5);
+    CheckLoad(before, ExpectedArea(before), true);
+    ExpectKeptOutsideEditIs(before, after, 7.5, kPi / 2, k, &drawn);
+}
+
+// A tab without relief slots whose new values move its near line into the
+// plate by less than a hundredth of a millimetre (a radius 0.004-0.008
+// larger with the outside kept): the band the plate gives up is thinner
+// than the look the cut takes inside its edges, and is cut on the records
+// all the same.
+TEST_F(SheetPartsTest, ANearLineMovedIntoThePlateByAHairTakesItsThinBand) {
+    const double W = 100, H = 80, t = 1, k = 0.4;
+    struct Case {
+        double degrees, from, to;
+    } cases[] = {{90, 0.5, 0.508}, {-90, 1, 1.006}, {60, 2, 2.012}, {135, 1, 1.004}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(RootShape(W, H).Outline()));
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, 30, 40, 20, c.degrees * kPi / 180, radius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees, radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
 }
