@@ -5844,71 +5844,6 @@ int StripPieces(ModelDb* flat) {
         if (fold_detail::ReadPiece(flat, id, &piece)) count += static_cast<int>(piece.subs.size());
     }
     return count;
-
-// A round or polygon hole of the root as drawn: a circle starting at
-// `start`, and no corner of the 3D model where a side of a tab crosses the
-// hole's edge (the join after a cut along that side closed it there).
-struct DrawnHole {
-    bool round;
-    Pt start;
-    std::vector<Pt> crossings;
-};
-
-void ExpectHoleAsDrawn(ModelDb& m, const DrawnHole& h, const char* where) {
-    bool started = false;
-    for (const std::string& c : Corners3d(m)) {
-        double x = 0, y = 0, z = 0;
-        ASSERT_EQ(std::sscanf(c.c_str(), "%lf %lf %lf", &x, &y, &z), 3);
-        if (std::fabs(z) > 1e-4) continue;
-        started = started || (std::fabs(x - h.start.x) < 1e-4 && std::fabs(y - h.start.y) < 1e-4);
-        for (const Pt& q : h.crossings)
-            EXPECT_FALSE(std::fabs(x - q.x) < 1e-4 && std::fabs(y - q.y) < 1e-4) << where << ": a corner at " << c;
-    }
-    if (h.round) {
-        EXPECT_TRUE(started) << where << ": the circle does not start where it was drawn";
-    }
-}
-
-// Bend record `bend` of the part drawn as `before` given the radius R with
-// the outside kept: the flat is that of the part drawn as `after` (its
-// area from the flanges' own numbers, its 3D corners and mates those of
-// that part), with no work record left, through the export and a save and
-// reload. Where a root hole is named, it comes back as drawn in the load
-// and in the edit (ExpectHoleAsDrawn).
-void ExpectKeptOutsideEditIs(const PartDef& before, const PartDef& after, double R, double A, double k,
-                             const DrawnHole* hole = nullptr) {
-    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
-    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
-    const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
-    ASSERT_NE(bend, 0);
-    OperationVisitor op(&edited, nullptr);
-    if (hole) ExpectHoleAsDrawn(*edited.ModelDb(), *hole, "loaded");
-    ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
-    if (hole) ExpectHoleAsDrawn(*edited.ModelDb(), *hole, "edited");
-    const double expected = ExpectedArea(after);
-    EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
-    EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
-    EXPECT_EQ(SheetPartsTest::StrayFlanges(edited.FlatDb()), 0);
-    EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
-    EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
-    ExpectExportedArea(&edited, expected);
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
-    edited.ModelDb()->EndIdMap();
-    std::rewind(f);
-    PartModel copy(nullptr, nullptr);
-    copy.SetFlatDb(nullptr);
-    copy.SetThickness(before.t);
-    const int read = copy.ModelDb()->ReadImage(f);
-    std::fclose(f);
-    ASSERT_EQ(read, 2);
-    OperationVisitor again(&copy, nullptr);
-    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-    EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
-    EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
-    ExpectBendLinesMated(copy.FlatDb());
 }
 
 }  // namespace
@@ -5986,6 +5921,76 @@ TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyIsRefusedByN
     EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
     ExpectExportedArea(&part, loaded);
 }
+
+namespace {
+
+// A round or polygon hole of the root as drawn: a circle starting at
+// `start`, and no corner of the 3D model where a side of a tab crosses the
+// hole's edge (the join after a cut along that side closed it there).
+struct DrawnHole {
+    bool round;
+    Pt start;
+    std::vector<Pt> crossings;
+};
+
+void ExpectHoleAsDrawn(ModelDb& m, const DrawnHole& h, const char* where) {
+    bool started = false;
+    for (const std::string& c : Corners3d(m)) {
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(c.c_str(), "%lf %lf %lf", &x, &y, &z), 3);
+        if (std::fabs(z) > 1e-4) continue;
+        started = started || (std::fabs(x - h.start.x) < 1e-4 && std::fabs(y - h.start.y) < 1e-4);
+        for (const Pt& q : h.crossings)
+            EXPECT_FALSE(std::fabs(x - q.x) < 1e-4 && std::fabs(y - q.y) < 1e-4) << where << ": a corner at " << c;
+    }
+    if (h.round) {
+        EXPECT_TRUE(started) << where << ": the circle does not start where it was drawn";
+    }
+}
+
+// Bend record `bend` of the part drawn as `before` given the radius R with
+// the outside kept: the flat is that of the part drawn as `after` (its
+// area from the flanges' own numbers, its 3D corners and mates those of
+// that part), with no work record left, through the export and a save and
+// reload. Where a root hole is named, it comes back as drawn in the load
+// and in the edit (ExpectHoleAsDrawn).
+void ExpectKeptOutsideEditIs(const PartDef& before, const PartDef& after, double R, double A, double k,
+                             const DrawnHole* hole = nullptr) {
+    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+    const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+    ASSERT_NE(bend, 0);
+    OperationVisitor op(&edited, nullptr);
+    if (hole) ExpectHoleAsDrawn(*edited.ModelDb(), *hole, "loaded");
+    ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    if (hole) ExpectHoleAsDrawn(*edited.ModelDb(), *hole, "edited");
+    const double expected = ExpectedArea(after);
+    EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+    EXPECT_EQ(SheetPartsTest::StrayFlanges(edited.FlatDb()), 0);
+    EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
+    EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+    ExpectExportedArea(&edited, expected);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+    edited.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(before.t);
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+}
+
+}  // namespace
 
 // A tab on a tab, narrower than its parent's far edge and without relief
 // slots, given a larger radius with the outside kept: its near line moves
