@@ -1893,6 +1893,103 @@ bool CirclesOfNotches(const fold_detail::Piece& flange, const Point2d& O, const 
     return true;
 }
 
+// The holes of a flange that cross the line across at u = at (from O along
+// U) into a strip spanning lo..hi along D, whole again from the notches
+// they left in the flange's edge on the line: a run of arcs of one circle
+// that circle, and a run from an arc of one circle over straight sides
+// along D to an arc of another as large, both centres on one line along D,
+// the slot those two round ends and their straight sides make (each drawn
+// the way its run goes). False where a notch there is of any other shape.
+bool HolesOfNotches(const fold_detail::Piece& flange, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                    double at, double lo, double hi, std::vector<fold_detail::Loop>* holes) {
+    {
+        std::vector<fold_detail::Loop> circles;
+        if (CirclesOfNotches(flange, O, D, U, at, lo, hi, &circles)) {
+            holes->insert(holes->end(), circles.begin(), circles.end());
+            return true;
+        }
+    }
+    const double tol = Tol(), kTurn = 6.28318530717958647692;
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - at) < tol; };
+    auto inside = [&](const Point2d& q) { return Across(q, O, D) > lo + tol && Across(q, O, D) < hi - tol; };
+    auto dist = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    for (const fold_detail::Sub& sub : flange.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const fold_detail::Edge& first = l[i];
+            if (!on(first.S()) || on(first.geom.PointAt(0.5)) || !inside(first.S())) continue;
+            fold_detail::Loop run;
+            for (std::size_t k = 0, j = i; k < n; ++k, j = (j + 1) % n) {
+                run.push_back(l[j]);
+                if (on(l[j].E())) break;
+            }
+            const fold_detail::Edge& last = run.back();
+            if (!on(last.E()) || !inside(last.E()) || !Entity2d::IsArc(first.geom.Type()) || !first.geom.Center() ||
+                !Entity2d::IsArc(last.geom.Type()) || !last.geom.Center())
+                return false;
+            const Point2d c0 = *first.geom.Center(), c1 = *last.geom.Center();
+            const double r = dist(first.S(), c0), sense = first.geom.Angle() > 0 ? 1.0 : -1.0;
+            bool oneCircle = true;
+            for (const fold_detail::Edge& e : run)
+                oneCircle = oneCircle && Entity2d::IsArc(e.geom.Type()) && e.geom.Center() &&
+                            dist(*e.geom.Center(), c0) < tol && std::fabs(dist(e.E(), c0) - r) < tol;
+            fold_detail::Edge whole = first;
+            whole.source = whole.partner = whole.written = 0;
+            whole.partnerMode = whole.tag = 0;
+            if (oneCircle) {
+                whole.geom.SetArcByAngle(first.S(), c0, sense * kTurn);
+                holes->push_back(fold_detail::Loop{whole});
+                continue;
+            }
+            // A slot: its round ends' centres apart along D on one line
+            // across, its straight sides along D at r either side of it.
+            const double axis = Across(c0, O, U);
+            if (std::fabs(Across(c1, O, U) - axis) > tol || dist(c0, c1) < 4 * tol ||
+                std::fabs(dist(last.E(), c1) - r) > tol || std::fabs(axis - at) >= r - tol ||
+                (last.geom.Angle() > 0 ? 1.0 : -1.0) != sense)
+                return false;
+            const double a0 = std::min(Across(c0, O, D), Across(c1, O, D)) - tol,
+                         a1 = std::max(Across(c0, O, D), Across(c1, O, D)) + tol;
+            for (const fold_detail::Edge& e : run) {
+                const bool end = Entity2d::IsArc(e.geom.Type()) && e.geom.Center() &&
+                                 (dist(*e.geom.Center(), c0) < tol || dist(*e.geom.Center(), c1) < tol) &&
+                                 std::fabs(dist(e.S(), *e.geom.Center()) - r) < tol;
+                const bool side = e.IsLine() && std::fabs(std::fabs(Across(e.S(), O, U) - axis) - r) < tol &&
+                                  std::fabs(std::fabs(Across(e.E(), O, U) - axis) - r) < tol &&
+                                  Across(e.S(), O, D) > a0 && Across(e.S(), O, D) < a1 &&
+                                  Across(e.E(), O, D) > a0 && Across(e.E(), O, D) < a1;
+                if (!end && !side) return false;
+            }
+            // The rest lies past the line, on the strip's side: the end of
+            // c1 on to its side there, that side back to c0's end, and c0's
+            // end on to where the run began.
+            const double away = Across(first.geom.PointAt(0.5), O, U) < at ? 1.0 : -1.0;
+            const Point2d t1 = c1 + U * (away * r), t0 = c0 + U * (away * r);
+            auto sweep = [&](const Point2d& c, const Point2d& from, const Point2d& to) {
+                double a = std::atan2(to.y() - c.y(), to.x() - c.x()) - std::atan2(from.y() - c.y(), from.x() - c.x());
+                while (sense * a <= 0) a += sense * kTurn;
+                while (sense * a > kTurn) a -= sense * kTurn;
+                return a;
+            };
+            fold_detail::Loop hole = run;
+            for (fold_detail::Edge& e : hole) {
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = e.tag = 0;
+            }
+            fold_detail::Edge endArc = whole, sideLine = whole, startArc = whole;
+            endArc.geom.SetArcByAngle(last.E(), c1, sweep(c1, last.E(), t1));
+            sideLine.geom.SetLine(t1, t0);
+            startArc.geom.SetArcByAngle(t0, c0, sweep(c0, t0, first.S()));
+            hole.push_back(endArc);
+            hole.push_back(sideLine);
+            hole.push_back(startArc);
+            holes->push_back(std::move(hole));
+        }
+    }
+    return true;
+}
+
 // The strip from its near line through O to its far line width on, over
 // lo..hi, with only the given holes of one of its flanges (nearEdge: the
 // parent's) opened onto that edge: the strip as it was where none of the
@@ -1908,7 +2005,10 @@ bool StripWithHolesOfOneEdge(const std::vector<fold_detail::Loop>& circles, cons
         const Point2d s = c[0].S(), ce = *c[0].geom.Center(), m = c[0].geom.PointAt(0.25);
         const double turn = (s.x() - ce.x()) * (m.y() - ce.y()) - (s.y() - ce.y()) * (m.x() - ce.x());
         fold_detail::Loop reversed = c;
-        reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -kTurn : kTurn);
+        if (c.size() == 1)
+            reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -kTurn : kTurn);
+        else
+            reversed = fold_detail::Reversed(c);
         const double a0 = nearEdge ? lo : -hi, a1 = nearEdge ? hi : -lo;
         if (!fold_detail::OpenCutOutOnto(out, c, line, a0, a1) &&
             !fold_detail::OpenCutOutOnto(out, reversed, line, a0, a1))
@@ -2107,8 +2207,8 @@ bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::P
     std::vector<fold_detail::Loop> nearHoles, farHoles;
     double lo = 0, hi = 0;
     if (!K || !fold_detail::ReadPiece(flat, K, &child) || !AlongSpan(oldStrip, O, D, &lo, &hi) ||
-        !CirclesOfNotches(parent, O, D, U, 0, lo, hi, &nearHoles) ||
-        !CirclesOfNotches(child, O, D, U, width, lo, hi, &farHoles) ||
+        !HolesOfNotches(parent, O, D, U, 0, lo, hi, &nearHoles) ||
+        !HolesOfNotches(child, O, D, U, width, lo, hi, &farHoles) ||
         !StripWithHolesOfOneEdge(nearHoles, O, D, U, width, lo, hi, true, layer, nearOf) ||
         !StripWithHolesOfOneEdge(farHoles, O, D, U, width, lo, hi, false, layer, farOf))
         return false;
@@ -2120,7 +2220,10 @@ bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::P
             fold_detail::Loop reversed = c;
             const Point2d s = c[0].S(), ce = *c[0].geom.Center(), m = c[0].geom.PointAt(0.25);
             const double turn = (s.x() - ce.x()) * (m.y() - ce.y()) - (s.y() - ce.y()) * (m.x() - ce.x());
-            reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -6.28318530717958647692 : 6.28318530717958647692);
+            if (c.size() == 1)
+                reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -6.28318530717958647692 : 6.28318530717958647692);
+            else
+                reversed = fold_detail::Reversed(c);
             if (!fold_detail::OpenCutOutOnto(&tried, reversed, fold_detail::CutLine{O + U * width, D * -1.0}, -hi, -lo))
                 return false;
         }
