@@ -2073,10 +2073,14 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     if (parts.empty()) return false;
     nearDeep = std::max(nearDeep, 0.0), farShallow = std::min(farShallow, width);
     // Each flange's piece reaches past its new line, and the other edge's
-    // parts it holds (filled) lie wholly past it.
+    // parts it holds (filled) lie wholly past it, or, where the strip
+    // grows, the other flange's holes, where the edit leaves them, do: the
+    // filled part is then material of the flange (the child's hole has
+    // moved off it with the child).
     const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
-    if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol || u1 > farShallow - tol ||
-        u2 < nearDeep + shift + tol || u1 > aN - tol || u2 < aF + shift + tol)
+    if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol ||
+        u1 > farShallow + std::max(shift, 0.0) - tol || u2 < nearDeep + std::min(shift, 0.0) + tol ||
+        u1 > aN - tol || u2 < aF + shift + tol)
         return false;
     auto cut = [&](double at, bool nearSide, fold_detail::Piece* out) {
         const fold_detail::CutLine line{O + U * at, D};
