@@ -2017,6 +2017,86 @@ bool StripWithHolesOfOneEdge(const std::vector<fold_detail::Loop>& circles, cons
     return !circles.empty();
 }
 
+// NotchFlangesBesideBand where a new line lies on the edge its flange
+// already has there (an edit that leaves that bend line where it was: a
+// new factor with the outside kept): that flange stays as it is, its holes
+// across the line made whole from their notches and opened onto the band's
+// edge, the other flange (closed round its holes, closedP or closedK)
+// notched along its new line. kEdge is the child's edge across from O (it
+// is given moved). False where neither line lies on its flange's edge, or
+// for any shape the notches or the holes cannot take.
+bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const fold_detail::Piece& child,
+                                        const fold_detail::Piece& closedP, const fold_detail::Piece& closedK,
+                                        const Point2d& O, const Vector2d& D, const Vector2d& U, const Point2d& E1,
+                                        const Point2d& E2, double kEdge, double lo, double hi, int layer,
+                                        fold_detail::Piece* bandOut, fold_detail::Piece* outP,
+                                        fold_detail::Piece* outK) {
+    const double tol = Tol();
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    const bool keepP = std::fabs(u1) < tol, keepK = std::fabs(u2 - kEdge) < tol;
+    if (!keepP && !keepK) return false;
+    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
+    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
+    // A kept flange's holes across its line, opened onto the band's edge.
+    auto openOnto = [&](const fold_detail::Piece& flange, double at, const fold_detail::CutLine& line, double a0,
+                        double a1) {
+        std::vector<fold_detail::Loop> holes;
+        if (!HolesOfNotches(flange, O, D, U, at, lo, hi, &holes)) return false;
+        for (const fold_detail::Loop& c : holes)
+            if (!fold_detail::OpenCutOutOnto(&band, c, line, a0, a1) &&
+                !fold_detail::OpenCutOutOnto(&band, fold_detail::Reversed(c), line, a0, a1))
+                return false;
+        return true;
+    };
+    // The kept flange's bend lines on its line lose the old strip as their
+    // partner: they are mated with the band's once it is written.
+    auto unmate = [&](fold_detail::Piece* flange, double at) {
+        for (fold_detail::Sub& sub : flange->subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
+                    std::fabs(Across(e.E(), O, U) - at) < tol) {
+                    e.partner = 0;
+                    e.partnerMode = e.tag = 0;
+                }
+    };
+    if (keepP) {
+        *outP = parent;
+        unmate(outP, u1);
+        if (!openOnto(parent, u1, nearLine, lo, hi)) return false;
+    } else if (!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
+               !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) {
+        return false;
+    }
+    if (keepK) {
+        *outK = child;
+        unmate(outK, u2);
+        if (!openOnto(child, u2, farLine, -hi, -lo)) return false;
+    } else if (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
+               !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) {
+        return false;
+    }
+    if (band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+        return false;
+    // The cut-outs lying wholly between the new lines are the band's.
+    auto inBand = [&](const fold_detail::Loop& loop) {
+        for (const fold_detail::Edge& e : loop)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
+            }
+        return true;
+    };
+    for (const fold_detail::Piece* from : {keepP ? &parent : &closedP, keepK ? &child : &closedK})
+        for (const fold_detail::Sub& sub : from->subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                if (inBand(c)) band.subs[0].cutouts.push_back(c);
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs)
+            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
+    *bandOut = band;
+    return true;
+}
+
 // The strip laid anew between the new near line through E1 and the new
 // far line through E2 where it holds parts of holes opened onto both of
 // its edges and no line across it is clear of them all (the parent's reach
@@ -2113,7 +2193,9 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         closedK.subs.size() != child.subs.size())
         return false;
     fold_detail::Piece band;
-    if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK))
+    if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK) &&
+        !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
+                                            layer, &band, outP, outK))
         return false;
     // The strip's material is the band less the hole parts in it, which
     // keep apart: its area is no more than the band's and more than none.
