@@ -5751,3 +5751,84 @@ TEST_F(SheetPartsTest, ATabsSideThroughARootHoleAndACornerOfTheRootUnfolds) {
     ExpectBendLinesMated(part.FlatDb());
     ExpectExportedArea(&part, expected);
 }
+
+// Kept-outside edits of a strip laid anew between the parts of a root hole
+// across its near line and of the tab's own hole across its far line, the
+// two meeting in it, on parts cut down from generated ones; each is
+// loaded, edited, measured, exported, saved and loaded again. The areas
+// are those of the parts drawn with the new values, holes at their place
+// on the flat (shapely, from the flanges alone).
+class KeptOutsideEditsOfMeetingHoles : public SheetPartsTest {
+protected:
+    struct Edit {
+        const char* file;
+        double radius, degrees, factor, loaded, edited;
+    };
+    void CheckAndReload(const Edit& e) {
+        SCOPED_TRACE(e.file);
+        CheckFileEdit(e.file, 2, e.radius, e.degrees, e.factor, 1, 0, e.loaded, e.edited, nullptr);
+        if (HasFailure()) return;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(e.file)), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, e.radius, 1, e.degrees * kPi / 180, e.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(part.Thickness());
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), e.edited, 1e-6 * e.edited) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), e.edited), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
+    }
+};
+
+// A slot of the root (two straight sides along the bend line, round ends)
+// across the near line: the strip in pieces where it meets the tab's hole
+// was refused, the slot's notch in the root taken for a circle's. A narrow
+// tab, a flange as wide as a trapezoid's edge, a notched one.
+TEST_F(KeptOutsideEditsOfMeetingHoles, ASlotAcrossTheNearLineIsMadeWholeFromItsNotch) {
+    const Edit edits[] = {
+        {"tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 2.87, 114.07734221263777, 0.38, 9968.24931116,
+         9982.39508126},
+        {"wide_tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 1.34, 84.3580313016991, 0.42, 15123.41627531,
+         15205.16069492},
+        {"notched_flange_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 1.25, 90, 0.4, 12651.39778231,
+         12675.38036168},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
+
+// A growth whose new near line lies past the tab's hole part in the old
+// strip: the tab's hole moves off with the tab, and the root takes the
+// strip's material up to its new line (refused as if the hole stayed).
+TEST_F(KeptOutsideEditsOfMeetingHoles, AGrowthWhoseNearLinePassesTheTabsHolePart) {
+    const Edit edits[] = {
+        {"tapered_tab_over_holes_across_both_lines_meeting_in_the_strip.3d", 0, 60.84640469389073, 0.44,
+         13065.44678208, 13125.78366601},
+        {"shallow_tab_over_a_slot_and_a_hole_meeting_in_the_strip.3d", 0.83, 29.968269453634633, 0.48, 7553.85822833,
+         7586.67679771},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
+
+// A new factor alone: both bend lines stay where the flanges have them,
+// and the notch cut along a flange's own edge through its hole's joints
+// was refused. The flange keeps its edge and its hole's part in the strip
+// is opened onto the new strip's edge.
+TEST_F(KeptOutsideEditsOfMeetingHoles, ANewFactorLeavesTheFlangesOnTheirLines) {
+    const Edit edits[] = {
+        {"tab_over_holes_across_both_lines_meeting_in_the_strip.3d", 0.5, 90, 0.24, 8279.65341478, 8274.49501350},
+        {"tapered_tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 0.5, 90, 0.23, 21491.29159979,
+         21459.82054314},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
