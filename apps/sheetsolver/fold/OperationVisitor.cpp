@@ -2035,6 +2035,27 @@ bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const 
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     const bool keepP = std::fabs(u1) < tol, keepK = std::fabs(u2 - kEdge) < tol;
     if (!keepP && !keepK) return false;
+    // Neither flange's holes reach across the whole new strip into the
+    // other flange's material (a narrowing bringing the child's hole over
+    // the near line): no strip between the lines holds them. Past the
+    // other line they may only run on inside that flange's own holes.
+    auto reaches = [&](const fold_detail::Piece& piece, double u, double side, const fold_detail::Piece& other) {
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                for (const fold_detail::Edge& e : c)
+                    for (double f : {0.0, 0.25, 0.5, 0.75}) {
+                        const Point2d q = e.geom.PointAt(f);
+                        const double a = Across(q, O, D);
+                        if (a <= lo + tol || a >= hi - tol || side * (Across(q, O, U) - u) <= tol) continue;
+                        bool inHole = false;
+                        for (const fold_detail::Sub& os : other.subs)
+                            for (const fold_detail::Loop& oc : os.cutouts)
+                                inHole = inHole || fold_detail::PointInLoop(oc, q);
+                        if (!inHole) return true;
+                    }
+        return false;
+    };
+    if (reaches(closedK, u1, -1, closedP) || reaches(closedP, u2, 1, closedK)) return false;
     fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
     const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
     // A kept flange's holes across its line, opened onto the band's edge.
@@ -2217,14 +2238,18 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
         return false;
     // No hole a flange keeps runs on across its new line into the strip
-    // (the notch along the line went past it), and the holes the strip now
-    // holds whole keep apart (two meeting there would be one hole).
+    // (the notch along the line went past it; a hole beside the strip's
+    // span lies in the flange's material there), and the holes the strip
+    // now holds whole keep apart (two meeting there would be one hole).
     auto beyond = [&](const fold_detail::Piece& piece, double u, double side) {
         for (const fold_detail::Sub& sub : piece.subs)
             for (const fold_detail::Loop& c : sub.cutouts)
                 for (const fold_detail::Edge& e : c)
-                    for (double at : {0.0, 0.25, 0.5, 0.75, 1.0})
-                        if (side * (Across(e.geom.PointAt(at), O, U) - u) > tol) return true;
+                    for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                        const Point2d q = e.geom.PointAt(at);
+                        const double a = Across(q, O, D);
+                        if (a > lo + tol && a < hi - tol && side * (Across(q, O, U) - u) > tol) return true;
+                    }
         return false;
     };
     if (beyond(*outP, u1, 1) || beyond(*outK, u2, -1)) return false;

@@ -5832,3 +5832,12 @@ TEST_F(KeptOutsideEditsOfMeetingHoles, ANewFactorLeavesTheFlangesOnTheirLines) {
     };
     for (const Edit& e : edits) CheckAndReload(e);
 }
+
+// A hole of the root beside the tab's span, as deep in from the root's edge
+// as the new near line (a hole another tab's strip once held): it stays in
+// the root's material beside the strip, where it was taken for a hole
+// running on across the new line and the growth was refused.
+TEST_F(KeptOutsideEditsOfMeetingHoles, ARootHoleBesideTheStripsSpanStaysTheRoots) {
+    CheckAndReload({"tab_beside_a_root_hole_over_a_slot_meeting_its_own_hole.3d", 0.47, 63.68516371773983, 0.38,
+                    24764.00309118, 24781.27290951});
+}
