@@ -5618,9 +5618,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (inPieces) {
             // The band's pieces all joined the strip along P's old edge,
             // the strip one piece of their area and its own; a piece left
-            // beside it would be material of P handed to the bend.
+            // beside it would be material of P handed to the bend. A strip
+            // in pieces where holes met comes out of it in as many, or in
+            // one where the band joins them all (the hole of P that parted
+            // them now lies wholly in it).
             fold_detail::Piece strip;
-            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() != pieces ||
+            if (!fold_detail::ReadPiece(flat, N1, &strip) || (strip.subs.size() != pieces && strip.subs.size() != 1) ||
                 std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
                 return fail(3);
         }

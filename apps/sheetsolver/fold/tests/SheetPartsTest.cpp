@@ -5752,26 +5752,29 @@ TEST_F(SheetPartsTest, ATabsSideThroughARootHoleAndACornerOfTheRootUnfolds) {
     ExpectExportedArea(&part, expected);
 }
 
-// Kept-outside edits of a strip laid anew between the parts of a root hole
-// across its near line and of the tab's own hole across its far line, the
-// two meeting in it, on parts cut down from generated ones; each is
+// Edits (most with the outside kept, the strip laid anew) of a strip
+// holding the parts of a root hole across its near line and of the tab's
+// own hole across its far line, the two meeting in it, on parts cut down
+// from generated ones; each is
 // loaded, edited, measured, exported, saved and loaded again. The areas
 // are those of the parts drawn with the new values, holes at their place
 // on the flat (shapely, from the flanges alone).
-class KeptOutsideEditsOfMeetingHoles : public SheetPartsTest {
+class EditsOfStripsWhereHolesMeet : public SheetPartsTest {
 protected:
     struct Edit {
         const char* file;
         double radius, degrees, factor, loaded, edited;
+        int keep = 1;
     };
     void CheckAndReload(const Edit& e) {
         SCOPED_TRACE(e.file);
-        CheckFileEdit(e.file, 2, e.radius, e.degrees, e.factor, 1, 0, e.loaded, e.edited, nullptr);
+        CheckFileEdit(e.file, 2, e.radius, e.degrees, e.factor, e.keep, 0, e.loaded, e.edited, nullptr);
         if (HasFailure()) return;
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, DataFile(e.file)), 0);
         OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(2, e.radius, 1, e.degrees * kPi / 180, e.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        ASSERT_EQ(op.ModifyBend(2, e.radius, 1, e.degrees * kPi / 180, e.factor, e.keep, 0, 0, 0, 0), 0)
+            << op.Failure();
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
@@ -5795,7 +5798,7 @@ protected:
 // across the near line: the strip in pieces where it meets the tab's hole
 // was refused, the slot's notch in the root taken for a circle's. A narrow
 // tab, a flange as wide as a trapezoid's edge, a notched one.
-TEST_F(KeptOutsideEditsOfMeetingHoles, ASlotAcrossTheNearLineIsMadeWholeFromItsNotch) {
+TEST_F(EditsOfStripsWhereHolesMeet, ASlotAcrossTheNearLineIsMadeWholeFromItsNotch) {
     const Edit edits[] = {
         {"tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 2.87, 114.07734221263777, 0.38, 9968.24931116,
          9982.39508126},
@@ -5810,7 +5813,7 @@ TEST_F(KeptOutsideEditsOfMeetingHoles, ASlotAcrossTheNearLineIsMadeWholeFromItsN
 // A growth whose new near line lies past the tab's hole part in the old
 // strip: the tab's hole moves off with the tab, and the root takes the
 // strip's material up to its new line (refused as if the hole stayed).
-TEST_F(KeptOutsideEditsOfMeetingHoles, AGrowthWhoseNearLinePassesTheTabsHolePart) {
+TEST_F(EditsOfStripsWhereHolesMeet, AGrowthWhoseNearLinePassesTheTabsHolePart) {
     const Edit edits[] = {
         {"tapered_tab_over_holes_across_both_lines_meeting_in_the_strip.3d", 0, 60.84640469389073, 0.44,
          13065.44678208, 13125.78366601},
@@ -5824,7 +5827,7 @@ TEST_F(KeptOutsideEditsOfMeetingHoles, AGrowthWhoseNearLinePassesTheTabsHolePart
 // and the notch cut along a flange's own edge through its hole's joints
 // was refused. The flange keeps its edge and its hole's part in the strip
 // is opened onto the new strip's edge.
-TEST_F(KeptOutsideEditsOfMeetingHoles, ANewFactorLeavesTheFlangesOnTheirLines) {
+TEST_F(EditsOfStripsWhereHolesMeet, ANewFactorLeavesTheFlangesOnTheirLines) {
     const Edit edits[] = {
         {"tab_over_holes_across_both_lines_meeting_in_the_strip.3d", 0.5, 90, 0.24, 8279.65341478, 8274.49501350},
         {"tapered_tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 0.5, 90, 0.23, 21491.29159979,
@@ -5837,7 +5840,17 @@ TEST_F(KeptOutsideEditsOfMeetingHoles, ANewFactorLeavesTheFlangesOnTheirLines) {
 // as the new near line (a hole another tab's strip once held): it stays in
 // the root's material beside the strip, where it was taken for a hole
 // running on across the new line and the growth was refused.
-TEST_F(KeptOutsideEditsOfMeetingHoles, ARootHoleBesideTheStripsSpanStaysTheRoots) {
+TEST_F(EditsOfStripsWhereHolesMeet, ARootHoleBesideTheStripsSpanStaysTheRoots) {
     CheckAndReload({"tab_beside_a_root_hole_over_a_slot_meeting_its_own_hole.3d", 0.47, 63.68516371773983, 0.38,
                     24764.00309118, 24781.27290951});
+}
+
+// The same strip, in two pieces where the slot and the tab's hole meet,
+// given a larger radius (the outside not kept): the near line moves into
+// the root past the slot, and the band the root gives up, taken in pieces
+// round the slot, joins the two pieces into one with the slot wholly in
+// it. It was refused for leaving the strip in fewer pieces than before.
+TEST_F(EditsOfStripsWhereHolesMeet, ABandFromTheRootJoinsTheStripsPiecesIntoOne) {
+    CheckAndReload({"tab_over_a_slot_meeting_its_own_hole_given_a_larger_radius.3d", 5.23, 90, 0.43, 11368.40482211,
+                    11368.40482211, 0});
 }
