@@ -2253,6 +2253,26 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         return false;
     };
     if (beyond(*outP, u1, 1) || beyond(*outK, u2, -1)) return false;
+    // Holes the strip now holds whole that meet there are one hole, and
+    // one meeting a hole's part opened onto an edge is part of that notch
+    // (where the band's outline does not already run across itself). Their
+    // common part, counted out twice before, is material again.
+    double united = 0;
+    {
+        fold_detail::Piece joined = band, probe = band;
+        const double area0 = fold_detail::PieceArea(band);
+        double holes = 0;
+        for (const fold_detail::Loop& c : band.subs[0].cutouts) holes += std::fabs(fold_detail::LoopArea(c));
+        if (fold_detail::PartSelfCrossingOutlines(&probe) == 0 && fold_detail::UniteMeetingCutOuts(&joined) >= 0 &&
+            fold_detail::OpenCutOutsCrossingOutline(&joined) >= 0 && joined.subs.size() == 1) {
+            // What comes back is no more than the holes held.
+            united = fold_detail::PieceArea(joined) - area0;
+            if (united > -tol && united < holes + tol)
+                band = std::move(joined);
+            else
+                united = 0;
+        }
+    }
     {
         auto box = [](const fold_detail::Loop& loop, double* b) {
             b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
@@ -2289,7 +2309,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     const double before = fold_detail::PieceArea(parent) + stripBefore + fold_detail::PieceArea(child),
                  after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
     if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol) ||
-        std::fabs(after - before - shift * (hi - lo)) > tol * (hi - lo + width))
+        std::fabs(after - united - before - shift * (hi - lo)) > tol * (hi - lo + width))
         return false;
     band.subs[0].width.clear();
     band.subs[0].kept.clear();

@@ -5854,3 +5854,34 @@ TEST_F(EditsOfStripsWhereHolesMeet, ABandFromTheRootJoinsTheStripsPiecesIntoOne)
     CheckAndReload({"tab_over_a_slot_meeting_its_own_hole_given_a_larger_radius.3d", 5.23, 90, 0.43, 11368.40482211,
                     11368.40482211, 0});
 }
+
+// A larger radius with the outside kept brings the root's hole (or slot)
+// wholly into the new strip, where it meets the tab's hole, also whole
+// there now: one hole, their common part material once. It was refused
+// for holes meeting in the strip.
+TEST_F(EditsOfStripsWhereHolesMeet, HolesMeetingWholeInTheNewStripAreOneHole) {
+    const Edit edits[] = {
+        {"tab_over_holes_meeting_whole_in_the_strip_once_bent_round_more.3d", 11.31, 90, 0.28, 6853.63488235,
+         6795.77419614},
+        {"notched_tab_over_a_slot_meeting_its_hole_whole_in_the_strip.3d", 8.84, 90, 0.36, 12878.18518409,
+         12841.18182953},
+        {"flange_over_a_slot_meeting_its_hole_whole_in_the_strip.3d", 6.98, 90, 0.32, 11876.32314562,
+         11740.50155434},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
+
+// A hole whole in the new strip meeting the part of the other flange's
+// hole opened onto the strip's edge: the notch takes it in. It was refused
+// for holes meeting in the strip.
+TEST_F(EditsOfStripsWhereHolesMeet, AHoleWholeInTheNewStripMeetingANotchJoinsIt) {
+    const Edit edits[] = {
+        {"tapered_tab_with_a_hole_meeting_the_roots_in_the_strip.3d", 1.44, 122.24677654547732, 0.38, 9859.25788857,
+         9861.19555204},
+        {"tab_by_a_relief_over_a_slot_meeting_a_notch_in_the_new_strip.3d", 5.77, 90, 0.46, 7921.22008602,
+         7860.71694340},
+        {"notched_tab_over_a_slot_meeting_its_hole_in_the_new_strip.3d", 4.27, 90, 0.32, 4833.27725129,
+         4814.24255578},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
