@@ -4513,6 +4513,7 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
         double R;
         int keep, code, codeAsWide;  // for the tab, and for the flange as wide as its edge
         bool clearOfNewLine = false;   // the hole no longer crosses the near line
+        double overlap = 0;            // of the root's and the child's holes on the new flat
     } cases[] = {
         {"a slot", slot(nearLine - 5), false, 1.5, 1, 0, 0},
         {"a slot", slot(nearLine - 5), false, 2.5, 1, 0, 0},
@@ -4526,10 +4527,11 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
         {"a slot ending between the lines", slot(nearLine - 0.75), true, 1.5, 1, 0, 0, true},
         // Reaching 1.3 into the strip 1.775 wide: the narrowing finds no
         // room there. The root's band taken first would move the slot's
-        // part with the child, and the strip laid anew does not take a slot
-        // of the root running on past the new near line beside the child's
-        // hole at radius 2.5: refused by name, the part as it was.
-        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 3, 3, true},
+        // part with the child; the strip is laid anew, the slot wholly in
+        // it at radius 2.5 and meeting the child's hole there: one hole,
+        // their common part (0.0595101 mm2, a shapely union of the two on
+        // the flat of the part drawn with the new radius) material once.
+        {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 2.5, 1, 0, 0, true, 0.05951010},
         {"a deep slot ending between the lines", slot(nearLine - 0.75, 1.3), true, 1.5, 1, 0, 0, true},
         {"a deep slot", slot(nearLine - 5, 1.3), true, 1.5, 1, 0, 0},
         {"a slot", slot(nearLine - 5), true, 2.5, 1, 0, 0},
@@ -4554,7 +4556,7 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
             if (code) {
                 EXPECT_NE(op.Failure().find("no band of it clear of the hole"), std::string::npos) << op.Failure();
             }
-            const double expected = code || !c.keep ? loaded : ExpectedArea(after);
+            const double expected = code || !c.keep ? loaded : ExpectedArea(after) + c.overlap;
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
             EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
             // A hole no longer across the near line splits it no more.
