@@ -1866,6 +1866,103 @@ bool CirclesOfNotches(const fold_detail::Piece& flange, const Point2d& O, const 
     return true;
 }
 
+// The holes of a flange that cross the line across at u = at (from O along
+// U) into a strip spanning lo..hi along D, whole again from the notches
+// they left in the flange's edge on the line: a run of arcs of one circle
+// that circle, and a run from an arc of one circle over straight sides
+// along D to an arc of another as large, both centres on one line along D,
+// the slot those two round ends and their straight sides make (each drawn
+// the way its run goes). False where a notch there is of any other shape.
+bool HolesOfNotches(const fold_detail::Piece& flange, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                    double at, double lo, double hi, std::vector<fold_detail::Loop>* holes) {
+    {
+        std::vector<fold_detail::Loop> circles;
+        if (CirclesOfNotches(flange, O, D, U, at, lo, hi, &circles)) {
+            holes->insert(holes->end(), circles.begin(), circles.end());
+            return true;
+        }
+    }
+    const double tol = Tol(), kTurn = 6.28318530717958647692;
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - at) < tol; };
+    auto inside = [&](const Point2d& q) { return Across(q, O, D) > lo + tol && Across(q, O, D) < hi - tol; };
+    auto dist = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    for (const fold_detail::Sub& sub : flange.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const fold_detail::Edge& first = l[i];
+            if (!on(first.S()) || on(first.geom.PointAt(0.5)) || !inside(first.S())) continue;
+            fold_detail::Loop run;
+            for (std::size_t k = 0, j = i; k < n; ++k, j = (j + 1) % n) {
+                run.push_back(l[j]);
+                if (on(l[j].E())) break;
+            }
+            const fold_detail::Edge& last = run.back();
+            if (!on(last.E()) || !inside(last.E()) || !Entity2d::IsArc(first.geom.Type()) || !first.geom.Center() ||
+                !Entity2d::IsArc(last.geom.Type()) || !last.geom.Center())
+                return false;
+            const Point2d c0 = *first.geom.Center(), c1 = *last.geom.Center();
+            const double r = dist(first.S(), c0), sense = first.geom.Angle() > 0 ? 1.0 : -1.0;
+            bool oneCircle = true;
+            for (const fold_detail::Edge& e : run)
+                oneCircle = oneCircle && Entity2d::IsArc(e.geom.Type()) && e.geom.Center() &&
+                            dist(*e.geom.Center(), c0) < tol && std::fabs(dist(e.E(), c0) - r) < tol;
+            fold_detail::Edge whole = first;
+            whole.source = whole.partner = whole.written = 0;
+            whole.partnerMode = whole.tag = 0;
+            if (oneCircle) {
+                whole.geom.SetArcByAngle(first.S(), c0, sense * kTurn);
+                holes->push_back(fold_detail::Loop{whole});
+                continue;
+            }
+            // A slot: its round ends' centres apart along D on one line
+            // across, its straight sides along D at r either side of it.
+            const double axis = Across(c0, O, U);
+            if (std::fabs(Across(c1, O, U) - axis) > tol || dist(c0, c1) < 4 * tol ||
+                std::fabs(dist(last.E(), c1) - r) > tol || std::fabs(axis - at) >= r - tol ||
+                (last.geom.Angle() > 0 ? 1.0 : -1.0) != sense)
+                return false;
+            const double a0 = std::min(Across(c0, O, D), Across(c1, O, D)) - tol,
+                         a1 = std::max(Across(c0, O, D), Across(c1, O, D)) + tol;
+            for (const fold_detail::Edge& e : run) {
+                const bool end = Entity2d::IsArc(e.geom.Type()) && e.geom.Center() &&
+                                 (dist(*e.geom.Center(), c0) < tol || dist(*e.geom.Center(), c1) < tol) &&
+                                 std::fabs(dist(e.S(), *e.geom.Center()) - r) < tol;
+                const bool side = e.IsLine() && std::fabs(std::fabs(Across(e.S(), O, U) - axis) - r) < tol &&
+                                  std::fabs(std::fabs(Across(e.E(), O, U) - axis) - r) < tol &&
+                                  Across(e.S(), O, D) > a0 && Across(e.S(), O, D) < a1 &&
+                                  Across(e.E(), O, D) > a0 && Across(e.E(), O, D) < a1;
+                if (!end && !side) return false;
+            }
+            // The rest lies past the line, on the strip's side: the end of
+            // c1 on to its side there, that side back to c0's end, and c0's
+            // end on to where the run began.
+            const double away = Across(first.geom.PointAt(0.5), O, U) < at ? 1.0 : -1.0;
+            const Point2d t1 = c1 + U * (away * r), t0 = c0 + U * (away * r);
+            auto sweep = [&](const Point2d& c, const Point2d& from, const Point2d& to) {
+                double a = std::atan2(to.y() - c.y(), to.x() - c.x()) - std::atan2(from.y() - c.y(), from.x() - c.x());
+                while (sense * a <= 0) a += sense * kTurn;
+                while (sense * a > kTurn) a -= sense * kTurn;
+                return a;
+            };
+            fold_detail::Loop hole = run;
+            for (fold_detail::Edge& e : hole) {
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = e.tag = 0;
+            }
+            fold_detail::Edge endArc = whole, sideLine = whole, startArc = whole;
+            endArc.geom.SetArcByAngle(last.E(), c1, sweep(c1, last.E(), t1));
+            sideLine.geom.SetLine(t1, t0);
+            startArc.geom.SetArcByAngle(t0, c0, sweep(c0, t0, first.S()));
+            hole.push_back(endArc);
+            hole.push_back(sideLine);
+            hole.push_back(startArc);
+            holes->push_back(std::move(hole));
+        }
+    }
+    return true;
+}
+
 // The strip from its near line through O to its far line width on, over
 // lo..hi, with only the given holes of one of its flanges (nearEdge: the
 // parent's) opened onto that edge: the strip as it was where none of the
@@ -1881,7 +1978,10 @@ bool StripWithHolesOfOneEdge(const std::vector<fold_detail::Loop>& circles, cons
         const Point2d s = c[0].S(), ce = *c[0].geom.Center(), m = c[0].geom.PointAt(0.25);
         const double turn = (s.x() - ce.x()) * (m.y() - ce.y()) - (s.y() - ce.y()) * (m.x() - ce.x());
         fold_detail::Loop reversed = c;
-        reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -kTurn : kTurn);
+        if (c.size() == 1)
+            reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -kTurn : kTurn);
+        else
+            reversed = fold_detail::Reversed(c);
         const double a0 = nearEdge ? lo : -hi, a1 = nearEdge ? hi : -lo;
         if (!fold_detail::OpenCutOutOnto(out, c, line, a0, a1) &&
             !fold_detail::OpenCutOutOnto(out, reversed, line, a0, a1))
@@ -1890,26 +1990,105 @@ bool StripWithHolesOfOneEdge(const std::vector<fold_detail::Loop>& circles, cons
     return !circles.empty();
 }
 
-// The holes a strip laid anew takes whole from both its flanges that
-// overlap there (the parent's reaching past the new near line meets the
-// child's moved with it) made one hole each pair, as the part's material
-// has it: the area they share, counted out twice by the two, summed.
-double UniteHolesMeetingInStrip(std::vector<fold_detail::Loop>* holes) {
-    double common = 0;
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t i = 0; i < holes->size() && !again; ++i)
-            for (std::size_t j = i + 1; j < holes->size() && !again; ++j) {
-                fold_detail::Loop united;
-                double shared = 0;
-                if (!fold_detail::UniteMeetingCutOuts((*holes)[i], (*holes)[j], &united, &shared)) continue;
-                (*holes)[i] = std::move(united);
-                holes->erase(holes->begin() + static_cast<std::ptrdiff_t>(j));
-                common += shared;
-                again = true;
-            }
+// NotchFlangesBesideBand where a new line lies on the edge its flange
+// already has there (an edit that leaves that bend line where it was: a
+// new factor with the outside kept): that flange stays as it is, its holes
+// across the line made whole from their notches and opened onto the band's
+// edge, the other flange (closed round its holes, closedP or closedK)
+// notched along its new line. kEdge is the child's edge across from O (it
+// is given moved). False where neither line lies on its flange's edge, or
+// for any shape the notches or the holes cannot take.
+bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const fold_detail::Piece& child,
+                                        const fold_detail::Piece& closedP, const fold_detail::Piece& closedK,
+                                        const Point2d& O, const Vector2d& D, const Vector2d& U, const Point2d& E1,
+                                        const Point2d& E2, double kEdge, double lo, double hi, int layer,
+                                        fold_detail::Piece* bandOut, fold_detail::Piece* outP,
+                                        fold_detail::Piece* outK) {
+    const double tol = Tol();
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    const bool keepP = std::fabs(u1) < tol, keepK = std::fabs(u2 - kEdge) < tol;
+    if (!keepP && !keepK) return false;
+    // Neither flange's holes reach across the whole new strip into the
+    // other flange's material (a narrowing bringing the child's hole over
+    // the near line): no strip between the lines holds them. Past the
+    // other line they may only run on inside that flange's own holes.
+    auto reaches = [&](const fold_detail::Piece& piece, double u, double side, const fold_detail::Piece& other) {
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                for (const fold_detail::Edge& e : c)
+                    for (double f : {0.0, 0.25, 0.5, 0.75}) {
+                        const Point2d q = e.geom.PointAt(f);
+                        const double a = Across(q, O, D);
+                        if (a <= lo + tol || a >= hi - tol || side * (Across(q, O, U) - u) <= tol) continue;
+                        bool inHole = false;
+                        for (const fold_detail::Sub& os : other.subs)
+                            for (const fold_detail::Loop& oc : os.cutouts)
+                                inHole = inHole || fold_detail::PointInLoop(oc, q);
+                        if (!inHole) return true;
+                    }
+        return false;
+    };
+    if (reaches(closedK, u1, -1, closedP) || reaches(closedP, u2, 1, closedK)) return false;
+    fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
+    const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
+    // A kept flange's holes across its line, opened onto the band's edge.
+    auto openOnto = [&](const fold_detail::Piece& flange, double at, const fold_detail::CutLine& line, double a0,
+                        double a1) {
+        std::vector<fold_detail::Loop> holes;
+        if (!HolesOfNotches(flange, O, D, U, at, lo, hi, &holes)) return false;
+        for (const fold_detail::Loop& c : holes)
+            if (!fold_detail::OpenCutOutOnto(&band, c, line, a0, a1) &&
+                !fold_detail::OpenCutOutOnto(&band, fold_detail::Reversed(c), line, a0, a1))
+                return false;
+        return true;
+    };
+    // The kept flange's bend lines on its line lose the old strip as their
+    // partner: they are mated with the band's once it is written.
+    auto unmate = [&](fold_detail::Piece* flange, double at) {
+        for (fold_detail::Sub& sub : flange->subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
+                    std::fabs(Across(e.E(), O, U) - at) < tol) {
+                    e.partner = 0;
+                    e.partnerMode = e.tag = 0;
+                }
+    };
+    if (keepP) {
+        *outP = parent;
+        unmate(outP, u1);
+        if (!openOnto(parent, u1, nearLine, lo, hi)) return false;
+    } else if (!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
+               !fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, u2 - u1, 3, outP, &band)) {
+        return false;
     }
-    return common;
+    if (keepK) {
+        *outK = child;
+        unmate(outK, u2);
+        if (!openOnto(child, u2, farLine, -hi, -lo)) return false;
+    } else if (!fold_detail::NotchPiece(closedK, farLine, -hi, -lo, 2, 0, outK) &&
+               !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) {
+        return false;
+    }
+    if (band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
+        return false;
+    // The cut-outs lying wholly between the new lines are the band's.
+    auto inBand = [&](const fold_detail::Loop& loop) {
+        for (const fold_detail::Edge& e : loop)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
+            }
+        return true;
+    };
+    for (const fold_detail::Piece* from : {keepP ? &parent : &closedP, keepK ? &child : &closedK})
+        for (const fold_detail::Sub& sub : from->subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                if (inBand(c)) band.subs[0].cutouts.push_back(c);
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs)
+            sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(), inBand), sub.cutouts.end());
+    *bandOut = band;
+    return true;
 }
 
 // The strip laid anew between the new near line through E1 and the new
@@ -1968,10 +2147,14 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     if (parts.empty()) return false;
     nearDeep = std::max(nearDeep, 0.0), farShallow = std::min(farShallow, width);
     // Each flange's piece reaches past its new line, and the other edge's
-    // parts it holds (filled) lie wholly past it.
+    // parts it holds (filled) lie wholly past it, or, where the strip
+    // grows, the other flange's holes, where the edit leaves them, do: the
+    // filled part is then material of the flange (the child's hole has
+    // moved off it with the child).
     const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
-    if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol || u1 > farShallow - tol ||
-        u2 < nearDeep + shift + tol || u1 > aN - tol || u2 < aF + shift + tol)
+    if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol ||
+        u1 > farShallow + std::max(shift, 0.0) - tol || u2 < nearDeep + std::min(shift, 0.0) + tol ||
+        u1 > aN - tol || u2 < aF + shift + tol)
         return false;
     auto cut = [&](double at, bool nearSide, fold_detail::Piece* out) {
         const fold_detail::CutLine line{O + U * at, D};
@@ -2004,7 +2187,9 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         closedK.subs.size() != child.subs.size())
         return false;
     fold_detail::Piece band;
-    if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK))
+    if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK) &&
+        !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
+                                            layer, &band, outP, outK))
         return false;
     // The strip's material is the band less the hole parts in it, which
     // keep apart: its area is no more than the band's and more than none.
@@ -2026,18 +2211,41 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
         return false;
     // No hole a flange keeps runs on across its new line into the strip
-    // (the notch along the line went past it), and the holes the strip now
-    // holds whole keep apart (two meeting there would be one hole).
+    // (the notch along the line went past it; a hole beside the strip's
+    // span lies in the flange's material there), and the holes the strip
+    // now holds whole keep apart (two meeting there would be one hole).
     auto beyond = [&](const fold_detail::Piece& piece, double u, double side) {
         for (const fold_detail::Sub& sub : piece.subs)
             for (const fold_detail::Loop& c : sub.cutouts)
                 for (const fold_detail::Edge& e : c)
-                    for (double at : {0.0, 0.25, 0.5, 0.75, 1.0})
-                        if (side * (Across(e.geom.PointAt(at), O, U) - u) > tol) return true;
+                    for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                        const Point2d q = e.geom.PointAt(at);
+                        const double a = Across(q, O, D);
+                        if (a > lo + tol && a < hi - tol && side * (Across(q, O, U) - u) > tol) return true;
+                    }
         return false;
     };
     if (beyond(*outP, u1, 1) || beyond(*outK, u2, -1)) return false;
-    const double common = UniteHolesMeetingInStrip(&band.subs[0].cutouts);
+    // Holes the strip now holds whole that meet there are one hole, and
+    // one meeting a hole's part opened onto an edge is part of that notch
+    // (where the band's outline does not already run across itself). Their
+    // common part, counted out twice before, is material again.
+    double united = 0;
+    {
+        fold_detail::Piece joined = band, probe = band;
+        const double area0 = fold_detail::PieceArea(band);
+        double holes = 0;
+        for (const fold_detail::Loop& c : band.subs[0].cutouts) holes += std::fabs(fold_detail::LoopArea(c));
+        if (fold_detail::PartSelfCrossingOutlines(&probe) == 0 && fold_detail::UniteMeetingCutOuts(&joined) >= 0 &&
+            fold_detail::OpenCutOutsCrossingOutline(&joined) >= 0 && joined.subs.size() == 1) {
+            // What comes back is no more than the holes held.
+            united = fold_detail::PieceArea(joined) - area0;
+            if (united > -tol && united < holes + tol)
+                band = std::move(joined);
+            else
+                united = 0;
+        }
+    }
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
         if (HoleBoxesMeet(holes)) return false;
@@ -2059,7 +2267,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     const double before = fold_detail::PieceArea(parent) + stripBefore + fold_detail::PieceArea(child),
                  after = fold_detail::PieceArea(*outP) + area + fold_detail::PieceArea(*outK);
     if (!(area > tol && area <= (u2 - u1) * (hi - lo) + tol) ||
-        std::fabs(after - before - shift * (hi - lo) - common) > tol * (hi - lo + width))
+        std::fabs(after - united - before - shift * (hi - lo)) > tol * (hi - lo + width))
         return false;
     band.subs[0].width.clear();
     band.subs[0].kept.clear();
@@ -2088,8 +2296,8 @@ bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::P
     std::vector<fold_detail::Loop> nearHoles, farHoles;
     double lo = 0, hi = 0;
     if (!K || !fold_detail::ReadPiece(flat, K, &child) || !AlongSpan(oldStrip, O, D, &lo, &hi) ||
-        !CirclesOfNotches(parent, O, D, U, 0, lo, hi, &nearHoles) ||
-        !CirclesOfNotches(child, O, D, U, width, lo, hi, &farHoles) ||
+        !HolesOfNotches(parent, O, D, U, 0, lo, hi, &nearHoles) ||
+        !HolesOfNotches(child, O, D, U, width, lo, hi, &farHoles) ||
         !StripWithHolesOfOneEdge(nearHoles, O, D, U, width, lo, hi, true, layer, nearOf) ||
         !StripWithHolesOfOneEdge(farHoles, O, D, U, width, lo, hi, false, layer, farOf))
         return false;
@@ -2101,7 +2309,10 @@ bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::P
             fold_detail::Loop reversed = c;
             const Point2d s = c[0].S(), ce = *c[0].geom.Center(), m = c[0].geom.PointAt(0.25);
             const double turn = (s.x() - ce.x()) * (m.y() - ce.y()) - (s.y() - ce.y()) * (m.x() - ce.x());
-            reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -6.28318530717958647692 : 6.28318530717958647692);
+            if (c.size() == 1)
+                reversed[0].geom.SetArcByAngle(s, ce, turn > 0 ? -6.28318530717958647692 : 6.28318530717958647692);
+            else
+                reversed = fold_detail::Reversed(c);
             if (!fold_detail::OpenCutOutOnto(&tried, reversed, fold_detail::CutLine{O + U * width, D * -1.0}, -hi, -lo))
                 return false;
         }
@@ -5404,9 +5615,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (inPieces) {
             // The band's pieces all joined the strip along P's old edge,
             // the strip one piece of their area and its own; a piece left
-            // beside it would be material of P handed to the bend.
+            // beside it would be material of P handed to the bend. A strip
+            // in pieces where holes met comes out of it in as many, or in
+            // one where the band joins them all (the hole of P that parted
+            // them now lies wholly in it).
             fold_detail::Piece strip;
-            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() != pieces ||
+            if (!fold_detail::ReadPiece(flat, N1, &strip) || (strip.subs.size() != pieces && strip.subs.size() != 1) ||
                 std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
                 return fail(3);
         }

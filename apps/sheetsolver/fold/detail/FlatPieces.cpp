@@ -2113,84 +2113,6 @@ void CarrierHits(const Edge& a, const Edge& b, std::vector<Point2d>* out) {
 
 }  // namespace
 
-bool UniteMeetingCutOuts(const Loop& a, const Loop& b, Loop* out, double* common) {
-    const double areaA = LoopArea(a), areaB = LoopArea(b);
-    if (a.empty() || b.empty() || std::fabs(areaA) <= Tol() * Tol() || std::fabs(areaB) <= Tol() * Tol()) return false;
-    // Both traced counterclockwise, round their own area.
-    const Loop A = areaA > 0 ? a : Reversed(a), B = areaB > 0 ? b : Reversed(b);
-    std::vector<std::vector<Point2d>> atA(A.size()), atB(B.size());
-    std::vector<Point2d> crossings;
-    for (std::size_t i = 0; i < A.size(); ++i)
-        for (std::size_t j = 0; j < B.size(); ++j) {
-            std::vector<Point2d> hits;
-            CarrierHits(A[i], B[j], &hits);
-            for (const Point2d& q : hits) {
-                // A meeting at a joint of either, or a touch, is no plain
-                // crossing: not this shape.
-                if (Near(q, A[i].S()) || Near(q, A[i].E()) || Near(q, B[j].S()) || Near(q, B[j].E())) return false;
-                for (const Point2d& x : crossings)
-                    if (Near(x, q)) return false;
-                atA[i].push_back(q);
-                atB[j].push_back(q);
-                crossings.push_back(q);
-            }
-        }
-    if (crossings.size() != 2) return false;
-    Loop parts;
-    std::vector<std::size_t> next;
-    for (const Loop* l : {&A, &B}) {
-        const std::vector<std::vector<Point2d>>& at = l == &A ? atA : atB;
-        const std::size_t first = parts.size();
-        for (std::size_t i = 0; i < l->size(); ++i) {
-            const std::size_t before = parts.size();
-            SubdivideAt((*l)[i], at[i], &parts);
-            if (parts.size() - before > 1)
-                for (std::size_t k = before; k < parts.size(); ++k) {
-                    parts[k].source = parts[k].partner = 0;
-                    parts[k].partnerMode = 0;
-                    parts[k].tag = 0;
-                }
-        }
-        for (std::size_t k = first; k < parts.size(); ++k) next.push_back(k + 1 < parts.size() ? k + 1 : first);
-    }
-    // At each crossing the edge arriving along one loop goes on along the
-    // other's way out: the two loops traced so are the union's boundary and
-    // the common part's.
-    for (const Point2d& x : crossings) {
-        std::vector<std::size_t> in;
-        for (std::size_t k = 0; k < parts.size(); ++k)
-            if (Near(parts[k].E(), x)) in.push_back(k);
-        if (in.size() != 2) return false;
-        std::swap(next[in[0]], next[in[1]]);
-    }
-    std::vector<char> used(parts.size(), 0);
-    std::vector<Loop> loops;
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (used[k]) continue;
-        Loop l;
-        std::size_t c = k;
-        while (!used[c]) {
-            used[c] = 1;
-            l.push_back(parts[c]);
-            c = next[c];
-        }
-        if (c != k) return false;
-        loops.push_back(std::move(l));
-    }
-    if (loops.size() != 2) return false;
-    const double l0 = LoopArea(loops[0]), l1 = LoopArea(loops[1]);
-    const std::size_t outer = l0 >= l1 ? 0 : 1;
-    const double united = std::max(l0, l1), shared = std::min(l0, l1);
-    const double whole = std::fabs(areaA) + std::fabs(areaB);
-    if (shared <= 0 || united < std::max(std::fabs(areaA), std::fabs(areaB)) ||
-        std::fabs(united + shared - whole) > Tol() * Tol() * (1 + whole))
-        return false;
-    Loop u = std::move(loops[outer]);
-    *out = areaA > 0 ? std::move(u) : Reversed(u);
-    if (common) *common = shared;
-    return true;
-}
-
 int PartSelfCrossingOutlines(fold_detail::Piece* p) {
     std::vector<Sub> result;
     int added = 0;
@@ -2304,6 +2226,118 @@ int PartSelfCrossingOutlines(fold_detail::Piece* p) {
     }
     if (added > 0) p->subs = std::move(result);
     return added;
+}
+
+
+namespace {
+
+// The boundary of two loops that cross each other: each split where it
+// crosses the other, the parts of a kept where they lie inside b or
+// outside it as aInside says (the same for b's parts), chained into
+// loops. False where the loops do not cross, or the parts kept do not
+// close into loops one way only.
+bool MergeCrossingLoops(const Loop& a, const Loop& b, bool aInside, bool bInside, std::vector<Loop>* out) {
+    std::vector<std::vector<Point2d>> atA(a.size()), atB(b.size());
+    bool any = false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            std::vector<Point2d> hits;
+            CarrierHits(a[i], b[j], &hits);
+            for (const Point2d& q : hits) {
+                atA[i].push_back(q);
+                atB[j].push_back(q);
+                any = true;
+            }
+        }
+    if (!any) return false;
+    std::vector<Edge> kept;
+    auto keep = [&](const Loop& loop, std::vector<std::vector<Point2d>>& at, const Loop& other, bool inside) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            Loop parts;
+            SubdivideAt(loop[i], at[i], &parts);
+            for (const Edge& e : parts)
+                if (PointInLoop(other, e.geom.PointAt(0.5)) == inside) kept.push_back(e);
+        }
+    };
+    keep(a, atA, b, aInside);
+    keep(b, atB, a, bInside);
+    std::vector<bool> used(kept.size(), false);
+    std::size_t left = kept.size();
+    while (left > 0) {
+        std::size_t start = 0;
+        while (used[start]) ++start;
+        Loop loop{kept[start]};
+        used[start] = true;
+        --left;
+        while (!Near(loop.back().E(), loop.front().S())) {
+            // One way on only: where the two loops meet at a joint of
+            // either, two ways on would leave the choice open.
+            std::size_t next = kept.size(), ways = 0;
+            for (std::size_t k = 0; k < kept.size(); ++k)
+                if (!used[k] && Near(kept[k].S(), loop.back().E())) next = k, ++ways;
+            if (ways != 1) return false;
+            used[next] = true;
+            --left;
+            loop.push_back(kept[next]);
+        }
+        out->push_back(std::move(loop));
+    }
+    return true;
+}
+
+// Whether the two loops cross (any of their elements' carriers meet on both).
+bool LoopsCross(const Loop& a, const Loop& b) {
+    for (const Edge& x : a)
+        for (const Edge& y : b) {
+            std::vector<Point2d> hits;
+            CarrierHits(x, y, &hits);
+            if (!hits.empty()) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+int UniteMeetingCutOuts(Piece* p) {
+    int merged = 0;
+    for (Sub& sub : p->subs) {
+        bool again = true;
+        while (again) {
+            again = false;
+            for (std::size_t i = 0; i < sub.cutouts.size() && !again; ++i)
+                for (std::size_t j = i + 1; j < sub.cutouts.size() && !again; ++j) {
+                    if (!LoopsCross(sub.cutouts[i], sub.cutouts[j])) continue;
+                    Loop b = sub.cutouts[j];
+                    if ((LoopArea(b) > 0) != (LoopArea(sub.cutouts[i]) > 0)) b = Reversed(b);
+                    std::vector<Loop> loops;
+                    if (!MergeCrossingLoops(sub.cutouts[i], b, false, false, &loops) || loops.size() != 1) return -1;
+                    sub.cutouts[i] = std::move(loops[0]);
+                    sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(j));
+                    ++merged;
+                    again = true;
+                }
+        }
+    }
+    return merged;
+}
+
+int OpenCutOutsCrossingOutline(Piece* p) {
+    int opened = 0;
+    for (Sub& sub : p->subs)
+        for (std::size_t i = 0; i < sub.cutouts.size();) {
+            if (!LoopsCross(sub.outline, sub.cutouts[i])) {
+                ++i;
+                continue;
+            }
+            Loop hole = sub.cutouts[i];
+            if ((LoopArea(hole) > 0) == (LoopArea(sub.outline) > 0)) hole = Reversed(hole);
+            std::vector<Loop> loops;
+            if (!MergeCrossingLoops(sub.outline, hole, false, true, &loops) || loops.size() != 1) return -1;
+            sub.outline = std::move(loops[0]);
+            sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+            ++opened;
+        }
+    return opened;
 }
 
 }  // namespace fold_detail

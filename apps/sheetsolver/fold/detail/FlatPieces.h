@@ -178,12 +178,19 @@ int SplitArcsCrossedTwice(Piece* p, const CutLine& line);
 // crossings of its elements' insides.
 int PartSelfCrossingOutlines(Piece* p);
 
-// Two cut-outs meeting where their outlines cross at two points inside
-// their elements (two holes overlapping): the outline of their union,
-// traced the way the first runs, and the area they share. False, out
-// untouched, for any other meeting (a touch, a joint on the other's
-// outline, more crossings) or none.
-bool UniteMeetingCutOuts(const Loop& a, const Loop& b, Loop* out, double* common);
+// The cut-outs of each sub-figure that cross one another made one, their
+// common part counted once (two holes meeting). The number of cut-outs
+// merged into others, -1 where two meet other than by plain crossings of
+// their elements' insides or their union does not close into one loop
+// (the piece then partly changed: callers work on a copy).
+int UniteMeetingCutOuts(Piece* p);
+
+// Each cut-out crossing its sub-figure's outline (a hole meeting a notch)
+// taken into the outline, the material inside it gone. The number of
+// cut-outs taken, -1 where one meets the outline other than by plain
+// crossings or the material left is not one loop (the piece then partly
+// changed: callers work on a copy).
+int OpenCutOutsCrossingOutline(Piece* p);
 
 // Every joint of the piece's cut-outs lying off the line by less than the
 // coordinate tolerance put on it, so that a cut along the line meets the

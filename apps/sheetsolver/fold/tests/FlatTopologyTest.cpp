@@ -1910,3 +1910,61 @@ TEST_F(FlatTopologyTest, ALineCrossingAnArcTwiceGivesEachSideItsPart) {
         }
     }
 }
+
+// Holes that cross are one hole, their common part (a lens, from the two
+// radii and the distance of the centres) counted once, whichever way each
+// runs and however its circle is split; holes apart stay. A hole crossing
+// the outline is taken into it, the material inside it gone (the segment
+// of its disc beyond the edge stays out of the area); one cutting the
+// plate in two is refused, the count -1.
+TEST_F(FlatTopologyTest, MeetingHolesAreOneAndAHoleAcrossTheOutlineOpensIt) {
+    constexpr double kPi = std::numbers::pi;
+    const double W = 40, H = 20;
+    auto lens = [](double r1, double r2, double d) {
+        if (d >= r1 + r2) return 0.0;
+        const double a1 = std::acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1)),
+                     a2 = std::acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2));
+        return r1 * r1 * (a1 - std::sin(2 * a1) / 2) + r2 * r2 * (a2 - std::sin(2 * a2) / 2);
+    };
+    auto segment = [](double r, double d) { return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d); };
+    struct Pair {
+        const char* what;
+        double x2, r2;
+        bool reversed, twoArcs;
+        int merged;
+    } pairs[] = {
+        {"crossing", 14, 2, false, false, 1},
+        {"crossing, the other way round", 14, 2, true, false, 1},
+        {"crossing, a circle of two arcs", 13, 2.5, false, true, 1},
+        {"apart", 16, 2, false, false, 0},
+    };
+    for (const Pair& c : pairs) {
+        SCOPED_TRACE(c.what);
+        fold_detail::Piece plate = PolygonPiece({{0, 0}, {W, 0}, {W, H}, {0, H}});
+        plate.subs[0].cutouts.push_back(TwoArcHole(Point2d(10, 10), 3, 0.3, 4));
+        fold_detail::Loop second = c.twoArcs ? TwoArcHole(Point2d(c.x2, 10), c.r2, 2.5, 1.2)
+                                             : TwoArcHole(Point2d(c.x2, 10), c.r2, 0, 2 * kPi);
+        if (c.twoArcs) second = {second[0], second[1]};
+        else second = {second[0]};
+        if (c.reversed) second = fold_detail::Reversed(second);
+        plate.subs[0].cutouts.push_back(second);
+        EXPECT_EQ(fold_detail::UniteMeetingCutOuts(&plate), c.merged);
+        EXPECT_EQ(plate.subs[0].cutouts.size(), 2u - c.merged);
+        const double holes = kPi * 9 + kPi * c.r2 * c.r2 - lens(3, c.r2, c.x2 - 10);
+        EXPECT_NEAR(fold_detail::PieceArea(plate), W * H - holes, 1e-9);
+    }
+    {
+        SCOPED_TRACE("across the bottom edge");
+        fold_detail::Piece plate = PolygonPiece({{0, 0}, {W, 0}, {W, H}, {0, H}});
+        plate.subs[0].cutouts.push_back(TwoArcHole(Point2d(10, 1), 3, 0.3, 4));
+        ASSERT_EQ(fold_detail::OpenCutOutsCrossingOutline(&plate), 1);
+        EXPECT_TRUE(plate.subs[0].cutouts.empty());
+        EXPECT_NEAR(fold_detail::PieceArea(plate), W * H - (kPi * 9 - segment(3, 1)), 1e-9);
+    }
+    {
+        SCOPED_TRACE("across the plate");
+        fold_detail::Piece plate = PolygonPiece({{0, 0}, {W, 0}, {W, H}, {0, H}});
+        plate.subs[0].cutouts.push_back(TwoArcHole(Point2d(20, 10), 11, 0.3, 4));
+        EXPECT_EQ(fold_detail::OpenCutOutsCrossingOutline(&plate), -1);
+    }
+}

@@ -6123,3 +6123,137 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoThePlateByAHairTakesItsThinBand) {
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
     }
 }
+
+// Edits (most with the outside kept, the strip laid anew) of a strip
+// holding the parts of a root hole across its near line and of the tab's
+// own hole across its far line, the two meeting in it, on parts cut down
+// from generated ones; each is
+// loaded, edited, measured, exported, saved and loaded again. The areas
+// are those of the parts drawn with the new values, holes at their place
+// on the flat (shapely, from the flanges alone).
+class EditsOfStripsWhereHolesMeet : public SheetPartsTest {
+protected:
+    struct Edit {
+        const char* file;
+        double radius, degrees, factor, loaded, edited;
+        int keep = 1;
+    };
+    void CheckAndReload(const Edit& e) {
+        SCOPED_TRACE(e.file);
+        CheckFileEdit(e.file, 2, e.radius, e.degrees, e.factor, e.keep, 0, e.loaded, e.edited, nullptr);
+        if (HasFailure()) return;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(e.file)), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, e.radius, 1, e.degrees * kPi / 180, e.factor, e.keep, 0, 0, 0, 0), 0)
+            << op.Failure();
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(part.Thickness());
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), e.edited, 1e-6 * e.edited) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), e.edited), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
+    }
+};
+
+// A slot of the root (two straight sides along the bend line, round ends)
+// across the near line: the strip in pieces where it meets the tab's hole
+// was refused, the slot's notch in the root taken for a circle's. A narrow
+// tab, a flange as wide as a trapezoid's edge, a notched one.
+TEST_F(EditsOfStripsWhereHolesMeet, ASlotAcrossTheNearLineIsMadeWholeFromItsNotch) {
+    const Edit edits[] = {
+        {"tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 2.87, 114.07734221263777, 0.38, 9968.24931116,
+         9982.39508126},
+        {"wide_tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 1.34, 84.3580313016991, 0.42, 15123.41627531,
+         15205.16069492},
+        {"notched_flange_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 1.25, 90, 0.4, 12651.39778231,
+         12675.38036168},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
+
+// A growth whose new near line lies past the tab's hole part in the old
+// strip: the tab's hole moves off with the tab, and the root takes the
+// strip's material up to its new line (refused as if the hole stayed).
+TEST_F(EditsOfStripsWhereHolesMeet, AGrowthWhoseNearLinePassesTheTabsHolePart) {
+    const Edit edits[] = {
+        {"tapered_tab_over_holes_across_both_lines_meeting_in_the_strip.3d", 0, 60.84640469389073, 0.44,
+         13065.44678208, 13125.78366601},
+        {"shallow_tab_over_a_slot_and_a_hole_meeting_in_the_strip.3d", 0.83, 29.968269453634633, 0.48, 7553.85822833,
+         7586.67679771},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
+
+// A new factor alone: both bend lines stay where the flanges have them,
+// and the notch cut along a flange's own edge through its hole's joints
+// was refused. The flange keeps its edge and its hole's part in the strip
+// is opened onto the new strip's edge.
+TEST_F(EditsOfStripsWhereHolesMeet, ANewFactorLeavesTheFlangesOnTheirLines) {
+    const Edit edits[] = {
+        {"tab_over_holes_across_both_lines_meeting_in_the_strip.3d", 0.5, 90, 0.24, 8279.65341478, 8274.49501350},
+        {"tapered_tab_over_a_slot_meeting_its_own_hole_in_the_strip.3d", 0.5, 90, 0.23, 21491.29159979,
+         21459.82054314},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
+
+// A hole of the root beside the tab's span, as deep in from the root's edge
+// as the new near line (a hole another tab's strip once held): it stays in
+// the root's material beside the strip, where it was taken for a hole
+// running on across the new line and the growth was refused.
+TEST_F(EditsOfStripsWhereHolesMeet, ARootHoleBesideTheStripsSpanStaysTheRoots) {
+    CheckAndReload({"tab_beside_a_root_hole_over_a_slot_meeting_its_own_hole.3d", 0.47, 63.68516371773983, 0.38,
+                    24764.00309118, 24781.27290951});
+}
+
+// The same strip, in two pieces where the slot and the tab's hole meet,
+// given a larger radius (the outside not kept): the near line moves into
+// the root past the slot, and the band the root gives up, taken in pieces
+// round the slot, joins the two pieces into one with the slot wholly in
+// it. It was refused for leaving the strip in fewer pieces than before.
+TEST_F(EditsOfStripsWhereHolesMeet, ABandFromTheRootJoinsTheStripsPiecesIntoOne) {
+    CheckAndReload({"tab_over_a_slot_meeting_its_own_hole_given_a_larger_radius.3d", 5.23, 90, 0.43, 11368.40482211,
+                    11368.40482211, 0});
+}
+
+// A larger radius with the outside kept brings the root's hole (or slot)
+// wholly into the new strip, where it meets the tab's hole, also whole
+// there now: one hole, their common part material once. It was refused
+// for holes meeting in the strip.
+TEST_F(EditsOfStripsWhereHolesMeet, HolesMeetingWholeInTheNewStripAreOneHole) {
+    const Edit edits[] = {
+        {"tab_over_holes_meeting_whole_in_the_strip_once_bent_round_more.3d", 11.31, 90, 0.28, 6853.63488235,
+         6795.77419614},
+        {"notched_tab_over_a_slot_meeting_its_hole_whole_in_the_strip.3d", 8.84, 90, 0.36, 12878.18518409,
+         12841.18182953},
+        {"flange_over_a_slot_meeting_its_hole_whole_in_the_strip.3d", 6.98, 90, 0.32, 11876.32314562,
+         11740.50155434},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
+
+// A hole whole in the new strip meeting the part of the other flange's
+// hole opened onto the strip's edge: the notch takes it in. It was refused
+// for holes meeting in the strip.
+TEST_F(EditsOfStripsWhereHolesMeet, AHoleWholeInTheNewStripMeetingANotchJoinsIt) {
+    const Edit edits[] = {
+        {"tapered_tab_with_a_hole_meeting_the_roots_in_the_strip.3d", 1.44, 122.24677654547732, 0.38, 9859.25788857,
+         9861.19555204},
+        {"tab_by_a_relief_over_a_slot_meeting_a_notch_in_the_new_strip.3d", 5.77, 90, 0.46, 7921.22008602,
+         7860.71694340},
+        {"notched_tab_over_a_slot_meeting_its_hole_in_the_new_strip.3d", 4.27, 90, 0.32, 4833.27725129,
+         4814.24255578},
+    };
+    for (const Edit& e : edits) CheckAndReload(e);
+}
