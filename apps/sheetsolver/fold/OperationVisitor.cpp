@@ -2331,6 +2331,29 @@ bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d&
     return true;
 }
 
+// Whether an edge of the piece lying along the line, ending at one of the
+// points given (where it meets a crossing), meets a bend line at either
+// end.
+bool RunsAlongEdgeOntoBendLine(const fold_detail::Piece& piece, const Entity2d& line,
+                               const std::vector<Point2d>& ends) {
+    fold_detail::CutLine on;
+    if (ends.empty() || !fold_detail::MakeCutLine(line, &on)) return false;
+    const double tol = Tol();
+    auto meets = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tol; };
+    for (const fold_detail::Sub& s : piece.subs) {
+        const std::size_t m = s.outline.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const fold_detail::Edge& e = s.outline[k];
+            if (!e.IsLine() || std::fabs(on.Side(e.S())) > tol || std::fabs(on.Side(e.E())) > tol) continue;
+            bool ending = false;
+            for (const Point2d& q : ends) ending = ending || meets(q, e.S()) || meets(q, e.E());
+            if (ending && (s.outline[(k + m - 1) % m].IsBendLine() || s.outline[(k + 1) % m].IsBendLine()))
+                return true;
+        }
+    }
+    return false;
+}
+
 // As CrossesHolesBesideTheStrip, where the side, the holes it runs across
 // left aside, crosses the piece's material as the records see it cross
 // (CrossesMaterialTwice: through a corner, along an edge, across another
@@ -2351,10 +2374,12 @@ bool CrossesHolesAndMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t i
     std::vector<fold_detail::Edge> found;
     std::vector<Point2d> along;
     if (!CrossesMaterialTwice(ws, flat, id, rest, line, &found, &along, &sources)) return false;
-    // A side through a corner of the piece or along one of its edges as
-    // well as through holes: the cut leaves a hole's loop open, so the
-    // notch is not taken on the records.
-    if (!along.empty()) return false;
+    // A side along an edge of the piece that ends on another strip's bend
+    // line (the side of a notch that strip cut, past a corner of the
+    // piece) as well as through holes: the cut leaves a hole's loop open,
+    // so the notch is not taken on the records. A side along a relief
+    // slot's wall is.
+    if (RunsAlongEdgeOntoBendLine(rest, line, along)) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());
     runOn->insert(runOn->end(), along.begin(), along.end());
     return true;
