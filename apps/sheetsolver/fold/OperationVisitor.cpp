@@ -2523,6 +2523,29 @@ bool CrossesHolesBesideTheStrip(const fold_detail::Piece& piece, const Entity2d&
     return true;
 }
 
+// Whether an edge of the piece lying along the line, ending at one of the
+// points given (where it meets a crossing), meets a bend line at either
+// end.
+bool RunsAlongEdgeOntoBendLine(const fold_detail::Piece& piece, const Entity2d& line,
+                               const std::vector<Point2d>& ends) {
+    fold_detail::CutLine on;
+    if (ends.empty() || !fold_detail::MakeCutLine(line, &on)) return false;
+    const double tol = Tol();
+    auto meets = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tol; };
+    for (const fold_detail::Sub& s : piece.subs) {
+        const std::size_t m = s.outline.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const fold_detail::Edge& e = s.outline[k];
+            if (!e.IsLine() || std::fabs(on.Side(e.S())) > tol || std::fabs(on.Side(e.E())) > tol) continue;
+            bool ending = false;
+            for (const Point2d& q : ends) ending = ending || meets(q, e.S()) || meets(q, e.E());
+            if (ending && (s.outline[(k + m - 1) % m].IsBendLine() || s.outline[(k + 1) % m].IsBendLine()))
+                return true;
+        }
+    }
+    return false;
+}
+
 // As CrossesHolesBesideTheStrip, where the side, the holes it runs across
 // left aside, crosses the piece's material as the records see it cross
 // (CrossesMaterialTwice: through a corner, along an edge, across another
@@ -2543,10 +2566,12 @@ bool CrossesHolesAndMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t i
     std::vector<fold_detail::Edge> found;
     std::vector<Point2d> along;
     if (!CrossesMaterialTwice(ws, flat, id, rest, line, &found, &along, &sources)) return false;
-    // A side through a corner of the piece or along one of its edges as
-    // well as through holes: the cut leaves a hole's loop open, so the
-    // notch is not taken on the records.
-    if (!along.empty()) return false;
+    // A side along an edge of the piece that ends on another strip's bend
+    // line (the side of a notch that strip cut, past a corner of the
+    // piece) as well as through holes: the cut leaves a hole's loop open,
+    // so the notch is not taken on the records. A side along a relief
+    // slot's wall is.
+    if (RunsAlongEdgeOntoBendLine(rest, line, along)) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());
     runOn->insert(runOn->end(), along.begin(), along.end());
     return true;
@@ -3294,6 +3319,39 @@ bool SideOpensHoleAcrossNearLine(const fold_detail::Piece& pieceP, const Point2d
     return false;
 }
 
+// The holes of P that the cuts along the strip's sides (low and high tell
+// which) opened short of the near line L1, closed again in the joined
+// piece: every hole of P not crossing the near line inside lo..hi is a
+// hole of the joined piece again, and it holds no other.
+bool RestoreHolesOpenedShortOfLine(ModelDb* flat, std::int32_t joined, const fold_detail::Piece& pieceP,
+                                   const Entity2d& L1, const Point2d& E1, const Vector2d& D, const Vector2d& U,
+                                   double lo, double hi, bool low, bool high) {
+    std::vector<Entity2d> sides;
+    for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
+        if (!cut) continue;
+        sides.emplace_back();
+        sides.back().SetLine(E1 + D * a, E1 + D * a + U);
+    }
+    if (!RestoreOpenedHoles(flat, joined, pieceP, sides, E1, U)) return false;
+    fold_detail::CutLine near;
+    if (!fold_detail::MakeCutLine(L1, &near)) return false;
+    std::size_t kept = 0, holes = 0;
+    for (const fold_detail::Sub& s : pieceP.subs)
+        for (const fold_detail::Loop& h : s.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            bool under = false;
+            for (const fold_detail::Crossing& x : fold_detail::Crossings(one, near))
+                under = under || (x.t > lo && x.t < hi);
+            kept += under ? 0 : 1;
+        }
+    fold_detail::Piece result;
+    if (!fold_detail::ReadPiece(flat, joined, &result)) return false;
+    for (const fold_detail::Sub& s : result.subs) holes += s.cutouts.size();
+    return holes == kept;
+}
+
 // A strip narrower than P's edge over a cut-out of P reaching over the
 // near line under it, on the records: P cut across along the strip's sides
 // where it holds material beside them (low and high tell which), the part
@@ -3327,10 +3385,14 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
     if (!fold_detail::ReadPiece(flat, copy, &stripCopy) || stripCopy.subs.size() != 1) return false;
     SideCuts cuts;
     bool opened = false;
+    // Without throughHoles a side may still run across holes of P wholly
+    // short of the near line (far from the strip, where P is wide): the
+    // cut opens them and the join closes them again.
     if (!(low || high) || !CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, false,
-                                          throughHoles ? &opened : nullptr, false, throughHoles ? width : 0) ||
-        opened != throughHoles)
+                                          &opened, false, throughHoles ? width : 0) ||
+        (throughHoles && !opened))
         return false;
+    const bool openedShort = opened && !throughHoles;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle, shared;
     if (!fold_detail::ReadPiece(flat, rest, &middle) || (!throughHoles && !CutOutAcross(middle, L1)) ||
@@ -3398,6 +3460,8 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
         }
         if (!RestoreOpenedHoles(flat, joined, pieceP, sides, E1, U)) return false;
     }
+    if (openedShort && !RestoreHolesOpenedShortOfLine(flat, joined, pieceP, L1, E1, D, U, lo, hi, low, high))
+        return false;
     const double band = fold_detail::PieceArea(middle) - fold_detail::PieceArea(shared);
     if (!fold_detail::ReadPiece(flat, joined, &result) || result.subs.size() != pieceP.subs.size() ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - band)) > tol * (hi - lo + width))

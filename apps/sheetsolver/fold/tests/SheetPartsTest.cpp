@@ -6257,3 +6257,61 @@ TEST_F(EditsOfStripsWhereHolesMeet, AHoleWholeInTheNewStripMeetingANotchJoinsIt)
     };
     for (const Edit& e : edits) CheckAndReload(e);
 }
+
+// A tab without relief slots (30 of the root's 120, from 40 to 70, near
+// line at y 75) over a root hole across its near line, with a second root
+// hole far from the strip that the line of one of the tab's sides, or of
+// each, runs across: the cuts along the sides open that hole and the joins
+// close it again, and the near-line hole is shared between the root's new
+// edge and the strip's. The area is the one of the flanges' outlines less
+// their setbacks with the strips between, and the far hole is given back
+// as drawn: as many holes in the flat as the root had, less the one shared.
+TEST_F(SheetPartsTest, ATabOverANearLineHoleWhoseSidesRunAcrossARootHoleFarFromTheStrip) {
+    const double W = 120, H = 80, t = 2, R = 3, k = 0.44, a = 40, w = 30, l = 20;
+    enum Sides { kLow, kHigh, kBoth };
+    int i = 0;
+    for (Sides sides : {kLow, kHigh, kBoth})
+        for (bool square : {false, true})
+            for (double sign : {1.0, -1.0}) {
+                const bool cw = (i % 2) == 1;
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(RootShape(W, H).Outline()));
+                // The near-line hole, under the middle of the strip.
+                p.flanges[0].holes.push_back(Hole{a + w / 2, H - 5, 2, cw, {}});
+                auto far = [&](double cx, double cy) {
+                    Hole h{cx, cy, 3, !cw, {}};
+                    if (square) {
+                        h.poly = {{cx - 3, cy - 3}, {cx + 3, cy - 3}, {cx + 3, cy + 3}, {cx - 3, cy + 3}};
+                        if (h.cw) std::reverse(h.poly.begin(), h.poly.end());
+                    }
+                    p.flanges[0].holes.push_back(h);
+                };
+                if (sides != kHigh) far(a + 1, 25);
+                if (sides != kLow) far(a + w - 1, 40);
+                p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, sign * kPi / 2, R, k));
+                const char* which[] = {"its low side", "its high side", "both its sides"};
+                p.what = std::string(square ? "square" : "round") + (cw ? " clockwise" : "") + " holes across " +
+                         which[sides] + ", bent " + Num(sign * 90);
+                const double expected = ExpectedArea(p);
+                if (sides == kLow && !square && sign > 0) {
+                    // 120 x 80 less the band of 30 x 5 under the strip, the
+                    // tab's 30 x 15 and the strip's 30 x pi/2 (3 + 0.44 x 2),
+                    // less the holes of radius 2 and 3.
+                    EXPECT_NEAR(expected, 9900 + 45.2 * kPi, 1e-6);
+                }
+                Check(p, Text(p), expected);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+                std::size_t holes = 0;
+                for (std::int32_t id = 1; id <= static_cast<std::int32_t>(part.FlatDb()->Count(4)); ++id) {
+                    fold_detail::Piece piece;
+                    if (!fold_detail::ReadPiece(part.FlatDb(), id, &piece)) continue;
+                    for (const fold_detail::Sub& s : piece.subs) holes += s.cutouts.size();
+                }
+                EXPECT_EQ(holes, p.flanges[0].holes.size() - 1) << p.what;
+                ++i;
+                if (HasFailure()) return;
+            }
+    EXPECT_EQ(i, 12);
+}
