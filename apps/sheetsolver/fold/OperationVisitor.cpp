@@ -5404,9 +5404,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (inPieces) {
             // The band's pieces all joined the strip along P's old edge,
             // the strip one piece of their area and its own; a piece left
-            // beside it would be material of P handed to the bend.
+            // beside it would be material of P handed to the bend. A band
+            // running whole along a strip that holes meeting across it had
+            // left in pieces joins them: the strip is then in fewer.
             fold_detail::Piece strip;
-            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() != pieces ||
+            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() > pieces ||
                 std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
                 return fail(3);
         }

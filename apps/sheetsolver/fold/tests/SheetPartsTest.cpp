@@ -5751,3 +5751,41 @@ TEST_F(SheetPartsTest, ATabsSideThroughARootHoleAndACornerOfTheRootUnfolds) {
     ExpectBendLinesMated(part.FlatDb());
     ExpectExportedArea(&part, expected);
 }
+
+// A strip that a hole of the root across its near line and one of the tab
+// across its far line, meeting in it, leave in two pieces, grown with the
+// flange positions kept where they were not: the near line moves past the
+// root hole's part in the root, so the band the root gives runs whole
+// along the strip and joins its two pieces into one round the holes (the
+// edit was refused for that). The holes keep their places on the flat and
+// the material only changes flange: the area is the loaded one. Both
+// lines move past the holes' parts beyond them (1.5 deep each) by 0.07,
+// 0.86 and 1.64; both bend signs.
+TEST_F(SheetPartsTest, AGrowthJoiningAStripLeftInPiecesByMeetingHoles) {
+    struct Case {
+        HolesPair pair;
+        double radius;
+    } cases[] = {
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false}, 5},
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false}, 6},
+        {{3, -1, 30, 2.5, 3.5, 3, 4.5, 1, false, false, true}, 6},
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false}, 7},
+    };
+    for (const Case& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c.pair, &overlap);
+        SCOPED_TRACE(testing::Message() << def.what << ", radius " << c.radius);
+        const double expected = ExpectedArea(def) + overlap;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, c.radius, 1, kPi / 2, 0.44, 0, 0, 0, 0, 0);
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code != 0) continue;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+    }
+}
