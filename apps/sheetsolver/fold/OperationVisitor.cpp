@@ -271,12 +271,14 @@ bool OnOwnSideOf(const fold_detail::Piece& p, const fold_detail::Edge& e, const 
 // strip stretches its side and drops the step down to the new bend line; a
 // new line inside the strip leaves the parent a sliver of each wing, cut
 // off it again, and the strip's bend line there becomes the wing's free
-// edge. False for any other shape there: the caller then makes the flat
-// pattern again from the part.
+// edge. A line moved by less than the tolerance is one the cut did not
+// tell from the old line: it ran on across the wings, and is mended as a
+// line inside the strip. False for any other shape there: the caller then
+// makes the flat pattern again from the part.
 bool ReshapeWings(ModelDb* flat, std::int32_t P, std::int32_t B, const Point2d& o, const Vector2d& d,
                   const Vector2d& u, double u1, double p0, double p1) {
     const double tol = Tol();
-    if (std::fabs(u1) <= tol) return true;
+    if (std::fabs(u1) <= 1e-9) return true;
     // Written back with the partners of its bend lines naming the new
     // elements: the other record is read again after it.
     auto writeLinked = [&](std::int32_t id, fold_detail::Piece* piece) {
@@ -343,7 +345,7 @@ bool ReshapeWings(ModelDb* flat, std::int32_t P, std::int32_t B, const Point2d& 
         }
         *loop = out;
     };
-    if (u1 < 0) {
+    if (u1 < -tol) {
         fold_detail::Piece strip;
         if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
         fold_detail::Loop& so = strip.subs[0].outline;
@@ -416,6 +418,15 @@ bool ReshapeWings(ModelDb* flat, std::int32_t P, std::int32_t B, const Point2d& 
     fold_detail::Piece strip;
     if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
     splitAtEdgeEnds(&strip.subs[0].outline, u1, true);
+    // A line moved by less than the tolerance was not cut across the
+    // wings: their sides still end on the old line, short of the free
+    // edge now on the new one, and are led onto it.
+    for (fold_detail::Edge& e : strip.subs[0].outline) {
+        if (!acrossLine(e) || !inWing(along(e.S()))) continue;
+        const double ws = across(e.S()) - u1, we = across(e.E()) - u1;
+        if (ws != 0 && std::fabs(ws) < tol) setLine(&e, e.S() - u * ws, e.E());
+        else if (we != 0 && std::fabs(we) < tol) setLine(&e, e.S(), e.E() - u * we);
+    }
     return writeLinked(B, &strip);
 }
 
@@ -5359,6 +5370,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             MoveSubtree(K, U.x() * shift, U.y() * shift);
             moved = true;
         }
+    } else if (K && !turned && std::fabs(shift) > 1e-9) {
+        // A change of length too small for the strip to take in its
+        // middle: the child still moves by it, the cut along the new far
+        // line giving the strip its new width.
+        MoveSubtree(K, U.x() * shift, U.y() * shift);
+        moved = true;
     }
     {
         fold_detail::Piece strip;
@@ -5679,12 +5696,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (inPieces) {
             // The band's pieces all joined the strip along P's old edge,
             // the strip one piece of their area and its own; a piece left
-            // beside it would be material of P handed to the bend. A strip
-            // in pieces where holes met comes out of it in as many, or in
-            // one where the band joins them all (the hole of P that parted
-            // them now lies wholly in it).
+            // beside it would be material of P handed to the bend. A band
+            // running whole along a strip that holes meeting across it had
+            // left in pieces joins them: the strip is then in fewer.
             fold_detail::Piece strip;
-            if (!fold_detail::ReadPiece(flat, N1, &strip) || (strip.subs.size() != pieces && strip.subs.size() != 1) ||
+            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() > pieces ||
                 std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
                 return fail(3);
         }

@@ -6315,3 +6315,92 @@ TEST_F(SheetPartsTest, ATabOverANearLineHoleWhoseSidesRunAcrossARootHoleFarFromT
             }
     EXPECT_EQ(i, 12);
 }
+
+// A strip that a hole of the root across its near line and one of the tab
+// across its far line, meeting in it, leave in two pieces, grown with the
+// flange positions kept where they were not: the near line moves past the
+// root hole's part in the root, so the band the root gives runs whole
+// along the strip and joins its two pieces into one round the holes (the
+// edit was refused for that). The holes keep their places on the flat and
+// the material only changes flange: the area is the loaded one. Both
+// lines move past the holes' parts beyond them (1.5 deep each) by 0.07,
+// 0.86 and 1.64; both bend signs.
+TEST_F(SheetPartsTest, AGrowthJoiningAStripLeftInPiecesByMeetingHoles) {
+    struct Case {
+        HolesPair pair;
+        double radius;
+    } cases[] = {
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false}, 5},
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false}, 6},
+        {{3, -1, 30, 2.5, 3.5, 3, 4.5, 1, false, false, true}, 6},
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false}, 7},
+    };
+    for (const Case& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c.pair, &overlap);
+        SCOPED_TRACE(testing::Message() << def.what << ", radius " << c.radius);
+        const double expected = ExpectedArea(def) + overlap;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, c.radius, 1, kPi / 2, 0.44, 0, 0, 0, 0, 0);
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code != 0) continue;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+    }
+}
+
+// A bend given a radius so little changed that its lines move by less than
+// the tolerance. On a flange wider than its edge the cut along the new near
+// line ran on across the parts past the edge (the wings), which kept their
+// sides ending on the old line, short of their free edge on the new one;
+// with the outside kept the child was left where it was when its move was
+// that small, short of the strip's new far line. Either way the flat came
+// out off by the share of the change those parts had, reported as a
+// success, and edits in a row added it up. A flange past one end of its
+// edge, past both and a narrower tab; growing and narrowing, the outside
+// kept or not, one edit and three in a row. The area from the plate's and
+// the flange's own numbers (the strip's change over the flange's width,
+// the setback's over the edge), through the export.
+TEST_F(SheetPartsTest, ABendWhoseLinesMoveByLessThanTheTolerance) {
+    const Bending b{2, 3, 0.44, kPi / 2};
+    struct Shape {
+        double from, to;
+        const char* what;
+    } shapes[] = {{0, 70, "past one end"}, {-10, 70, "past both ends"}, {15, 45, "a tab"}};
+    for (const Shape& s : shapes) {
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(RootShape(100, 60).Outline()));
+        FlangeDef f = OnRootEdge(2, 0, 100, 60, s.from, s.to - s.from, 40, b.angle, b.r, b.k);
+        f.edge = s.to - s.from > 60 ? 60 : 0;
+        p.flanges.push_back(f);
+        const double expected = ExpectedArea(p);
+        struct Case {
+            double dr;
+            int keep, edits;
+        } cases[] = {{0.0008, 0, 1}, {-0.0008, 0, 1}, {0.0006, 1, 1}, {-0.0006, 1, 1}, {0.0008, 0, 3}, {-0.0006, 1, 3}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << s.what << ", radius change " << c.dr << " x" << c.edits
+                                            << (c.keep ? ", the outside kept" : ""));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            const double A = b.angle;
+            for (int i = 1; i <= c.edits; ++i) {
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, b.r + c.dr * i, 1, A, b.k, c.keep, 0, 0, 0, 0), 0) << op.Failure();
+            }
+            const double dr = c.dr * c.edits, dBA = A * dr, dTau = c.keep ? std::tan(A / 2) * dr : dBA / 2;
+            const double edited = expected + f.width * (dBA - dTau) - (f.edge > 0 ? f.edge : f.width) * dTau;
+            EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-7 * edited);
+            EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+            ExpectBendLinesMated(part.FlatDb());
+            ExpectExportedArea(&part, edited);
+        }
+    }
+}
