@@ -2228,4 +2228,25 @@ int PartSelfCrossingOutlines(fold_detail::Piece* p) {
     return added;
 }
 
+std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b) {
+    std::vector<Point2d> out;
+    for (const Edge& x : a)
+        for (const Edge& y : b) {
+            std::vector<Point2d> hits;
+            CarrierHits(x, y, &hits);
+            for (const Point2d& q : hits) {
+                bool known = false;
+                for (const Point2d& k : out) known = known || Near(k, q);
+                if (!known) out.push_back(q);
+            }
+        }
+    return out;
+}
+
+bool OnLoop(const Loop& loop, const Point2d& q) {
+    for (const Edge& e : loop)
+        if (OnEdge(e, q)) return true;
+    return false;
+}
+
 }  // namespace fold_detail
