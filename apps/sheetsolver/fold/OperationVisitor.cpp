@@ -1425,19 +1425,29 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     };
     if (!ownSide(pieceB, true, pieceP) || !ownSide(pieceBand, false, child)) return drop(false);
     const fold_detail::CutLine chord{meet[0], C};
-    auto crossings = [&](const fold_detail::Piece& piece) {
-        int n = 0;
-        for (const fold_detail::Crossing& c : fold_detail::Crossings(piece, chord))
-            if (along(c.point) > lo - tol && along(c.point) < hi + tol) ++n;
-        return n;
+    // Crossed only at its two sides and where the holes cross: a band
+    // ending short of the chord at a side is crossed at its own edge there.
+    auto crossedAtSidesAndHoles = [&](const fold_detail::Piece& piece) {
+        int sides = 0, holes = 0, other = 0;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(piece, chord)) {
+            const double a = along(c.point);
+            if (a < lo - tol || a > hi + tol) continue;
+            const auto near = [&](const Point2d& m) { return std::hypot(c.point.x() - m.x(), c.point.y() - m.y()) < tol; };
+            if (std::fabs(a - lo) < tol || std::fabs(a - hi) < tol)
+                ++sides;
+            else if (near(meet[0]) || near(meet[1]))
+                ++holes;
+            else
+                ++other;
+        }
+        return sides == 2 && holes == 2 && other == 0;
     };
-    // Each crossed at its two sides and where the holes cross; an arc the
-    // chord crosses twice split between the crossings first, or the cut
-    // pairs the crossings wrongly.
+    // An arc the chord crosses twice split between the crossings first, or
+    // the cut pairs the crossings wrongly.
     fold_detail::Piece splitB = pieceB, splitBand = pieceBand;
     const bool arcsB = fold_detail::SplitArcsCrossedTwice(&splitB, chord) > 0;
     const bool arcsBand = fold_detail::SplitArcsCrossedTwice(&splitBand, chord) > 0;
-    if (crossings(splitB) != 4 || crossings(splitBand) != 4) return drop(false);
+    if (!crossedAtSidesAndHoles(splitB) || !crossedAtSidesAndHoles(splitBand)) return drop(false);
     if ((arcsB && !fold_detail::WritePiece(flat, B, &splitB, 0)) ||
         (arcsBand && !fold_detail::WritePiece(flat, band, &splitBand, 0)))
         return drop(false);
