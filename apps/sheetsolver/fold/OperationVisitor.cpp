@@ -1218,19 +1218,18 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
         return n == 2;
     };
     auto clearAt = [&](double u) { return clearIn(pieceB, u); };
-    if (!clearAt(t)) {
-        // The band's own edge inside the strip runs through the notch of a
-        // parent's hole: the band is cut along a line short of it, clear of
-        // that notch and of the band's own cut-outs (the reach of their
-        // near parts is only sampled).
-        const bool throughNotch = shallow;
+    // The band is cut along Lt too (unless Lt is its own edge): clear of
+    // its cut-outs' near parts as well, whose reach is only sampled above.
+    if (!clearAt(t) || (!shallow && !clearIn(pieceBand, t))) {
+        // Where the band's own edge inside the strip runs through the notch
+        // of a parent's hole, the band is cut along a line short of it.
         shallow = false;
         const double from = cuts, to = std::min(depth, width);
         double best = -1;
         const int steps = 32;
         for (int i = 1; i < steps; ++i) {
             const double u = from + (to - from) * i / steps;
-            if (u < cuts + tol || u > to - tol || !clearAt(u) || (throughNotch && !clearIn(pieceBand, u))) continue;
+            if (u < cuts + tol || u > to - tol || !clearAt(u) || !clearIn(pieceBand, u)) continue;
             if (best < 0 || std::fabs(u - t) < std::fabs(best - t)) best = u;
         }
         if (best < 0) return drop(false);

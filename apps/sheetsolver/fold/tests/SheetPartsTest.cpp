@@ -5948,3 +5948,19 @@ TEST_F(SheetPartsTest, HolesOnACommonAxisAcrossTheStripAreSharedOnTheRecords) {
         if (HasFailure()) return;
     }
 }
+
+// A root hole reaching half a millimetre into the strip and a tab hole
+// reaching past its notch (the two meet, 0.22 mm2 in common, off each other
+// along the line): the line found clear of the root's notch ran through the
+// tab hole's part in the band, whose reach was only sampled, and the cut
+// along it left the band's material twice over. Such a line is kept clear
+// of the band's holes as well.
+TEST_F(SheetPartsTest, ATabHoleReachingPastAShallowRootNotchInTheStripIsNotCutThrough) {
+    HolesPair c{1, -1, 60, 2.2316297964266525, 0.4958875915129437, 1.8377768778214865, 2.8530970943744052,
+                1.0809064141344289, false, true, false};
+    c.start2 = 3.9144156564401258;
+    double overlap = 0;
+    const PartDef def = HolesAcrossBothLines(c, &overlap);
+    EXPECT_GT(overlap, 0.2);
+    Check(def, Text(def), ExpectedArea(def) + overlap);
+}
