@@ -2243,10 +2243,4 @@ std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b) {
     return out;
 }
 
-bool OnLoop(const Loop& loop, const Point2d& q) {
-    for (const Edge& e : loop)
-        if (OnEdge(e, q)) return true;
-    return false;
-}
-
 }  // namespace fold_detail

@@ -182,9 +182,6 @@ int PartSelfCrossingOutlines(Piece* p);
 // each once; an element lying along another (a shared line) adds none.
 std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b);
 
-// Whether the point lies on one of the loop's elements.
-bool OnLoop(const Loop& loop, const Point2d& q);
-
 // Every joint of the piece's cut-outs lying off the line by less than the
 // coordinate tolerance put on it, so that a cut along the line meets the
 // cut-out where its elements end: a joint of two arcs of one circle moved
