@@ -1196,7 +1196,7 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
                 if (a < lo + tol || a > hi - tol) return drop(false);
                 cuts = std::max(cuts, -Across(x, E2, U));
             }
-    const bool shallow = innerEdge && depth > tol && depth < width - tol;
+    bool shallow = innerEdge && depth > tol && depth < width - tol;
     double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
     if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
     // Lt has to cross the strip at its two sides only (lo and hi are the
@@ -1207,29 +1207,40 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     // would cut that part off the strip. Another line between the
     // cut-outs' reach and the band's depth where the middle one is not
     // clear.
-    auto clearAt = [&](double u) {
-        return fold_detail::Crossings(pieceB, fold_detail::CutLine{E2 - U * u, D}).size() == 2;
+    auto clearIn = [&](const fold_detail::Piece& piece, double u) {
+        return fold_detail::Crossings(piece, fold_detail::CutLine{E2 - U * u, D}).size() == 2;
     };
-    if (!clearAt(t)) {
-        if (shallow) return drop(false);
+    auto clearAt = [&](double u) { return clearIn(pieceB, u); };
+    // The band is cut along Lt too (unless Lt is its own edge): clear of
+    // its cut-outs' near parts as well, whose reach is only sampled above.
+    if (!clearAt(t) || (!shallow && !clearIn(pieceBand, t))) {
+        // Where the band's own edge inside the strip runs through the notch
+        // of a parent's hole, the band is cut along a line short of it.
+        shallow = false;
         const double from = cuts, to = std::min(depth, width);
         double best = -1;
         const int steps = 32;
         for (int i = 1; i < steps; ++i) {
             const double u = from + (to - from) * i / steps;
-            if (u < cuts + tol || u > to - tol || !clearAt(u)) continue;
+            if (u < cuts + tol || u > to - tol || !clearAt(u) || !clearIn(pieceBand, u)) continue;
             if (best < 0 || std::fabs(u - t) < std::fabs(best - t)) best = u;
         }
         if (best < 0) return drop(false);
         t = best;
     }
+    // A joint of two lines running on along the same side is no corner.
     auto straightSides = [&](const fold_detail::Piece& piece) {
         for (const fold_detail::Sub& sub : piece.subs)
-            for (const fold_detail::Edge& e : sub.outline)
-                for (const Point2d& x : {e.S(), e.E()}) {
-                    const double u = -Across(x, E2, U);
-                    if (onSide(x) && u > tol && u < t - tol) return false;
-                }
+            for (std::size_t i = 0; i < sub.outline.size(); ++i) {
+                const fold_detail::Edge& e = sub.outline[i];
+                const fold_detail::Edge& next = sub.outline[(i + 1) % sub.outline.size()];
+                const Point2d x = e.E();
+                const double u = -Across(x, E2, U), a = Across(x, E2, D);
+                if (!onSide(x) || u <= tol || u >= t - tol) continue;
+                if (!e.IsLine() || !next.IsLine() || std::fabs(Across(e.S(), E2, D) - a) > tol ||
+                    std::fabs(Across(next.E(), E2, D) - a) > tol)
+                    return false;
+            }
         return true;
     };
     if (!straightSides(pieceBand) || !straightSides(pieceB)) return drop(false);
@@ -1264,6 +1275,191 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
         return drop(false);
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, within, B, true);
+    return drop(true);
+}
+
+// A hole of the parent across the near line and one of the child across
+// the far line meeting in the strip, on the records. No line parallel to
+// the bend lines runs clear of both there, but the line through the two
+// points where their outlines cross (their common chord) parts them: on
+// its near side the child's hole lies within the parent's, on its far side
+// the parent's within the child's. The strip is cut along the chord and
+// keeps its near side, the band of the child on the strip's side of the far
+// line is cut along it and keeps its far side, and the two are joined along
+// the chord: the strip less both holes, their common part once, in two
+// pieces where the holes run right across it, no outline crossing itself.
+// False, the child and the strip as they were, where the outlines do not
+// cross twice inside the strip, the chord leaves the strip other than
+// through its two sides, or the band does not cover the strip from the
+// chord to the far line.
+bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
+                                   const Entity2d& L1, const Entity2d& L2) {
+    const double tol = Tol();
+    fold_detail::Piece child, pieceB, pieceP;
+    if (!P || !fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
+        !fold_detail::ReadPiece(flat, B, &pieceB) || pieceB.subs.size() != 1 || !fold_detail::ReadPiece(flat, P, &pieceP))
+        return false;
+    int typeK = kFlangeType;
+    {
+        FlangeHandle h(flat, K);
+        if (h.RawId() <= 0) return false;
+        typeK = h.Buffer().Type();
+    }
+    const Point2d E2 = *L2.StartPoint();
+    const Vector2d D = UnitOf(Vector2d(*L2.EndPoint() - E2));
+    // Towards the child; the strip lies behind the far line.
+    const Vector2d U(-D.y(), D.x());
+    const double width = std::fabs(Across(*L1.StartPoint(), E2, U));
+    double lo = 0, hi = 0;
+    if (!AlongSpan(pieceB, E2, D, &lo, &hi)) return false;
+    auto dot = [](const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); };
+    auto along = [&](const Point2d& q) { return Across(q, E2, D); };
+    auto depth = [&](const Point2d& q) { return -Across(q, E2, U); };
+    auto inside = [&](const Point2d& q) {
+        return along(q) > lo + tol && along(q) < hi - tol && depth(q) > tol && depth(q) < width - tol;
+    };
+    {
+        // Nothing to share unless a hole of the child crosses the strip's
+        // outline inside the strip.
+        int crossing = 0;
+        for (const fold_detail::Sub& sub : child.subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, c))
+                    if (inside(q)) ++crossing;
+        if (crossing < 2) return false;
+    }
+    const std::int32_t kept = fold_detail::AppendLooseFlange(flat, typeK);
+    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t nearSide = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t farSide = fold_detail::AppendLooseFlange(flat, kBendType);
+    auto drop = [&](bool result) {
+        for (std::int32_t id : {kept, band, nearSide, farSide}) fold_detail::DropFlange(flat, id);
+        return result;
+    };
+    if (!kept || !band || !nearSide || !farSide) return drop(false);
+    if (ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return drop(false);
+    fold_detail::Piece pieceBand;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
+        for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)})
+            if (along(x) < lo - tol || along(x) > hi + tol) return drop(false);
+    auto onCarrier = [&](const fold_detail::Piece& holder, const Point2d& q, bool cutOutsOnly) {
+        for (const fold_detail::Sub& sub : holder.subs) {
+            std::vector<const fold_detail::Loop*> loops;
+            if (!cutOutsOnly) loops.push_back(&sub.outline);
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (const fold_detail::Edge& e : *loop) {
+                    if (e.IsLine()) {
+                        const Point2d s = e.S(), t = e.E();
+                        const double l = std::hypot(t.x() - s.x(), t.y() - s.y());
+                        if (l > tol &&
+                            std::fabs((t.x() - s.x()) * (q.y() - s.y()) - (t.y() - s.y()) * (q.x() - s.x())) < tol * l)
+                            return true;
+                    } else if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                        const Point2d c = *e.geom.Center(), s = e.S();
+                        if (std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) -
+                                      std::hypot(s.x() - c.x(), s.y() - c.y())) < tol)
+                            return true;
+                    }
+                }
+        }
+        return false;
+    };
+    std::vector<Point2d> meet;
+    for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, pieceBand.subs[0].outline))
+        if (inside(q) && onCarrier(child, q, true)) meet.push_back(q);
+    if (meet.size() != 2) return drop(false);
+    // A crossing at a joint of either outline: the cut along the chord
+    // cannot pair its ends there.
+    for (const fold_detail::Piece* piece : {&pieceB, &pieceBand})
+        for (const fold_detail::Edge& e : piece->subs[0].outline)
+            for (const Point2d& m : meet)
+                for (const Point2d& x : {e.S(), e.E()})
+                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return drop(false);
+    Vector2d C(meet[1].x() - meet[0].x(), meet[1].y() - meet[0].y());
+    if (std::hypot(C.x(), C.y()) < 2 * tol) return drop(false);
+    C = UnitOf(C);
+    if (dot(C, D) < 0) C = C * -1.0;
+    // The chord's depth where it meets each side of the strip: it has to
+    // leave the strip through the sides, the near line wholly on one side
+    // of it and the far line on the other.
+    const double ca = dot(C, D), cd = -dot(C, U);
+    if (ca < 1e-6) return drop(false);
+    auto chordDepth = [&](double a) { return depth(meet[0]) + (a - along(meet[0])) * cd / ca; };
+    for (double a : {lo, hi})
+        if (chordDepth(a) < tol || chordDepth(a) > width - tol) return drop(false);
+    // Each side's material beside the chord is the strip's own: the kept
+    // side's outline runs along the sides, its bend line and its own hole
+    // only, and the band covers the strip from the chord to the far line.
+    auto ownSide = [&](const fold_detail::Piece& piece, bool nearKept, const fold_detail::Piece& holder) {
+        for (const fold_detail::Edge& e : piece.subs[0].outline)
+            for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                if (!inside(x)) continue;
+                const double off = depth(x) - chordDepth(along(x));
+                if ((nearKept ? off > tol : off < -tol) && !onCarrier(holder, x, false)) return false;
+            }
+        return true;
+    };
+    if (!ownSide(pieceB, true, pieceP) || !ownSide(pieceBand, false, child)) return drop(false);
+    const fold_detail::CutLine chord{meet[0], C};
+    // Crossed only at its two sides and where the holes cross: a band
+    // ending short of the chord at a side is crossed at its own edge there.
+    auto crossedAtSidesAndHoles = [&](const fold_detail::Piece& piece) {
+        int sides = 0, holes = 0, other = 0;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(piece, chord)) {
+            const double a = along(c.point);
+            if (a < lo - tol || a > hi + tol) continue;
+            const auto near = [&](const Point2d& m) { return std::hypot(c.point.x() - m.x(), c.point.y() - m.y()) < tol; };
+            if (std::fabs(a - lo) < tol || std::fabs(a - hi) < tol)
+                ++sides;
+            else if (near(meet[0]) || near(meet[1]))
+                ++holes;
+            else
+                ++other;
+        }
+        return sides == 2 && holes == 2 && other == 0;
+    };
+    // An arc the chord crosses twice split between the crossings first, or
+    // the cut pairs the crossings wrongly.
+    fold_detail::Piece splitB = pieceB, splitBand = pieceBand;
+    const bool arcsB = fold_detail::SplitArcsCrossedTwice(&splitB, chord) > 0;
+    const bool arcsBand = fold_detail::SplitArcsCrossedTwice(&splitBand, chord) > 0;
+    if (!crossedAtSidesAndHoles(splitB) || !crossedAtSidesAndHoles(splitBand)) return drop(false);
+    if ((arcsB && !fold_detail::WritePiece(flat, B, &splitB, 0)) ||
+        (arcsBand && !fold_detail::WritePiece(flat, band, &splitBand, 0)))
+        return drop(false);
+    Entity2d Lc;
+    Lc.SetLine(meet[0], meet[0] + C);
+    // The right of the chord, as it runs, towards the near line or not.
+    const bool nearRight = -dot(Vector2d(C.y(), -C.x()), U) > 0;
+    if (ws->SplitFlange(&Lc, B, nearRight ? nearSide : 0, nearRight ? 0 : nearSide, 3, 1) != 0 ||
+        ws->SplitFlange(&Lc, band, nearRight ? 0 : farSide, nearRight ? farSide : 0, 3, 1) != 0)
+        return drop(false);
+    fold_detail::Piece nearPart, farPart;
+    if (!fold_detail::ReadPiece(flat, nearSide, &nearPart) || !fold_detail::ReadPiece(flat, farSide, &farPart) ||
+        nearPart.subs.empty() || nearPart.subs.size() != farPart.subs.size())
+        return drop(false);
+    const double expected = fold_detail::PieceArea(nearPart) + fold_detail::PieceArea(farPart);
+    if (ws->JoinFlanges(nearSide, farSide, nearSide, 1, 0, 0) != 0) return drop(false);
+    fold_detail::Piece joined;
+    if (!fold_detail::ReadPiece(flat, nearSide, &joined)) return drop(false);
+    // The strip's sides made one element each where the chord cut them.
+    JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
+    if (!fold_detail::WritePiece(flat, nearSide, &joined, 0)) return drop(false);
+    if (joined.subs.size() != nearPart.subs.size() ||
+        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
+        return drop(false);
+    for (const fold_detail::Sub& sub : joined.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (e.IsBendLine() && std::fabs(Across(e.geom.PointAt(0.5), meet[0], Vector2d(-C.y(), C.x()))) < tol)
+                return drop(false);
+    {
+        fold_detail::Piece check = joined;
+        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return drop(false);
+    }
+    fold_detail::GiveFigures(flat, kept, K, true);
+    fold_detail::GiveFigures(flat, nearSide, B, true);
     return drop(true);
 }
 
@@ -4818,7 +5014,8 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         }
         // On the records where the cuts and joins can take it; the notch
         // cut round the cut-out in memory where they cannot.
-        const bool shared = !ends && ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2);
+        const bool shared = !ends && (ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2) ||
+                                      ShareMeetingCutOutsAlongChord(ws, flat, P, B, K, L1, L2));
         const bool opened = !ends && !shared && OpenChildCutOuts(flat, B, K, L1, L2);
         if (shared || opened) {
             code = 0;

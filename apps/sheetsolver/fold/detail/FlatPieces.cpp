@@ -2340,4 +2340,19 @@ int OpenCutOutsCrossingOutline(Piece* p) {
     return opened;
 }
 
+std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b) {
+    std::vector<Point2d> out;
+    for (const Edge& x : a)
+        for (const Edge& y : b) {
+            std::vector<Point2d> hits;
+            CarrierHits(x, y, &hits);
+            for (const Point2d& q : hits) {
+                bool known = false;
+                for (const Point2d& k : out) known = known || Near(k, q);
+                if (!known) out.push_back(q);
+            }
+        }
+    return out;
+}
+
 }  // namespace fold_detail

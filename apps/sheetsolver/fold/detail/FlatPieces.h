@@ -192,6 +192,10 @@ int UniteMeetingCutOuts(Piece* p);
 // changed: callers work on a copy).
 int OpenCutOutsCrossingOutline(Piece* p);
 
+// The points where an element of loop a and one of loop b cross or touch,
+// each once; an element lying along another (a shared line) adds none.
+std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b);
+
 // Every joint of the piece's cut-outs lying off the line by less than the
 // coordinate tolerance put on it, so that a cut along the line meets the
 // cut-out where its elements end: a joint of two arcs of one circle moved

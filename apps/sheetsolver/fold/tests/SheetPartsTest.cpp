@@ -6404,3 +6404,84 @@ TEST_F(SheetPartsTest, ABendWhoseLinesMoveByLessThanTheTolerance) {
         }
     }
 }
+
+// Holes of the root and the tab across the strip's two lines on a common
+// axis across it: where they meet, the strip is cut along the line through
+// the two points where their outlines cross and joined again, each of its
+// two pieces half of the strip less both holes' caps with their common lens
+// counted once; where they keep apart, the strip is cut along a line
+// between them and joined again, one piece less both caps (both from the
+// part's numbers). Either way each piece's side is one straight element
+// from bend line to bend line: a strip notched round the holes in one go
+// (and parted at its crossings) keeps the side broken where the notch was
+// cut.
+TEST_F(SheetPartsTest, HolesOnACommonAxisAcrossTheStripAreSharedOnTheRecords) {
+    const double ba = kPi / 2 * (3 + 0.44 * 2);
+    const HolesPair cases[] = {
+        {3, 1, 60, 3, 2.5, 3, 2.5, 0, false, false, false},
+        {3, -1, 30, 2.5, 2, 3, 2.5, 0, false, true, false},
+        {3, 1, 60, 3, ba / 2 + 0.025, 3, ba / 2 + 0.025, 0, false, false, false},
+        {3, -1, 60, 3, ba / 2 + 0.025, 3, ba / 2 + 0.025, 0, false, true, false},
+        {3, 1, 60, 3.5, 4, 3, 4, 0, false, false, true},
+        {3, -1, 30, 2.5, 3.5, 3, 4.5, 0, false, true, true},
+    };
+    // The cap of a circle of radius r a depth h past a line.
+    auto cap = [](double r, double h) { return r * r * std::acos((r - h) / r) - (r - h) * std::sqrt(2 * r * h - h * h); };
+    for (const HolesPair& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        SCOPED_TRACE(def.what);
+        const int expected = overlap > 0 ? 2 : 1;
+        const double piece = (c.width * ba - cap(c.r1, c.nearReach) - cap(c.r2, c.farReach) + overlap) / expected;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ModelDb* flat = part.FlatDb();
+        int pieces = 0;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            {
+                FlangeHandle h(flat, id);
+                if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+            }
+            fold_detail::Piece strip;
+            ASSERT_TRUE(fold_detail::ReadPiece(flat, id, &strip));
+            for (const fold_detail::Sub& sub : strip.subs) {
+                ++pieces;
+                EXPECT_NEAR(fold_detail::LoopArea(sub.outline), piece, 1e-6 * piece);
+                double dx = 0, dy = 0;
+                for (const fold_detail::Edge& e : sub.outline)
+                    if (e.IsBendLine()) {
+                        dx = e.E().x() - e.S().x();
+                        dy = e.E().y() - e.S().y();
+                    }
+                const double bl = std::hypot(dx, dy);
+                ASSERT_GT(bl, 0);
+                std::vector<double> sides;
+                for (const fold_detail::Edge& e : sub.outline) {
+                    const double ex = e.E().x() - e.S().x(), ey = e.E().y() - e.S().y();
+                    if (e.IsLine() && !e.IsBendLine() && std::fabs(ex * dx + ey * dy) < 1e-9 * bl * (1 + std::hypot(ex, ey)))
+                        sides.push_back(std::hypot(ex, ey));
+                }
+                ASSERT_EQ(sides.size(), static_cast<std::size_t>(3 - expected));
+                for (double side : sides) EXPECT_NEAR(side, ba, 1e-9);
+            }
+        }
+        EXPECT_EQ(pieces, expected);
+        if (HasFailure()) return;
+    }
+}
+
+// A root hole reaching half a millimetre into the strip and a tab hole
+// reaching past its notch (the two meet, 0.22 mm2 in common, off each other
+// along the line): the line found clear of the root's notch ran through the
+// tab hole's part in the band, whose reach was only sampled, and the cut
+// along it left the band's material twice over. Such a line is kept clear
+// of the band's holes as well.
+TEST_F(SheetPartsTest, ATabHoleReachingPastAShallowRootNotchInTheStripIsNotCutThrough) {
+    HolesPair c{1, -1, 60, 2.2316297964266525, 0.4958875915129437, 1.8377768778214865, 2.8530970943744052,
+                1.0809064141344289, false, true, false};
+    c.start2 = 3.9144156564401258;
+    double overlap = 0;
+    const PartDef def = HolesAcrossBothLines(c, &overlap);
+    EXPECT_GT(overlap, 0.2);
+    Check(def, Text(def), ExpectedArea(def) + overlap);
+}
