@@ -172,6 +172,9 @@ constexpr int kOpenedHoleAcrossNearLine = 10;
 // What it returns where a hole across the near line and one across the far
 // line meet in the strip in a way the strip cannot be parted along.
 constexpr int kHolesMeetInStrip = 11;
+// What it returns where a hole of the parent runs from the parent right
+// across the strip into the child, parting the strip.
+constexpr int kHoleAcrossWholeStrip = 12;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -531,6 +534,30 @@ void MateNearLine(ModelDb* flat, const fold_detail::Piece& p, const fold_detail:
     if (h.Id() > 0) h.Buffer().SetPartner(3, b);
 }
 
+// For each of n crossings of a line with the piece P (the element of the
+// i-th given by element(i)), the loop it lies on: 0 for an outline, 1 on
+// for the cut-outs, one number each; empty when an element is on no loop
+// of P.
+template <class ElementOf>
+std::vector<int> CrossedLoops(ModelDb* flat, std::int32_t P, std::size_t n, ElementOf element) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, P, &piece)) return {};
+    std::vector<int> loops(n, -1);
+    auto mark = [&](const fold_detail::Loop& loop, int number) {
+        for (const fold_detail::Edge& e : loop)
+            for (std::size_t i = 0; i < n; ++i)
+                if (e.source && e.source == element(i)) loops[i] = number;
+    };
+    int number = 0;
+    for (const fold_detail::Sub& sub : piece.subs) {
+        mark(sub.outline, 0);
+        for (const fold_detail::Loop& c : sub.cutouts) mark(c, ++number);
+    }
+    for (int l : loops)
+        if (l < 0) return {};
+    return loops;
+}
+
 // The crossings of the near line with P that bound the material where the
 // strip meets P, left in the work set's lists for a cut of those spans
 // only; false (lists left to the cut to collect) when every span is kept
@@ -566,11 +593,32 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
         if (hits[i].a - hits[i - 1].a < tol) return false;
     if (hits.size() < 2 || hits.size() % 2 != 0) return false;
     std::vector<Hit> kept;
-    for (std::size_t i = 0; i + 1 < hits.size(); i += 2)
-        if (hits[i + 1].a > lo + tol && hits[i].a < hi - tol) {
-            kept.push_back(hits[i]);
-            kept.push_back(hits[i + 1]);
+    const std::vector<int> loops = CrossedLoops(flat, P, hits.size(), [&](std::size_t i) { return hits[i].element; });
+    if (!loops.empty()) {
+        // A span of material that ends in a cut-out goes on across it: the
+        // cut must run from the outline to the outline, every cut-out it
+        // meets crossed at both its sides, or the cut-out's loop is left
+        // open where the span ended in it.
+        for (std::size_t i = 0; i + 1 < hits.size();) {
+            if (loops[i] != 0) return false;
+            std::size_t j = i;
+            bool meets = false;
+            for (;; j += 2) {
+                if (j + 1 >= hits.size()) return false;
+                meets = meets || (hits[j + 1].a > lo + tol && hits[j].a < hi - tol);
+                if (loops[j + 1] == 0) break;
+            }
+            if (meets)
+                for (std::size_t k = i; k <= j + 1; ++k) kept.push_back(hits[k]);
+            i = j + 2;
         }
+    } else {
+        for (std::size_t i = 0; i + 1 < hits.size(); i += 2)
+            if (hits[i + 1].a > lo + tol && hits[i].a < hi - tol) {
+                kept.push_back(hits[i]);
+                kept.push_back(hits[i + 1]);
+            }
+    }
     if (kept.size() == hits.size() || kept.empty()) return false;
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
@@ -736,6 +784,25 @@ void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n
             *hi = std::max(*hi, a);
         }
     }
+}
+
+// Whether a cut-out of P reaches from P's side of the near line (through o
+// along d, u towards the strip) past the far line width beyond it within
+// the strip's span lo..hi: it runs right across the strip into the child.
+bool HoleAcrossWholeStrip(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                          double lo, double hi, double width) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            double acrossLo = 1e300, acrossHi = -1e300, alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : c) {
+                ReachAcross(e, o, u, &acrossLo, &acrossHi);
+                ReachAcross(e, o, d, &alongLo, &alongHi);
+            }
+            if (!c.empty() && acrossLo < -tol && acrossHi > width + tol && alongHi > lo + tol && alongLo < hi - tol)
+                return true;
+        }
+    return false;
 }
 
 // Whether a cut-out of the piece has points strictly on both sides of the
@@ -4058,6 +4125,8 @@ bool OperationVisitor::ReshapeAll() {
                                   ? "a hole of its parent crosses its near line and another bend's too"
                               : status_ == kHolesMeetInStrip
                                   ? "holes across its two bend lines meet in it where it cannot be parted"
+                              : status_ == kHoleAcrossWholeStrip
+                                  ? "a hole of its parent runs right across it into the flange beyond, parting it"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -4274,6 +4343,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         return r.FirstFigure().Index() != 0;
     };
     Entity2d L1 = lineAt(*E1), L2 = lineAt(*E2);
+    const Point2d nearAt = *E1;
     const std::int32_t N1 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     const std::int32_t N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!N1 || !N2) {
@@ -4546,6 +4616,11 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     }
     if (spanKnown && join != 8) OpenNearCutOutsOntoStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, U, lo, hi, width);
     const int last = FinishStrip(&ws, P, B, K, L1, L2, forced);
+    // A hole of P running right across the strip into the child parts the
+    // strip, which no cut along the two lines lays: named, not left to the
+    // cut that missed.
+    if ((K ? last : code) != 0 && spanKnown && HoleAcrossWholeStrip(pieceP, nearAt, D, U, lo, hi, width))
+        return kHoleAcrossWholeStrip;
     return K ? last : code;
 }
 

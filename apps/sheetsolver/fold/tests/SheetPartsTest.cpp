@@ -5921,3 +5921,62 @@ TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyIsRefusedByN
     EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
     ExpectExportedArea(&part, loaded);
 }
+
+// A generated part cut down: a turned root (thickness 1.5) with a tab bent
+// 80 degrees at inside radius 0 (factor 0.26) over a root slot, and a
+// second slot beside the tab, both across the tab's near line. The strip is
+// 0.544 wide, its near line 1.259 in from the root's edge: the slot under
+// the tab, 0.585 to 2.631 in, runs right across the strip and 0.129 into
+// the tab, parting the strip, which no cut along the two lines lays. The
+// near line's cut under the tab ended in the slot on one side and in the
+// slot beside the tab on the other, leaving both slots' loops open (the
+// debug build's fold check stopped there). The part is refused by that
+// name, with the slot beside the tab or without it, and nothing is kept;
+// the same part with the slot 0.25 further in, ending inside the strip,
+// loads to the judge's shapely area.
+TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripIsRefusedByName) {
+    struct Case {
+        const char* file;
+        double area;  // 0 for a refusal
+    };
+    const Case cases[] = {
+        {"tab_over_a_root_slot_across_its_strip_beside_another_slot.3d", 0},
+        {"tab_over_a_root_slot_across_its_strip.3d", 0},
+        {"tab_over_a_root_slot_ending_in_its_strip_beside_another_slot.3d", 11870.626365907796},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        if (c.area == 0) {
+            EXPECT_EQ(r, -3);
+            EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) "
+                                   "could not be laid flat: a hole of its parent runs right across it into the "
+                                   "flange beyond, parting it"),
+                      std::string::npos)
+                << failure;
+            EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+            EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+            continue;
+        }
+        ASSERT_EQ(r, 0) << failure;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+    }
+}
