@@ -1923,6 +1923,152 @@ void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d
     *loop = std::move(out);
 }
 
+// The runs of a strip's loop that leave its far line (across at width from
+// O along U) and come back to it, reaching nearer the near line than depth
+// but not to it, each made one straight plain edge along the far line: the
+// parts of the child's holes that would run on past the near line once the
+// child has moved by depth filled. How many were filled.
+int FillFarHolePartsPast(fold_detail::Loop* loop, const Point2d& O, const Vector2d& U, double width, double depth) {
+    const double tol = Tol();
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - width) < tol; };
+    const std::size_t n = loop->size();
+    std::size_t start = n;
+    for (std::size_t i = 0; i < n && start == n; ++i)
+        if (on((*loop)[i].S())) start = i;
+    if (start == n) return 0;
+    fold_detail::Loop out;
+    int filled = 0;
+    for (std::size_t k = 0; k < n;) {
+        const fold_detail::Edge& first = (*loop)[(start + k) % n];
+        if (!on(first.S()) || on(first.geom.PointAt(0.5))) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        std::size_t j = k;
+        double lo = 1e300, hi = -1e300;
+        for (; j < n; ++j) {
+            ReachAcross((*loop)[(start + j) % n], O, U, &lo, &hi);
+            if (on((*loop)[(start + j) % n].E())) break;
+        }
+        if (j == n || lo < tol || lo > depth - tol || hi > width + tol) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        fold_detail::Edge fill;
+        fill.geom.SetLine(first.S(), (*loop)[(start + j) % n].E());
+        fill.geom.SetLayer(first.geom.Layer());
+        fill.pointMode = 1;
+        out.push_back(fill);
+        ++filled;
+        k = j + 1;
+    }
+    if (filled) *loop = std::move(out);
+    return filled;
+}
+
+// The cut-outs of the piece with one edge along the line through o across
+// u (their chord) and everything else beyond it (towards u): taken out of
+// the piece into caps, each starting with its chord. How many.
+int TakeCapsOnLine(fold_detail::Piece* p, const Point2d& o, const Vector2d& u, std::vector<fold_detail::Loop>* caps) {
+    const double tol = Tol();
+    int taken = 0;
+    for (fold_detail::Sub& sub : p->subs)
+        for (std::size_t i = 0; i < sub.cutouts.size();) {
+            const fold_detail::Loop& c = sub.cutouts[i];
+            std::size_t chord = c.size(), beyond = 0;
+            for (std::size_t k = 0; k < c.size(); ++k) {
+                const fold_detail::Edge& e = c[k];
+                if (e.IsLine() && std::fabs(Across(e.S(), o, u)) < tol && std::fabs(Across(e.E(), o, u)) < tol) {
+                    chord = chord == c.size() ? k : c.size() + 1;
+                    continue;
+                }
+                if (Across(e.geom.PointAt(0.5), o, u) > tol) ++beyond;
+            }
+            if (chord >= c.size() || beyond + 1 != c.size()) {
+                ++i;
+                continue;
+            }
+            fold_detail::Loop cap;
+            for (std::size_t k = 0; k < c.size(); ++k) cap.push_back(c[(chord + k) % c.size()]);
+            caps->push_back(std::move(cap));
+            sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+            ++taken;
+        }
+    return taken;
+}
+
+// Each cap (its chord along the line through o across u first, the rest
+// beyond) cut into the edge of the piece along the line that holds its
+// chord: the edge split at the chord's ends, the rest of the cap in place
+// of the chord's span, a plain notch. False, the piece as it was, where an
+// edge on the line does not hold a chord.
+bool CutCapsIntoEdge(fold_detail::Piece* p, const Point2d& o, const Vector2d& u,
+                     const std::vector<fold_detail::Loop>& caps) {
+    const double tol = Tol();
+    fold_detail::Piece out = *p;
+    auto dist = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    auto reversed = [](const fold_detail::Edge& e) {
+        fold_detail::Edge r = e;
+        if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center())
+            r.geom.SetArcByAngle(e.E(), *e.geom.Center(), -e.geom.Angle());
+        else
+            r.geom.SetLine(e.E(), e.S());
+        return r;
+    };
+    for (const fold_detail::Loop& cap : caps) {
+        if (cap.size() < 2) return false;
+        const Point2d c0 = cap[0].S(), c1 = cap[0].E();
+        bool placed = false;
+        for (fold_detail::Sub& sub : out.subs) {
+            fold_detail::Loop& l = sub.outline;
+            for (std::size_t k = 0; k < l.size() && !placed; ++k) {
+                const fold_detail::Edge e = l[k];
+                if (!e.IsLine() || std::fabs(Across(e.S(), o, u)) > tol || std::fabs(Across(e.E(), o, u)) > tol) continue;
+                const double len = dist(e.S(), e.E());
+                const double t0 = dist(e.S(), c0), t1 = dist(e.S(), c1);
+                if (t0 < tol || t1 < tol || t0 > len - tol || t1 > len - tol || dist(e.E(), c0) > len ||
+                    dist(e.E(), c1) > len)
+                    continue;
+                // Met first along the edge: the cap's run goes from there.
+                const bool forward = t1 < t0;  // the run after the chord goes c1 to c0
+                const Point2d x = forward ? c1 : c0, y = forward ? c0 : c1;
+                fold_detail::Loop run;
+                if (forward) {
+                    for (std::size_t i = 1; i < cap.size(); ++i) run.push_back(cap[i]);
+                } else {
+                    for (std::size_t i = cap.size(); i-- > 1;) run.push_back(reversed(cap[i]));
+                }
+                for (fold_detail::Edge& r : run) {
+                    r.pointMode = 1;
+                    r.source = r.partner = r.written = 0;
+                    r.partnerMode = r.tag = 0;
+                    r.group = r.groupType = r.groupFlagC = r.groupMark = 0;
+                }
+                fold_detail::Edge before = e, after = e;
+                before.geom.SetLine(e.S(), x);
+                after.geom.SetLine(y, e.E());
+                for (fold_detail::Edge* piece : {&before, &after}) {
+                    piece->source = piece->partner = piece->written = 0;
+                    piece->partnerMode = piece->tag = 0;
+                }
+                fold_detail::Loop rebuilt(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(k));
+                rebuilt.push_back(before);
+                rebuilt.insert(rebuilt.end(), run.begin(), run.end());
+                rebuilt.push_back(after);
+                rebuilt.insert(rebuilt.end(), l.begin() + static_cast<std::ptrdiff_t>(k + 1), l.end());
+                l = std::move(rebuilt);
+                placed = true;
+            }
+            if (placed) break;
+        }
+        if (!placed) return false;
+    }
+    *p = std::move(out);
+    return true;
+}
+
 // The round holes of a flange that cross the line across at u = at (from O
 // along U) into a strip spanning lo..hi along D, whole again: the notches
 // they left in the flange's edge on the line, each a run of arcs of one
@@ -4905,6 +5051,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
         bool fits = true, noClearLine = false;
+        // A part of the child's hole the strip holds that would reach past
+        // the near line once the child has moved by the narrowing would run
+        // right across the strip: the strip keeps its material there, and
+        // the hole is the child's part beyond the far line alone, as where
+        // the part is drawn with the new values.
+        if (K && shift < -tol) {
+            fold_detail::Piece strip;
+            if (fold_detail::ReadPiece(flat, N1, &strip) && strip.subs.size() == 1 &&
+                FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift) > 0 &&
+                !fold_detail::WritePiece(flat, N1, &strip, 0))
+                return fail(1);
+        }
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -5632,6 +5790,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::Piece rest;
         if (spanKnown && fold_detail::ReadPiece(flat, N2, &rest)) farMiddle = lineAt(ClearMiddle(rest, E1, E2, D, U, lo, hi));
     }
+    // The caps of the child's holes the strip's far edge runs straight
+    // across (the child's holes reaching back over the far line no further
+    // than the strip's edge) are holes of the joined piece with an edge on
+    // the far line: the cut along that line would run along them. They are
+    // filled for the cut and cut out of the child again after it.
+    std::vector<fold_detail::Loop> caps;
+    if (K) {
+        fold_detail::Piece rest;
+        if (fold_detail::ReadPiece(flat, N2, &rest) && TakeCapsOnLine(&rest, E2, U, &caps) > 0 &&
+            !fold_detail::WritePiece(flat, N2, &rest, 0))
+            return fail(1);
+    }
     code = ws.PrepareStripCrossings(&L2, &farMiddle, N2, 1);
     if (code != 0 && K && MeetsOtherBend(K, E2))
         return noFlatBetween("the bend's new far line lies on the line of another bend of the flange hanging on it, "
@@ -5654,6 +5824,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     fold_detail::DropFlange(flat, N3);
     fold_detail::DropFlange(flat, N2);
     fold_detail::DropFlange(flat, N1);
+    if (!caps.empty()) {
+        fold_detail::Piece child;
+        if (!fold_detail::ReadPiece(flat, K, &child) || !CutCapsIntoEdge(&child, E2, U, caps) ||
+            !fold_detail::WritePiece(flat, K, &child, kFlangeType))
+            return fail(1);
+        CutLineToFace(flat, B, K, L2);
+    }
     return finish(notched);
 }
 

@@ -5980,3 +5980,51 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripIsRefusedByName) {
         ExpectExportedArea(&part, c.area);
     }
 }
+
+// A generated part: a tab (thickness 3, inside radius 2.25, 90 degrees,
+// factor 0.42) whose hole across its far line reaches 4.741 back into the
+// strip, 5.513 wide. Drawn with factor 0.21 the strip is 4.524 wide: the
+// hole would run right across it, and the load keeps the strip's material,
+// the hole the tab's cap beyond the far line alone (its far edge runs
+// straight across the cap). Modify Bend with the outside kept on that part
+// failed whatever the values (the cut along the new far line ran along the
+// cap's chord); on the part drawn with 0.42, narrowing the strip to factor
+// 0.21 was refused for want of a band clear of the hole. Each now gives the
+// flat of the part drawn with the new values (the judge's shapely areas,
+// the hole clipped to the tab), its lines mated, through the export.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
+    const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(drawn.empty());
+    const std::string bend = "Bend { 1.5707963267948966 0 5.25 0 0.42 }";
+    const std::size_t at = drawn.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    std::string capped = drawn;
+    capped.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
+    struct Case {
+        const std::string* text;
+        double factor, area;
+    };
+    const Case cases[] = {
+        {&capped, 0.21, 4717.229994844848},
+        {&capped, 0.1, 4709.160543265848},
+        {&capped, 0.4, 4731.1681384813055},
+        {&drawn, 0.21, 4717.229994844848},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text == &drawn ? "drawn with 0.42" : "drawn with 0.21") + ", to factor " +
+                     Num(c.factor));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+    }
+    // The load of the part drawn with 0.21, for the edits above to match.
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), 4717.229994844848, 1e-6 * 4717.229994844848);
+}
