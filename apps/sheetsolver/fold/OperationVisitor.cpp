@@ -5051,18 +5051,6 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
         bool fits = true, noClearLine = false;
-        // A part of the child's hole the strip holds that would reach past
-        // the near line once the child has moved by the narrowing would run
-        // right across the strip: the strip keeps its material there, and
-        // the hole is the child's part beyond the far line alone, as where
-        // the part is drawn with the new values.
-        if (K && shift < -tol) {
-            fold_detail::Piece strip;
-            if (fold_detail::ReadPiece(flat, N1, &strip) && strip.subs.size() == 1 &&
-                FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift) > 0 &&
-                !fold_detail::WritePiece(flat, N1, &strip, 0))
-                return fail(1);
-        }
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -5327,6 +5315,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 const int laid = layBetween();
                 if (laid < 0) return fail(1);
                 fits = laid > 0;
+            }
+            // Where nothing else takes the narrowing, a part of the child's
+            // hole the strip holds that would reach past the near line once
+            // the child has moved would run right across the strip: the
+            // strip keeps its material there, the hole the child's part
+            // beyond the far line alone, as where the part is drawn with
+            // the new values.
+            if (!fits && !bandJoined && K && !wide && shift < -tol) {
+                fold_detail::Piece strip;
+                if (fold_detail::ReadPiece(flat, N1, &strip) && strip.subs.size() == 1 &&
+                    FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift) > 0) {
+                    const double clearAt = ClearResizeLine(strip, O, D, U, BAo, shift, 2 * NotchDepth());
+                    if (clearAt > 0) {
+                        if (!fold_detail::WritePiece(flat, N1, &strip, 0)) return fail(1);
+                        at = clearAt;
+                        fits = true;
+                    }
+                }
             }
             if (!fits) {
                 failure_ = "the bend's strip narrows across the part of a hole it holds, and no band of it clear of "

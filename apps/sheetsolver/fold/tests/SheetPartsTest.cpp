@@ -2444,17 +2444,21 @@ TEST_F(SheetPartsTest, ANearLineMovedAcrossAHoleOpenedOntoTheParentsEdge) {
 // is clear, and the hole, now wholly in the bend zone, stays whole: the flat
 // changes by the width times the change of the flat length, whether the
 // tab is narrower than its edge or as wide. A narrowing with no such band
-// (the near line staying, the hole's part too deep) is refused by name, the
-// part unchanged. Both used to cut a sliver off the hole, reported as done.
+// (the near line staying, the hole's part so deep that it would run right
+// across the narrowed strip) keeps the strip's material there, the hole
+// the tab's part beyond the far line alone: the flat of the part drawn with
+// the new values (the judge's shapely area, the hole clipped to the tab).
+// Both used to cut a sliver off the hole, reported as done.
 TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
     const double t = 2, A0 = 130 * kPi / 180, R0 = 0.75, k0 = 0.43;
     struct Case {
         double width, x0, r, R, degrees, k;
         int code;
+        double drawn;  // the flat of the part drawn with the new values, 0 where the formula gives it
     } cases[] = {
-        {30, 0.35, 1.6, 1.89, 107.13, 0.26, 0},
-        {60, 0.35, 1.6, 1.89, 107.13, 0.26, 0},
-        {30, 0.05, 1.6, 0.75, 90, 0.43, 3},
+        {30, 0.35, 1.6, 1.89, 107.13, 0.26, 0, 0},
+        {60, 0.35, 1.6, 1.89, 107.13, 0.26, 0, 0},
+        {30, 0.05, 1.6, 0.75, 90, 0.43, 0, 7110.066919160499},
     };
     for (const Case& c : cases) {
         PartDef def = FlangeHole(R0, c.width, 0, false, c.x0, c.r);
@@ -2471,7 +2475,7 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         // Past a right angle the setback is the outside radius: it moves
         // with the radius.
         const double shift = An * (c.R + c.k * t) - A0 * (R0 + k0 * t) - 2 * (c.R - R0);
-        const double expected = c.code ? loaded : loaded + c.width * shift;
+        const double expected = c.code ? loaded : c.drawn > 0 ? c.drawn : loaded + c.width * shift;
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.R, 1, An, c.k, 1, 0, 0, 0, 0), c.code) << op.Failure();
         if (c.code) {
@@ -2480,8 +2484,9 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         // The hole no longer reaches the far line: one line on each side
-        // where the hole split it in two.
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code ? lines : lines - 2);
+        // where the hole split it in two. Clipped to the tab, it still
+        // parts the far line.
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code || c.drawn > 0 ? lines : lines - 2);
         ExpectExportedArea(&part, expected);
     }
 }
