@@ -172,6 +172,9 @@ constexpr int kOpenedHoleAcrossNearLine = 10;
 // What it returns where a hole across the near line and one across the far
 // line meet in the strip in a way the strip cannot be parted along.
 constexpr int kHolesMeetInStrip = 11;
+// What it returns where a hole of the parent runs from the parent right
+// across the strip into the child, parting the strip.
+constexpr int kHoleAcrossWholeStrip = 12;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -542,6 +545,30 @@ void MateNearLine(ModelDb* flat, const fold_detail::Piece& p, const fold_detail:
     if (h.Id() > 0) h.Buffer().SetPartner(3, b);
 }
 
+// For each of n crossings of a line with the piece P (the element of the
+// i-th given by element(i)), the loop it lies on: 0 for an outline, 1 on
+// for the cut-outs, one number each; empty when an element is on no loop
+// of P.
+template <class ElementOf>
+std::vector<int> CrossedLoops(ModelDb* flat, std::int32_t P, std::size_t n, ElementOf element) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, P, &piece)) return {};
+    std::vector<int> loops(n, -1);
+    auto mark = [&](const fold_detail::Loop& loop, int number) {
+        for (const fold_detail::Edge& e : loop)
+            for (std::size_t i = 0; i < n; ++i)
+                if (e.source && e.source == element(i)) loops[i] = number;
+    };
+    int number = 0;
+    for (const fold_detail::Sub& sub : piece.subs) {
+        mark(sub.outline, 0);
+        for (const fold_detail::Loop& c : sub.cutouts) mark(c, ++number);
+    }
+    for (int l : loops)
+        if (l < 0) return {};
+    return loops;
+}
+
 // The crossings of the near line with P that bound the material where the
 // strip meets P, left in the work set's lists for a cut of those spans
 // only; false (lists left to the cut to collect) when every span is kept
@@ -577,11 +604,32 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
         if (hits[i].a - hits[i - 1].a < tol) return false;
     if (hits.size() < 2 || hits.size() % 2 != 0) return false;
     std::vector<Hit> kept;
-    for (std::size_t i = 0; i + 1 < hits.size(); i += 2)
-        if (hits[i + 1].a > lo + tol && hits[i].a < hi - tol) {
-            kept.push_back(hits[i]);
-            kept.push_back(hits[i + 1]);
+    const std::vector<int> loops = CrossedLoops(flat, P, hits.size(), [&](std::size_t i) { return hits[i].element; });
+    if (!loops.empty()) {
+        // A span of material that ends in a cut-out goes on across it: the
+        // cut must run from the outline to the outline, every cut-out it
+        // meets crossed at both its sides, or the cut-out's loop is left
+        // open where the span ended in it.
+        for (std::size_t i = 0; i + 1 < hits.size();) {
+            if (loops[i] != 0) return false;
+            std::size_t j = i;
+            bool meets = false;
+            for (;; j += 2) {
+                if (j + 1 >= hits.size()) return false;
+                meets = meets || (hits[j + 1].a > lo + tol && hits[j].a < hi - tol);
+                if (loops[j + 1] == 0) break;
+            }
+            if (meets)
+                for (std::size_t k = i; k <= j + 1; ++k) kept.push_back(hits[k]);
+            i = j + 2;
         }
+    } else {
+        for (std::size_t i = 0; i + 1 < hits.size(); i += 2)
+            if (hits[i + 1].a > lo + tol && hits[i].a < hi - tol) {
+                kept.push_back(hits[i]);
+                kept.push_back(hits[i + 1]);
+            }
+    }
     if (kept.size() == hits.size() || kept.empty()) return false;
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
@@ -731,6 +779,25 @@ void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n
             *hi = std::max(*hi, a);
         }
     }
+}
+
+// Whether a cut-out of P reaches from P's side of the near line (through o
+// along d, u towards the strip) past the far line width beyond it within
+// the strip's span lo..hi: it runs right across the strip into the child.
+bool HoleAcrossWholeStrip(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                          double lo, double hi, double width) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            double acrossLo = 1e300, acrossHi = -1e300, alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : c) {
+                ReachAcross(e, o, u, &acrossLo, &acrossHi);
+                ReachAcross(e, o, d, &alongLo, &alongHi);
+            }
+            if (!c.empty() && acrossLo < -tol && acrossHi > width + tol && alongHi > lo + tol && alongLo < hi - tol)
+                return true;
+        }
+    return false;
 }
 
 // Whether a cut-out of the piece has points strictly on both sides of the
@@ -2029,6 +2096,152 @@ void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d
         k = j + 1;
     }
     *loop = std::move(out);
+}
+
+// The runs of a strip's loop that leave its far line (across at width from
+// O along U) and come back to it, reaching nearer the near line than depth
+// but not to it, each made one straight plain edge along the far line: the
+// parts of the child's holes that would run on past the near line once the
+// child has moved by depth filled. How many were filled.
+int FillFarHolePartsPast(fold_detail::Loop* loop, const Point2d& O, const Vector2d& U, double width, double depth) {
+    const double tol = Tol();
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - width) < tol; };
+    const std::size_t n = loop->size();
+    std::size_t start = n;
+    for (std::size_t i = 0; i < n && start == n; ++i)
+        if (on((*loop)[i].S())) start = i;
+    if (start == n) return 0;
+    fold_detail::Loop out;
+    int filled = 0;
+    for (std::size_t k = 0; k < n;) {
+        const fold_detail::Edge& first = (*loop)[(start + k) % n];
+        if (!on(first.S()) || on(first.geom.PointAt(0.5))) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        std::size_t j = k;
+        double lo = 1e300, hi = -1e300;
+        for (; j < n; ++j) {
+            ReachAcross((*loop)[(start + j) % n], O, U, &lo, &hi);
+            if (on((*loop)[(start + j) % n].E())) break;
+        }
+        if (j == n || lo < tol || lo > depth - tol || hi > width + tol) {
+            out.push_back(first);
+            ++k;
+            continue;
+        }
+        fold_detail::Edge fill;
+        fill.geom.SetLine(first.S(), (*loop)[(start + j) % n].E());
+        fill.geom.SetLayer(first.geom.Layer());
+        fill.pointMode = 1;
+        out.push_back(fill);
+        ++filled;
+        k = j + 1;
+    }
+    if (filled) *loop = std::move(out);
+    return filled;
+}
+
+// The cut-outs of the piece with one edge along the line through o across
+// u (their chord) and everything else beyond it (towards u): taken out of
+// the piece into caps, each starting with its chord. How many.
+int TakeCapsOnLine(fold_detail::Piece* p, const Point2d& o, const Vector2d& u, std::vector<fold_detail::Loop>* caps) {
+    const double tol = Tol();
+    int taken = 0;
+    for (fold_detail::Sub& sub : p->subs)
+        for (std::size_t i = 0; i < sub.cutouts.size();) {
+            const fold_detail::Loop& c = sub.cutouts[i];
+            std::size_t chord = c.size(), beyond = 0;
+            for (std::size_t k = 0; k < c.size(); ++k) {
+                const fold_detail::Edge& e = c[k];
+                if (e.IsLine() && std::fabs(Across(e.S(), o, u)) < tol && std::fabs(Across(e.E(), o, u)) < tol) {
+                    chord = chord == c.size() ? k : c.size() + 1;
+                    continue;
+                }
+                if (Across(e.geom.PointAt(0.5), o, u) > tol) ++beyond;
+            }
+            if (chord >= c.size() || beyond + 1 != c.size()) {
+                ++i;
+                continue;
+            }
+            fold_detail::Loop cap;
+            for (std::size_t k = 0; k < c.size(); ++k) cap.push_back(c[(chord + k) % c.size()]);
+            caps->push_back(std::move(cap));
+            sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+            ++taken;
+        }
+    return taken;
+}
+
+// Each cap (its chord along the line through o across u first, the rest
+// beyond) cut into the edge of the piece along the line that holds its
+// chord: the edge split at the chord's ends, the rest of the cap in place
+// of the chord's span, a plain notch. False, the piece as it was, where an
+// edge on the line does not hold a chord.
+bool CutCapsIntoEdge(fold_detail::Piece* p, const Point2d& o, const Vector2d& u,
+                     const std::vector<fold_detail::Loop>& caps) {
+    const double tol = Tol();
+    fold_detail::Piece out = *p;
+    auto dist = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    auto reversed = [](const fold_detail::Edge& e) {
+        fold_detail::Edge r = e;
+        if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center())
+            r.geom.SetArcByAngle(e.E(), *e.geom.Center(), -e.geom.Angle());
+        else
+            r.geom.SetLine(e.E(), e.S());
+        return r;
+    };
+    for (const fold_detail::Loop& cap : caps) {
+        if (cap.size() < 2) return false;
+        const Point2d c0 = cap[0].S(), c1 = cap[0].E();
+        bool placed = false;
+        for (fold_detail::Sub& sub : out.subs) {
+            fold_detail::Loop& l = sub.outline;
+            for (std::size_t k = 0; k < l.size() && !placed; ++k) {
+                const fold_detail::Edge e = l[k];
+                if (!e.IsLine() || std::fabs(Across(e.S(), o, u)) > tol || std::fabs(Across(e.E(), o, u)) > tol) continue;
+                const double len = dist(e.S(), e.E());
+                const double t0 = dist(e.S(), c0), t1 = dist(e.S(), c1);
+                if (t0 < tol || t1 < tol || t0 > len - tol || t1 > len - tol || dist(e.E(), c0) > len ||
+                    dist(e.E(), c1) > len)
+                    continue;
+                // Met first along the edge: the cap's run goes from there.
+                const bool forward = t1 < t0;  // the run after the chord goes c1 to c0
+                const Point2d x = forward ? c1 : c0, y = forward ? c0 : c1;
+                fold_detail::Loop run;
+                if (forward) {
+                    for (std::size_t i = 1; i < cap.size(); ++i) run.push_back(cap[i]);
+                } else {
+                    for (std::size_t i = cap.size(); i-- > 1;) run.push_back(reversed(cap[i]));
+                }
+                for (fold_detail::Edge& r : run) {
+                    r.pointMode = 1;
+                    r.source = r.partner = r.written = 0;
+                    r.partnerMode = r.tag = 0;
+                    r.group = r.groupType = r.groupFlagC = r.groupMark = 0;
+                }
+                fold_detail::Edge before = e, after = e;
+                before.geom.SetLine(e.S(), x);
+                after.geom.SetLine(y, e.E());
+                for (fold_detail::Edge* piece : {&before, &after}) {
+                    piece->source = piece->partner = piece->written = 0;
+                    piece->partnerMode = piece->tag = 0;
+                }
+                fold_detail::Loop rebuilt(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(k));
+                rebuilt.push_back(before);
+                rebuilt.insert(rebuilt.end(), run.begin(), run.end());
+                rebuilt.push_back(after);
+                rebuilt.insert(rebuilt.end(), l.begin() + static_cast<std::ptrdiff_t>(k + 1), l.end());
+                l = std::move(rebuilt);
+                placed = true;
+            }
+            if (placed) break;
+        }
+        if (!placed) return false;
+    }
+    *p = std::move(out);
+    return true;
 }
 
 // The round holes of a flange that cross the line across at u = at (from O
@@ -4510,6 +4723,8 @@ bool OperationVisitor::ReshapeAll() {
                                   ? "a hole of its parent crosses its near line and another bend's too"
                               : status_ == kHolesMeetInStrip
                                   ? "holes across its two bend lines meet in it where it cannot be parted"
+                              : status_ == kHoleAcrossWholeStrip
+                                  ? "a hole of its parent runs right across it into the flange beyond, parting it"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -4726,6 +4941,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         return r.FirstFigure().Index() != 0;
     };
     Entity2d L1 = lineAt(*E1), L2 = lineAt(*E2);
+    const Point2d nearAt = *E1;
     const std::int32_t N1 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     const std::int32_t N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!N1 || !N2) {
@@ -4998,6 +5214,11 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     }
     if (spanKnown && join != 8) OpenNearCutOutsOntoStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, U, lo, hi, width);
     const int last = FinishStrip(&ws, P, B, K, L1, L2, forced);
+    // A hole of P running right across the strip into the child parts the
+    // strip, which no cut along the two lines lays: named, not left to the
+    // cut that missed.
+    if ((K ? last : code) != 0 && spanKnown && HoleAcrossWholeStrip(pieceP, nearAt, D, U, lo, hi, width))
+        return kHoleAcrossWholeStrip;
     return K ? last : code;
 }
 
@@ -5548,6 +5769,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 if (laid < 0) return fail(1);
                 fits = laid > 0;
             }
+            // Where nothing else takes the narrowing, a part of the child's
+            // hole the strip holds that would reach past the near line once
+            // the child has moved would run right across the strip: the
+            // strip keeps its material there, the hole the child's part
+            // beyond the far line alone, as where the part is drawn with
+            // the new values.
+            if (!fits && !bandJoined && K && !wide && shift < -tol) {
+                fold_detail::Piece strip;
+                if (fold_detail::ReadPiece(flat, N1, &strip) && strip.subs.size() == 1 &&
+                    FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift) > 0) {
+                    const double clearAt = ClearResizeLine(strip, O, D, U, BAo, shift, 2 * NotchDepth());
+                    if (clearAt > 0) {
+                        if (!fold_detail::WritePiece(flat, N1, &strip, 0)) return fail(1);
+                        at = clearAt;
+                        fits = true;
+                    }
+                }
+            }
             if (!fits) {
                 failure_ = "the bend's strip narrows across the part of a hole it holds, and no band of it clear of "
                            "the hole is as wide as the narrowing";
@@ -6006,6 +6245,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::Piece rest;
         if (spanKnown && fold_detail::ReadPiece(flat, N2, &rest)) farMiddle = lineAt(ClearMiddle(rest, E1, E2, D, U, lo, hi));
     }
+    // The caps of the child's holes the strip's far edge runs straight
+    // across (the child's holes reaching back over the far line no further
+    // than the strip's edge) are holes of the joined piece with an edge on
+    // the far line: the cut along that line would run along them. They are
+    // filled for the cut and cut out of the child again after it.
+    std::vector<fold_detail::Loop> caps;
+    if (K) {
+        fold_detail::Piece rest;
+        if (fold_detail::ReadPiece(flat, N2, &rest) && TakeCapsOnLine(&rest, E2, U, &caps) > 0 &&
+            !fold_detail::WritePiece(flat, N2, &rest, 0))
+            return fail(1);
+    }
     code = ws.PrepareStripCrossings(&L2, &farMiddle, N2, 1);
     if (code != 0 && K && MeetsOtherBend(K, E2))
         return noFlatBetween("the bend's new far line lies on the line of another bend of the flange hanging on it, "
@@ -6028,6 +6279,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     fold_detail::DropFlange(flat, N3);
     fold_detail::DropFlange(flat, N2);
     fold_detail::DropFlange(flat, N1);
+    if (!caps.empty()) {
+        fold_detail::Piece child;
+        if (!fold_detail::ReadPiece(flat, K, &child) || !CutCapsIntoEdge(&child, E2, U, caps) ||
+            !fold_detail::WritePiece(flat, K, &child, kFlangeType))
+            return fail(1);
+        CutLineToFace(flat, B, K, L2);
+    }
     return finish(notched);
 }
 

@@ -2444,17 +2444,21 @@ TEST_F(SheetPartsTest, ANearLineMovedAcrossAHoleOpenedOntoTheParentsEdge) {
 // is clear, and the hole, now wholly in the bend zone, stays whole: the flat
 // changes by the width times the change of the flat length, whether the
 // tab is narrower than its edge or as wide. A narrowing with no such band
-// (the near line staying, the hole's part too deep) is refused by name, the
-// part unchanged. Both used to cut a sliver off the hole, reported as done.
+// (the near line staying, the hole's part so deep that it would run right
+// across the narrowed strip) keeps the strip's material there, the hole
+// the tab's part beyond the far line alone: the flat of the part drawn with
+// the new values (the judge's shapely area, the hole clipped to the tab).
+// Both used to cut a sliver off the hole, reported as done.
 TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
     const double t = 2, A0 = 130 * kPi / 180, R0 = 0.75, k0 = 0.43;
     struct Case {
         double width, x0, r, R, degrees, k;
         int code;
+        double drawn;  // the flat of the part drawn with the new values, 0 where the formula gives it
     } cases[] = {
-        {30, 0.35, 1.6, 1.89, 107.13, 0.26, 0},
-        {60, 0.35, 1.6, 1.89, 107.13, 0.26, 0},
-        {30, 0.05, 1.6, 0.75, 90, 0.43, 3},
+        {30, 0.35, 1.6, 1.89, 107.13, 0.26, 0, 0},
+        {60, 0.35, 1.6, 1.89, 107.13, 0.26, 0, 0},
+        {30, 0.05, 1.6, 0.75, 90, 0.43, 0, 7110.066919160499},
     };
     for (const Case& c : cases) {
         PartDef def = FlangeHole(R0, c.width, 0, false, c.x0, c.r);
@@ -2471,7 +2475,7 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         // Past a right angle the setback is the outside radius: it moves
         // with the radius.
         const double shift = An * (c.R + c.k * t) - A0 * (R0 + k0 * t) - 2 * (c.R - R0);
-        const double expected = c.code ? loaded : loaded + c.width * shift;
+        const double expected = c.code ? loaded : c.drawn > 0 ? c.drawn : loaded + c.width * shift;
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.R, 1, An, c.k, 1, 0, 0, 0, 0), c.code) << op.Failure();
         if (c.code) {
@@ -2480,8 +2484,9 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         // The hole no longer reaches the far line: one line on each side
-        // where the hole split it in two.
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code ? lines : lines - 2);
+        // where the hole split it in two. Clipped to the tab, it still
+        // parts the far line.
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code || c.drawn > 0 ? lines : lines - 2);
         ExpectExportedArea(&part, expected);
     }
 }
@@ -6484,4 +6489,111 @@ TEST_F(SheetPartsTest, ATabHoleReachingPastAShallowRootNotchInTheStripIsNotCutTh
     const PartDef def = HolesAcrossBothLines(c, &overlap);
     EXPECT_GT(overlap, 0.2);
     Check(def, Text(def), ExpectedArea(def) + overlap);
+}
+
+// A generated part cut down: a turned root (thickness 1.5) with a tab bent
+// 80 degrees at inside radius 0 (factor 0.26) over a root slot, and a
+// second slot beside the tab, both across the tab's near line. The strip is
+// 0.544 wide, its near line 1.259 in from the root's edge: the slot under
+// the tab, 0.585 to 2.631 in, runs right across the strip and 0.129 into
+// the tab, parting the strip, which no cut along the two lines lays. The
+// near line's cut under the tab ended in the slot on one side and in the
+// slot beside the tab on the other, leaving both slots' loops open (the
+// debug build's fold check stopped there). The part is refused by that
+// name, with the slot beside the tab or without it, and nothing is kept;
+// the same part with the slot 0.25 further in, ending inside the strip,
+// loads to the judge's shapely area.
+TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripIsRefusedByName) {
+    struct Case {
+        const char* file;
+        double area;  // 0 for a refusal
+    };
+    const Case cases[] = {
+        {"tab_over_a_root_slot_across_its_strip_beside_another_slot.3d", 0},
+        {"tab_over_a_root_slot_across_its_strip.3d", 0},
+        {"tab_over_a_root_slot_ending_in_its_strip_beside_another_slot.3d", 11870.626365907796},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        if (c.area == 0) {
+            EXPECT_EQ(r, -3);
+            EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) "
+                                   "could not be laid flat: a hole of its parent runs right across it into the "
+                                   "flange beyond, parting it"),
+                      std::string::npos)
+                << failure;
+            EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+            EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+            continue;
+        }
+        ASSERT_EQ(r, 0) << failure;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+    }
+}
+
+// A generated part: a tab (thickness 3, inside radius 2.25, 90 degrees,
+// factor 0.42) whose hole across its far line reaches 4.741 back into the
+// strip, 5.513 wide. Drawn with factor 0.21 the strip is 4.524 wide: the
+// hole would run right across it, and the load keeps the strip's material,
+// the hole the tab's cap beyond the far line alone (its far edge runs
+// straight across the cap). Modify Bend with the outside kept on that part
+// failed whatever the values (the cut along the new far line ran along the
+// cap's chord); on the part drawn with 0.42, narrowing the strip to factor
+// 0.21 was refused for want of a band clear of the hole. Each now gives the
+// flat of the part drawn with the new values (the judge's shapely areas,
+// the hole clipped to the tab), its lines mated, through the export.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
+    const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(drawn.empty());
+    const std::string bend = "Bend { 1.5707963267948966 0 5.25 0 0.42 }";
+    const std::size_t at = drawn.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    std::string capped = drawn;
+    capped.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
+    struct Case {
+        const std::string* text;
+        double factor, area;
+    };
+    const Case cases[] = {
+        {&capped, 0.21, 4717.229994844848},
+        {&capped, 0.1, 4709.160543265848},
+        {&capped, 0.4, 4731.1681384813055},
+        {&drawn, 0.21, 4717.229994844848},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text == &drawn ? "drawn with 0.42" : "drawn with 0.21") + ", to factor " +
+                     Num(c.factor));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+    }
+    // The load of the part drawn with 0.21, for the edits above to match.
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), 4717.229994844848, 1e-6 * 4717.229994844848);
 }
