@@ -3625,6 +3625,73 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
     return true;
 }
 
+// The holes of P lying wholly short of the near line through E1 (the strip
+// beyond it along U) that both side lines of the strip, through E1 + D lo
+// and E1 + D hi, run across, taken out of the piece and handed back in
+// set. Cut along both sides, such a hole is opened by the first cut and
+// crossed again by the second, which leaves P's material between the sides
+// in two: set aside while the notch is cut, it lies wholly inside what the
+// notch leaves of P. The number of holes taken.
+std::size_t SetAsideHolesAcrossBothSides(fold_detail::Piece* piece, const Point2d& E1, const Vector2d& D,
+                                         const Vector2d& U, double lo, double hi,
+                                         std::vector<fold_detail::Loop>* set) {
+    const double tol = Tol();
+    Entity2d low, high;
+    low.SetLine(E1 + D * lo, E1 + D * lo + U);
+    high.SetLine(E1 + D * hi, E1 + D * hi + U);
+    std::size_t n = 0;
+    for (fold_detail::Sub& sub : piece->subs) {
+        std::vector<fold_detail::Loop> kept;
+        for (fold_detail::Loop& h : sub.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            bool shortOfLine = !h.empty();
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
+                    shortOfLine = shortOfLine && Across(q, E1, U) < -tol;
+            if (shortOfLine && CutOutAcross(one, low) && CutOutAcross(one, high)) {
+                set->push_back(std::move(h));
+                ++n;
+                continue;
+            }
+            kept.push_back(std::move(h));
+        }
+        sub.cutouts = std::move(kept);
+    }
+    return n;
+}
+
+// The holes set aside (SetAsideHolesAcrossBothSides) put back into the
+// record, each into the face whose outline holds it. False, nothing
+// written, when one lies in no face or crosses the outline.
+bool PutHolesBack(ModelDb* flat, std::int32_t id, const std::vector<fold_detail::Loop>& set) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return false;
+    for (const fold_detail::Loop& h : set) {
+        fold_detail::Sub* home = nullptr;
+        for (fold_detail::Sub& sub : piece.subs) {
+            bool inside = !sub.outline.empty();
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
+                    inside = inside && fold_detail::PointInLoop(sub.outline, q);
+            if (inside) {
+                home = &sub;
+                break;
+            }
+        }
+        if (!home) return false;
+        fold_detail::Loop again = h;
+        for (fold_detail::Edge& e : again) {
+            e.source = e.partner = e.written = 0;
+            e.partnerMode = 0;
+            e.tag = 0;
+        }
+        home->cutouts.push_back(std::move(again));
+    }
+    return fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
 // The band between a near line moved into P through E1 and P's edge on the
 // old line through O, over lo..hi along the strip, cut out of P on the
 // records as the strip's notch is (P running on beside the strip where low
@@ -3649,8 +3716,19 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     L1.SetLine(E1, E1 + D);
     fold_detail::Piece cutOff;
     if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
-                  (hi - lo) * depth, 0, inPieces))
-        return false;
+                  (hi - lo) * depth, 0, inPieces)) {
+        // A hole of P short of the new line spanning the strip from side to
+        // side: the notch cut with the hole set aside, the hole put back
+        // into what the notch leaves of P, and P's record as it was where
+        // the notch fails.
+        fold_detail::Piece without = before;
+        std::vector<fold_detail::Loop> aside;
+        if (!low || !high || SetAsideHolesAcrossBothSides(&without, E1, D, U, lo, hi, &aside) == 0) return false;
+        if (!fold_detail::WritePiece(flat, P, &without, 0)) return false;
+        const bool cut = CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
+                                  &cutOff, (hi - lo) * depth, 0, inPieces);
+        if (!PutHolesBack(flat, P, aside) || !cut) return false;
+    }
     {
         // The side cuts ran along P's edges beside the strip: the slits they
         // leave there taken out. The folded part is built from the loops in

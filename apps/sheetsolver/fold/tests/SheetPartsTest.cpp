@@ -6123,3 +6123,51 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoThePlateByAHairTakesItsThinBand) {
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
     }
 }
+
+// A tab without relief slots given a larger radius with the outside kept,
+// over a hole of its parent well short of the bend that is wider than the
+// tab: the lines of both the tab's sides run across the hole. Cut along
+// one side, the hole opens; the other side then crosses its edge twice,
+// parting the parent between the sides. The notch is cut with the hole
+// left whole, which comes back as drawn: round (either way) or square,
+// centred under the tab or off to one side.
+TEST_F(SheetPartsTest, ATabOverAParentHoleWiderThanItTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4;
+    struct Case {
+        double degrees, from, to, a, w, dx, y, r;
+        int shape;  // 0 round counterclockwise, 1 round clockwise, 2 square
+    } cases[] = {{90, 1, 3.5, 40, 20, 0, 45, 14, 0},    {-90, 2, 5, 50, 12, 3, 30, 10.5, 1},
+                 {60, 0.5, 4, 30, 30, -4, 50, 22, 2},   {120, 1, 2.5, 45, 16, 0, 25, 10.5, 0},
+                 {90, 2.75, 5.98, 55, 17.5, -1, 36, 11.2, 1}, {-135, 1, 6, 35, 24, 5, 60, 18, 2}};
+    for (const Case& c : cases) {
+        const double x = c.a + c.w / 2 + c.dx, start = 0.9;
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            if (c.shape == 2) {
+                root.holes.push_back(SquareHole(x, c.y, c.r, false));
+            } else {
+                Hole h{x, c.y, c.r, c.shape == 1, {}};
+                h.start = start;
+                root.holes.push_back(h);
+            }
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, c.a, c.w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = "tab " + Num(c.w) + " wide at " + Num(c.degrees) + " degrees over hole " +
+                     std::to_string(c.shape) + " of " + Num(2 * c.r) + " at " + Num(x) + ", radius " + Num(c.from) +
+                     " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        std::vector<Pt> crossings;
+        for (double side : {c.a, c.a + c.w}) {
+            const double dy = c.shape == 2 ? c.r : std::sqrt(c.r * c.r - (side - x) * (side - x));
+            crossings.push_back({side, c.y - dy});
+            crossings.push_back({side, c.y + dy});
+        }
+        const DrawnHole drawn{c.shape != 2, {x + c.r * std::cos(start), c.y + c.r * std::sin(start)}, crossings};
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k, &drawn);
+    }
+}
