@@ -6171,3 +6171,39 @@ TEST_F(SheetPartsTest, ATabOverAParentHoleWiderThanItTakesALargerRadius) {
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k, &drawn);
     }
 }
+
+// As above, with a second hole of the parent short of the bend: one that a
+// single side line of the tab runs across (the side cut opens it and the
+// join closes it again) or one that spans the tab as well. Both holes come
+// back where they were drawn, the flat's area the flanges' own.
+TEST_F(SheetPartsTest, ATabOverAParentHoleWiderThanItBesideAnotherHoleItsSidesCrossTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4, a = 40, w = 20;
+    struct Case {
+        double degrees, from, to;
+        Hole second;
+    } cases[] = {{90, 1, 3.5, {a, 22, 5, false, {}}},
+                 {-90, 1.5, 4, {a + w, 20, 6, true, {}}},
+                 {75, 1, 4.5, {a + w / 2 + 2, 21, 13, false, {}}},
+                 {-120, 2, 5, SquareHole(a + w / 2, 80, 12, true)}};
+    for (const Case& c : cases) {
+        const Hole wide{a + w / 2, 50, 14, false, {}};
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            root.holes = {wide, c.second};
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees, second hole at " + Num(c.second.x) + ", " +
+                     Num(c.second.y) + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        const double dy = std::sqrt(wide.r * wide.r - w * w / 4);
+        const DrawnHole drawn{true,
+                              {wide.x + wide.r, wide.y},
+                              {{a, wide.y - dy}, {a, wide.y + dy}, {a + w, wide.y - dy}, {a + w, wide.y + dy}}};
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k, &drawn);
+    }
+}
