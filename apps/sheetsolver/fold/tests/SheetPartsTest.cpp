@@ -6207,3 +6207,40 @@ TEST_F(SheetPartsTest, ATabOverAParentHoleWiderThanItBesideAnotherHoleItsSidesCr
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k, &drawn);
     }
 }
+
+// A tab without relief slots given a larger radius with the outside kept,
+// whose parent has a slot cut in from one of its other edges, well short of
+// the bend, that a side line of the tab (or both) runs across: such a side
+// meets the parent's outline four times. The notch is cut in the part of
+// the parent between the bend and a clear line across it short of the slot.
+TEST_F(SheetPartsTest, ATabWhoseSideLinesCrossASlotInItsParentsOtherEdgeTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4, a = 45, w = 25;
+    struct Case {
+        double degrees, from, to, y0, y1, tip;
+        bool fromRight, topTab;
+    } cases[] = {{90, 1, 3.5, 40, 48, a - 6, true, false},    {-90, 1.5, 5, 55, 70, a + w / 2, true, false},
+                 {60, 0.5, 4, 30, 36, a + w + 8, false, false}, {120, 1, 3, 62, 75, a + 4, false, false},
+                 {-135, 2, 6, 45, 52, a - 20, true, false},     {90, 1, 4, 40, 48, a - 6, true, true},
+                 {-60, 2, 4.5, 58, 66, a + w + 5, false, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            std::vector<Pt> outline =
+                c.fromRight ? std::vector<Pt>{{0, 0}, {W, 0}, {W, c.y0}, {c.tip, c.y0}, {c.tip, c.y1}, {W, c.y1}, {W, H}, {0, H}}
+                            : std::vector<Pt>{{0, 0}, {W, 0}, {W, H}, {0, H}, {0, c.y1}, {c.tip, c.y1}, {c.tip, c.y0}, {0, c.y0}};
+            p.flanges.push_back(Root(outline));
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            // A second tab on the edge facing the first: its bend line lies
+            // in the part of the parent past the clear line.
+            if (c.topTab) p.flanges.push_back(OnRootEdge(3, 1, W, H, 30, 50, 20, kPi / 2, 2, k));
+            p.what = std::string(c.topTab ? "with a tab on the top edge, " : "") + "tab at " + Num(c.degrees) + " degrees, slot from the " + (c.fromRight ? "right" : "left") +
+                     " to " + Num(c.tip) + " over " + Num(c.y0) + ".." + Num(c.y1) + ", radius " + Num(c.from) +
+                     " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
