@@ -4320,6 +4320,151 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
     return true;
 }
 
+// The holes of P lying wholly short of the near line through E1 (the strip
+// beyond it along U) that both side lines of the strip, through E1 + D lo
+// and E1 + D hi, run across, taken out of the piece and handed back in
+// set. Cut along both sides, such a hole is opened by the first cut and
+// crossed again by the second, which leaves P's material between the sides
+// in two: set aside while the notch is cut, it lies wholly inside what the
+// notch leaves of P. The number of holes taken.
+std::size_t SetAsideHolesAcrossBothSides(fold_detail::Piece* piece, const Point2d& E1, const Vector2d& D,
+                                         const Vector2d& U, double lo, double hi,
+                                         std::vector<fold_detail::Loop>* set) {
+    const double tol = Tol();
+    Entity2d low, high;
+    low.SetLine(E1 + D * lo, E1 + D * lo + U);
+    high.SetLine(E1 + D * hi, E1 + D * hi + U);
+    std::size_t n = 0;
+    for (fold_detail::Sub& sub : piece->subs) {
+        std::vector<fold_detail::Loop> kept;
+        for (fold_detail::Loop& h : sub.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            bool shortOfLine = !h.empty();
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)})
+                    shortOfLine = shortOfLine && Across(q, E1, U) < -tol;
+            if (shortOfLine && CutOutAcross(one, low) && CutOutAcross(one, high)) {
+                set->push_back(std::move(h));
+                ++n;
+                continue;
+            }
+            kept.push_back(std::move(h));
+        }
+        sub.cutouts = std::move(kept);
+    }
+    return n;
+}
+
+// The holes set aside (SetAsideHolesAcrossBothSides) put back into the
+// record, each into the face whose outline holds it. False, nothing
+// written, when one lies in no face or crosses the outline.
+bool PutHolesBack(ModelDb* flat, std::int32_t id, const std::vector<fold_detail::Loop>& set) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return false;
+    for (const fold_detail::Loop& h : set) {
+        fold_detail::Sub* home = nullptr;
+        for (fold_detail::Sub& sub : piece.subs) {
+            bool inside = !sub.outline.empty();
+            for (const fold_detail::Edge& e : h)
+                for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
+                    inside = inside && fold_detail::PointInLoop(sub.outline, q);
+            if (inside) {
+                home = &sub;
+                break;
+            }
+        }
+        if (!home) return false;
+        fold_detail::Loop again = h;
+        for (fold_detail::Edge& e : again) {
+            e.source = e.partner = e.written = 0;
+            e.partnerMode = 0;
+            e.tag = 0;
+        }
+        home->cutouts.push_back(std::move(again));
+    }
+    return fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
+// The notch CutNotch cuts for a band (cutOff, of area cutOffArea), cut in
+// the part of P between the near line through E1 (the strip beyond it
+// along U) and a line across P along the strip a little short of it: a
+// side of the strip that meets P's outline or holes again further in
+// (another tab's notch or relief slot, a hole) then meets that part's
+// material once only. The line is taken clear of P's holes, crossing
+// P's outline at two plain edges, between the near line and the nearest
+// such meeting; the two parts are joined again along it once the notch is
+// cut. False, P as it was, where no such line is found, or a cut or a
+// join fails, or the joined piece does not hold P's material less the
+// band in as many faces and holes as P.
+bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& region,
+                              const Entity2d& L1, const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo,
+                              double hi, double depth, bool low, bool high, fold_detail::Piece* cutOff,
+                              double cutOffArea, bool inPieces) {
+    const double tol = Tol();
+    const int typeP = FlangeTypeOf(flat, P);
+    fold_detail::Piece before;
+    if (!typeP || !fold_detail::ReadPiece(flat, P, &before)) return false;
+    // The nearest meeting of a side with P short of the near line other
+    // than the last one (where the side leaves P).
+    double nearest = -1e300;
+    for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
+        if (!cut) continue;
+        std::vector<double> us;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(before, fold_detail::CutLine{E1 + D * a, U}))
+            if (Across(c.point, E1, U) < -tol) us.push_back(Across(c.point, E1, U));
+        std::sort(us.begin(), us.end());
+        if (us.size() > 1) nearest = std::max(nearest, us.back());
+    }
+    if (nearest <= -1e299 || nearest > -4 * NotchDepth()) return false;
+    for (double f : {0.5, 0.3, 0.7, 0.2, 0.8}) {
+        const double u = nearest * f;
+        if (u > -2 * NotchDepth()) continue;
+        const Point2d q = E1 + U * u;
+        Entity2d across;
+        across.SetLine(q, q + D);
+        if (fold_detail::Crossings(before, fold_detail::CutLine{q, D}).size() != 2 ||
+            !CrossesPlainEdgesOnly(before, across, nullptr))
+            continue;
+        LooseRecords loose(flat);
+        const std::int32_t x = loose.Make(typeP), y = loose.Make(typeP);
+        if (!x || !y || ws->SplitFlange(&across, P, x, y, 2, 1) != 0) return false;
+        fold_detail::Piece px;
+        if (!fold_detail::ReadPiece(flat, x, &px)) return false;
+        bool xNear = false;
+        for (const fold_detail::Sub& sub : px.subs)
+            for (const fold_detail::Edge& e : sub.outline) xNear = xNear || Across(e.S(), E1, U) > u + tol;
+        const std::int32_t nearId = xNear ? x : y, farId = xNear ? y : x;
+        if (!CutNotch(ws, flat, nearId, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, cutOff,
+                      cutOffArea, 0, inPieces))
+            return false;
+        const std::int32_t into = loose.Make(typeP);
+        if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return false;
+        {
+            Entity2d scratch;
+            ModelCursor local(1);
+            SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                                   SplitLineVisitor::Mode::MergeRuns);
+            merge.WalkFlanges(into, into);
+        }
+        fold_detail::Piece result;
+        auto holes = [](const fold_detail::Piece& p) {
+            std::size_t n = 0;
+            for (const fold_detail::Sub& sub : p.subs) n += sub.cutouts.size();
+            return n;
+        };
+        if (!fold_detail::ReadPiece(flat, into, &result) || result.subs.size() != before.subs.size() ||
+            holes(result) != holes(before) ||
+            std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(before) - fold_detail::PieceArea(*cutOff))) >
+                tol * (hi - lo + depth))
+            return false;
+        fold_detail::GiveFigures(flat, into, P, true);
+        return true;
+    }
+    return false;
+}
+
 // The band between a near line moved into P through E1 and P's edge on the
 // old line through O, over lo..hi along the strip, cut out of P on the
 // records as the strip's notch is (P running on beside the strip where low
@@ -4344,8 +4489,27 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     L1.SetLine(E1, E1 + D);
     fold_detail::Piece cutOff;
     if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
-                  (hi - lo) * depth, 0, inPieces))
-        return false;
+                  (hi - lo) * depth, 0, inPieces)) {
+        // A hole of P short of the new line spanning the strip from side to
+        // side: the notch cut with the hole set aside, the hole put back
+        // into what the notch leaves of P, and P's record as it was where
+        // the notch fails.
+        fold_detail::Piece without = before;
+        std::vector<fold_detail::Loop> aside;
+        bool cut = false;
+        if (low && high && SetAsideHolesAcrossBothSides(&without, E1, D, U, lo, hi, &aside) > 0) {
+            if (!fold_detail::WritePiece(flat, P, &without, 0)) return false;
+            cut = CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
+                           (hi - lo) * depth, 0, inPieces);
+            if (!PutHolesBack(flat, P, aside)) return false;
+        }
+        // A side meeting P again further in (another tab's notch or relief
+        // slot, a hole it alone crosses there): the notch cut in the part of
+        // P short of a clear line across it.
+        if (!cut && !CutNotchShortOfClearLine(ws, flat, P, region, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
+                                              (hi - lo) * depth, inPieces))
+            return false;
+    }
     {
         // The side cuts ran along P's edges beside the strip: the slits they
         // leave there taken out. The folded part is built from the loops in

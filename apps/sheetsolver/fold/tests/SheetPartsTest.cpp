@@ -6597,3 +6597,124 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
     EXPECT_NEAR(FlatArea(part.FlatDb()), 4717.229994844848, 1e-6 * 4717.229994844848);
 }
+
+// A tab without relief slots given a larger radius with the outside kept,
+// over a hole of its parent well short of the bend that is wider than the
+// tab: the lines of both the tab's sides run across the hole. Cut along
+// one side, the hole opens; the other side then crosses its edge twice,
+// parting the parent between the sides. The notch is cut with the hole
+// left whole, which comes back as drawn: round (either way) or square,
+// centred under the tab or off to one side.
+TEST_F(SheetPartsTest, ATabOverAParentHoleWiderThanItTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4;
+    struct Case {
+        double degrees, from, to, a, w, dx, y, r;
+        int shape;  // 0 round counterclockwise, 1 round clockwise, 2 square
+    } cases[] = {{90, 1, 3.5, 40, 20, 0, 45, 14, 0},    {-90, 2, 5, 50, 12, 3, 30, 10.5, 1},
+                 {60, 0.5, 4, 30, 30, -4, 50, 22, 2},   {120, 1, 2.5, 45, 16, 0, 25, 10.5, 0},
+                 {90, 2.75, 5.98, 55, 17.5, -1, 36, 11.2, 1}, {-135, 1, 6, 35, 24, 5, 60, 18, 2}};
+    for (const Case& c : cases) {
+        const double x = c.a + c.w / 2 + c.dx, start = 0.9;
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            if (c.shape == 2) {
+                root.holes.push_back(SquareHole(x, c.y, c.r, false));
+            } else {
+                Hole h{x, c.y, c.r, c.shape == 1, {}};
+                h.start = start;
+                root.holes.push_back(h);
+            }
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, c.a, c.w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = "tab " + Num(c.w) + " wide at " + Num(c.degrees) + " degrees over hole " +
+                     std::to_string(c.shape) + " of " + Num(2 * c.r) + " at " + Num(x) + ", radius " + Num(c.from) +
+                     " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        std::vector<Pt> crossings;
+        for (double side : {c.a, c.a + c.w}) {
+            const double dy = c.shape == 2 ? c.r : std::sqrt(c.r * c.r - (side - x) * (side - x));
+            crossings.push_back({side, c.y - dy});
+            crossings.push_back({side, c.y + dy});
+        }
+        const DrawnHole drawn{c.shape != 2, {x + c.r * std::cos(start), c.y + c.r * std::sin(start)}, crossings};
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k, &drawn);
+    }
+}
+
+// As above, with a second hole of the parent short of the bend: one that a
+// single side line of the tab runs across (the side cut opens it and the
+// join closes it again) or one that spans the tab as well. Both holes come
+// back where they were drawn, the flat's area the flanges' own.
+TEST_F(SheetPartsTest, ATabOverAParentHoleWiderThanItBesideAnotherHoleItsSidesCrossTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4, a = 40, w = 20;
+    struct Case {
+        double degrees, from, to;
+        Hole second;
+    } cases[] = {{90, 1, 3.5, {a, 22, 5, false, {}}},
+                 {-90, 1.5, 4, {a + w, 20, 6, true, {}}},
+                 {75, 1, 4.5, {a + w / 2 + 2, 21, 13, false, {}}},
+                 {-120, 2, 5, SquareHole(a + w / 2, 80, 12, true)}};
+    for (const Case& c : cases) {
+        const Hole wide{a + w / 2, 50, 14, false, {}};
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            root.holes = {wide, c.second};
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees, second hole at " + Num(c.second.x) + ", " +
+                     Num(c.second.y) + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        const double dy = std::sqrt(wide.r * wide.r - w * w / 4);
+        const DrawnHole drawn{true,
+                              {wide.x + wide.r, wide.y},
+                              {{a, wide.y - dy}, {a, wide.y + dy}, {a + w, wide.y - dy}, {a + w, wide.y + dy}}};
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k, &drawn);
+    }
+}
+
+// A tab without relief slots given a larger radius with the outside kept,
+// whose parent has a slot cut in from one of its other edges, well short of
+// the bend, that a side line of the tab (or both) runs across: such a side
+// meets the parent's outline four times. The notch is cut in the part of
+// the parent between the bend and a clear line across it short of the slot.
+TEST_F(SheetPartsTest, ATabWhoseSideLinesCrossASlotInItsParentsOtherEdgeTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4, a = 45, w = 25;
+    struct Case {
+        double degrees, from, to, y0, y1, tip;
+        bool fromRight, topTab;
+    } cases[] = {{90, 1, 3.5, 40, 48, a - 6, true, false},    {-90, 1.5, 5, 55, 70, a + w / 2, true, false},
+                 {60, 0.5, 4, 30, 36, a + w + 8, false, false}, {120, 1, 3, 62, 75, a + 4, false, false},
+                 {-135, 2, 6, 45, 52, a - 20, true, false},     {90, 1, 4, 40, 48, a - 6, true, true},
+                 {-60, 2, 4.5, 58, 66, a + w + 5, false, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            std::vector<Pt> outline =
+                c.fromRight ? std::vector<Pt>{{0, 0}, {W, 0}, {W, c.y0}, {c.tip, c.y0}, {c.tip, c.y1}, {W, c.y1}, {W, H}, {0, H}}
+                            : std::vector<Pt>{{0, 0}, {W, 0}, {W, H}, {0, H}, {0, c.y1}, {c.tip, c.y1}, {c.tip, c.y0}, {0, c.y0}};
+            p.flanges.push_back(Root(outline));
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            // A second tab on the edge facing the first: its bend line lies
+            // in the part of the parent past the clear line.
+            if (c.topTab) p.flanges.push_back(OnRootEdge(3, 1, W, H, 30, 50, 20, kPi / 2, 2, k));
+            p.what = std::string(c.topTab ? "with a tab on the top edge, " : "") + "tab at " + Num(c.degrees) + " degrees, slot from the " + (c.fromRight ? "right" : "left") +
+                     " to " + Num(c.tip) + " over " + Num(c.y0) + ".." + Num(c.y1) + ", radius " + Num(c.from) +
+                     " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
