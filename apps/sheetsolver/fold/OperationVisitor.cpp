@@ -2209,13 +2209,18 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // than before, and nothing else changed.
     // Each new line is as long on the strip as on its flange (a flange
     // narrower than the strip there, a tapering tab's edge, would leave
-    // the line's rest unmated).
+    // the line's rest unmated). Only the line over the strip's span
+    // counts: another bend of the flange can lie on the same line beside
+    // it (tabs on one edge with the same setback).
     auto onLine = [&](const fold_detail::Piece& piece, double u) {
         double length = 0;
         for (const fold_detail::Sub& sub : piece.subs)
             for (const fold_detail::Edge& e : sub.outline)
-                if (e.IsLine() && std::fabs(Across(e.S(), O, U) - u) < tol && std::fabs(Across(e.E(), O, U) - u) < tol)
-                    length += std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
+                if (e.IsLine() && std::fabs(Across(e.S(), O, U) - u) < tol &&
+                    std::fabs(Across(e.E(), O, U) - u) < tol) {
+                    const double aS = Across(e.S(), O, D), aE = Across(e.E(), O, D);
+                    length += std::max(0.0, std::min(std::max(aS, aE), hi) - std::max(std::min(aS, aE), lo));
+                }
         return length;
     };
     if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||

@@ -6404,3 +6404,64 @@ TEST_F(SheetPartsTest, ABendWhoseLinesMoveByLessThanTheTolerance) {
         }
     }
 }
+
+// The strip laid anew between hole parts of both its edges, where another
+// tab on the same edge of the plate has its near line on the edited strip's
+// new one (the same setback: a factor changed alone, or the other tab
+// already bent with the new radius): the plate's line beside the strip is
+// no part of the strip's and the edit goes through. Areas from the
+// flanges with the new values.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWithNoClearLineBesideATabOnTheSameLine) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
+    auto def = [&](double R, double k, double Rother) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
+        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
+        p.flanges.push_back(OnRootEdge(3, 1, W, H, 75, 20, l, kPi / 2, Rother, 0.44));
+        p.what = "radius " + Num(R0) + " to " + Num(R) + ", factor " + Num(k) + ", other tab's radius " +
+                 Num(Rother);
+        return p;
+    };
+    struct Case {
+        double radius, factor, other;
+    } cases[] = {{2, 0.5, 2}, {2, 0.3, 2}, {3, 0.44, 3}, {1.5, 0.5, 1.5}};
+    for (const Case& cs : cases) {
+        const PartDef before = def(R0, k0, cs.other), after = def(cs.radius, cs.factor, cs.other);
+        SCOPED_TRACE(after.what);
+        // No clear line across the new strip, and neither hole crosses it.
+        const double reach = r + cs.radius - R0, length = kPi / 2 * (cs.radius + cs.factor * t);
+        ASSERT_GT(2 * reach, length);
+        ASSERT_LT(reach, length);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+        ExpectBendLinesMated(edited.FlatDb());
+        ExpectExportedArea(&edited, expected);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+        edited.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    }
+}
