@@ -6465,3 +6465,49 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWithNoClearLineBesideATabOnTheSam
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
     }
 }
+
+// A strip in two pieces where a plate hole across its near line and a tab
+// hole across its far line meet in it, edited with the outside kept so that
+// it narrows past nothing (the angle up, the radius down): in the strip laid
+// at its new width the plate's hole would run right across it into the tab.
+// Refused by that reason, the flat as it was.
+TEST_F(SheetPartsTest, ATurnedOverStripInPiecesWhereHolesMeetIsRefusedByTheHoleRunningAcrossIt) {
+    const double t = 2, R = 3, k = 0.44, A = 0.6, r = 1;
+    const double setback = (R + t) * std::tan(A / 2), ba = A * (R + k * t);
+    // Each hole 0.3 inside its flange's outline, past its bend line by
+    // more than half the strip: they meet across it.
+    PartDef def = HoleByTheBend(R, 100 - 0.3 - r, r);
+    def.flanges[1].angle = A;
+    def.flanges[1].holes.push_back(Hole{0.3 + r, 30, r, false, {}});
+    const double reach = setback - 0.3;
+    ASSERT_GT(2 * reach, ba);
+    ASSERT_LT(reach, ba);
+    struct Case {
+        double radius, degrees, factor;
+    } cases[] = {{0.5, 90, 0.1}, {0.5, 120, 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", " << c.degrees << " degrees, factor " << c.factor);
+        const double a = c.degrees * kPi / 180, rout = c.radius + t;
+        const double newSetback = rout * (a <= kPi / 2 ? std::tan(a / 2) : 1.0), newBa = a * (c.radius + c.factor * t);
+        // Laid at its new width: the flanges' new lines cross over, and the
+        // plate's hole reaches past the new far line.
+        ASSERT_LT(newBa - 2 * (newSetback - setback), 0);
+        ASSERT_GT(reach + newSetback - setback, newBa);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        const double loaded = FlatArea(part.FlatDb());
+        ASSERT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        std::int32_t bend = 0;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+            FlangeHandle fh(part.ModelDb(), id);
+            if (fh.Id() > 0 && fh.Buffer().Type() == 11 && fh.Buffer().Child() != 0) bend = id;
+        }
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(bend, c.radius, 1, a, c.factor, 1, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("run right across the new strip"), std::string::npos) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        ExpectBendLinesMated(part.FlatDb());
+    }
+}
