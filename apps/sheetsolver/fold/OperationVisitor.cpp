@@ -2618,13 +2618,18 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // than before, and nothing else changed.
     // Each new line is as long on the strip as on its flange (a flange
     // narrower than the strip there, a tapering tab's edge, would leave
-    // the line's rest unmated).
+    // the line's rest unmated). Only the line over the strip's span
+    // counts: another bend of the flange can lie on the same line beside
+    // it (tabs on one edge with the same setback).
     auto onLine = [&](const fold_detail::Piece& piece, double u) {
         double length = 0;
         for (const fold_detail::Sub& sub : piece.subs)
             for (const fold_detail::Edge& e : sub.outline)
-                if (e.IsLine() && std::fabs(Across(e.S(), O, U) - u) < tol && std::fabs(Across(e.E(), O, U) - u) < tol)
-                    length += std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
+                if (e.IsLine() && std::fabs(Across(e.S(), O, U) - u) < tol &&
+                    std::fabs(Across(e.E(), O, U) - u) < tol) {
+                    const double aS = Across(e.S(), O, D), aE = Across(e.E(), O, D);
+                    length += std::max(0.0, std::min(std::max(aS, aE), hi) - std::max(std::min(aS, aE), lo));
+                }
         return length;
     };
     if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||
@@ -2740,6 +2745,25 @@ bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::P
     }
     if (fold_detail::PartSelfCrossingOutlines(&both) < 1 || both.subs.size() != oldStrip.subs.size()) return false;
     return std::fabs(fold_detail::PieceArea(both) - fold_detail::PieceArea(oldStrip)) < Tol() * (hi - lo + width);
+}
+
+// The hole parts of a strip in pieces where holes of its two edges meet in
+// it (its runs go from edge to edge, so the strip as it is shows none):
+// each edge's parts from that edge's strip alone. False where the strip is
+// not of that shape.
+bool HolePartsOfStripInPieces(const fold_detail::Piece& parent, const fold_detail::Piece& strip, ModelDb* flat,
+                              std::int32_t K, const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
+                              int layer, std::vector<StripHolePart>* parts) {
+    fold_detail::Piece nearOf, farOf;
+    std::vector<StripHolePart> nearParts, farParts;
+    if (strip.subs.size() < 2 || !StripsOfMeetingHoles(parent, strip, flat, K, O, D, U, width, layer, &nearOf, &farOf) ||
+        !HolePartsOfStrip(nearOf, O, D, U, width, &nearParts) || !HolePartsOfStrip(farOf, O, D, U, width, &farParts))
+        return false;
+    for (StripHolePart& part : nearParts)
+        if (part.nearEdge) parts->push_back(std::move(part));
+    for (StripHolePart& part : farParts)
+        if (!part.nearEdge) parts->push_back(std::move(part));
+    return true;
 }
 
 
@@ -6068,7 +6092,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (K) {
             fold_detail::Piece old;
             std::vector<StripHolePart> parts;
-            if (fold_detail::ReadPiece(flat, B, &old) && HolePartsOfStrip(old, O, D, U, BAo, &parts))
+            fold_detail::Piece parent;
+            bool known = fold_detail::ReadPiece(flat, B, &old) && HolePartsOfStrip(old, O, D, U, BAo, &parts);
+            if (known && parts.empty() && old.subs.size() > 1 && fold_detail::ReadPiece(flat, P, &parent))
+                known = HolePartsOfStripInPieces(parent, old, flat, K, O, D, U, BAo, layersB.outline, &parts);
+            if (known)
                 for (const StripHolePart& part : parts)
                     if ((part.nearEdge && part.u1 > u2 + tol) || (!part.nearEdge && part.u0 + shift < u1 - tol)) {
                         failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, "

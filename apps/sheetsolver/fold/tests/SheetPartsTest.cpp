@@ -6718,3 +6718,110 @@ TEST_F(SheetPartsTest, ATabWhoseSideLinesCrossASlotInItsParentsOtherEdgeTakesALa
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
     }
 }
+
+// The strip laid anew between hole parts of both its edges, where another
+// tab on the same edge of the plate has its near line on the edited strip's
+// new one (the same setback: a factor changed alone, or the other tab
+// already bent with the new radius): the plate's line beside the strip is
+// no part of the strip's and the edit goes through. Areas from the
+// flanges with the new values.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWithNoClearLineBesideATabOnTheSameLine) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
+    auto def = [&](double R, double k, double Rother) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
+        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
+        p.flanges.push_back(OnRootEdge(3, 1, W, H, 75, 20, l, kPi / 2, Rother, 0.44));
+        p.what = "radius " + Num(R0) + " to " + Num(R) + ", factor " + Num(k) + ", other tab's radius " +
+                 Num(Rother);
+        return p;
+    };
+    struct Case {
+        double radius, factor, other;
+    } cases[] = {{2, 0.5, 2}, {2, 0.3, 2}, {3, 0.44, 3}, {1.5, 0.5, 1.5}};
+    for (const Case& cs : cases) {
+        const PartDef before = def(R0, k0, cs.other), after = def(cs.radius, cs.factor, cs.other);
+        SCOPED_TRACE(after.what);
+        // No clear line across the new strip, and neither hole crosses it.
+        const double reach = r + cs.radius - R0, length = kPi / 2 * (cs.radius + cs.factor * t);
+        ASSERT_GT(2 * reach, length);
+        ASSERT_LT(reach, length);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+        ExpectBendLinesMated(edited.FlatDb());
+        ExpectExportedArea(&edited, expected);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+        edited.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    }
+}
+
+// A strip in two pieces where a plate hole across its near line and a tab
+// hole across its far line meet in it, edited with the outside kept so that
+// it narrows past nothing (the angle up, the radius down): in the strip laid
+// at its new width the plate's hole would run right across it into the tab.
+// Refused by that reason, the flat as it was.
+TEST_F(SheetPartsTest, ATurnedOverStripInPiecesWhereHolesMeetIsRefusedByTheHoleRunningAcrossIt) {
+    const double t = 2, R = 3, k = 0.44, A = 0.6, r = 1;
+    const double setback = (R + t) * std::tan(A / 2), ba = A * (R + k * t);
+    // Each hole 0.3 inside its flange's outline, past its bend line by
+    // more than half the strip: they meet across it.
+    PartDef def = HoleByTheBend(R, 100 - 0.3 - r, r);
+    def.flanges[1].angle = A;
+    def.flanges[1].holes.push_back(Hole{0.3 + r, 30, r, false, {}});
+    const double reach = setback - 0.3;
+    ASSERT_GT(2 * reach, ba);
+    ASSERT_LT(reach, ba);
+    struct Case {
+        double radius, degrees, factor;
+    } cases[] = {{0.5, 90, 0.1}, {0.5, 120, 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", " << c.degrees << " degrees, factor " << c.factor);
+        const double a = c.degrees * kPi / 180, rout = c.radius + t;
+        const double newSetback = rout * (a <= kPi / 2 ? std::tan(a / 2) : 1.0), newBa = a * (c.radius + c.factor * t);
+        // Laid at its new width: the flanges' new lines cross over, and the
+        // plate's hole reaches past the new far line.
+        ASSERT_LT(newBa - 2 * (newSetback - setback), 0);
+        ASSERT_GT(reach + newSetback - setback, newBa);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        const double loaded = FlatArea(part.FlatDb());
+        ASSERT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        std::int32_t bend = 0;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+            FlangeHandle fh(part.ModelDb(), id);
+            if (fh.Id() > 0 && fh.Buffer().Type() == 11 && fh.Buffer().Child() != 0) bend = id;
+        }
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(bend, c.radius, 1, a, c.factor, 1, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("run right across the new strip"), std::string::npos) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        ExpectBendLinesMated(part.FlatDb());
+    }
+}
