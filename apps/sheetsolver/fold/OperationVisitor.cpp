@@ -3565,8 +3565,9 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
         return false;
     };
     // The part at the corner: P already gave up the band beside it at the cut.
-    const bool notched = cornerHigh ? CutNotch(ws, flat, P, pieceCorner, pieceK, L1, E1, D, U, a, hi, width, false, high)
-                                    : CutNotch(ws, flat, P, pieceCorner, pieceK, L1, E1, D, U, lo, a, width, low, false);
+    const bool notched = cornerHigh
+                             ? CutNotch(ws, flat, P, pieceCorner, pieceK, L1, E1, D, U, a, hi, width, false, high)
+                             : CutNotch(ws, flat, P, pieceCorner, pieceK, L1, E1, D, U, lo, a, width, low, false);
     if (!notched) return restore();
     if (!fold_detail::ReadPiece(flat, lowPart, &stripLow) || !fold_detail::ReadPiece(flat, highPart, &stripHigh))
         return restore();
@@ -3636,7 +3637,8 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
             merged = true;
             break;
         }
-        if (merged && (!fold_detail::WritePiece(flat, joined, &whole, 0) || !fold_detail::ReadPiece(flat, joined, &whole)))
+        if (merged &&
+            (!fold_detail::WritePiece(flat, joined, &whole, 0) || !fold_detail::ReadPiece(flat, joined, &whole)))
             return restore();
     }
     if (whole.subs.size() != 1 ||
