@@ -3581,11 +3581,9 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         const bool pastFar = Across(q, E1, U) > width && along > lo && along < hi;
         return OutlineHolds(pieceB, q) || (pastFar && OutlineHolds(pieceK, q));
     };
-    {
-        std::size_t held = 0;
-        for (const fold_detail::Sub& s : cutOff.subs) held += s.cutouts.size();
-        if (held != bandHoles) return false;
-    }
+    std::size_t held = 0;
+    for (const fold_detail::Sub& s : cutOff.subs) held += s.cutouts.size();
+    if (held != bandHoles) return false;
     // A band in pieces may be thinner than the look inside its edges: each
     // piece lies within the band's own bounds instead.
     auto inBand = [&](const fold_detail::Sub& s) {
@@ -3686,7 +3684,7 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         return n;
     };
     if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, joined, &result) ||
-        result.subs.size() != pieceP.subs.size() + apart.size() || (opened && holes(result) != holes(pieceP)) ||
+        result.subs.size() != pieceP.subs.size() + apart.size() || (opened && holes(result) + held != holes(pieceP)) ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - fold_detail::PieceArea(cutOff))) >
             tol * (hi - lo + width))
         return false;
@@ -3914,6 +3912,183 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
     fold_detail::GiveFigures(flat, joined, P, true);
     fold_detail::GiveFigures(flat, copy, B, true);
     MateCrossedBendLines(flat, P, cuts.crossed);
+    return true;
+}
+
+// A strip whose one end runs past a corner of P (P's edge leaving the near
+// line under the strip and cutting across the band beside that end) over
+// a hole of P reaching over the near line away from the corner, on the
+// records: the strip is cut across at a line between the holes and the
+// place where P's edge leaves the near line; its part over the holes shares
+// them with P as a tab as wide as that part does (ShareCutOutsUnderTab),
+// its part at the corner takes its notch out of P as a strip beside a
+// corner does (CutNotch, the corner's sliver beyond the end a face of P of
+// its own), and the strip's two parts are joined again. low and high tell
+// where P holds material beside the strip just beyond the near line, lowIn
+// and highIn where it does just inside the strip's ends. False, P and the
+// strip as they were, for any other shape.
+bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                              const fold_detail::Piece& pieceP, const fold_detail::Piece& pieceB,
+                              const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1,
+                              const Vector2d& D, const Vector2d& U, double lo, double hi, double width, bool low,
+                              bool high, bool lowIn, bool highIn) {
+    const double tol = Tol();
+    if (lowIn == highIn || pieceB.subs.size() != 1) return false;
+    const bool cornerHigh = !highIn;
+    fold_detail::CutLine near;
+    if (!fold_detail::MakeCutLine(L1, &near)) return false;
+    // Where P's outline leaves the near line inside the span, nearest the
+    // corner's end; the holes across the line under the strip all lie on the
+    // other side of it.
+    fold_detail::Piece outlineOnly = pieceP;
+    for (fold_detail::Sub& s : outlineOnly.subs) s.cutouts.clear();
+    double edge = cornerHigh ? -1e300 : 1e300;
+    for (const fold_detail::Crossing& x : fold_detail::Crossings(outlineOnly, near))
+        if (x.t > lo + tol && x.t < hi - tol) edge = cornerHigh ? std::max(edge, x.t) : std::min(edge, x.t);
+    if (std::fabs(edge) > 1e299) return false;
+    double holesLo = 1e300, holesHi = -1e300;
+    for (const fold_detail::Sub& s : pieceP.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            double uLo = 1e300, uHi = -1e300, aLo = 1e300, aHi = -1e300;
+            for (const fold_detail::Edge& e : c) {
+                ReachAcross(e, E1, U, &uLo, &uHi);
+                ReachAcross(e, E1, D, &aLo, &aHi);
+            }
+            if (aHi < lo - tol || aLo > hi + tol || uHi < -tol) continue;
+            // A hole under the strip or reaching into it: it lies wholly
+            // inside the span and short of the far line.
+            if (aLo < lo + tol || aHi > hi - tol || uHi > width - tol) return false;
+            holesLo = std::min(holesLo, aLo);
+            holesHi = std::max(holesHi, aHi);
+        }
+    if (holesLo > holesHi) return false;
+    const double gapLo = cornerHigh ? holesHi : edge, gapHi = cornerHigh ? edge : holesLo;
+    if (gapHi - gapLo < 40 * tol) return false;
+    const double a = (gapLo + gapHi) / 2;
+    Entity2d side;
+    side.SetLine(E1 + D * a, E1 + D * a + U);
+    for (const fold_detail::Sub& s : pieceP.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(c);
+            if (CutOutAcross(one, side)) return false;
+        }
+    if (CutOutAcross(pieceB, side)) return false;
+    LooseRecords loose(flat);
+    const std::int32_t copy = loose.Make(kBendType), first = loose.Make(kBendType), second = loose.Make(kBendType);
+    if (!copy || !first || !second) return false;
+    CopyFlangeTo(flat, B, copy);
+    if (ws->SplitFlange(&side, copy, first, second, 2, 1) != 0) return false;
+    loose.Release(copy);
+    // Which part lies before the cut along the strip.
+    auto before = [&](std::int32_t id) {
+        fold_detail::Piece p;
+        if (!fold_detail::ReadPiece(flat, id, &p) || p.Empty()) return false;
+        for (const fold_detail::Sub& s : p.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                    if (Across(q, E1, D) > a + tol) return false;
+        return true;
+    };
+    std::int32_t lowPart = first, highPart = second;
+    if (!before(lowPart)) std::swap(lowPart, highPart);
+    if (!before(lowPart) || before(highPart)) return false;
+    const std::int32_t holesPart = cornerHigh ? lowPart : highPart, cornerPart = cornerHigh ? highPart : lowPart;
+    fold_detail::Piece pieceCorner, stripLow, stripHigh;
+    if (!fold_detail::ReadPiece(flat, cornerPart, &pieceCorner)) return false;
+    // The part over the holes: P holds material beside it at the cut.
+    const bool shared = cornerHigh
+                            ? ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, lo, a, width, low, true)
+                            : ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, a, hi, width, true, high);
+    if (!shared) return false;
+    // From here P has changed: a failure gives it back its shape as it was.
+    auto restore = [&]() {
+        fold_detail::Piece again = pieceP;
+        fold_detail::WritePiece(flat, P, &again, 0);
+        return false;
+    };
+    // The part at the corner: P already gave up the band beside it at the cut.
+    const bool notched = cornerHigh
+                             ? CutNotch(ws, flat, P, pieceCorner, pieceK, L1, E1, D, U, a, hi, width, false, high)
+                             : CutNotch(ws, flat, P, pieceCorner, pieceK, L1, E1, D, U, lo, a, width, low, false);
+    if (!notched) return restore();
+    if (!fold_detail::ReadPiece(flat, lowPart, &stripLow) || !fold_detail::ReadPiece(flat, highPart, &stripHigh))
+        return restore();
+    const double expected = fold_detail::PieceArea(stripLow) + fold_detail::PieceArea(stripHigh);
+    {
+        // The share made the holes' part's side at the cut a plain edge, as
+        // it makes the sides of a band it takes: a bend line again, mated
+        // with the corner's part's side there, for the join.
+        auto onCut = [&](const fold_detail::Edge& e) {
+            return e.IsLine() && std::fabs(Across(e.S(), E1, D) - a) < tol && std::fabs(Across(e.E(), E1, D) - a) < tol;
+        };
+        int mode = 0;
+        for (const fold_detail::Sub& sub : pieceCorner.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (onCut(e) && e.IsBendLine()) mode = e.pointMode;
+        fold_detail::Piece holes;
+        if (!mode || !fold_detail::ReadPiece(flat, holesPart, &holes)) return restore();
+        int made = 0;
+        for (fold_detail::Sub& sub : holes.subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (onCut(e)) {
+                    e.pointMode = mode;
+                    e.partner = 0;
+                    e.partnerMode = 0;
+                    ++made;
+                }
+        if (made != 1 || !fold_detail::WritePiece(flat, holesPart, &holes, 0)) return restore();
+        MateLooseLines(flat, holesPart, cornerPart, 0);
+    }
+    const std::int32_t joined = loose.Make(kBendType);
+    if (!joined || ws->JoinFlanges(lowPart, highPart, joined, 1, 0, 0) != 0) return restore();
+    {
+        // The cut across left the strip's edges in pieces at it: made one
+        // element each again.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                               SplitLineVisitor::Mode::MergeRuns);
+        merge.WalkFlanges(joined, joined);
+    }
+    fold_detail::Piece whole;
+    if (!fold_detail::ReadPiece(flat, joined, &whole) || whole.subs.size() != 1) return restore();
+    {
+        // The strip's far line, cut at the cut across, one bend line again
+        // for the child's to mate; its near line stays cut there, where P's
+        // is too.
+        fold_detail::Loop& loop = whole.subs[0].outline;
+        bool merged = false;
+        for (std::size_t i = 0; i < loop.size() && loop.size() > 3; ++i) {
+            const std::size_t j = (i + 1) % loop.size();
+            const fold_detail::Edge& e = loop[i];
+            const fold_detail::Edge& f = loop[j];
+            if (!e.IsLine() || !f.IsLine() || !e.IsBendLine() || e.pointMode != f.pointMode ||
+                std::fabs(Across(e.E(), E1, D) - a) > tol || std::fabs(Across(e.S(), E1, U)) < tol ||
+                std::fabs(Across(e.S(), E1, U) - Across(e.E(), E1, U)) > tol ||
+                std::fabs(Across(f.S(), E1, U) - Across(f.E(), E1, U)) > tol ||
+                std::fabs(Across(e.E(), E1, U) - Across(f.S(), E1, U)) > tol)
+                continue;
+            fold_detail::Edge one = e;
+            one.geom.SetLine(e.S(), f.E());
+            one.source = one.partner = one.written = 0;
+            one.partnerMode = 0;
+            one.tag = 0;
+            if (e.group != f.group) one.group = one.groupType = one.groupFlagC = one.groupMark = 0;
+            loop[i] = one;
+            loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(j));
+            merged = true;
+            break;
+        }
+        if (merged &&
+            (!fold_detail::WritePiece(flat, joined, &whole, 0) || !fold_detail::ReadPiece(flat, joined, &whole)))
+            return restore();
+    }
+    if (whole.subs.size() != 1 ||
+        std::fabs(fold_detail::PieceArea(whole) - expected) > tol * (hi - lo + width))
+        return restore();
+    fold_detail::GiveFigures(flat, joined, B, true);
     return true;
 }
 
@@ -5319,6 +5494,16 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                                       true))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A strip running past a corner of P at one end over a hole of P
+            // across the near line away from it: shared and notched on the
+            // records, the strip's part over the hole apart from the corner's.
+            if (!gave && ShareCutOutsBesideCorner(&ws, flat, P, B, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width,
+                                                  holds(lo - d), holds(hi + d), holds(lo + d), holds(hi - d))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             fold_detail::Piece strip = holding;

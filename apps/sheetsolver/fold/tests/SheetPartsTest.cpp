@@ -4845,6 +4845,8 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPi
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
         ExpectBendLinesMated(copy.FlatDb());
+        EXPECT_EQ(StrayFlanges(copy.FlatDb()), 0) << "after reload";
+        ExpectExportedArea(&copy, expected);
     }
 }
 
@@ -6824,4 +6826,88 @@ TEST_F(SheetPartsTest, ATurnedOverStripInPiecesWhereHolesMeetIsRefusedByTheHoleR
         EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
         ExpectBendLinesMated(part.FlatDb());
     }
+}
+
+// The wide flange past its root's corner over a near-line hole, drawn the
+// other way round (the root mirrored across its y axis): the root's corner
+// now cuts across the band at the strip's first end, the hole lies towards
+// its last. The same flat as the part drawn the first way, 3400.81172017
+// mm2 (the mirror keeps every area); the strip's near edge beyond the corner
+// a plain edge, the rest mated, no work record left; export and reload
+// keep it.
+TEST_F(SheetPartsTest, AWideFlangePastItsRootsCornerAtItsFirstEndOverANearLineHoleMatesItsLines) {
+    const std::string part = R"(Part { 1
+  0.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 1 0
+    0 0 0 1
+    1
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -2.419969268318969 42.099980867986545 32.692287218190515 -71.45728670974128 }
+        Line2d { 30.272317949871546 -29.357305841754734 4.544372521985206 53.149378154425634 }
+        Line2d { 34.81669047185675 23.7920723126709 -15.74095303790724 13.81618318656037 }
+        Line2d { 19.075737433949513 37.60825549923127 -0.778773707443662 0.3849775658208685 }
+        Line2d { 18.29696372650585 37.99323306505214 -20.716932994824823 4.106747802934414 }
+      }
+      Loop2d { 1 0
+        Arc2d { 20.00834806277294 22.427247180637227 4.372225745637677 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 60.259329416055834 0.0 -1.0
+    27.232839324096386 -22.713754285982994 -0.41603446051126836 0.9093488481694458
+    1
+    Bend { -1.5707963267948966 0 7.921947934619317 0 0.4433759863557853 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 42.02978993021588 0.0 }
+        Line2d { 42.02978993021588 0.0 0.0 60.259329416055834 }
+        Line2d { 42.02978993021588 60.259329416055834 -42.02978993021588 0.0 }
+        Line2d { 0.0 60.259329416055834 0.0 -60.259329416055834 }
+      }
+    }
+  }
+})";
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    const double expected = 3400.81172017, rel = 1e-6 * expected;
+    for (bool cw : {false, true})
+        for (bool up : {false, true}) {
+            std::string text = part;
+            if (cw) text = replaced(text, " 0 6.283185307179586 }", " 0 -6.283185307179586 }");
+            if (up) text = replaced(text, "Bend { -1.5707963267948966 ", "Bend { 1.5707963267948966 ");
+            ASSERT_FALSE(text.empty());
+            SCOPED_TRACE(std::string(cw ? "hole clockwise" : "hole counterclockwise") + (up ? ", bent up" : ""));
+            PartModel model(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(model, text), 0);
+            EXPECT_EQ(StrayFlanges(model.FlatDb()), 0);
+            EXPECT_NEAR(FlatArea(model.FlatDb()), expected, rel);
+            EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+            ExpectBendLinesMated(model.FlatDb());
+            ExpectExportedArea(&model, expected);
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(model.ModelDb()->WriteImage(f, 2, 1), 1);
+            model.ModelDb()->EndIdMap();
+            std::rewind(f);
+            PartModel copy(nullptr, nullptr);
+            copy.SetFlatDb(nullptr);
+            copy.SetThickness(0.5);
+            const int read = copy.ModelDb()->ReadImage(f);
+            std::fclose(f);
+            ASSERT_EQ(read, 2);
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_EQ(StrayFlanges(copy.FlatDb()), 0);
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel);
+            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "");
+            ExpectBendLinesMated(copy.FlatDb());
+            ExpectExportedArea(&copy, expected);
+        }
 }
