@@ -3291,6 +3291,82 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                           nullptr, 0, bandHoles, true);
 }
 
+// The notch cut on the records where a side of the strip runs on through
+// P past the strip's band into a notch of another strip or a hole opened
+// onto P's edge, so that it meets P's material more than once in and once
+// out: P's band along the near line is cut off first, along a line
+// parallel to it a little way into P that crosses two plain edges of P and
+// nothing else; across the band alone each side meets the material once in
+// and once out, so the notch is cut there (CutNotchAcross) and the band
+// joined back to the rest. The joined piece must hold what expected (the
+// notch cut out of P's outline in one step) holds: as many faces, as many
+// holes, the same area. False, P as it was, otherwise.
+bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceP,
+                    const fold_detail::Piece& pieceB, const fold_detail::Piece& pieceK, const Entity2d& L1,
+                    const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, double width,
+                    bool low, bool high, std::size_t bandHoles, const fold_detail::Piece& expected) {
+    const double tol = Tol();
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP || !(low || high)) return false;
+    auto holes = [](const fold_detail::Piece& p) {
+        std::size_t n = 0;
+        for (const fold_detail::Sub& sub : p.subs) n += sub.cutouts.size();
+        return n;
+    };
+    // Close to the near line first: the nearer the cut, the less of P the
+    // sides have to cross to reach it.
+    for (double depth : {0.25, 0.5, 1.0, 0.1}) {
+        Entity2d cut;
+        const Point2d q = E1 - U * depth;
+        cut.SetLine(q, q + D);
+        if (!CrossesPlainEdgesOnly(pieceP, cut, nullptr)) continue;
+        LooseRecords loose(flat);
+        const std::int32_t x = loose.Make(typeP), y = loose.Make(typeP);
+        if (!x || !y || ws->SplitFlange(&cut, P, x, y, 2, 1) != 0) continue;
+        // The band is the part lying wholly on the near line's side of the cut.
+        auto inBand = [&](std::int32_t id) {
+            fold_detail::Piece part;
+            if (!fold_detail::ReadPiece(flat, id, &part) || part.subs.size() != 1) return false;
+            for (const fold_detail::Edge& e : part.subs[0].outline)
+                for (const Point2d& r : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                    if (Across(r, E1, U) < -depth - tol) return false;
+            return true;
+        };
+        std::int32_t band = 0, rest = 0;
+        if (inBand(x) && !inBand(y)) {
+            band = x;
+            rest = y;
+        } else if (inBand(y) && !inBand(x)) {
+            band = y;
+            rest = x;
+        } else {
+            continue;
+        }
+        if (!CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
+                            nullptr, nullptr, 0, bandHoles))
+            continue;
+        const std::int32_t into = loose.Make(typeP);
+        if (!into || ws->JoinFlanges(rest, band, into, 1, 0, 0) != 0) continue;
+        {
+            // The cut across P left the edges it crossed in pieces: made one
+            // element each again.
+            Entity2d scratch;
+            ModelCursor local(1);
+            SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                                   SplitLineVisitor::Mode::MergeRuns);
+            merge.WalkFlanges(into, into);
+        }
+        fold_detail::Piece result;
+        if (!fold_detail::ReadPiece(flat, into, &result) || result.subs.size() != expected.subs.size() ||
+            holes(result) != holes(expected) ||
+            std::fabs(fold_detail::PieceArea(result) - fold_detail::PieceArea(expected)) > tol * (hi - lo + width))
+            continue;
+        fold_detail::GiveFigures(flat, into, P, true);
+        return true;
+    }
+    return false;
+}
+
 // Whether a side of the strip where P holds material beside it (low and
 // high tell which) runs through a hole of P that reaches over the near
 // line (through E1, the strip beyond it along U) and stays short of the far
@@ -4681,12 +4757,23 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
+            // A side running on through P past the band into another
+            // strip's notch or an opened hole: the band cut off first.
+            fold_detail::Piece notched;
+            if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
+                CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d),
+                               holds(hi + d), given, notched) &&
+                (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
             // The shapes the cuts and joins cannot leave as they were (a side
             // of the strip running across another strip's bend line or a hole
             // of P reaching to the near line, a corner of P beside the strip
             // beyond the near line): the notch cut out of P's outline in one
             // step.
-            fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0)) && fold_detail::WritePiece(flat, P, &notched, 0)) {
                 fold_detail::DropFlange(flat, N1);
