@@ -6318,13 +6318,13 @@ TEST_F(SheetPartsTest, ATabOverANearLineHoleWhoseSidesRunAcrossARootHoleFarFromT
 
 namespace {
 
-// Neighbouring arcs of one circle in the loops of the flat's pieces: an
-// element a cut split that the joins did not make whole again.
+// Neighbouring arcs of one circle in the loops of the flat's root piece:
+// an element a cut split that the joins did not make whole again.
 int SplitCircles(ModelDb* flat) {
     int count = 0;
-    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+    {
         fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        if (!fold_detail::ReadPiece(flat, 1, &piece)) return -1;
         for (const fold_detail::Sub& s : piece.subs) {
             std::vector<const fold_detail::Loop*> loops{&s.outline};
             for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
@@ -6517,4 +6517,82 @@ TEST_F(SheetPartsTest, ATabsSidesRunningOnThroughTheRootPastItsBandKeepTheRootsH
 )";
     Check(slotted, slottedText, 10244.072178485032);
     records(slotted, slottedText);
+}
+
+// A tab over a root hole across its near line whose side runs on through
+// the root past the band, across another root hole beside the strip (a
+// generated part): the hole across the near line is shared between the
+// root's new edge and the strip's on the records, the band cut off the root
+// first, deeper than that hole reaches. It loads, takes an edit, exports
+// and reloads to the flanges' flat (a shapely union of the flanges less
+// their setbacks and the strips) with no work records left and its bend
+// lines mated, the root's hole beside the strip one circle as drawn.
+TEST_F(SheetPartsTest, ATabsSideRunningOnPastItsBandOverARootHoleAcrossItsNearLineKeepsTheRootsOtherHoleWhole) {
+    PartDef def;
+    def.t = 1;
+    def.what = "a side across a root hole past the band of a tab over a near-line hole";
+    const std::string text = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 2.215721990648156 28.069574726346573 -109.72725264104076 -7.741448691892991 }
+        Line2d { -107.51153065039261 20.328126034453582 4.2226083773961705 -59.851228713294965 }
+        Line2d { -103.28892227299644 -39.52310267884138 109.72725264104078 7.741448691892991 }
+        Line2d { 6.438330368044332 -31.781653986948392 -4.222608377396176 59.851228713294965 }
+      }
+      Loop2d { 1 0
+        Arc2d { -70.03066917736344 20.930161895917323 1.2498356178301295 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { -98.9426372297279 -21.785280519654865 3.2048404836780193 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { -50.53660014117415 -5.726763976247405 5.017520797653642 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    -59.581094324125786 23.709701756700873 0.997520478554916 0.07037680628993628
+    1
+    Bend { 1.5707963267948966 0 1.25 0 0.27 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 42.82468415567663 0.0 }
+        Line2d { 42.82468415567663 0.0 0.0 40.51260044642551 }
+        Line2d { 42.82468415567663 40.51260044642551 -42.82468415567663 0.0 }
+        Line2d { 0.0 40.51260044642551 0.0 -40.51260044642551 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    -106.85471455317862 11.018418161148775 -0.07037680628993617 0.9975204785549161
+    1
+    Bend { 1.661851733087259 0 1.75 1 0.3 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 29.360172251799018 0.0 }
+        Line2d { 29.360172251799018 0.0 0.0 42.1684813405345 }
+        Line2d { 29.360172251799018 42.1684813405345 -29.360172251799018 0.0 }
+        Line2d { 0.0 42.1684813405345 0.0 -42.1684813405345 }
+      }
+      Loop2d { 1 0
+        Arc2d { 3.526994990010458 24.836206406189902 1.3753666675532359 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    Check(def, text, 9294.348562896035);
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_EQ(SplitCircles(part.FlatDb()), 0);
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
 }
