@@ -3733,6 +3733,101 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
                           nullptr, 0, bandHoles, true);
 }
 
+// P cut along the line parallel to the near line (through E1, the strip
+// beyond it along U) depth into P: the band, the part on the near line's
+// side of the cut, and the rest, each a loose record. False where the line
+// crosses P other than at two plain edges, or a part does not lie wholly
+// on one side of it.
+bool SplitBandOffAlongNearLine(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
+                               const fold_detail::Piece& pieceP, const Point2d& E1, const Vector2d& D,
+                               const Vector2d& U, double depth, std::int32_t* band, std::int32_t* rest) {
+    const double tol = Tol();
+    Entity2d cut;
+    const Point2d q = E1 - U * depth;
+    cut.SetLine(q, q + D);
+    if (!CrossesPlainEdgesOnly(pieceP, cut, nullptr)) return false;
+    const std::int32_t x = loose->Make(typeP), y = loose->Make(typeP);
+    if (!x || !y || ws->SplitFlange(&cut, P, x, y, 2, 1) != 0) return false;
+    auto inBand = [&](std::int32_t id) {
+        fold_detail::Piece part;
+        if (!fold_detail::ReadPiece(flat, id, &part) || part.subs.size() != 1) return false;
+        for (const fold_detail::Edge& e : part.subs[0].outline)
+            for (const Point2d& r : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                if (Across(r, E1, U) < -depth - tol) return false;
+        return true;
+    };
+    if (inBand(x) && !inBand(y)) {
+        *band = x;
+        *rest = y;
+    } else if (inBand(y) && !inBand(x)) {
+        *band = y;
+        *rest = x;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The band joined back to the rest of P along the cut, the edges the cut
+// crossed made one element each again; the joined piece must hold what
+// expected holds: as many faces, as many holes, the same area (within the
+// tolerance over span, the band's extent). The joined record, 0 when the
+// join fails or it does not.
+std::int32_t JoinBandBack(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, int typeP, std::int32_t rest,
+                          std::int32_t band, const fold_detail::Piece& expected, double span) {
+    const std::int32_t into = loose->Make(typeP);
+    if (!into || ws->JoinFlanges(rest, band, into, 1, 0, 0) != 0) return 0;
+    {
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local,
+                               SplitLineVisitor::Mode::MergeRuns);
+        merge.WalkFlanges(into, into);
+    }
+    auto holes = [](const fold_detail::Piece& p) {
+        std::size_t n = 0;
+        for (const fold_detail::Sub& sub : p.subs) n += sub.cutouts.size();
+        return n;
+    };
+    fold_detail::Piece result;
+    if (!fold_detail::ReadPiece(flat, into, &result) || result.subs.size() != expected.subs.size() ||
+        holes(result) != holes(expected) ||
+        std::fabs(fold_detail::PieceArea(result) - fold_detail::PieceArea(expected)) > Tol() * span)
+        return 0;
+    return into;
+}
+
+// The notch cut on the records where a side of the strip runs on through
+// P past the strip's band into a notch of another strip or a hole opened
+// onto P's edge, or across a hole of P beside the strip, so that it meets
+// P's material more than once in and once out: P's band along the near
+// line is cut off first (SplitBandOffAlongNearLine, close to the near
+// line first: the nearer the cut, the less of P the sides have to cross
+// to reach it); across the band alone each side meets the material once
+// in and once out, so the notch is cut there (CutNotchAcross) and the band joined back
+// to the rest. The joined piece must hold what expected (the notch cut out
+// of P's outline in one step) holds. False, P as it was, otherwise.
+bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceP,
+                    const fold_detail::Piece& pieceB, const fold_detail::Piece& pieceK, const Entity2d& L1,
+                    const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, double width,
+                    bool low, bool high, std::size_t bandHoles, const fold_detail::Piece& expected) {
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP || !(low || high)) return false;
+    for (double depth : {0.25, 0.5, 1.0, 0.1}) {
+        LooseRecords loose(flat);
+        std::int32_t band = 0, rest = 0;
+        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest) ||
+            !CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
+                            nullptr, nullptr, 0, bandHoles))
+            continue;
+        const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, hi - lo + width);
+        if (!into) continue;
+        fold_detail::GiveFigures(flat, into, P, true);
+        return true;
+    }
+    return false;
+}
+
 // Whether a side of the strip where P holds material beside it (low and
 // high tell which) runs through a hole of P that reaches over the near
 // line (through E1, the strip beyond it along U) and stays short of the far
@@ -4090,6 +4185,61 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
         return restore();
     fold_detail::GiveFigures(flat, joined, B, true);
     return true;
+}
+
+// A hole of P reaching over the near line under the strip shared with the
+// strip on the records (ShareCutOutsUnderTab) where a side runs on through
+// P past the band, as CutNotchInBand takes it: the band is cut off P a
+// little deeper than any hole of P crossing the near line reaches into P,
+// the hole shared there, and the band joined back. P must come out holding
+// what expected holds and the strip with stripExpected's area (the notch
+// cut round the holes in one step). False, P and the strip as they were,
+// otherwise.
+bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                        const fold_detail::Piece& pieceP, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
+                        const Vector2d& U, double lo, double hi, double width, bool low, bool high,
+                        const fold_detail::Piece& expected, const fold_detail::Piece& stripExpected) {
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP || !(low || high)) return false;
+    const double tol = Tol(), span = hi - lo + width;
+    double reach = 0;
+    for (const fold_detail::Sub& sub : pieceP.subs)
+        for (const fold_detail::Loop& h : sub.cutouts) {
+            double least = 1e300, most = -1e300;
+            for (const fold_detail::Edge& e : h)
+                for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                    const double a = Across(e.geom.PointAt(f), E1, U);
+                    least = std::min(least, a);
+                    most = std::max(most, a);
+                }
+            if (least < 0 && most > 0) reach = std::max(reach, -least);
+        }
+    for (double extra : {0.25, 0.5, 1.0}) {
+        LooseRecords loose(flat);
+        const std::int32_t saved = loose.Make(kBendType);
+        if (!saved) return false;
+        CopyFlangeTo(flat, B, saved);
+        std::int32_t band = 0, rest = 0;
+        fold_detail::Piece pieceBand;
+        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, reach + extra, &band, &rest) ||
+            !fold_detail::ReadPiece(flat, band, &pieceBand))
+            continue;
+        if (!ShareCutOutsUnderTab(ws, flat, band, B, L1, E1, D, U, lo, hi, width, low, high) &&
+            !(SideOpensHoleAcrossNearLine(pieceBand, E1, D, U, lo, hi, width, low, high) &&
+              ShareCutOutsUnderTab(ws, flat, band, B, L1, E1, D, U, lo, hi, width, low, high, true)))
+            continue;
+        const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, span);
+        fold_detail::Piece strip;
+        if (!into || !fold_detail::ReadPiece(flat, B, &strip) ||
+            std::fabs(fold_detail::PieceArea(strip) - fold_detail::PieceArea(stripExpected)) > tol * span) {
+            // The share has reshaped the strip: given back as it was.
+            fold_detail::GiveFigures(flat, saved, B, true);
+            continue;
+        }
+        fold_detail::GiveFigures(flat, into, P, true);
+        return true;
+    }
+    return false;
 }
 
 // Whether an outline of the piece runs inside the band lo..hi along d,
@@ -5467,12 +5617,23 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
+            // A side running on through P past the band into another
+            // strip's notch or an opened hole: the band cut off first.
+            fold_detail::Piece notched;
+            if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
+                CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d),
+                               holds(hi + d), given, notched) &&
+                (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
             // The shapes the cuts and joins cannot leave as they were (a side
             // of the strip running across another strip's bend line or a hole
             // of P reaching to the near line, a corner of P beside the strip
             // beyond the near line): the notch cut out of P's outline in one
             // step.
-            fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0)) && fold_detail::WritePiece(flat, P, &notched, 0)) {
                 fold_detail::DropFlange(flat, N1);
@@ -5505,6 +5666,18 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 fold_detail::DropFlange(flat, N2);
                 CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // Such a hole shared on the records where a side runs on
+            // through P past the band: the band cut off first.
+            {
+                fold_detail::Piece aroundP, aroundB = holding;
+                if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &aroundP, &aroundB) &&
+                    ShareCutOutsInBand(&ws, flat, P, B, pieceP, L1, *E1, D, U, lo, hi, width, holds(lo - d),
+                                       holds(hi + d), aroundP, aroundB)) {
+                    fold_detail::DropFlange(flat, N1);
+                    fold_detail::DropFlange(flat, N2);
+                    return FinishStrip(&ws, P, B, K, L1, L2, false);
+                }
             }
             fold_detail::Piece strip = holding;
             if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&

@@ -6911,3 +6911,284 @@ TEST_F(SheetPartsTest, AWideFlangePastItsRootsCornerAtItsFirstEndOverANearLineHo
             ExpectExportedArea(&copy, expected);
         }
 }
+
+namespace {
+
+// Neighbouring arcs of one circle in the loops of the flat's root piece:
+// an element a cut split that the joins did not make whole again.
+int SplitCircles(ModelDb* flat) {
+    int count = 0;
+    {
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, 1, &piece)) return -1;
+        for (const fold_detail::Sub& s : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&s.outline};
+            for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops) {
+                const std::size_t n = loop->size();
+                for (std::size_t i = 0; n > 1 && i < n; ++i) {
+                    const fold_detail::Edge &a = (*loop)[i], &b = (*loop)[(i + 1) % n];
+                    if (a.IsLine() || b.IsLine() || !a.geom.Center() || !b.geom.Center()) continue;
+                    const Point2d ca = *a.geom.Center(), cb = *b.geom.Center();
+                    const double ra = std::hypot(a.S().x() - ca.x(), a.S().y() - ca.y());
+                    const double rb = std::hypot(b.S().x() - cb.x(), b.S().y() - cb.y());
+                    if (std::hypot(ca.x() - cb.x(), ca.y() - cb.y()) < 1e-9 && std::fabs(ra - rb) < 1e-9) ++count;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// A tab whose sides run on through the root past the strip's band, each
+// meeting the root's material more than once in and once out: across a
+// root hole beside the strip (both bend signs, inside radius 0 past a right
+// angle or 2 at one), or into another strip's notch, where that strip has
+// opened a root hole across its near line onto the root's edge (a generated
+// part cut down to the two tabs and that hole), or along the wall of its
+// own relief slot where the flange runs past the root's corner at its
+// other end (a generated part). Each loads, takes an edit, exports
+// and reloads to the flanges' flat with no work records left and its bend
+// lines mated, and the root's hole comes back as drawn: one circle, or one
+// arc where the other strip opened it, not arcs split where the sides
+// crossed it.
+TEST_F(SheetPartsTest, ATabsSidesRunningOnThroughTheRootPastItsBandKeepTheRootsHoleWhole) {
+    struct Row {
+        double x, y, r, angle, radius;
+    };
+    const Row rows[] = {
+        {60, 46, 12.5, -2.1721599143056234, 0},
+        {60, 46, 12.5, 2.1721599143056234, 0},
+        {60, 46, 12.5, kPi / 2, 2},
+        {60, 46, 12.5, -kPi / 2, 2},
+        {30, 46, 12.5, -kPi / 2, 2},
+    };
+    auto records = [&](const PartDef& def, const std::string& text) {
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << def.what;
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0) << def.what;
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << def.what;
+    };
+    for (const Row& row : rows) {
+        PartDef p;
+        p.t = 1;
+        p.flanges.push_back(Root(Rect(120, 116)));
+        p.flanges[0].holes.push_back({row.x, row.y, row.r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 2, 120, 116, 42, 8, 24, row.angle, row.radius, 0.34));
+        p.what = "a hole of radius " + Num(row.r) + " at " + Num(row.x) + ", " + Num(row.y) + " across both sides, bent " +
+                 Num(row.angle * 180 / kPi) + " at radius " + Num(row.radius);
+        Check(p, Text(p), ExpectedArea(p));
+        records(p, Text(p));
+        if (HasFailure()) return;
+    }
+    // The other strip's notch round the opened hole: the root's hexagon
+    // less the hole of radius 3.0372, the tab 35.468 x 57.793 bent 137.00
+    // degrees at radius 0 (factor 0.4) and the rounded tab 16.318 x 37.893
+    // (corners of radius 4.5046) bent 129.67 degrees at radius 1 (factor
+    // 0.47), thickness 1, each less its setback twice over its width and
+    // with its allowance: 11836.2877015 + 1989.4763969 + 584.1312437.
+    PartDef opened;
+    opened.t = 1;
+    opened.what = "a side through a hole another strip opened onto the root's edge";
+    const std::string openedText = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -6.745076476750825 42.65743019576125 62.104213876807016 0.0 }
+        Line2d { 55.35913740005619 42.65743019576125 22.895786123192984 22.89578612319299 }
+        Line2d { 78.25492352324918 65.55321631895424 0.0 120.10421387680702 }
+        Line2d { 78.25492352324918 185.65743019576126 -77.5670711482363 0.0 }
+        Line2d { 0.6878523750128762 185.65743019576126 -7.432928851763701 -7.432928851763734 }
+        Line2d { -6.745076476750825 178.22450134399753 0.0 -135.56707114823627 }
+      }
+      Loop2d { 1 0
+        Arc2d { 74.55555237372575 155.30063962773573 3.037183593937248 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    72.61361080737892 185.65743019576126 1.0 -0.0
+    1
+    Bend { 2.3911437605405985 0 0.0 1 0.4 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 35.46799039560949 0.0 }
+        Line2d { 35.46799039560949 0.0 0.0 57.79254333043369 }
+        Line2d { 35.46799039560949 57.79254333043369 -35.46799039560949 0.0 }
+        Line2d { 0.0 57.79254333043369 0.0 -57.79254333043369 }
+      }
+    }
+  }
+  Flange { 4 1
+    0.0 0.0 0.0 -1.0
+    78.25492352324918 123.81621137092587 -0.0 -1.0
+    1
+    Bend { 2.263160697351758 0 1.0 1 0.47 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 11.813757000834544 0.0 }
+        Arc2d { 11.813757000834544 4.504567873363603 4.504567873363603 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 16.318324874198147 4.504567873363603 0.0 28.883723858985462 }
+        Arc2d { 11.813757000834544 33.38829173234907 4.504567873363603 0.0 1.5707963267948966 }
+        Line2d { 11.813757000834544 37.89285960571267 -11.813757000834544 0.0 }
+        Line2d { 0.0 37.89285960571267 0.0 -37.89285960571267 }
+      }
+    }
+  }
+}
+)";
+    Check(opened, openedText, 14409.895342079542);
+    records(opened, openedText);
+    // A side along the wall of the flange's relief slot, the flange past
+    // the root's corner at its other end: the flat from a shapely union of
+    // the flanges less their setbacks and the strips.
+    PartDef slotted;
+    slotted.t = 2;
+    slotted.what = "a side along the wall of the flange's relief slot";
+    const std::string slottedText = R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -25.452462618040293 32.23043234203537 6.914195012351232 -18.130970461191527 }
+        Line2d { -18.53826760568906 14.099461880843844 6.774145896329724 2.583301642325022 }
+        Line2d { -11.764121709359337 16.682763523168866 0.35631746790690144 -0.9343649512178942 }
+        Line2d { -11.407804241452435 15.748398571950972 -6.774145896329724 -2.583301642325022 }
+        Line2d { -18.18195013778216 13.16509692962595 3.2389322486279504 -8.493394360553928 }
+        Line2d { -14.94301788915421 4.671702569072021 6.774145896329724 2.583301642325023 }
+        Line2d { -8.168871992824485 7.255004211397044 0.35631746790690055 -0.9343649512178942 }
+        Line2d { -7.8125545249175845 6.32063926017915 -6.774145896329725 -2.583301642325023 }
+        Line2d { -14.58670042124731 3.737337617854127 50.420842283193764 -132.21767688529636 }
+        Line2d { 35.834141861946456 -128.48033926744222 53.258802219419884 20.310095670693258 }
+        Line2d { 89.09294408136634 -108.17024359674896 -61.286604479986735 160.7107716094776 }
+        Line2d { 27.806339601379605 52.54052801272866 -53.2588022194199 -20.310095670693286 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    -6.099696676129021 39.610555652984175 0.934364951217893 0.3563174679068998
+    1
+    Bend { 0.7125995285372512 0 0.0 1 0.42 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 12.752501727281524 0.0 }
+        Arc2d { 12.752501727281524 3.1279240608112193 3.1279240608112193 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 15.880425788092744 3.1279240608112193 0.0 10.536543538622052 }
+        Arc2d { 12.752501727281524 13.664467599433271 3.1279240608112193 0.0 1.5707963267948966 }
+        Line2d { 12.752501727281524 16.79239166024449 -12.752501727281524 0.0 }
+        Line2d { 0.0 16.79239166024449 0.0 -16.79239166024449 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    -18.18195013778216 13.16509692962595 -0.3563174679068997 0.9343649512178931
+    1
+    Bend { 1.9949752534266665 0 5.25 0 0.25 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 25.79647987879941 0.0 }
+        Line2d { 25.79647987879941 0.0 0.0 9.090018144926411 }
+        Line2d { 25.79647987879941 9.090018144926411 -25.79647987879941 0.0 }
+        Line2d { 0.0 9.090018144926411 0.0 -9.090018144926411 }
+      }
+    }
+  }
+}
+)";
+    Check(slotted, slottedText, 10244.072178485032);
+    records(slotted, slottedText);
+}
+
+// A tab over a root hole across its near line whose side runs on through
+// the root past the band, across another root hole beside the strip (a
+// generated part): the hole across the near line is shared between the
+// root's new edge and the strip's on the records, the band cut off the root
+// first, deeper than that hole reaches. It loads, takes an edit, exports
+// and reloads to the flanges' flat (a shapely union of the flanges less
+// their setbacks and the strips) with no work records left and its bend
+// lines mated, the root's hole beside the strip one circle as drawn.
+TEST_F(SheetPartsTest, ATabsSideRunningOnPastItsBandOverARootHoleAcrossItsNearLineKeepsTheRootsOtherHoleWhole) {
+    PartDef def;
+    def.t = 1;
+    def.what = "a side across a root hole past the band of a tab over a near-line hole";
+    const std::string text = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 2.215721990648156 28.069574726346573 -109.72725264104076 -7.741448691892991 }
+        Line2d { -107.51153065039261 20.328126034453582 4.2226083773961705 -59.851228713294965 }
+        Line2d { -103.28892227299644 -39.52310267884138 109.72725264104078 7.741448691892991 }
+        Line2d { 6.438330368044332 -31.781653986948392 -4.222608377396176 59.851228713294965 }
+      }
+      Loop2d { 1 0
+        Arc2d { -70.03066917736344 20.930161895917323 1.2498356178301295 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { -98.9426372297279 -21.785280519654865 3.2048404836780193 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { -50.53660014117415 -5.726763976247405 5.017520797653642 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    -59.581094324125786 23.709701756700873 0.997520478554916 0.07037680628993628
+    1
+    Bend { 1.5707963267948966 0 1.25 0 0.27 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 42.82468415567663 0.0 }
+        Line2d { 42.82468415567663 0.0 0.0 40.51260044642551 }
+        Line2d { 42.82468415567663 40.51260044642551 -42.82468415567663 0.0 }
+        Line2d { 0.0 40.51260044642551 0.0 -40.51260044642551 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    -106.85471455317862 11.018418161148775 -0.07037680628993617 0.9975204785549161
+    1
+    Bend { 1.661851733087259 0 1.75 1 0.3 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 29.360172251799018 0.0 }
+        Line2d { 29.360172251799018 0.0 0.0 42.1684813405345 }
+        Line2d { 29.360172251799018 42.1684813405345 -29.360172251799018 0.0 }
+        Line2d { 0.0 42.1684813405345 0.0 -42.1684813405345 }
+      }
+      Loop2d { 1 0
+        Arc2d { 3.526994990010458 24.836206406189902 1.3753666675532359 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    Check(def, text, 9294.348562896035);
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_EQ(SplitCircles(part.FlatDb()), 0);
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+}
