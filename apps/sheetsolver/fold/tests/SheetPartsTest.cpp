@@ -5921,3 +5921,43 @@ TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyIsRefusedByN
     EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
     ExpectExportedArea(&part, loaded);
 }
+
+// A 100 x 24 plate, 2 thick, with tabs over 10..90 of its top and bottom
+// edges (90 degrees, inside radius 4: each takes 6 of the plate) and one
+// round hole. A hole of radius 7 about the plate's middle line crosses both
+// tabs' near lines and parts what is left of the plate between them into
+// two faces joined only through the bend zones: no flat is built for that,
+// wherever the hole lies along the tabs. Away from the tabs' middle the
+// hole used to load with the plate still lying under the second tab's bend
+// zone, a flat 115 short. A hole clear of both near lines, or crossing one
+// only, loads to the flanges' area less the whole hole.
+TEST_F(SheetPartsTest, AHoleThatPartsThePlateBetweenTwoBendZonesIsRefusedByName) {
+    struct Case {
+        double H, x, y, r;
+        bool refused;
+    } cases[] = {
+        {24, 50, 12, 7, true},    // about the tabs' middle
+        {24, 30, 12, 7, true},    // off it: the flat lost the band's material
+        {24, 78, 12, 7, true},    // near the tabs' ends
+        {24, 30, 12, 5, false},   // between the near lines
+        {40, 30, 12, 7, false},   // across the bottom tab's near line only
+    };
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(100, c.H)));
+        p.flanges[0].holes.push_back({c.x, c.y, c.r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, 100, c.H, 10, 80, 30, kPi / 2, 4, 0.44));
+        p.flanges.push_back(OnRootEdge(3, 3, 100, c.H, 10, 80, 30, kPi / 2, 4, 0.44));
+        p.what = "plate " + Num(c.H) + " high, hole of radius " + Num(c.r) + " at " + Num(c.x) + ", " + Num(c.y);
+        if (!c.refused) {
+            CheckLoad(p, ExpectedArea(p), true);
+            continue;
+        }
+        const std::string failure = RefusalOf(p);
+        EXPECT_NE(failure.find("could not be laid flat: a hole of its parent crosses its near line and another bend's "
+                               "too"),
+                  std::string::npos)
+            << p.what << ": " << failure;
+    }
+}
