@@ -5961,3 +5961,38 @@ TEST_F(SheetPartsTest, AHoleThatPartsThePlateBetweenTwoBendZonesIsRefusedByName)
             << p.what << ": " << failure;
     }
 }
+
+// A plate with a corner of 71.6 degrees (its left edge rising 60 over 20)
+// and two tabs, 1 thick, both bent 90 degrees: one on the left edge 10 to
+// 21 from that corner (inside radius 3), then one on the bottom edge from
+// 1 to 60 (inside radius 5, taking 6 of the plate). The left edge cuts
+// across the second tab's band beside its end, where the plate keeps the
+// corner's sliver beside the strip as a face of its own; the cut of the
+// plate along the strip's side then lost that face, which stopped the
+// debug build's check of the cut. The flat is the flanges' area with the
+// band's corner beyond the left edge (the triangle between x = 1 and the
+// edge for depths 3 to 6: 1.5) not taken off the plate.
+TEST_F(SheetPartsTest, ACornersSliverBesideAStripSurvivesTheCutAlongTheStripsSide) {
+    PartDef p;
+    p.t = 1;
+    p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, 60}, {20, 60}}));
+    const double len = std::hypot(20.0, 60.0);
+    const Pt d{-20 / len, -60 / len};  // the left edge, from its top down to the corner
+    FlangeDef left;
+    left.id = 2;
+    left.parent = 1;
+    left.p1 = {0, 11};
+    left.v1 = {0, -1};
+    left.p2 = {20 + d.x * (len - 10), 60 + d.y * (len - 10)};
+    left.v2 = {-d.x, -d.y};
+    left.angle = kPi / 2;
+    left.radius = 3;
+    left.k = 0.4;
+    left.outline = Rect(30, 11);
+    left.width = 11;
+    p.flanges.push_back(left);
+    FlangeDef bottom = OnRootEdge(3, 3, 100, 60, 1, 59, 30, kPi / 2, 5, 0.4);
+    p.flanges.push_back(bottom);
+    p.what = "a tab beside a corner of 71.6 degrees after a tab on the corner's other edge";
+    CheckLoad(p, ExpectedArea(p) + 1.5, true);
+}
