@@ -4368,7 +4368,12 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // beside it: the strip's notch is cut out of P.
         // Holes of P wholly in the notch stay in the strip at their place.
         fold_detail::Piece holding = pieceB;
-        if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d)) &&
+        // P's material beside an end of the strip, narrower than the probes'
+        // depth (the strip ending a few hundredths short of P's corner), is
+        // found a few tolerances beside the end.
+        const double near3 = 3 * Tol();
+        const bool besideLo = holds(lo - d) || holds(lo - near3), besideHi = holds(hi + d) || holds(hi + near3);
+        if ((holds(lo + d) || holds(hi - d)) && (besideLo || besideHi) &&
             GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
             const std::size_t given = holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size();
             const bool gave = given > 0;
@@ -4377,7 +4382,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // The cuts and joins drop what lies under the strip with the
             // band: holes of P wholly in it, which the strip has taken at
             // their place, go with it.
-            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
+            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo, besideHi,
                          nullptr, 0, given) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);

@@ -5996,3 +5996,34 @@ TEST_F(SheetPartsTest, ACornersSliverBesideAStripSurvivesTheCutAlongTheStripsSid
     p.what = "a tab beside a corner of 71.6 degrees after a tab on the corner's other edge";
     CheckLoad(p, ExpectedArea(p) + 1.5, true);
 }
+
+// A tab over 10..90 of a 100 x 60 plate's bottom edge, 1.5 thick, and a
+// tab on its far edge ending a few hundredths short of the first tab's
+// corner (both 90 degrees, inside radius 3): the first tab keeps that
+// sliver beside the second's bend zone. Narrower than the depth at which
+// the strip's ends are probed, the sliver was not found: the part was
+// refused as a bend line missing its flange, or the flat lost the sliver.
+// Each loads to the flanges' area, the sliver the first tab's own.
+TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlangesArea) {
+    for (double gap : {0.003, 0.005, 0.01, 0.015, 0.05}) {
+        PartDef p;
+        p.t = 1.5;
+        p.flanges.push_back(Root(Rect(100, 60)));
+        p.flanges.push_back(OnRootEdge(2, 3, 100, 60, 10, 80, 30, kPi / 2, 3, 0.4));
+        FlangeDef far;
+        far.id = 3;
+        far.parent = 2;
+        far.p1 = {0, 80 - gap};
+        far.v1 = {0, -1};
+        far.p2 = {30, 80};
+        far.v2 = {0, -1};
+        far.angle = kPi / 2;
+        far.radius = 3;
+        far.k = 0.4;
+        far.outline = Rect(30, 80 - gap);
+        far.width = 80 - gap;
+        p.flanges.push_back(far);
+        p.what = "a tab " + Num(gap) + " short of its parent's corner";
+        CheckLoad(p, ExpectedArea(p), true);
+    }
+}
