@@ -176,6 +176,73 @@ std::vector<std::int32_t> Children(ModelDb* db, int kind, std::int32_t owner) {
     return fold_detail::FiguresInChain(db, first);
 }
 
+// The faces of the flange (whole, as read before the cut) that the cut does
+// not reach: none of their loops' elements among the crossings, every
+// point of their outline on one side of the line. The sides are traced
+// from the crossings only, so such a face (a corner's sliver an earlier
+// cut left a face of its own) was lost with the cut; each is added to the
+// side it lies on. False when a side cannot be read or written.
+bool CarryUncutFaces(ModelDb* db, const fold_detail::Piece& whole, const std::vector<std::int32_t>& crossed,
+                     const Entity2d& line, std::int32_t NA, std::int32_t NB) {
+    fold_detail::CutLine cut;
+    if (!fold_detail::MakeCutLine(line, &cut)) return true;
+    const double tol = fold_detail::Tol();
+    auto reached = [&](const fold_detail::Sub& s) {
+        auto crossedLoop = [&](const fold_detail::Loop& l) {
+            for (const fold_detail::Edge& e : l)
+                for (std::int32_t x : crossed)
+                    if (e.source != 0 && (x == e.source || x == -e.source)) return true;
+            return false;
+        };
+        if (crossedLoop(s.outline)) return true;
+        for (const fold_detail::Loop& h : s.cutouts)
+            if (crossedLoop(h)) return true;
+        return false;
+    };
+    // The side of the line a loop lies on: +1 left, -1 right, 0 both or on it.
+    auto sideOf = [&](const fold_detail::Loop& l) {
+        int side = 0;
+        for (const fold_detail::Edge& e : l)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double v = cut.Side(q);
+                const int here = v > tol ? 1 : v < -tol ? -1 : 0;
+                if (here == 0) continue;
+                if (side != 0 && here != side) return 0;
+                side = here;
+            }
+        return side;
+    };
+    std::vector<const fold_detail::Sub*> left, right;
+    for (const fold_detail::Sub& s : whole.subs) {
+        if (s.outline.empty() || reached(s)) continue;
+        const int side = sideOf(s.outline);
+        if (side > 0) left.push_back(&s);
+        if (side < 0) right.push_back(&s);
+    }
+    if (left.empty() && right.empty()) return true;
+    fold_detail::Piece a, b;
+    if (!fold_detail::ReadPiece(db, NA, &a) || !fold_detail::ReadPiece(db, NB, &b)) return false;
+    // Which new record holds which side, by the loops already traced in it.
+    int sideA = 0;
+    for (const fold_detail::Sub& s : a.subs)
+        if (!s.outline.empty() && (sideA = sideOf(s.outline)) != 0) break;
+    if (sideA == 0)
+        for (const fold_detail::Sub& s : b.subs)
+            if (!s.outline.empty() && (sideA = -sideOf(s.outline)) != 0) break;
+    if (sideA == 0) return true;
+    const std::vector<const fold_detail::Sub*>& toA = sideA > 0 ? left : right;
+    const std::vector<const fold_detail::Sub*>& toB = sideA > 0 ? right : left;
+    if (!toA.empty()) {
+        for (const fold_detail::Sub* s : toA) a.subs.push_back(*s);
+        if (!fold_detail::WritePiece(db, NA, &a, 0)) return false;
+    }
+    if (!toB.empty()) {
+        for (const fold_detail::Sub* s : toB) b.subs.push_back(*s);
+        if (!fold_detail::WritePiece(db, NB, &b, 0)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void fold_detail::GiveFigures(ModelDb* db, std::int32_t from, std::int32_t to, bool replace) {
@@ -446,12 +513,10 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     // The material the two sides must share between them.
     double material = 0;
     bool closed = true;
-    {
-        fold_detail::Piece whole;
-        if (fold_detail::ReadPiece(db, F, &whole)) {
-            material = fold_detail::PieceArea(whole);
-            closed = fold_detail::LoopsClose({&whole});
-        }
+    fold_detail::Piece whole;
+    if (fold_detail::ReadPiece(db, F, &whole)) {
+        material = fold_detail::PieceArea(whole);
+        closed = fold_detail::LoopsClose({&whole});
     }
     const std::int32_t NA = fold_detail::AppendLooseFlange(db, kFlange);
     const std::int32_t NB = fold_detail::AppendLooseFlange(db, kFlange);
@@ -499,6 +564,11 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
         Entity2d back = *line;
         back.SetLine(*line->EndPoint(), *line->StartPoint());
         BuildSide(&reversedElements, &reversedSuccessors, &reversedPoints, &bendLines, &back, F, NB, sideCode, 0);
+    }
+    if (!CarryUncutFaces(db, whole, Ints(elements_.get()), *line, NA, NB)) {
+        fold_detail::DropFlange(db, NA);
+        fold_detail::DropFlange(db, NB);
+        return done(6);
     }
     {
         fold_detail::Piece forwardSide, reverseSide;

@@ -453,6 +453,25 @@ bool RunsOnBeside(const fold_detail::Piece& p, const fold_detail::CutLine& line)
     return !reverse.Empty() && fold_detail::PieceArea(reverse) > Tol() * Tol();
 }
 
+// The faces of the piece's outlines.
+int FacesOf(const fold_detail::Piece& p) {
+    int faces = 0;
+    for (const fold_detail::Sub& s : p.subs)
+        if (!s.outline.empty() && std::fabs(fold_detail::LoopArea(s.outline)) > Tol() * Tol()) ++faces;
+    return faces;
+}
+
+// The faces the piece leaves on the side of the line away from u (what
+// stays when the line cuts the band on u's side off), or -1 when the line
+// does not cut it.
+int FacesBehindLine(const fold_detail::Piece& p, const fold_detail::CutLine& line, const Vector2d& u) {
+    fold_detail::Piece forward, reverse;
+    int tags = 0;
+    if (fold_detail::SplitPiece(p, line, nullptr, 3, 2, &tags, &forward, &reverse) == 0) return -1;
+    // The reverse piece lies on the line's left.
+    return FacesOf(line.Side(line.origin + u) > 0 ? forward : reverse);
+}
+
 // Whether the piece's outline, beyond the line, leaves a corner of its own
 // beside an end of the span lo..hi where it holds nothing just beyond the
 // line inside the span (the corner's edge cuts across the band there, the
@@ -5588,7 +5607,12 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // beside it: the strip's notch is cut out of P.
         // Holes of P wholly in the notch stay in the strip at their place.
         fold_detail::Piece holding = pieceB;
-        if ((holds(lo + d) || holds(hi - d)) && (holds(lo - d) || holds(hi + d)) &&
+        // P's material beside an end of the strip, narrower than the probes'
+        // depth (the strip ending a few hundredths short of P's corner), is
+        // found a few tolerances beside the end.
+        const double near3 = 3 * Tol();
+        const bool besideLo = holds(lo - d) || holds(lo - near3), besideHi = holds(hi + d) || holds(hi + near3);
+        if ((holds(lo + d) || holds(hi - d)) && (besideLo || besideHi) &&
             GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
             const std::size_t given = holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size();
             const bool gave = given > 0;
@@ -5597,7 +5621,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // The cuts and joins drop what lies under the strip with the
             // band: holes of P wholly in it, which the strip has taken at
             // their place, go with it.
-            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
+            if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo, besideHi,
                          nullptr, 0, given) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);
@@ -5699,6 +5723,21 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
+        }
+    }
+    if (spanKnown) {
+        // A hole across this near line and another strip's, opened onto P's
+        // edge by that strip where P holds material at the middle of the
+        // span: the band's cut would leave P's material between the two
+        // lines in two faces, joined only through the strips, which the
+        // split and join below cannot build; they left P lying under the
+        // strip. Refused, not a flat that lost the band's material.
+        fold_detail::Piece now;
+        if (fold_detail::ReadPiece(flat, P, &now) &&
+            FacesBehindLine(now, fold_detail::CutLine{*E1, D}, U) > FacesOf(now)) {
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
+            return kOpenedHoleAcrossNearLine;
         }
     }
     int code = 0;

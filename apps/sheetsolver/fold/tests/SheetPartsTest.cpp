@@ -7192,3 +7192,109 @@ TEST_F(SheetPartsTest, ATabsSideRunningOnPastItsBandOverARootHoleAcrossItsNearLi
     EXPECT_EQ(SplitCircles(part.FlatDb()), 0);
     EXPECT_EQ(RecordsFault(part.FlatDb()), "");
 }
+
+// A 100 x 24 plate, 2 thick, with tabs over 10..90 of its top and bottom
+// edges (90 degrees, inside radius 4: each takes 6 of the plate) and one
+// round hole. A hole of radius 7 about the plate's middle line crosses both
+// tabs' near lines and parts what is left of the plate between them into
+// two faces joined only through the bend zones: no flat is built for that,
+// wherever the hole lies along the tabs. Away from the tabs' middle the
+// hole used to load with the plate still lying under the second tab's bend
+// zone, a flat 115 short. A hole clear of both near lines, or crossing one
+// only, loads to the flanges' area less the whole hole.
+TEST_F(SheetPartsTest, AHoleThatPartsThePlateBetweenTwoBendZonesIsRefusedByName) {
+    struct Case {
+        double H, x, y, r;
+        bool refused;
+    } cases[] = {
+        {24, 50, 12, 7, true},    // about the tabs' middle
+        {24, 30, 12, 7, true},    // off it: the flat lost the band's material
+        {24, 78, 12, 7, true},    // near the tabs' ends
+        {24, 30, 12, 5, false},   // between the near lines
+        {40, 30, 12, 7, false},   // across the bottom tab's near line only
+    };
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(100, c.H)));
+        p.flanges[0].holes.push_back({c.x, c.y, c.r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, 100, c.H, 10, 80, 30, kPi / 2, 4, 0.44));
+        p.flanges.push_back(OnRootEdge(3, 3, 100, c.H, 10, 80, 30, kPi / 2, 4, 0.44));
+        p.what = "plate " + Num(c.H) + " high, hole of radius " + Num(c.r) + " at " + Num(c.x) + ", " + Num(c.y);
+        if (!c.refused) {
+            CheckLoad(p, ExpectedArea(p), true);
+            continue;
+        }
+        const std::string failure = RefusalOf(p);
+        EXPECT_NE(failure.find("could not be laid flat: a hole of its parent crosses its near line and another bend's "
+                               "too"),
+                  std::string::npos)
+            << p.what << ": " << failure;
+    }
+}
+
+// A plate with a corner of 71.6 degrees (its left edge rising 60 over 20)
+// and two tabs, 1 thick, both bent 90 degrees: one on the left edge 10 to
+// 21 from that corner (inside radius 3), then one on the bottom edge from
+// 1 to 60 (inside radius 5, taking 6 of the plate). The left edge cuts
+// across the second tab's band beside its end, where the plate keeps the
+// corner's sliver beside the strip as a face of its own; the cut of the
+// plate along the strip's side then lost that face, which stopped the
+// debug build's check of the cut. The flat is the flanges' area with the
+// band's corner beyond the left edge (the triangle between x = 1 and the
+// edge for depths 3 to 6: 1.5) not taken off the plate.
+TEST_F(SheetPartsTest, ACornersSliverBesideAStripSurvivesTheCutAlongTheStripsSide) {
+    PartDef p;
+    p.t = 1;
+    p.flanges.push_back(Root({{0, 0}, {100, 0}, {100, 60}, {20, 60}}));
+    const double len = std::hypot(20.0, 60.0);
+    const Pt d{-20 / len, -60 / len};  // the left edge, from its top down to the corner
+    FlangeDef left;
+    left.id = 2;
+    left.parent = 1;
+    left.p1 = {0, 11};
+    left.v1 = {0, -1};
+    left.p2 = {20 + d.x * (len - 10), 60 + d.y * (len - 10)};
+    left.v2 = {-d.x, -d.y};
+    left.angle = kPi / 2;
+    left.radius = 3;
+    left.k = 0.4;
+    left.outline = Rect(30, 11);
+    left.width = 11;
+    p.flanges.push_back(left);
+    FlangeDef bottom = OnRootEdge(3, 3, 100, 60, 1, 59, 30, kPi / 2, 5, 0.4);
+    p.flanges.push_back(bottom);
+    p.what = "a tab beside a corner of 71.6 degrees after a tab on the corner's other edge";
+    CheckLoad(p, ExpectedArea(p) + 1.5, true);
+}
+
+// A tab over 10..90 of a 100 x 60 plate's bottom edge, 1.5 thick, and a
+// tab on its far edge ending a few hundredths short of the first tab's
+// corner (both 90 degrees, inside radius 3): the first tab keeps that
+// sliver beside the second's bend zone. Narrower than the depth at which
+// the strip's ends are probed, the sliver was not found: the part was
+// refused as a bend line missing its flange, or the flat lost the sliver.
+// Each loads to the flanges' area, the sliver the first tab's own.
+TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlangesArea) {
+    for (double gap : {0.003, 0.005, 0.01, 0.015, 0.05}) {
+        PartDef p;
+        p.t = 1.5;
+        p.flanges.push_back(Root(Rect(100, 60)));
+        p.flanges.push_back(OnRootEdge(2, 3, 100, 60, 10, 80, 30, kPi / 2, 3, 0.4));
+        FlangeDef far;
+        far.id = 3;
+        far.parent = 2;
+        far.p1 = {0, 80 - gap};
+        far.v1 = {0, -1};
+        far.p2 = {30, 80};
+        far.v2 = {0, -1};
+        far.angle = kPi / 2;
+        far.radius = 3;
+        far.k = 0.4;
+        far.outline = Rect(30, 80 - gap);
+        far.width = 80 - gap;
+        p.flanges.push_back(far);
+        p.what = "a tab " + Num(gap) + " short of its parent's corner";
+        CheckLoad(p, ExpectedArea(p), true);
+    }
+}
