@@ -1202,6 +1202,26 @@ void JoinRunsAt(fold_detail::Piece* p, const Point2d& o, const Vector2d& d, doub
     }
 }
 
+// The frame of a strip's far line L2 for a share of the child K's
+// cut-outs across it: the child's record type, the line's start E2 and
+// direction D, U across it towards the child (the strip behind the line),
+// the strip's width to its near line L1 and its span lo..hi along D. False
+// where the child's record or the strip's span is missing.
+bool FarLineFrame(ModelDb* flat, std::int32_t K, const fold_detail::Piece& strip, const Entity2d& L1,
+                  const Entity2d& L2, int* typeK, Point2d* E2, Vector2d* D, Vector2d* U, double* width, double* lo,
+                  double* hi) {
+    {
+        FlangeHandle h(flat, K);
+        if (h.RawId() <= 0) return false;
+        *typeK = h.Buffer().Type();
+    }
+    *E2 = *L2.StartPoint();
+    *D = UnitOf(Vector2d(*L2.EndPoint() - *E2));
+    *U = Vector2d(-D->y(), D->x());
+    *width = std::fabs(Across(*L1.StartPoint(), *E2, *U));
+    return AlongSpan(strip, *E2, *D, lo, hi);
+}
+
 // A cut-out of the child across the far line, where the strip meets the
 // child, on the records, as a parent's hole across the near line is
 // shared: the child is cut along the line (the cut-out's far part a notch
@@ -1221,19 +1241,11 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     if (!fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
         !fold_detail::ReadPiece(flat, B, &pieceB) || pieceB.subs.size() != 1)
         return false;
-    int typeK = kFlangeType;
-    {
-        FlangeHandle h(flat, K);
-        if (h.RawId() <= 0) return false;
-        typeK = h.Buffer().Type();
-    }
-    const Point2d E2 = *L2.StartPoint();
-    const Vector2d D = UnitOf(Vector2d(*L2.EndPoint() - E2));
-    // Towards the child; the strip lies behind the line.
-    const Vector2d U(-D.y(), D.x());
-    const double width = std::fabs(Across(*L1.StartPoint(), E2, U));
-    double lo = 0, hi = 0;
-    if (!AlongSpan(pieceB, E2, D, &lo, &hi)) return false;
+    int typeK = 0;
+    Point2d E2;
+    Vector2d D, U;
+    double width = 0, lo = 0, hi = 0;
+    if (!FarLineFrame(flat, K, pieceB, L1, L2, &typeK, &E2, &D, &U, &width, &lo, &hi)) return false;
     const std::int32_t kept = fold_detail::AppendLooseFlange(flat, typeK);
     const std::int32_t band = fold_detail::AppendLooseFlange(flat, kBendType);
     const std::int32_t bandFar = fold_detail::AppendLooseFlange(flat, kBendType);
@@ -1385,19 +1397,11 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     if (!P || !fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
         !fold_detail::ReadPiece(flat, B, &pieceB) || pieceB.subs.size() != 1 || !fold_detail::ReadPiece(flat, P, &pieceP))
         return false;
-    int typeK = kFlangeType;
-    {
-        FlangeHandle h(flat, K);
-        if (h.RawId() <= 0) return false;
-        typeK = h.Buffer().Type();
-    }
-    const Point2d E2 = *L2.StartPoint();
-    const Vector2d D = UnitOf(Vector2d(*L2.EndPoint() - E2));
-    // Towards the child; the strip lies behind the far line.
-    const Vector2d U(-D.y(), D.x());
-    const double width = std::fabs(Across(*L1.StartPoint(), E2, U));
-    double lo = 0, hi = 0;
-    if (!AlongSpan(pieceB, E2, D, &lo, &hi)) return false;
+    int typeK = 0;
+    Point2d E2;
+    Vector2d D, U;
+    double width = 0, lo = 0, hi = 0;
+    if (!FarLineFrame(flat, K, pieceB, L1, L2, &typeK, &E2, &D, &U, &width, &lo, &hi)) return false;
     auto dot = [](const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); };
     auto along = [&](const Point2d& q) { return Across(q, E2, D); };
     auto depth = [&](const Point2d& q) { return -Across(q, E2, U); };
