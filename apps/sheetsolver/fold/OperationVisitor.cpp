@@ -3515,6 +3515,38 @@ bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::P
     return !changed || fold_detail::WritePiece(flat, joined, &result, 0);
 }
 
+// What a notch's cut takes besides its frame, named at each call rather
+// than trailing flags: where cutOff is given, what the near line cuts off
+// is handed back there and must hold cutOffArea; bandHoles holes of P lie
+// wholly in the band, taken by the strip at their place; splitWalls splits
+// relief walls off the side cuts; inPieces lets P's edge leave and enter
+// the band again (see CutNotchAcross).
+struct NotchCut {
+    fold_detail::Piece* cutOff = nullptr;
+    double cutOffArea = 0;
+    std::size_t bandHoles = 0;
+    bool splitWalls = false;
+    bool inPieces = false;
+
+    NotchCut& HandingBack(fold_detail::Piece* out, double area) {
+        cutOff = out;
+        cutOffArea = area;
+        return *this;
+    }
+    NotchCut& HoldingBandHoles(std::size_t n) {
+        bandHoles = n;
+        return *this;
+    }
+    NotchCut& SplittingWalls() {
+        splitWalls = true;
+        return *this;
+    }
+    NotchCut& InPieces(bool on) {
+        inPieces = on;
+        return *this;
+    }
+};
+
 // The notch a strip narrower than its parent's edge takes out of P, cut
 // on the records: P is cut across along the strip's sides where it holds
 // material beside them (low and high tell which), the part between is cut
@@ -3549,8 +3581,11 @@ bool RestoreOpenedHoles(ModelDb* flat, std::int32_t joined, const fold_detail::P
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
-                    bool* pastHi, fold_detail::Piece* cutOffOut, double cutOffArea, std::size_t bandHoles = 0,
-                    bool splitWalls = false, bool inPieces = false) {
+                    bool* pastHi, const NotchCut& how = NotchCut{}) {
+    fold_detail::Piece* const cutOffOut = how.cutOff;
+    const double cutOffArea = how.cutOffArea;
+    const std::size_t bandHoles = how.bandHoles;
+    const bool splitWalls = how.splitWalls, inPieces = how.inPieces;
     const double tol = Tol();
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP) return false;
@@ -3736,24 +3771,24 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
 bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
               const Vector2d& U, double lo, double hi, double width, bool low, bool high,
-              fold_detail::Piece* cutOffOut = nullptr, double cutOffArea = 0, std::size_t bandHoles = 0,
-              bool inPieces = false) {
+              const NotchCut& how = NotchCut{}) {
     bool pastLo = false, pastHi = false;
-    if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, &pastLo, &pastHi,
-                       cutOffOut, cutOffArea, bandHoles, false, inPieces))
+    NotchCut first = how;
+    first.splitWalls = false;
+    if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, &pastLo, &pastHi, first))
         return true;
     // A band cut for a strip to take is the whole band between the strip's
     // sides or nothing: no further cut across is tried for it.
-    if (cutOffOut) return false;
+    if (how.cutOff) return false;
     if ((pastLo || pastHi) &&
         CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
-                       nullptr, nullptr, nullptr, 0, bandHoles))
+                       nullptr, nullptr, NotchCut{}.HoldingBandHoles(how.bandHoles)))
         return true;
     // A side running on along relief walls at both ends of P's material
     // beside the strip can leave the far wall one edge with the cut, which
     // the join along the side cannot pair: the walls split off the cuts.
     return CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr, nullptr,
-                          nullptr, 0, bandHoles, true);
+                          NotchCut{}.HoldingBandHoles(how.bandHoles).SplittingWalls());
 }
 
 // P cut along the line parallel to the near line (through E1, the strip
@@ -3841,7 +3876,7 @@ bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         std::int32_t band = 0, rest = 0;
         if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest) ||
             !CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
-                            nullptr, nullptr, 0, bandHoles))
+                            nullptr, NotchCut{}.HoldingBandHoles(bandHoles)))
             continue;
         const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, hi - lo + width);
         if (!into) continue;
@@ -4808,8 +4843,8 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
         for (const fold_detail::Sub& sub : px.subs)
             for (const fold_detail::Edge& e : sub.outline) xNear = xNear || Across(e.S(), E1, U) > u + tol;
         const std::int32_t nearId = xNear ? x : y, farId = xNear ? y : x;
-        if (!CutNotch(ws, flat, nearId, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, cutOff,
-                      cutOffArea, 0, inPieces))
+        if (!CutNotch(ws, flat, nearId, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
+                      NotchCut{}.HandingBack(cutOff, cutOffArea).InPieces(inPieces)))
             return false;
         const std::int32_t into = loose.Make(typeP);
         if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return false;
@@ -4860,8 +4895,8 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     Entity2d L1;
     L1.SetLine(E1, E1 + D);
     fold_detail::Piece cutOff;
-    if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
-                  (hi - lo) * depth, 0, inPieces)) {
+    if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
+                  NotchCut{}.HandingBack(&cutOff, (hi - lo) * depth).InPieces(inPieces))) {
         // A hole of P short of the new line spanning the strip from side to
         // side: the notch cut with the hole set aside, the hole put back
         // into what the notch leaves of P, and P's record as it was where
@@ -4871,8 +4906,8 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
         bool cut = false;
         if (low && high && SetAsideHolesAcrossBothSides(&without, E1, D, U, lo, hi, &aside) > 0) {
             if (!fold_detail::WritePiece(flat, P, &without, 0)) return false;
-            cut = CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high, &cutOff,
-                           (hi - lo) * depth, 0, inPieces);
+            cut = CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
+                           NotchCut{}.HandingBack(&cutOff, (hi - lo) * depth).InPieces(inPieces));
             if (!PutHolesBack(flat, P, aside)) return false;
         }
         // A side meeting P again further in (another tab's notch or relief
@@ -5586,7 +5621,8 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // that cut stays a face of P of its own.
             if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
                 CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d), holds(hi + d),
-                         nullptr, 0, holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size()) &&
+                         NotchCut{}.HoldingBandHoles(holding.subs[0].cutouts.size() -
+                                                     pieceB.subs[0].cutouts.size())) &&
                 (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||
                  fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);
@@ -5626,7 +5662,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // band: holes of P wholly in it, which the strip has taken at
             // their place, go with it.
             if (CutNotch(&ws, flat, P, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo, besideHi,
-                         nullptr, 0, given) &&
+                         NotchCut{}.HoldingBandHoles(given)) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
