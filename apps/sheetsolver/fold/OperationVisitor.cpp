@@ -1202,6 +1202,34 @@ void JoinRunsAt(fold_detail::Piece* p, const Point2d& o, const Vector2d& d, doub
     }
 }
 
+// The loose work records a cut-and-join makes: each dropped when it is
+// released, the rest when the work ends, whatever its outcome.
+class LooseRecords {
+public:
+    explicit LooseRecords(ModelDb* flat) : flat_(flat) {}
+    LooseRecords(const LooseRecords&) = delete;
+    LooseRecords& operator=(const LooseRecords&) = delete;
+    ~LooseRecords() {
+        for (std::int32_t id : made_) fold_detail::DropFlange(flat_, id);
+    }
+    std::int32_t Make(int type) {
+        const std::int32_t id = fold_detail::AppendLooseFlange(flat_, type);
+        made_.push_back(id);
+        return id;
+    }
+    // A record not made here (P itself) is left alone.
+    void Release(std::int32_t id) {
+        const auto at = std::find(made_.begin(), made_.end(), id);
+        if (at == made_.end()) return;
+        made_.erase(at);
+        fold_detail::DropFlange(flat_, id);
+    }
+
+private:
+    ModelDb* flat_;
+    std::vector<std::int32_t> made_;
+};
+
 // The frame of a strip's far line L2 for a share of the child K's
 // cut-outs across it: the child's record type, the line's start E2 and
 // direction D, U across it towards the child (the strip behind the line),
@@ -1246,18 +1274,15 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     Vector2d D, U;
     double width = 0, lo = 0, hi = 0;
     if (!FarLineFrame(flat, K, pieceB, L1, L2, &typeK, &E2, &D, &U, &width, &lo, &hi)) return false;
-    const std::int32_t kept = fold_detail::AppendLooseFlange(flat, typeK);
-    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t bandFar = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t within = fold_detail::AppendLooseFlange(flat, kBendType);
-    auto drop = [&](bool result) {
-        for (std::int32_t id : {kept, band, bandFar, within}) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    if (!kept || !band || !bandFar || !within) return drop(false);
-    if (ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return drop(false);
+    LooseRecords loose(flat);
+    const std::int32_t kept = loose.Make(typeK);
+    const std::int32_t band = loose.Make(kBendType);
+    const std::int32_t bandFar = loose.Make(kBendType);
+    const std::int32_t within = loose.Make(kBendType);
+    if (!kept || !band || !bandFar || !within) return false;
+    if (ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return false;
     fold_detail::Piece pieceBand;
-    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
     auto onSide = [&](const Point2d& q) {
         const double a = Across(q, E2, D);
         return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
@@ -1273,7 +1298,7 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
         bool inner = true, onFar = true;
         for (const Point2d& x : q) {
             const double a = Across(x, E2, D), u = -Across(x, E2, U);
-            if (a < lo - tol || a > hi + tol) return drop(false);
+            if (a < lo - tol || a > hi + tol) return false;
             depth = std::max(depth, u);
             inner = inner && !onSide(x);
             onFar = onFar && std::fabs(u) < tol;
@@ -1286,17 +1311,17 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
         innerEdge = innerEdge || (e.IsLine() && std::fabs(u0 - u1) < tol && onSide(q[0]) && onSide(q[1]) &&
                                   std::fabs(Across(q[0], E2, D) - Across(q[1], E2, D)) > hi - lo - 2 * tol);
     }
-    if (!meetsLo || !meetsHi) return drop(false);
+    if (!meetsLo || !meetsHi) return false;
     for (const fold_detail::Loop& c : pieceBand.subs[0].cutouts)
         for (const fold_detail::Edge& e : c)
             for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                 const double a = Across(x, E2, D);
-                if (a < lo + tol || a > hi - tol) return drop(false);
+                if (a < lo + tol || a > hi - tol) return false;
                 cuts = std::max(cuts, -Across(x, E2, U));
             }
     bool shallow = innerEdge && depth > tol && depth < width - tol;
     double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
-    if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
+    if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return false;
     // Lt has to cross the strip at its two sides only (lo and hi are the
     // strip's own span, so every crossing lies between them): a hole of the
     // parent across the near line leaves a notch in the strip's near edge,
@@ -1323,7 +1348,7 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
             if (u < cuts + tol || u > to - tol || !clearAt(u) || !clearIn(pieceBand, u)) continue;
             if (best < 0 || std::fabs(u - t) < std::fabs(best - t)) best = u;
         }
-        if (best < 0) return drop(false);
+        if (best < 0) return false;
         t = best;
     }
     // A joint of two lines running on along the same side is no corner.
@@ -1341,39 +1366,39 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
             }
         return true;
     };
-    if (!straightSides(pieceBand) || !straightSides(pieceB)) return drop(false);
+    if (!straightSides(pieceBand) || !straightSides(pieceB)) return false;
     Entity2d Lt;
     const Point2d at = E2 - U * t;
     Lt.SetLine(at, at + D);
     std::int32_t shaped = band;
     if (!shallow) {
-        if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return drop(false);
+        if (ws->SplitFlange(&Lt, band, 0, bandFar, 3, 1) != 0) return false;
         shaped = bandFar;
     }
-    if (ws->SplitFlange(&Lt, B, within, 0, 3, 1) != 0) return drop(false);
+    if (ws->SplitFlange(&Lt, B, within, 0, 3, 1) != 0) return false;
     fold_detail::Piece nearPart, farPart;
     if (!fold_detail::ReadPiece(flat, within, &nearPart) || !fold_detail::ReadPiece(flat, shaped, &farPart))
-        return drop(false);
+        return false;
     // The strip gives up a whole band of its span and depth t.
     const double expected = fold_detail::PieceArea(nearPart) + fold_detail::PieceArea(farPart);
     if (std::fabs(fold_detail::PieceArea(pieceB) - fold_detail::PieceArea(nearPart) - t * (hi - lo)) >
         tol * (hi - lo + width))
-        return drop(false);
-    if (ws->JoinFlanges(within, shaped, within, 1, 0, 0) != 0) return drop(false);
+        return false;
+    if (ws->JoinFlanges(within, shaped, within, 1, 0, 0) != 0) return false;
     fold_detail::Piece joined;
-    if (!fold_detail::ReadPiece(flat, within, &joined)) return drop(false);
+    if (!fold_detail::ReadPiece(flat, within, &joined)) return false;
     {
         // The strip's sides made one element each where Lt cut them.
         const double back = -t;
         JoinRunsAt(&joined, E2, D, lo, hi, &back);
-        if (!fold_detail::WritePiece(flat, within, &joined, 0)) return drop(false);
+        if (!fold_detail::WritePiece(flat, within, &joined, 0)) return false;
     }
     if (joined.subs.size() != 1 ||
         std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
-        return drop(false);
+        return false;
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, within, B, true);
-    return drop(true);
+    return true;
 }
 
 // A hole of the parent across the near line and one of the child across
@@ -1418,21 +1443,18 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
                     if (inside(q)) ++crossing;
         if (crossing < 2) return false;
     }
-    const std::int32_t kept = fold_detail::AppendLooseFlange(flat, typeK);
-    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t nearSide = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t farSide = fold_detail::AppendLooseFlange(flat, kBendType);
-    auto drop = [&](bool result) {
-        for (std::int32_t id : {kept, band, nearSide, farSide}) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    if (!kept || !band || !nearSide || !farSide) return drop(false);
-    if (ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return drop(false);
+    LooseRecords loose(flat);
+    const std::int32_t kept = loose.Make(typeK);
+    const std::int32_t band = loose.Make(kBendType);
+    const std::int32_t nearSide = loose.Make(kBendType);
+    const std::int32_t farSide = loose.Make(kBendType);
+    if (!kept || !band || !nearSide || !farSide) return false;
+    if (ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return false;
     fold_detail::Piece pieceBand;
-    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
     for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
         for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)})
-            if (along(x) < lo - tol || along(x) > hi + tol) return drop(false);
+            if (along(x) < lo - tol || along(x) > hi + tol) return false;
     auto onCarrier = [&](const fold_detail::Piece& holder, const Point2d& q, bool cutOutsOnly) {
         for (const fold_detail::Sub& sub : holder.subs) {
             std::vector<const fold_detail::Loop*> loops;
@@ -1459,26 +1481,26 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     std::vector<Point2d> meet;
     for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, pieceBand.subs[0].outline))
         if (inside(q) && onCarrier(child, q, true)) meet.push_back(q);
-    if (meet.size() != 2) return drop(false);
+    if (meet.size() != 2) return false;
     // A crossing at a joint of either outline: the cut along the chord
     // cannot pair its ends there.
     for (const fold_detail::Piece* piece : {&pieceB, &pieceBand})
         for (const fold_detail::Edge& e : piece->subs[0].outline)
             for (const Point2d& m : meet)
                 for (const Point2d& x : {e.S(), e.E()})
-                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return drop(false);
+                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return false;
     Vector2d C(meet[1].x() - meet[0].x(), meet[1].y() - meet[0].y());
-    if (std::hypot(C.x(), C.y()) < 2 * tol) return drop(false);
+    if (std::hypot(C.x(), C.y()) < 2 * tol) return false;
     C = UnitOf(C);
     if (dot(C, D) < 0) C = C * -1.0;
     // The chord's depth where it meets each side of the strip: it has to
     // leave the strip through the sides, the near line wholly on one side
     // of it and the far line on the other.
     const double ca = dot(C, D), cd = -dot(C, U);
-    if (ca < 1e-6) return drop(false);
+    if (ca < 1e-6) return false;
     auto chordDepth = [&](double a) { return depth(meet[0]) + (a - along(meet[0])) * cd / ca; };
     for (double a : {lo, hi})
-        if (chordDepth(a) < tol || chordDepth(a) > width - tol) return drop(false);
+        if (chordDepth(a) < tol || chordDepth(a) > width - tol) return false;
     // Each side's material beside the chord is the strip's own: the kept
     // side's outline runs along the sides, its bend line and its own hole
     // only, and the band covers the strip from the chord to the far line.
@@ -1491,7 +1513,7 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
             }
         return true;
     };
-    if (!ownSide(pieceB, true, pieceP) || !ownSide(pieceBand, false, child)) return drop(false);
+    if (!ownSide(pieceB, true, pieceP) || !ownSide(pieceBand, false, child)) return false;
     const fold_detail::CutLine chord{meet[0], C};
     // Crossed only at its two sides and where the holes cross: a band
     // ending short of the chord at a side is crossed at its own edge there.
@@ -1515,42 +1537,42 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     fold_detail::Piece splitB = pieceB, splitBand = pieceBand;
     const bool arcsB = fold_detail::SplitArcsCrossedTwice(&splitB, chord) > 0;
     const bool arcsBand = fold_detail::SplitArcsCrossedTwice(&splitBand, chord) > 0;
-    if (!crossedAtSidesAndHoles(splitB) || !crossedAtSidesAndHoles(splitBand)) return drop(false);
+    if (!crossedAtSidesAndHoles(splitB) || !crossedAtSidesAndHoles(splitBand)) return false;
     if ((arcsB && !fold_detail::WritePiece(flat, B, &splitB, 0)) ||
         (arcsBand && !fold_detail::WritePiece(flat, band, &splitBand, 0)))
-        return drop(false);
+        return false;
     Entity2d Lc;
     Lc.SetLine(meet[0], meet[0] + C);
     // The right of the chord, as it runs, towards the near line or not.
     const bool nearRight = -dot(Vector2d(C.y(), -C.x()), U) > 0;
     if (ws->SplitFlange(&Lc, B, nearRight ? nearSide : 0, nearRight ? 0 : nearSide, 3, 1) != 0 ||
         ws->SplitFlange(&Lc, band, nearRight ? 0 : farSide, nearRight ? farSide : 0, 3, 1) != 0)
-        return drop(false);
+        return false;
     fold_detail::Piece nearPart, farPart;
     if (!fold_detail::ReadPiece(flat, nearSide, &nearPart) || !fold_detail::ReadPiece(flat, farSide, &farPart) ||
         nearPart.subs.empty() || nearPart.subs.size() != farPart.subs.size())
-        return drop(false);
+        return false;
     const double expected = fold_detail::PieceArea(nearPart) + fold_detail::PieceArea(farPart);
-    if (ws->JoinFlanges(nearSide, farSide, nearSide, 1, 0, 0) != 0) return drop(false);
+    if (ws->JoinFlanges(nearSide, farSide, nearSide, 1, 0, 0) != 0) return false;
     fold_detail::Piece joined;
-    if (!fold_detail::ReadPiece(flat, nearSide, &joined)) return drop(false);
+    if (!fold_detail::ReadPiece(flat, nearSide, &joined)) return false;
     // The strip's sides made one element each where the chord cut them.
     JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
-    if (!fold_detail::WritePiece(flat, nearSide, &joined, 0)) return drop(false);
+    if (!fold_detail::WritePiece(flat, nearSide, &joined, 0)) return false;
     if (joined.subs.size() != nearPart.subs.size() ||
         std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
-        return drop(false);
+        return false;
     for (const fold_detail::Sub& sub : joined.subs)
         for (const fold_detail::Edge& e : sub.outline)
             if (e.IsBendLine() && std::fabs(Across(e.geom.PointAt(0.5), meet[0], Vector2d(-C.y(), C.x()))) < tol)
-                return drop(false);
+                return false;
     {
         fold_detail::Piece check = joined;
-        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return drop(false);
+        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return false;
     }
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, nearSide, B, true);
-    return drop(true);
+    return true;
 }
 
 // A hole's part in the strip so short that the bend gave it back as one
@@ -3110,34 +3132,6 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
     }
     return fold_detail::WritePiece(flat, id, &piece, 0);
 }
-
-// The loose work records a cut-and-join makes: each dropped when it is
-// released, the rest when the work ends, whatever its outcome.
-class LooseRecords {
-public:
-    explicit LooseRecords(ModelDb* flat) : flat_(flat) {}
-    LooseRecords(const LooseRecords&) = delete;
-    LooseRecords& operator=(const LooseRecords&) = delete;
-    ~LooseRecords() {
-        for (std::int32_t id : made_) fold_detail::DropFlange(flat_, id);
-    }
-    std::int32_t Make(int type) {
-        const std::int32_t id = fold_detail::AppendLooseFlange(flat_, type);
-        made_.push_back(id);
-        return id;
-    }
-    // A record not made here (P itself) is left alone.
-    void Release(std::int32_t id) {
-        const auto at = std::find(made_.begin(), made_.end(), id);
-        if (at == made_.end()) return;
-        made_.erase(at);
-        fold_detail::DropFlange(flat_, id);
-    }
-
-private:
-    ModelDb* flat_;
-    std::vector<std::int32_t> made_;
-};
 
 // P cut across along a strip's side lines: the part beside each side cut
 // and the rest between them, and the bend lines of other strips the cuts
