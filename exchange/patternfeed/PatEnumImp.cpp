@@ -293,13 +293,15 @@ __attribute__((visibility("default"))) win::HRESULT DllCanUnloadNow() {
 
 __attribute__((visibility("default"))) win::HRESULT DllUnregisterServer() {
     win::HRESULT hr = win::S_OK;
+    plat::com::RegistryBatch batch;
     for (int i = static_cast<int>(std::size(kRows)) - 1; i >= 0; --i)
         if (win::RegDeleteKey(win::HKEY_CLASSES_ROOT, kRows[i].key) != win::ERROR_SUCCESS_REG) hr = win::S_FALSE;
-    return hr;
+    return batch.Commit() ? hr : win::REGDB_E_WRITEREGDB;
 }
 
 __attribute__((visibility("default"))) win::HRESULT DllRegisterServer() {
     if (gModulePath[0] == '\0') return win::E_FAIL;
+    plat::com::RegistryBatch batch;  // readers see the class whole or not at all
     for (const Row& row : kRows) {
         win::HKEY key = nullptr;
         bool ok = win::RegCreateKey(win::HKEY_CLASSES_ROOT, row.key, &key) == win::ERROR_SUCCESS_REG;
@@ -314,7 +316,7 @@ __attribute__((visibility("default"))) win::HRESULT DllRegisterServer() {
             return win::E_FAIL;
         }
     }
-    return win::S_OK;
+    return batch.Commit() ? win::S_OK : win::REGDB_E_WRITEREGDB;
 }
 
 }  // extern "C"

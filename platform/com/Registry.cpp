@@ -285,6 +285,21 @@ bool RegistryBatch::Commit() {
 
 RegistryBatch::~RegistryBatch() { Commit(); }
 
+win::HRESULT RunRegistration(const std::function<win::HRESULT()>& entry) {
+    RegistryBatch batch;
+    const win::HRESULT hr = entry();
+    if (!batch.Commit() && SUCCEEDED(hr)) return win::REGDB_E_WRITEREGDB;
+    return hr;
+}
+
+win::HRESULT RegisterUnlessPresent(std::string_view keyPath, const std::function<win::HRESULT()>& entry) {
+    RegistryBatch batch;  // the test below reads the document taken under the lock
+    if (RegKeyExists(keyPath)) return win::S_FALSE;
+    const win::HRESULT hr = entry();
+    if (!batch.Commit() && SUCCEEDED(hr)) return win::REGDB_E_WRITEREGDB;
+    return hr;
+}
+
 std::optional<std::string> RegText(std::string_view keyPath, std::string_view valueName) {
     Document doc = Load();
     Key* k = doc.Find(keyPath);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,5 +79,15 @@ public:
 private:
     bool owner_ = false;
 };
+
+// Runs a server's registration entry (DllRegisterServer, DllUnregisterServer)
+// as one change of the registry: a program reading it meanwhile sees the
+// classes as they were or wholly registered, never a key without its values.
+// A failed write of the file fails the call.
+win::HRESULT RunRegistration(const std::function<win::HRESULT()>& entry);
+// The same, run only when keyPath is missing. The test and the registration
+// hold the registry's lock together, so of programs starting at once one
+// registers and the others find its keys whole. S_FALSE when present.
+win::HRESULT RegisterUnlessPresent(std::string_view keyPath, const std::function<win::HRESULT()>& entry);
 
 }  // namespace plat::com

@@ -839,23 +839,25 @@ bool WriteProgIds(const ClassKeys& k, const std::string& clsid) {
 
 HRESULT RegisterLocalServerClass(const ClassKeys& k, const std::string& programPath, const GUID& appId) {
     if (programPath.empty() || programPath[0] != '/') return CO_E_BAD_PATH;
+    RegistryBatch batch;  // the old entry's removal and the new one land together
     const std::string clsid = GuidText(k.clsid);
     const std::string key = "CLSID\\" + clsid;
     RegDeleteTreeAt(key);  // written afresh, never merged with an older entry
     bool ok = RegSetText(key, "", k.description) && RegSetText(key, "AppID", GuidText(appId)) &&
               RegSetText(key + "\\LocalServer32", "", programPath);
-    return Written(ok && WriteProgIds(k, clsid));
+    return Written(ok && WriteProgIds(k, clsid) && batch.Commit());
 }
 
 HRESULT RegisterInprocServerClass(const ClassKeys& k, const std::string& libraryPath,
                                   const std::string& threadingModel) {
     if (libraryPath.empty() || libraryPath[0] != '/') return CO_E_BAD_PATH;
+    RegistryBatch batch;  // the old entry's removal and the new one land together
     const std::string clsid = GuidText(k.clsid);
     const std::string key = "CLSID\\" + clsid;
     RegDeleteTreeAt(key);
     bool ok = RegSetText(key, "", k.description) && RegSetText(key + "\\InprocServer32", "", libraryPath) &&
               RegSetText(key + "\\InprocServer32", "ThreadingModel", threadingModel);
-    return Written(ok && WriteProgIds(k, clsid));
+    return Written(ok && WriteProgIds(k, clsid) && batch.Commit());
 }
 
 HRESULT UnregisterClass(const ClassKeys& k) {

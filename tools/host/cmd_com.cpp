@@ -299,7 +299,7 @@ int Register(host::Context& ctx, const host::Args& args, bool reg) {
             return host::kFailed;
         }
         auto fn = reinterpret_cast<HRESULT (*)()>(::dlsym(h, reg ? "DllRegisterServer" : "DllUnregisterServer"));
-        const HRESULT hr = fn ? fn() : E_NOTIMPL;
+        const HRESULT hr = fn ? plat::com::RunRegistration(fn) : E_NOTIMPL;
         ::dlclose(h);
         ctx.out << plat::FormatC("hr=0x%08X\n", unsigned(hr));
         return SUCCEEDED(hr) ? host::kOk : host::kFailed;

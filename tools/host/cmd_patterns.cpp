@@ -32,13 +32,15 @@ int Run(host::Context& ctx, const host::Args& args) {
     static const bool initialised = (CoInitialize(nullptr), true);
     (void)initialised;
     const std::string key = "CLSID\\" + plat::com::GuidText(patternfeed::CLSID_PatEnum) + "\\InprocServer32";
-    if (!plat::com::RegKeyExists(key)) {
+    bool loaded = true;
+    const HRESULT registered = plat::com::RegisterUnlessPresent(key, [&]() -> HRESULT {
         win::HMODULE h = ctx.Library("PatternFeed");
-        if (h == nullptr) return host::kFailed;
+        if (h == nullptr) return loaded = false, E_FAIL;
         auto reg = plat::GetProc<HRESULT (*)()>(h, "DllRegisterServer");
-        const HRESULT hr = reg ? reg() : E_FAIL;
-        if (FAILED(hr)) return Report(ctx, "PatternFeed could not be registered", hr);
-    }
+        return reg ? reg() : E_FAIL;
+    });
+    if (!loaded) return host::kFailed;
+    if (FAILED(registered)) return Report(ctx, "PatternFeed could not be registered", registered);
     plat::com::ComPtr<patternfeed::IPatEnum> e;
     HRESULT hr = CoCreateInstance(patternfeed::CLSID_PatEnum, nullptr, CLSCTX_INPROC_SERVER, patternfeed::IID_IPatEnum,
                                   e.PutVoid());

@@ -147,14 +147,18 @@ int Run(host::Context& ctx, const host::Args& args) {
     }
     static const bool initialised = (CoInitialize(nullptr), true);
     (void)initialised;
-    if (!plat::com::RegKeyExists("CLSID\\" + plat::com::GuidText(sy2server::CLSID_Sy2Writer) + "\\InprocServer32")) {
-        win::HMODULE h = ctx.Library("Sy2Server");
-        if (h == nullptr) return host::kFailed;
-        auto reg = plat::GetProc<HRESULT (*)()>(h, "DllRegisterServer");
-        if (!reg || FAILED(reg())) {
-            ctx.err << "error: the SY2 server could not be registered\n";
-            return host::kFailed;
-        }
+    bool loaded = true;
+    const HRESULT registered = plat::com::RegisterUnlessPresent(
+        "CLSID\\" + plat::com::GuidText(sy2server::CLSID_Sy2Writer) + "\\InprocServer32", [&]() -> HRESULT {
+            win::HMODULE h = ctx.Library("Sy2Server");
+            if (h == nullptr) return loaded = false, E_FAIL;
+            auto reg = plat::GetProc<HRESULT (*)()>(h, "DllRegisterServer");
+            return reg ? reg() : E_FAIL;
+        });
+    if (!loaded) return host::kFailed;
+    if (FAILED(registered)) {
+        ctx.err << "error: the SY2 server could not be registered\n";
+        return host::kFailed;
     }
     {
         IJPExportFile file(args[0].c_str());
