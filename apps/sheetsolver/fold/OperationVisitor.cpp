@@ -1532,15 +1532,7 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
         }
         return sides == 2 && holes == 2 && other == 0;
     };
-    // An arc the chord crosses twice split between the crossings first, or
-    // the cut pairs the crossings wrongly.
-    fold_detail::Piece splitB = pieceB, splitBand = pieceBand;
-    const bool arcsB = fold_detail::SplitArcsCrossedTwice(&splitB, chord) > 0;
-    const bool arcsBand = fold_detail::SplitArcsCrossedTwice(&splitBand, chord) > 0;
-    if (!crossedAtSidesAndHoles(splitB) || !crossedAtSidesAndHoles(splitBand)) return false;
-    if ((arcsB && !fold_detail::WritePiece(flat, B, &splitB, 0)) ||
-        (arcsBand && !fold_detail::WritePiece(flat, band, &splitBand, 0)))
-        return false;
+    if (!crossedAtSidesAndHoles(pieceB) || !crossedAtSidesAndHoles(pieceBand)) return false;
     Entity2d Lc;
     Lc.SetLine(meet[0], meet[0] + C);
     // The right of the chord, as it runs, towards the near line or not.

@@ -1825,41 +1825,6 @@ int PutOutlineCornersOnLine(fold_detail::Piece* p, const CutLine& line) {
     return moved;
 }
 
-int SplitArcsCrossedTwice(fold_detail::Piece* p, const CutLine& line) {
-    int split = 0;
-    auto loop = [&](Loop* l) {
-        Loop out;
-        for (const Edge& e : *l) {
-            std::vector<Point2d> hits;
-            if (Entity2d::IsArc(e.geom.Type())) LineHits(e, line, &hits);
-            if (hits.size() < 2) {
-                out.push_back(e);
-                continue;
-            }
-            std::vector<double> t;
-            for (const Point2d& q : hits) t.push_back(std::fabs(ArcParam(e.geom, q)));
-            std::sort(t.begin(), t.end());
-            const Point2d c = Centre(e.geom), s0 = e.S();
-            const double r = Dist(s0, c), a0 = std::atan2(s0.y() - c.y(), s0.x() - c.x());
-            const double turn = Sweep(e.geom) < 0 ? -1.0 : 1.0;
-            std::vector<Point2d> mids;
-            for (std::size_t i = 1; i < t.size(); ++i) {
-                const double a = a0 + turn * (t[i - 1] + t[i]) / 2;
-                mids.push_back(Point2d(c.x() + r * std::cos(a), c.y() + r * std::sin(a)));
-            }
-            const std::size_t before = out.size();
-            SubdivideAt(e, mids, &out);
-            if (out.size() > before + 1) ++split;
-        }
-        *l = std::move(out);
-    };
-    for (Sub& s : p->subs) {
-        loop(&s.outline);
-        for (Loop& h : s.cutouts) loop(&h);
-    }
-    return split;
-}
-
 void FinishJoin(const std::vector<const fold_detail::Piece*>& pieces, std::vector<Loop> loops,
                 const std::vector<Edge>& removed, fold_detail::Piece* out) {
     const double tol = Tol();

@@ -162,12 +162,6 @@ void PlaceKept(std::vector<Figure> figures, Piece* into);
 // record of db); runs that fit nothing stay. The number of runs fitted.
 int FitPolylines(ModelDb* db, Piece* p);
 
-// Every arc of the piece's loops that the line crosses more than once
-// split between its crossings, so that no element holds two of them (a cut
-// pairs the crossings by the elements they lie on). The number of arcs
-// split.
-int SplitArcsCrossedTwice(Piece* p, const CutLine& line);
-
 // Each outline of the piece that runs across itself (two notches cut into
 // opposite edges that meet: the material between them is gone) parted at
 // its crossings into the loops of the material that is left, each its own

@@ -191,16 +191,8 @@ namespace {
 // The model image of a built part reads back and unfolds the same.
 TEST_F(DudevuTest, ImageOfABuiltPartReadsBack) {
     ASSERT_TRUE(foldtest::BuildPart(part, foldtest::LBracket(30, 40, kPi / 2, 2, 1, 0.5)));
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-    part.ModelDb()->EndIdMap();
-    std::rewind(f);
     PartModel copy(nullptr, nullptr);
-    copy.SetFlatDb(nullptr);
-    copy.SetThickness(1);
-    EXPECT_EQ(copy.ModelDb()->ReadImage(f), 2);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, 1, copy));
     DudevuProcessor dudevu(&copy);
     ASSERT_EQ(dudevu.Dudevu(0), 1);
     EXPECT_NEAR(foldtest::FlatExtent(*copy.FlatDb()).Width(), 70 + Allowance(kPi / 2, 2, 1, 0.5), 1e-9);

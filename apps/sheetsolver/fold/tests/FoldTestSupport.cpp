@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/Entity2d.h"
@@ -32,6 +33,21 @@ int LoadPartText(PartModel& part, const std::string& text) {
     }
     std::fclose(f);
     return r;
+}
+
+void SaveAndReopen(PartModel& part, double thickness, PartModel& copy) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const int written = part.ModelDb()->WriteImage(f, 2, 1);
+    part.ModelDb()->EndIdMap();
+    if (written != 1) std::fclose(f);
+    ASSERT_EQ(written, 1) << "the part's image could not be written";
+    std::rewind(f);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(thickness);
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2) << "the saved image could not be read back";
 }
 
 void Extent::Add(double x, double y) {

@@ -60,6 +60,12 @@ extern const char* const kLText;
 // the text, -1 when it refused it).
 int LoadPartText(PartModel& part, const std::string& text);
 
+// Saves the part's model as a part file's image and reads it back into
+// `copy`, which starts without a flat and takes the given thickness: what a
+// user who saves and reopens the part has. A failed write or read fails the
+// test (callers wrap it in ASSERT_NO_FATAL_FAILURE).
+void SaveAndReopen(PartModel& part, double thickness, PartModel& copy);
+
 struct Extent {
     double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
     int count = 0;

@@ -594,17 +594,8 @@ public:
                 for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
             }
         }
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-        part.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(def.t);
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, def.t, copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
@@ -633,17 +624,8 @@ public:
             ASSERT_NE(id, 0u) << "no export";
             EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
         }
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-        part.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(def.t);
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, def.t, copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
@@ -4018,17 +4000,8 @@ TEST_F(SheetPartsTest, ATurnedOverStripBetweenCornerCutsTakesItsBandAlongTheirWa
         EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
         EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
         ExpectExportedArea(&edited, expected);
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
-        edited.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(t);
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
@@ -4829,17 +4802,8 @@ TEST_F(SheetPartsTest, ANearLineMovedIntoTheRootOverAnOpenedHoleTakesTheBandInPi
         };
         EXPECT_EQ(awayFromHoles(Corners3d(*part.ModelDb())), awayFromHoles(Corners3d(*made.ModelDb())));
         ExpectExportedArea(&part, expected);
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-        part.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(before.t);
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, before.t, copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
@@ -5145,6 +5109,45 @@ TEST_F(SheetPartsTest, ARootHoleAcrossATabsSideLineAndPastItsNearLineLoads) {
             }
 }
 
+namespace {
+
+// The wide flange past its root's corner over a near-line hole, the hole
+// drawn both ways round and the bend both ways: the load's flat, no work
+// record left, its mates and export, and the same of the reopened part.
+void ExpectWideFlangePastCornerFlat(const std::string& part, double expected) {
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    const double rel = 1e-6 * expected;
+    for (bool cw : {false, true})
+        for (bool up : {false, true}) {
+            std::string text = part;
+            if (cw) text = replaced(text, " 0 6.283185307179586 }", " 0 -6.283185307179586 }");
+            if (up) text = replaced(text, "Bend { -1.5707963267948966 ", "Bend { 1.5707963267948966 ");
+            ASSERT_FALSE(text.empty());
+            SCOPED_TRACE(std::string(cw ? "hole clockwise" : "hole counterclockwise") + (up ? ", bent up" : ""));
+            PartModel model(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(model, text), 0);
+            EXPECT_EQ(SheetPartsTest::StrayFlanges(model.FlatDb()), 0);
+            EXPECT_NEAR(FlatArea(model.FlatDb()), expected, rel);
+            EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+            ExpectBendLinesMated(model.FlatDb());
+            ExpectExportedArea(&model, expected);
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(model, 0.5, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_EQ(SheetPartsTest::StrayFlanges(copy.FlatDb()), 0);
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel);
+            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "");
+            ExpectBendLinesMated(copy.FlatDb());
+            ExpectExportedArea(&copy, expected);
+        }
+}
+
+}  // namespace
+
 // A flange wider than its root's edge at one end (the root's corner cuts
 // across its band there) over a root hole across its near line: the
 // strip's near line ran on past the root's corner as one bend line, left
@@ -5192,47 +5195,7 @@ TEST_F(SheetPartsTest, AWideFlangePastItsRootsCornerOverANearLineHoleMatesItsLin
     }
   }
 })";
-    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
-        const std::size_t at = text.find(from);
-        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
-    };
-    const double expected = 3400.81172017, rel = 1e-6 * expected;
-    for (bool cw : {false, true})
-        for (bool up : {false, true}) {
-            std::string text = part;
-            if (cw) text = replaced(text, " 0 6.283185307179586 }", " 0 -6.283185307179586 }");
-            if (up) text = replaced(text, "Bend { -1.5707963267948966 ", "Bend { 1.5707963267948966 ");
-            ASSERT_FALSE(text.empty());
-            SCOPED_TRACE(std::string(cw ? "hole clockwise" : "hole counterclockwise") + (up ? ", bent up" : ""));
-            PartModel model(nullptr, nullptr);
-            ASSERT_EQ(foldtest::LoadPartText(model, text), 0);
-            EXPECT_EQ(StrayFlanges(model.FlatDb()), 0);
-            EXPECT_NEAR(FlatArea(model.FlatDb()), expected, rel);
-            EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
-            ExpectBendLinesMated(model.FlatDb());
-            {
-                OperationVisitor op(&model, nullptr);
-                const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
-                ASSERT_NE(id, 0u);
-                EXPECT_NEAR(ExportArea(model.FlatDb(), id), expected, rel);
-            }
-            std::FILE* f = std::tmpfile();
-            ASSERT_NE(f, nullptr);
-            ASSERT_EQ(model.ModelDb()->WriteImage(f, 2, 1), 1);
-            model.ModelDb()->EndIdMap();
-            std::rewind(f);
-            PartModel copy(nullptr, nullptr);
-            copy.SetFlatDb(nullptr);
-            copy.SetThickness(0.5);
-            const int read = copy.ModelDb()->ReadImage(f);
-            std::fclose(f);
-            ASSERT_EQ(read, 2);
-            OperationVisitor again(&copy, nullptr);
-            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel);
-            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "");
-            ExpectBendLinesMated(copy.FlatDb());
-        }
+    ExpectWideFlangePastCornerFlat(part, 3400.81172017);
 }
 
 
@@ -5299,17 +5262,8 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripHoldingHolePartsFromBothEdgesWith
         }
         ExpectBendLinesMated(edited.FlatDb());
         ExpectExportedArea(&edited, expected);
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
-        edited.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(t);
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
@@ -5495,17 +5449,8 @@ TEST_F(SheetPartsTest, KeptOutsideNarrowingsOfAStripWithAClearLineButNoClearBand
             }
             ExpectBendLinesMated(edited.FlatDb());
             ExpectExportedArea(&edited, expected);
-            std::FILE* f = std::tmpfile();
-            ASSERT_NE(f, nullptr);
-            ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
-            edited.ModelDb()->EndIdMap();
-            std::rewind(f);
             PartModel copy(nullptr, nullptr);
-            copy.SetFlatDb(nullptr);
-            copy.SetThickness(t);
-            const int read = copy.ModelDb()->ReadImage(f);
-            std::fclose(f);
-            ASSERT_EQ(read, 2);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
             OperationVisitor again(&copy, nullptr);
             ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
             EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
@@ -5883,17 +5828,8 @@ TEST_F(SheetPartsTest, HolesMeetingInTheStripLeaveRecordsThatMateAndNeverCrossTh
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         ExpectExportedArea(&part, expected);
         EXPECT_EQ(RecordsFault(part.FlatDb()), "") << "after the export";
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-        part.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(def.t);
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, def.t, copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
@@ -5979,17 +5915,8 @@ void ExpectKeptOutsideEditIs(const PartDef& before, const PartDef& after, double
     EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
     EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
     ExpectExportedArea(&edited, expected);
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
-    edited.ModelDb()->EndIdMap();
-    std::rewind(f);
     PartModel copy(nullptr, nullptr);
-    copy.SetFlatDb(nullptr);
-    copy.SetThickness(before.t);
-    const int read = copy.ModelDb()->ReadImage(f);
-    std::fclose(f);
-    ASSERT_EQ(read, 2);
+    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, before.t, copy));
     OperationVisitor again(&copy, nullptr);
     ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
     EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
@@ -6154,17 +6081,8 @@ protected:
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, e.radius, 1, e.degrees * kPi / 180, e.factor, e.keep, 0, 0, 0, 0), 0)
             << op.Failure();
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-        part.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(part.Thickness());
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, part.Thickness(), copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), e.edited, 1e-6 * e.edited) << "after reload";
@@ -6764,17 +6682,8 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWithNoClearLineBesideATabOnTheSam
         EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
         ExpectBendLinesMated(edited.FlatDb());
         ExpectExportedArea(&edited, expected);
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
-        edited.ModelDb()->EndIdMap();
-        std::rewind(f);
         PartModel copy(nullptr, nullptr);
-        copy.SetFlatDb(nullptr);
-        copy.SetThickness(t);
-        const int read = copy.ModelDb()->ReadImage(f);
-        std::fclose(f);
-        ASSERT_EQ(read, 2);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
         OperationVisitor again(&copy, nullptr);
         ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
@@ -6872,44 +6781,7 @@ TEST_F(SheetPartsTest, AWideFlangePastItsRootsCornerAtItsFirstEndOverANearLineHo
     }
   }
 })";
-    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
-        const std::size_t at = text.find(from);
-        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
-    };
-    const double expected = 3400.81172017, rel = 1e-6 * expected;
-    for (bool cw : {false, true})
-        for (bool up : {false, true}) {
-            std::string text = part;
-            if (cw) text = replaced(text, " 0 6.283185307179586 }", " 0 -6.283185307179586 }");
-            if (up) text = replaced(text, "Bend { -1.5707963267948966 ", "Bend { 1.5707963267948966 ");
-            ASSERT_FALSE(text.empty());
-            SCOPED_TRACE(std::string(cw ? "hole clockwise" : "hole counterclockwise") + (up ? ", bent up" : ""));
-            PartModel model(nullptr, nullptr);
-            ASSERT_EQ(foldtest::LoadPartText(model, text), 0);
-            EXPECT_EQ(StrayFlanges(model.FlatDb()), 0);
-            EXPECT_NEAR(FlatArea(model.FlatDb()), expected, rel);
-            EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
-            ExpectBendLinesMated(model.FlatDb());
-            ExpectExportedArea(&model, expected);
-            std::FILE* f = std::tmpfile();
-            ASSERT_NE(f, nullptr);
-            ASSERT_EQ(model.ModelDb()->WriteImage(f, 2, 1), 1);
-            model.ModelDb()->EndIdMap();
-            std::rewind(f);
-            PartModel copy(nullptr, nullptr);
-            copy.SetFlatDb(nullptr);
-            copy.SetThickness(0.5);
-            const int read = copy.ModelDb()->ReadImage(f);
-            std::fclose(f);
-            ASSERT_EQ(read, 2);
-            OperationVisitor again(&copy, nullptr);
-            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-            EXPECT_EQ(StrayFlanges(copy.FlatDb()), 0);
-            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel);
-            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "");
-            ExpectBendLinesMated(copy.FlatDb());
-            ExpectExportedArea(&copy, expected);
-        }
+    ExpectWideFlangePastCornerFlat(part, 3400.81172017);
 }
 
 namespace {
