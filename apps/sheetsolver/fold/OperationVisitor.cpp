@@ -2180,105 +2180,68 @@ int FillFarHolePartsPast(fold_detail::Loop* loop, const Point2d& O, const Vector
     return filled;
 }
 
-// The cut-outs of the piece with one edge along the line through o across
-// u (their chord) and everything else beyond it (towards u): taken out of
-// the piece into caps, each starting with its chord. How many.
-int TakeCapsOnLine(fold_detail::Piece* p, const Point2d& o, const Vector2d& u, std::vector<fold_detail::Loop>* caps) {
+// Whether the child's outline leaves the far line (through e2 along d, the
+// child beyond it along u) into a notch, the part of a hole opened onto its
+// edge, whose opening the strip's far edge runs straight across: joined,
+// the two would close the notch into a hole with an edge along that line,
+// along which no cut can be made.
+bool ChildNotchUnderStripEdge(const fold_detail::Piece& strip, const fold_detail::Piece& child, const Point2d& e2,
+                              const Vector2d& d, const Vector2d& u) {
     const double tol = Tol();
-    int taken = 0;
-    for (fold_detail::Sub& sub : p->subs)
-        for (std::size_t i = 0; i < sub.cutouts.size();) {
-            const fold_detail::Loop& c = sub.cutouts[i];
-            std::size_t chord = c.size(), beyond = 0;
-            for (std::size_t k = 0; k < c.size(); ++k) {
-                const fold_detail::Edge& e = c[k];
-                if (e.IsLine() && std::fabs(Across(e.S(), o, u)) < tol && std::fabs(Across(e.E(), o, u)) < tol) {
-                    chord = chord == c.size() ? k : c.size() + 1;
-                    continue;
-                }
-                if (Across(e.geom.PointAt(0.5), o, u) > tol) ++beyond;
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, e2, u)) < tol; };
+    // The strip's edges along the line, run together where they meet.
+    std::vector<std::pair<double, double>> along;
+    for (const fold_detail::Sub& sub : strip.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (e.IsLine() && on(e.S()) && on(e.E())) {
+                const double s0 = Across(e.S(), e2, d), s1 = Across(e.E(), e2, d);
+                along.emplace_back(std::min(s0, s1), std::max(s0, s1));
             }
-            if (chord >= c.size() || beyond + 1 != c.size()) {
-                ++i;
+    std::sort(along.begin(), along.end());
+    std::vector<std::pair<double, double>> runs;
+    for (const auto& span : along)
+        if (!runs.empty() && span.first < runs.back().second + tol)
+            runs.back().second = std::max(runs.back().second, span.second);
+        else
+            runs.push_back(span);
+    auto spanned = [&](double a, double b) {
+        for (const auto& run : runs)
+            if (run.first < a - tol && run.second > b + tol) return true;
+        return false;
+    };
+    for (const fold_detail::Sub& sub : child.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        std::size_t start = n;
+        for (std::size_t i = 0; i < n && start == n; ++i)
+            if (on(l[i].S())) start = i;
+        if (start == n) continue;
+        for (std::size_t k = 0; k < n;) {
+            const fold_detail::Edge& first = l[(start + k) % n];
+            if (!on(first.S()) || on(first.geom.PointAt(0.5))) {
+                ++k;
                 continue;
             }
-            fold_detail::Loop cap;
-            for (std::size_t k = 0; k < c.size(); ++k) cap.push_back(c[(chord + k) % c.size()]);
-            caps->push_back(std::move(cap));
-            sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
-            ++taken;
-        }
-    return taken;
-}
-
-// Each cap (its chord along the line through o across u first, the rest
-// beyond) cut into the edge of the piece along the line that holds its
-// chord: the edge split at the chord's ends, the rest of the cap in place
-// of the chord's span, a plain notch. False, the piece as it was, where an
-// edge on the line does not hold a chord.
-bool CutCapsIntoEdge(fold_detail::Piece* p, const Point2d& o, const Vector2d& u,
-                     const std::vector<fold_detail::Loop>& caps) {
-    const double tol = Tol();
-    fold_detail::Piece out = *p;
-    auto dist = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
-    auto reversed = [](const fold_detail::Edge& e) {
-        fold_detail::Edge r = e;
-        if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center())
-            r.geom.SetArcByAngle(e.E(), *e.geom.Center(), -e.geom.Angle());
-        else
-            r.geom.SetLine(e.E(), e.S());
-        return r;
-    };
-    for (const fold_detail::Loop& cap : caps) {
-        if (cap.size() < 2) return false;
-        const Point2d c0 = cap[0].S(), c1 = cap[0].E();
-        bool placed = false;
-        for (fold_detail::Sub& sub : out.subs) {
-            fold_detail::Loop& l = sub.outline;
-            for (std::size_t k = 0; k < l.size() && !placed; ++k) {
-                const fold_detail::Edge e = l[k];
-                if (!e.IsLine() || std::fabs(Across(e.S(), o, u)) > tol || std::fabs(Across(e.E(), o, u)) > tol) continue;
-                const double len = dist(e.S(), e.E());
-                const double t0 = dist(e.S(), c0), t1 = dist(e.S(), c1);
-                if (t0 < tol || t1 < tol || t0 > len - tol || t1 > len - tol || dist(e.E(), c0) > len ||
-                    dist(e.E(), c1) > len)
-                    continue;
-                // Met first along the edge: the cap's run goes from there.
-                const bool forward = t1 < t0;  // the run after the chord goes c1 to c0
-                const Point2d x = forward ? c1 : c0, y = forward ? c0 : c1;
-                fold_detail::Loop run;
-                if (forward) {
-                    for (std::size_t i = 1; i < cap.size(); ++i) run.push_back(cap[i]);
-                } else {
-                    for (std::size_t i = cap.size(); i-- > 1;) run.push_back(reversed(cap[i]));
-                }
-                for (fold_detail::Edge& r : run) {
-                    r.pointMode = 1;
-                    r.source = r.partner = r.written = 0;
-                    r.partnerMode = r.tag = 0;
-                    r.group = r.groupType = r.groupFlagC = r.groupMark = 0;
-                }
-                fold_detail::Edge before = e, after = e;
-                before.geom.SetLine(e.S(), x);
-                after.geom.SetLine(y, e.E());
-                for (fold_detail::Edge* piece : {&before, &after}) {
-                    piece->source = piece->partner = piece->written = 0;
-                    piece->partnerMode = piece->tag = 0;
-                }
-                fold_detail::Loop rebuilt(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(k));
-                rebuilt.push_back(before);
-                rebuilt.insert(rebuilt.end(), run.begin(), run.end());
-                rebuilt.push_back(after);
-                rebuilt.insert(rebuilt.end(), l.begin() + static_cast<std::ptrdiff_t>(k + 1), l.end());
-                l = std::move(rebuilt);
-                placed = true;
+            fold_detail::Loop run;
+            bool beyond = true;
+            std::size_t j = k;
+            for (; j < n; ++j) {
+                const fold_detail::Edge& e = l[(start + j) % n];
+                run.push_back(e);
+                beyond = beyond && Across(e.geom.PointAt(0.5), e2, u) > tol;
+                if (on(e.E())) break;
             }
-            if (placed) break;
+            if (j == n) break;
+            // Closed along the line, a notch runs round no material.
+            fold_detail::Edge chord;
+            chord.geom.SetLine(run.back().E(), run.front().S());
+            run.push_back(chord);
+            const double a = Across(run.front().S(), e2, d), b = Across(chord.S(), e2, d);
+            if (beyond && fold_detail::LoopArea(run) < 0 && spanned(std::min(a, b), std::max(a, b))) return true;
+            k = j + 1;
         }
-        if (!placed) return false;
     }
-    *p = std::move(out);
-    return true;
+    return false;
 }
 
 // The round holes of a flange that cross the line across at u = at (from O
@@ -6776,7 +6739,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     }
     int code = notched ? 0 : ws.JoinFlanges(P, N1, N1, 1, 1, 0);
     if (code != 0) return fail(code == 8 ? 8 : 1);
+    // The new far line lying on the child's edge, where the child has the
+    // part of a hole opened onto that edge and the strip's far edge runs
+    // straight across it: the child keeps its records as they are (its
+    // hole's part whole), and the strip ends on that line as it does now.
+    bool childKept = false;
     if (K) {
+        fold_detail::Piece strip, child;
+        const fold_detail::CutLine far{E2, D};
+        auto onFar = [&](const fold_detail::Edge& e) {
+            return e.IsLine() && e.IsBendLine() && std::fabs(far.Side(e.S())) < tol && std::fabs(far.Side(e.E())) < tol;
+        };
+        if (fold_detail::ReadPiece(flat, N1, &strip) && fold_detail::ReadPiece(flat, K, &child))
+            for (const fold_detail::Sub& sub : child.subs)
+                for (const fold_detail::Edge& e : sub.outline)
+                    childKept = childKept || onFar(e);
+        childKept = childKept && ChildNotchUnderStripEdge(strip, child, E2, D, U);
+    }
+    if (K && !childKept) {
         code = ws.JoinFlanges(N1, K, N1, 1, 1, 0);
         if (code != 0) return fail(code == 8 ? 8 : 1);
     }
@@ -6860,17 +6840,21 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::Piece rest;
         if (spanKnown && fold_detail::ReadPiece(flat, N2, &rest)) farMiddle = lineAt(ClearMiddle(rest, E1, E2, D, U, lo, hi));
     }
-    // The caps of the child's holes the strip's far edge runs straight
-    // across (the child's holes reaching back over the far line no further
-    // than the strip's edge) are holes of the joined piece with an edge on
-    // the far line: the cut along that line would run along them. They are
-    // filled for the cut and cut out of the child again after it.
-    std::vector<fold_detail::Loop> caps;
-    if (K) {
-        fold_detail::Piece rest;
-        if (fold_detail::ReadPiece(flat, N2, &rest) && TakeCapsOnLine(&rest, E2, U, &caps) > 0 &&
-            !fold_detail::WritePiece(flat, N2, &rest, 0))
-            return fail(1);
+    if (childKept) {
+        // The strip's far edge is cut where the child's lines on it end:
+        // across the hole's opening it is a plain edge.
+        {
+            SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr,
+                                  SplitLineVisitor::Mode::ResetPointModes);
+            flat->WalkFlange(&mark, N1, N1, 2);
+            flat->WalkFlange(&mark, N2, N2, 2);
+        }
+        if (!notched) fold_detail::GiveFigures(flat, N1, P, true);
+        fold_detail::GiveFigures(flat, N2, B, true);
+        fold_detail::DropFlange(flat, N2);
+        fold_detail::DropFlange(flat, N1);
+        CutLineToFace(flat, B, K, L2);
+        return finish(notched);
     }
     code = ws.PrepareStripCrossings(&L2, &farMiddle, N2, 1);
     if (code != 0 && K && MeetsOtherBend(K, E2))
@@ -6894,13 +6878,6 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     fold_detail::DropFlange(flat, N3);
     fold_detail::DropFlange(flat, N2);
     fold_detail::DropFlange(flat, N1);
-    if (!caps.empty()) {
-        fold_detail::Piece child;
-        if (!fold_detail::ReadPiece(flat, K, &child) || !CutCapsIntoEdge(&child, E2, U, caps) ||
-            !fold_detail::WritePiece(flat, K, &child, kFlangeType))
-            return fail(1);
-        CutLineToFace(flat, B, K, L2);
-    }
     return finish(notched);
 }
 

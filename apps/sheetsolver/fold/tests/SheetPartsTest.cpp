@@ -7170,3 +7170,34 @@ TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlan
         CheckLoad(p, ExpectedArea(p), true);
     }
 }
+
+// The tab of the part above edited again and again with the outside kept,
+// its far line each time on the edge the tab has moved to, where the part
+// of its hole opened onto that edge stays the tab's: every edit of the
+// records the last one left gives the flat of the part drawn with the new
+// factor (the shapely areas of the table above), the records sound and
+// the strip's lines mated, through the export.
+TEST_F(SheetPartsTest, RepeatedKeptOutsideEditsOfATabWithAHolePartOnItsEdge) {
+    std::string text = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(text.empty());
+    const std::string bend = "Bend { 1.5707963267948966 0 5.25 0 0.42 }";
+    const std::size_t at = text.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
+    const std::pair<double, double> steps[] = {
+        {0.1, 4709.160543265848}, {0.4, 4731.1681384813055}, {0.21, 4717.229994844848}, {0.1, 4709.160543265848}};
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    for (const auto& [factor, area] : steps) {
+        SCOPED_TRACE("to factor " + Num(factor));
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        // The near line one line each side, the far line two each side of
+        // the hole's opening.
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), 6);
+        ExpectExportedArea(&part, area);
+    }
+}
