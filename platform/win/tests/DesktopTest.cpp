@@ -179,7 +179,7 @@ protected:
             ASSERT_TRUE(frame_->Create(nullptr, "Desktop Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480)));
             theApp.m_pMainWnd = frame_;
             frame_->ShowWindow(SW_SHOW);
-            ASSERT_TRUE(wintest::PumpUntil([] { return g_desktop.Find("Desktop Main").has_value(); }, 10000));
+            ASSERT_TRUE(wintest::PumpUntil([] { return g_desktop.Find("Desktop Main").has_value(); }, 30000));
         }
     }
     void TearDown() override { SetModalHook(nullptr); }
@@ -551,7 +551,7 @@ TEST_F(Desktop, AFramePlacedAtTheScreenCornerOrAsLargeAsTheScreenShowsItsWholeFr
         ASSERT_TRUE(f->Create(nullptr, c.title, WS_OVERLAPPEDWINDOW, rect));
         f->ShowWindow(SW_SHOW);
         std::optional<xtest::TopWindow> w;
-        ASSERT_TRUE(wintest::PumpUntil([&] { return (w = g_desktop.Find(c.title)) && w->frameTop > 0; }, 10000))
+        ASSERT_TRUE(wintest::PumpUntil([&] { return (w = g_desktop.Find(c.title)) && w->frameTop > 0; }, 30000))
             << c.title << ": no decorated window";
         // Let the manager and the layer settle.
         wintest::PumpUntil([] { return false; }, 500);

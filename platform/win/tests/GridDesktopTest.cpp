@@ -43,7 +43,9 @@ protected:
             grid_.SetItemText(r, 0, (std::to_string(r) + ".0").c_str());
             for (int c = 1; c < 6; ++c) grid_.SetItemText(r, c, std::to_string(r * 10 + c).c_str());
         }
-        ASSERT_TRUE(wintest::PumpUntil([] { return g_desktop.Find(kTitle).has_value(); }, 10000));
+        // A wait bound, not a speed goal: on a loaded machine the manager can
+        // take many seconds to map the first window of a fresh desktop.
+        ASSERT_TRUE(wintest::PumpUntil([] { return g_desktop.Find(kTitle).has_value(); }, 30000));
         // The manager has placed and mapped it; what shows is drawn.
         wintest::PumpUntil([] { return false; }, 500);
     }
