@@ -4808,15 +4808,19 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
     fold_detail::Piece before;
     if (!typeP || !fold_detail::ReadPiece(flat, P, &before)) return false;
     // The nearest meeting of a side with P short of the near line other
-    // than the last one (where the side leaves P).
+    // than the last one (where the side leaves P); where the side leaves P
+    // through no plain straight edge (the rounded end of another tab's
+    // notch or slot, which a cut and the join after it would leave in two
+    // arcs), that crossing too.
     double nearest = -1e300;
     for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
         if (!cut) continue;
-        std::vector<double> us;
+        std::vector<std::pair<double, bool>> us;
         for (const fold_detail::Crossing& c : fold_detail::Crossings(before, fold_detail::CutLine{E1 + D * a, U}))
-            if (Across(c.point, E1, U) < -tol) us.push_back(Across(c.point, E1, U));
+            if (Across(c.point, E1, U) < -tol)
+                us.emplace_back(Across(c.point, E1, U), CrossingInsidePlainEdge(before, c, true, nullptr));
         std::sort(us.begin(), us.end());
-        if (us.size() > 1) nearest = std::max(nearest, us.back());
+        if (us.size() > 1 || (us.size() == 1 && !us.back().second)) nearest = std::max(nearest, us.back().first);
     }
     if (nearest <= -1e299 || nearest > -4 * NotchDepth()) return false;
     for (double f : {0.5, 0.3, 0.7, 0.2, 0.8}) {
