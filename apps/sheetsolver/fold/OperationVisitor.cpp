@@ -4788,6 +4788,60 @@ bool PutHolesBack(ModelDb* flat, std::int32_t id, const std::vector<fold_detail:
     return fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
+// The partners named by the bend lines of the flanges that the piece's
+// bend lines face, as they are now. A cut-and-join that mates those lines
+// with its work records and then fails puts them back (Restore), so that
+// no line is left naming a record the failure dropped.
+class FacingPartners {
+public:
+    FacingPartners(ModelDb* flat, const fold_detail::Piece& piece) : flat_(flat) {
+        std::vector<std::int32_t> owners;
+        for (const fold_detail::Sub& sub : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (const fold_detail::Edge& e : *loop) {
+                    if (!e.IsBendLine() || e.partner <= 0) continue;
+                    const std::int32_t owner = flat->OwningFlange(1, e.partner, nullptr);
+                    if (owner > 0 && std::find(owners.begin(), owners.end(), owner) == owners.end())
+                        owners.push_back(owner);
+                }
+        }
+        for (std::int32_t owner : owners) {
+            fold_detail::Piece facing;
+            if (!fold_detail::ReadPiece(flat, owner, &facing)) continue;
+            for (const fold_detail::Sub& sub : facing.subs)
+                for (const fold_detail::Edge& e : sub.outline) {
+                    if (!e.IsLine() || !e.IsBendLine() || e.source <= 0) continue;
+                    ElementHandle h(flat, e.source);
+                    if (h.Id() <= 0) continue;
+                    Saved saved{e.source, 0, 0};
+                    saved.partner = h.Buffer().Partner(&saved.mode);
+                    saved_.push_back(saved);
+                }
+        }
+    }
+    // Each line that names another partner than it did names its own again.
+    void Restore() const {
+        for (const Saved& s : saved_) {
+            ElementHandle h(flat_, s.element);
+            if (h.Id() <= 0) continue;
+            int mode = 0;
+            const std::int32_t now = h.Buffer().Partner(&mode);
+            if (now != s.partner || mode != s.mode) h.Buffer().SetPartner(s.mode, s.partner);
+        }
+    }
+
+private:
+    struct Saved {
+        std::int32_t element;
+        int mode;
+        std::int32_t partner;
+    };
+    ModelDb* flat_;
+    std::vector<Saved> saved_;
+};
+
 // The notch CutNotch cuts for a band (cutOff, of area cutOffArea), cut in
 // the part of P between the near line through E1 (the strip beyond it
 // along U) and a line across P along the strip a little short of it: a
@@ -4832,20 +4886,27 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
         if (fold_detail::Crossings(before, fold_detail::CutLine{q, D}).size() != 2 ||
             !CrossesPlainEdgesOnly(before, across, nullptr))
             continue;
+        // The notch's cut mates the other strips' lines it crosses with the
+        // near part's: put back where a later step fails.
+        const FacingPartners partners(flat, before);
+        auto undo = [&]() {
+            partners.Restore();
+            return false;
+        };
         LooseRecords loose(flat);
         const std::int32_t x = loose.Make(typeP), y = loose.Make(typeP);
-        if (!x || !y || ws->SplitFlange(&across, P, x, y, 2, 1) != 0) return false;
+        if (!x || !y || ws->SplitFlange(&across, P, x, y, 2, 1) != 0) return undo();
         fold_detail::Piece px;
-        if (!fold_detail::ReadPiece(flat, x, &px)) return false;
+        if (!fold_detail::ReadPiece(flat, x, &px)) return undo();
         bool xNear = false;
         for (const fold_detail::Sub& sub : px.subs)
             for (const fold_detail::Edge& e : sub.outline) xNear = xNear || Across(e.S(), E1, U) > u + tol;
         const std::int32_t nearId = xNear ? x : y, farId = xNear ? y : x;
         if (!CutNotch(ws, flat, nearId, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
                       NotchCut{}.HandingBack(cutOff, cutOffArea).InPieces(inPieces)))
-            return false;
+            return undo();
         const std::int32_t into = loose.Make(typeP);
-        if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return false;
+        if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return undo();
         {
             Entity2d scratch;
             ModelCursor local(1);
@@ -4863,7 +4924,7 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
             holes(result) != holes(before) ||
             std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(before) - fold_detail::PieceArea(*cutOff))) >
                 tol * (hi - lo + depth))
-            return false;
+            return undo();
         fold_detail::GiveFigures(flat, into, P, true);
         return true;
     }
