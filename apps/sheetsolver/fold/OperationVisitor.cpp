@@ -4788,14 +4788,15 @@ bool PutHolesBack(ModelDb* flat, std::int32_t id, const std::vector<fold_detail:
     return fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
-// The partners named by the bend lines of the flanges that the piece's
-// bend lines face, as they are now. A cut-and-join that mates those lines
-// with its work records and then fails puts them back (Restore), so that
-// no line is left naming a record the failure dropped.
+// The partners named by the bend lines of the flange (piece, read from
+// record P) and of the flanges its bend lines face, as they are now. A
+// cut-and-join that mates those lines with its work records, or whose cut
+// leaves them naming the cut's parts, and then fails puts them back
+// (Restore), so that no line is left naming a record the failure dropped.
 class FacingPartners {
 public:
-    FacingPartners(ModelDb* flat, const fold_detail::Piece& piece) : flat_(flat) {
-        std::vector<std::int32_t> owners;
+    FacingPartners(ModelDb* flat, std::int32_t P, const fold_detail::Piece& piece) : flat_(flat) {
+        std::vector<std::int32_t> owners{P};
         for (const fold_detail::Sub& sub : piece.subs) {
             std::vector<const fold_detail::Loop*> loops{&sub.outline};
             for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
@@ -4815,7 +4816,7 @@ public:
                     if (!e.IsLine() || !e.IsBendLine() || e.source <= 0) continue;
                     ElementHandle h(flat, e.source);
                     if (h.Id() <= 0) continue;
-                    Saved saved{e.source, 0, 0};
+                    Saved saved{owner, e.source, 0, 0};
                     saved.partner = h.Buffer().Partner(&saved.mode);
                     saved_.push_back(saved);
                 }
@@ -4824,6 +4825,9 @@ public:
     // Each line that names another partner than it did names its own again.
     void Restore() const {
         for (const Saved& s : saved_) {
+            // An element the failed step dropped (and a later one took the
+            // id of) is not touched.
+            if (flat_->OwningFlange(1, s.element, nullptr) != s.owner) continue;
             ElementHandle h(flat_, s.element);
             if (h.Id() <= 0) continue;
             int mode = 0;
@@ -4834,7 +4838,7 @@ public:
 
 private:
     struct Saved {
-        std::int32_t element;
+        std::int32_t owner, element;
         int mode;
         std::int32_t partner;
     };
@@ -4883,12 +4887,16 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
         const Point2d q = E1 + U * u;
         Entity2d across;
         across.SetLine(q, q + D);
+        // The line may cross another strip's mated bend line of P (a flange
+        // along P's edge beside the strip): the join leaves it in two, made
+        // one again and mated with that strip's line once P is whole.
+        std::vector<fold_detail::Edge> crossed;
         if (fold_detail::Crossings(before, fold_detail::CutLine{q, D}).size() != 2 ||
-            !CrossesPlainEdgesOnly(before, across, nullptr))
+            !CrossesPlainEdgesOnly(before, across, &crossed))
             continue;
         // The notch's cut mates the other strips' lines it crosses with the
         // near part's: put back where a later step fails.
-        const FacingPartners partners(flat, before);
+        const FacingPartners partners(flat, P, before);
         auto undo = [&]() {
             partners.Restore();
             return false;
@@ -4907,6 +4915,7 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
             return undo();
         const std::int32_t into = loose.Make(typeP);
         if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return undo();
+        if (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed)) return undo();
         {
             Entity2d scratch;
             ModelCursor local(1);
@@ -4926,6 +4935,7 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
                 tol * (hi - lo + depth))
             return undo();
         fold_detail::GiveFigures(flat, into, P, true);
+        MateCrossedBendLines(flat, P, crossed);
         return true;
     }
     return false;
@@ -4954,8 +4964,12 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     Entity2d L1;
     L1.SetLine(E1, E1 + D);
     fold_detail::Piece cutOff;
+    const FacingPartners partners(flat, P, before);
     if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
                   NotchCut{}.HandingBack(&cutOff, (hi - lo) * depth).InPieces(inPieces))) {
+        // The failed cut's first side may have left P's bend lines and the
+        // lines facing them naming its parts: mated as they were.
+        partners.Restore();
         // A hole of P short of the new line spanning the strip from side to
         // side: the notch cut with the hole set aside, the hole put back
         // into what the notch leaves of P, and P's record as it was where

@@ -7382,3 +7382,37 @@ TEST_F(SheetPartsTest, ATabWhoseSideLineLeavesItsParentThroughASlotsRoundedEndTa
         ExpectKeptOutsideEditIs(before, after, c.to, A, k);
     }
 }
+
+// As above, where a flange runs along the whole of the parent's side edge
+// next to the slot: every clear line across the parent short of the slot
+// crosses that flange's bend line, which the cut leaves in two and the
+// join makes one again, mated with the flange's strip. Areas from the
+// flanges' own numbers.
+TEST_F(SheetPartsTest, ATabWhoseSideLineLeavesItsParentThroughASlotBesideAFlangeAlongAWholeSideTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4, l = 25, a = 40, w = 30, r = 6, depth = 30;
+    struct Case {
+        double degrees, from, to, slotX;
+        int sideEdge;
+        double sideDegrees, sideRadius;
+    } cases[] = {{90, 1, 4, 45, 2, 90, 1},      {-90, 1, 3, 45, 2, -60, 2}, {120, 0.5, 3, 45, 2, 90, 1},
+                 {90, 1, 4, 66, 0, 90, 1.5},    {-90, 1, 3, 66, 0, -120, 1}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root({{0, 0}, {c.slotX - r, 0}, {c.slotX - r, depth}, {c.slotX + r, depth},
+                                   {c.slotX + r, 0}, {W, 0}, {W, H}, {0, H}});
+            root.sweeps = {0, 0, -kPi};
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, c.degrees * kPi / 180, radius, k));
+            p.flanges.push_back(OnRootEdge(3, c.sideEdge, W, H, 0, H, 20, c.sideDegrees * kPi / 180, c.sideRadius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees, slot at " + Num(c.slotX) + ", flange on edge " +
+                     Num(c.sideEdge) + " at " + Num(c.sideDegrees) + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ASSERT_TRUE(std::fabs(c.slotX - a) < r || std::fabs(c.slotX - a - w) < r);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
