@@ -4846,6 +4846,25 @@ private:
     std::vector<Saved> saved_;
 };
 
+// The partners of FacingPartners put back when it goes out of scope, unless
+// the step it guards kept its work (Keep). Declared before the step's
+// LooseRecords, it restores them once the step's work records are dropped,
+// whose drop may clear the links of the lines they were mated with.
+class PartnersKeptOnFailure {
+public:
+    PartnersKeptOnFailure(ModelDb* flat, std::int32_t P, const fold_detail::Piece& piece) : saved_(flat, P, piece) {}
+    PartnersKeptOnFailure(const PartnersKeptOnFailure&) = delete;
+    PartnersKeptOnFailure& operator=(const PartnersKeptOnFailure&) = delete;
+    ~PartnersKeptOnFailure() {
+        if (!kept_) saved_.Restore();
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    FacingPartners saved_;
+    bool kept_ = false;
+};
+
 // The notch CutNotch cuts for a band (cutOff, of area cutOffArea), cut in
 // the part of P between the near line through E1 (the strip beyond it
 // along U) and a line across P along the strip a little short of it: a
@@ -4896,26 +4915,22 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
             continue;
         // The notch's cut mates the other strips' lines it crosses with the
         // near part's: put back where a later step fails.
-        const FacingPartners partners(flat, P, before);
-        auto undo = [&]() {
-            partners.Restore();
-            return false;
-        };
+        PartnersKeptOnFailure partners(flat, P, before);
         LooseRecords loose(flat);
         const std::int32_t x = loose.Make(typeP), y = loose.Make(typeP);
-        if (!x || !y || ws->SplitFlange(&across, P, x, y, 2, 1) != 0) return undo();
+        if (!x || !y || ws->SplitFlange(&across, P, x, y, 2, 1) != 0) return false;
         fold_detail::Piece px;
-        if (!fold_detail::ReadPiece(flat, x, &px)) return undo();
+        if (!fold_detail::ReadPiece(flat, x, &px)) return false;
         bool xNear = false;
         for (const fold_detail::Sub& sub : px.subs)
             for (const fold_detail::Edge& e : sub.outline) xNear = xNear || Across(e.S(), E1, U) > u + tol;
         const std::int32_t nearId = xNear ? x : y, farId = xNear ? y : x;
         if (!CutNotch(ws, flat, nearId, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
                       NotchCut{}.HandingBack(cutOff, cutOffArea).InPieces(inPieces)))
-            return undo();
+            return false;
         const std::int32_t into = loose.Make(typeP);
-        if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return undo();
-        if (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed)) return undo();
+        if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return false;
+        if (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed)) return false;
         {
             Entity2d scratch;
             ModelCursor local(1);
@@ -4933,9 +4948,10 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
             holes(result) != holes(before) ||
             std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(before) - fold_detail::PieceArea(*cutOff))) >
                 tol * (hi - lo + depth))
-            return undo();
+            return false;
         fold_detail::GiveFigures(flat, into, P, true);
         MateCrossedBendLines(flat, P, crossed);
+        partners.Keep();
         return true;
     }
     return false;
