@@ -7416,3 +7416,20 @@ TEST_F(SheetPartsTest, ATabWhoseSideLineLeavesItsParentThroughASlotBesideAFlange
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
     }
 }
+
+// A tab with relief slots over a root hole across its near line, given a
+// larger radius: the band its new near line takes is in pieces round the
+// hole, and a side of the tab leaves the root through the rounded end of
+// a slot across another flange's near line further in. The notch is cut
+// short of a clear line across the root, which crosses the bend line of a
+// flange along the root's side (in the second part also cut short by that
+// slot). Parts from the generator; the areas the judge's (shapely, holes
+// at their place on the flat).
+TEST_F(EditsOfStripsWhereHolesMeet, ARelievedTabOverANearLineHoleBesideAFlangeAlongItsRootsSideTakesALargerRadius) {
+    const Edit edits[] = {
+        {"relief_tab_over_a_near_line_hole_beside_a_flange_along_its_roots_side.3d", 11.42, 50.80390820921969, 0.32,
+         20853.95746563822, 20853.95746563822, 0},
+        {"relief_tab_over_a_near_line_hole_beside_a_flange_over_a_slot.3d", 6.07, 90.0, 0.38, 14894.959247336323,
+         14894.959247336317, 0}};
+    for (const Edit& e : edits) CheckAndReload(e);
+}
