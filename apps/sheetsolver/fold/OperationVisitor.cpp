@@ -4743,6 +4743,83 @@ bool PutHolesBack(ModelDb* flat, std::int32_t id, const std::vector<fold_detail:
     return fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
+// The partners named by the bend lines of the flange (piece, read from
+// record P) and of the flanges its bend lines face, as they are now. A
+// cut-and-join that mates those lines with its work records, or whose cut
+// leaves them naming the cut's parts, and then fails puts them back
+// (Restore), so that no line is left naming a record the failure dropped.
+class FacingPartners {
+public:
+    FacingPartners(ModelDb* flat, std::int32_t P, const fold_detail::Piece& piece) : flat_(flat) {
+        std::vector<std::int32_t> owners{P};
+        for (const fold_detail::Sub& sub : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (const fold_detail::Edge& e : *loop) {
+                    if (!e.IsBendLine() || e.partner <= 0) continue;
+                    const std::int32_t owner = flat->OwningFlange(1, e.partner, nullptr);
+                    if (owner > 0 && std::find(owners.begin(), owners.end(), owner) == owners.end())
+                        owners.push_back(owner);
+                }
+        }
+        for (std::int32_t owner : owners) {
+            fold_detail::Piece facing;
+            if (!fold_detail::ReadPiece(flat, owner, &facing)) continue;
+            for (const fold_detail::Sub& sub : facing.subs)
+                for (const fold_detail::Edge& e : sub.outline) {
+                    if (!e.IsLine() || !e.IsBendLine() || e.source <= 0) continue;
+                    ElementHandle h(flat, e.source);
+                    if (h.Id() <= 0) continue;
+                    Saved saved{owner, e.source, 0, 0};
+                    saved.partner = h.Buffer().Partner(&saved.mode);
+                    saved_.push_back(saved);
+                }
+        }
+    }
+    // Each line that names another partner than it did names its own again.
+    void Restore() const {
+        for (const Saved& s : saved_) {
+            // An element the failed step dropped (and a later one took the
+            // id of) is not touched.
+            if (flat_->OwningFlange(1, s.element, nullptr) != s.owner) continue;
+            ElementHandle h(flat_, s.element);
+            if (h.Id() <= 0) continue;
+            int mode = 0;
+            const std::int32_t now = h.Buffer().Partner(&mode);
+            if (now != s.partner || mode != s.mode) h.Buffer().SetPartner(s.mode, s.partner);
+        }
+    }
+
+private:
+    struct Saved {
+        std::int32_t owner, element;
+        int mode;
+        std::int32_t partner;
+    };
+    ModelDb* flat_;
+    std::vector<Saved> saved_;
+};
+
+// The partners of FacingPartners put back when it goes out of scope, unless
+// the step it guards kept its work (Keep). Declared before the step's
+// LooseRecords, it restores them once the step's work records are dropped,
+// whose drop may clear the links of the lines they were mated with.
+class PartnersKeptOnFailure {
+public:
+    PartnersKeptOnFailure(ModelDb* flat, std::int32_t P, const fold_detail::Piece& piece) : saved_(flat, P, piece) {}
+    PartnersKeptOnFailure(const PartnersKeptOnFailure&) = delete;
+    PartnersKeptOnFailure& operator=(const PartnersKeptOnFailure&) = delete;
+    ~PartnersKeptOnFailure() {
+        if (!kept_) saved_.Restore();
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    FacingPartners saved_;
+    bool kept_ = false;
+};
+
 // The notch CutNotch cuts for a band (cutOff, of area cutOffArea), cut in
 // the part of P between the near line through E1 (the strip beyond it
 // along U) and a line across P along the strip a little short of it: a
@@ -4763,15 +4840,19 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
     fold_detail::Piece before;
     if (!typeP || !fold_detail::ReadPiece(flat, P, &before)) return false;
     // The nearest meeting of a side with P short of the near line other
-    // than the last one (where the side leaves P).
+    // than the last one (where the side leaves P); where the side leaves P
+    // through no plain straight edge (the rounded end of another tab's
+    // notch or slot, which a cut and the join after it would leave in two
+    // arcs), that crossing too.
     double nearest = -1e300;
     for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
         if (!cut) continue;
-        std::vector<double> us;
+        std::vector<std::pair<double, bool>> us;
         for (const fold_detail::Crossing& c : fold_detail::Crossings(before, fold_detail::CutLine{E1 + D * a, U}))
-            if (Across(c.point, E1, U) < -tol) us.push_back(Across(c.point, E1, U));
+            if (Across(c.point, E1, U) < -tol)
+                us.emplace_back(Across(c.point, E1, U), CrossingInsidePlainEdge(before, c, true, nullptr));
         std::sort(us.begin(), us.end());
-        if (us.size() > 1) nearest = std::max(nearest, us.back());
+        if (us.size() > 1 || (us.size() == 1 && !us.back().second)) nearest = std::max(nearest, us.back().first);
     }
     if (nearest <= -1e299 || nearest > -4 * NotchDepth()) return false;
     for (double f : {0.5, 0.3, 0.7, 0.2, 0.8}) {
@@ -4780,9 +4861,16 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
         const Point2d q = E1 + U * u;
         Entity2d across;
         across.SetLine(q, q + D);
+        // The line may cross another strip's mated bend line of P (a flange
+        // along P's edge beside the strip): the join leaves it in two, made
+        // one again and mated with that strip's line once P is whole.
+        std::vector<fold_detail::Edge> crossed;
         if (fold_detail::Crossings(before, fold_detail::CutLine{q, D}).size() != 2 ||
-            !CrossesPlainEdgesOnly(before, across, nullptr))
+            !CrossesPlainEdgesOnly(before, across, &crossed))
             continue;
+        // The notch's cut mates the other strips' lines it crosses with the
+        // near part's: put back where a later step fails.
+        PartnersKeptOnFailure partners(flat, P, before);
         LooseRecords loose(flat);
         const std::int32_t x = loose.Make(typeP), y = loose.Make(typeP);
         if (!x || !y || ws->SplitFlange(&across, P, x, y, 2, 1) != 0) return false;
@@ -4797,6 +4885,7 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
             return false;
         const std::int32_t into = loose.Make(typeP);
         if (!into || ws->JoinFlanges(nearId, farId, into, 1, 0, 0) != 0) return false;
+        if (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed)) return false;
         {
             Entity2d scratch;
             ModelCursor local(1);
@@ -4816,6 +4905,8 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
                 tol * (hi - lo + depth))
             return false;
         fold_detail::GiveFigures(flat, into, P, true);
+        MateCrossedBendLines(flat, P, crossed);
+        partners.Keep();
         return true;
     }
     return false;
@@ -4844,8 +4935,12 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     Entity2d L1;
     L1.SetLine(E1, E1 + D);
     fold_detail::Piece cutOff;
+    const FacingPartners partners(flat, P, before);
     if (!CutNotch(ws, flat, P, region, fold_detail::Piece{}, L1, E1, D, U, lo, hi, depth, low, high,
                   NotchCut{}.HandingBack(&cutOff, (hi - lo) * depth).InPieces(inPieces))) {
+        // The failed cut's first side may have left P's bend lines and the
+        // lines facing them naming its parts: mated as they were.
+        partners.Restore();
         // A hole of P short of the new line spanning the strip from side to
         // side: the notch cut with the hole set aside, the hole put back
         // into what the notch leaves of P, and P's record as it was where

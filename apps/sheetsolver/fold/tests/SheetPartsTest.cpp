@@ -69,7 +69,13 @@ struct FlangeDef {
     std::vector<Hole> holes;
     double width = 0;  // along its bend line (0 for the root)
     double edge = 0;   // its parent's edge under it, where shorter than width
+    // Where given, the outline's edge from corner i to corner i + 1 is an
+    // arc turning by sweeps[i] radians (positive counterclockwise) instead
+    // of a line where sweeps[i] is not 0.
+    std::vector<double> sweeps;
 };
+
+double SweepOf(const FlangeDef& f, std::size_t i) { return i < f.sweeps.size() ? f.sweeps[i] : 0.0; }
 
 struct PartDef {
     double t = 2;
@@ -96,6 +102,16 @@ std::string Text(const PartDef& p) {
         s << "    MultiLoop2d {\n      Loop2d { 0 0\n";
         for (std::size_t i = 0; i < f.outline.size(); ++i) {
             const Pt a = f.outline[i], b = f.outline[(i + 1) % f.outline.size()];
+            if (const double sweep = SweepOf(f, i); sweep != 0) {
+                // The centre lies left of the chord for a counterclockwise
+                // turn, right of it for a clockwise one.
+                const double c = std::hypot(b.x - a.x, b.y - a.y), r = c / (2 * std::sin(std::fabs(sweep) / 2));
+                const double off = (sweep > 0 ? 1 : -1) * r * std::cos(sweep / 2);
+                const Pt centre{(a.x + b.x) / 2 - (b.y - a.y) / c * off, (a.y + b.y) / 2 + (b.x - a.x) / c * off};
+                s << "        Arc2d { " << Num(centre.x) << " " << Num(centre.y) << " " << Num(r) << " "
+                  << Num(std::atan2(a.y - centre.y, a.x - centre.x)) << " " << Num(sweep) << " }\n";
+                continue;
+            }
             s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " " << Num(b.y - a.y)
               << " }\n";
         }
@@ -126,6 +142,13 @@ double ExpectedArea(const PartDef& p) {
         for (std::size_t i = 0; i < f.outline.size(); ++i) {
             const Pt u = f.outline[i], v = f.outline[(i + 1) % f.outline.size()];
             a += u.x * v.y - v.x * u.y;
+            // An arc adds the circle segment over its chord on the side it
+            // bulges to: outwards of a counterclockwise outline where it
+            // turns counterclockwise.
+            if (const double sweep = SweepOf(f, i); sweep != 0) {
+                const double c = std::hypot(v.x - u.x, v.y - u.y), r = c / (2 * std::sin(std::fabs(sweep) / 2));
+                a += (sweep > 0 ? 1 : -1) * r * r * (std::fabs(sweep) - std::sin(std::fabs(sweep)));
+            }
         }
         area += std::fabs(a) / 2;
         for (const Hole& h : f.holes) area -= HoleArea(h);
@@ -7200,4 +7223,116 @@ TEST_F(SheetPartsTest, RepeatedKeptOutsideEditsOfATabWithAHolePartOnItsEdge) {
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), 6);
         ExpectExportedArea(&part, area);
     }
+}
+
+// A tab without relief slots given a larger radius with the outside kept,
+// whose parent has slots cut in from the opposite edge ending in a half
+// circle, one under a side line of the tab (or one under each): the side
+// leaves the parent through the slot's rounded end only, which a cut along
+// the side and the join after it would leave in two arcs. The notch is cut
+// in the part of the parent between the bend and a clear line across it
+// short of the slots. Areas from the flanges' own numbers, the half
+// circles' included.
+TEST_F(SheetPartsTest, ATabWhoseSideLineLeavesItsParentThroughASlotsRoundedEndTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4, l = 25;
+    struct Slot {
+        double x, r, depth;
+    };
+    struct Case {
+        double a, w, degrees, from, to;
+        std::vector<Slot> slots;
+    } cases[] = {{40, 30, 90, 1, 4, {{45, 6, 30}}},
+                 {40, 30, -90, 1, 3, {{65, 6, 30}}},
+                 {40, 30, 120, 0.5, 3, {{41, 8, 60}}},
+                 {30, 50, 60, 1, 5, {{78, 5, 20}}},
+                 {35, 40, -135, 2, 4, {{38, 6, 25}, {72, 4, 40}}}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root({});
+            root.outline.push_back({0, 0});
+            for (const Slot& s : c.slots) {
+                root.outline.push_back({s.x - s.r, 0});
+                root.outline.push_back({s.x - s.r, s.depth});
+                root.sweeps.resize(root.outline.size(), 0.0);
+                root.sweeps.back() = -kPi;
+                root.outline.push_back({s.x + s.r, s.depth});
+                root.outline.push_back({s.x + s.r, 0});
+            }
+            for (const Pt q : {Pt{W, 0}, Pt{W, H}, Pt{0, H}}) root.outline.push_back(q);
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 1, W, H, c.a, c.w, l, c.degrees * kPi / 180, radius, k));
+            p.what = "tab over " + Num(c.a) + ".." + Num(c.a + c.w) + " at " + Num(c.degrees) + " degrees, " +
+                     Num(static_cast<double>(c.slots.size())) + " slot(s), the first at " + Num(c.slots[0].x) +
+                     ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        // Each slot's rounded end lies under a side line of the tab, its
+        // walls clear of it.
+        for (const Slot& s : c.slots) {
+            const bool under = std::fabs(s.x - c.a) < s.r || std::fabs(s.x - c.a - c.w) < s.r;
+            ASSERT_TRUE(under);
+        }
+        const double drawn = W * H + l * c.w;
+        double slots = 0;
+        for (const Slot& s : c.slots) slots += 2 * s.r * s.depth + kPi * s.r * s.r / 2;
+        const double A = std::fabs(c.degrees) * kPi / 180;
+        const double setback = (c.to + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        ASSERT_NEAR(ExpectedArea(after), drawn - slots + c.w * (A * (c.to + k * t) - 2 * setback), 1e-9);
+        ExpectKeptOutsideEditIs(before, after, c.to, A, k);
+    }
+}
+
+// As above, where a flange runs along the whole of the parent's side edge
+// next to the slot: every clear line across the parent short of the slot
+// crosses that flange's bend line, which the cut leaves in two and the
+// join makes one again, mated with the flange's strip. Areas from the
+// flanges' own numbers.
+TEST_F(SheetPartsTest, ATabWhoseSideLineLeavesItsParentThroughASlotBesideAFlangeAlongAWholeSideTakesALargerRadius) {
+    const double W = 120, H = 100, t = 2, k = 0.4, l = 25, a = 40, w = 30, r = 6, depth = 30;
+    struct Case {
+        double degrees, from, to, slotX;
+        int sideEdge;
+        double sideDegrees, sideRadius;
+    } cases[] = {{90, 1, 4, 45, 2, 90, 1},      {-90, 1, 3, 45, 2, -60, 2}, {120, 0.5, 3, 45, 2, 90, 1},
+                 {90, 1, 4, 66, 0, 90, 1.5},    {-90, 1, 3, 66, 0, -120, 1}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root({{0, 0}, {c.slotX - r, 0}, {c.slotX - r, depth}, {c.slotX + r, depth},
+                                   {c.slotX + r, 0}, {W, 0}, {W, H}, {0, H}});
+            root.sweeps = {0, 0, -kPi};
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, c.degrees * kPi / 180, radius, k));
+            p.flanges.push_back(OnRootEdge(3, c.sideEdge, W, H, 0, H, 20, c.sideDegrees * kPi / 180, c.sideRadius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees, slot at " + Num(c.slotX) + ", flange on edge " +
+                     Num(c.sideEdge) + " at " + Num(c.sideDegrees) + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ASSERT_TRUE(std::fabs(c.slotX - a) < r || std::fabs(c.slotX - a - w) < r);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
+
+// A tab with relief slots over a root hole across its near line, given a
+// larger radius: the band its new near line takes is in pieces round the
+// hole, and a side of the tab leaves the root through the rounded end of
+// a slot across another flange's near line further in. The notch is cut
+// short of a clear line across the root, which crosses the bend line of a
+// flange along the root's side (in the second part also cut short by that
+// slot). Parts from the generator; the areas the judge's (shapely, holes
+// at their place on the flat).
+TEST_F(EditsOfStripsWhereHolesMeet, ARelievedTabOverANearLineHoleBesideAFlangeAlongItsRootsSideTakesALargerRadius) {
+    const Edit edits[] = {
+        {"relief_tab_over_a_near_line_hole_beside_a_flange_along_its_roots_side.3d", 11.42, 50.80390820921969, 0.32,
+         20853.95746563822, 20853.95746563822, 0},
+        {"relief_tab_over_a_near_line_hole_beside_a_flange_over_a_slot.3d", 6.07, 90.0, 0.38, 14894.959247336323,
+         14894.959247336317, 0}};
+    for (const Edit& e : edits) CheckAndReload(e);
 }
