@@ -7298,3 +7298,81 @@ TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlan
         CheckLoad(p, ExpectedArea(p), true);
     }
 }
+
+// A strip laid anew between the parts of a plate's hole across its near
+// line and of the tab's own across its far line (every line across it
+// meets one), then edited again, back to the values it was drawn with and
+// on to others, the outside kept each time: each flat is that of the part
+// drawn with the values of the last edit (the flanges' own numbers), its
+// records whole and its bend lines mated, through the export.
+TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdits) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
+    auto def = [&](double R, double k) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
+        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
+        p.what = "radius " + Num(R) + ", factor " + Num(k);
+        return p;
+    };
+    struct Step {
+        double radius, factor;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{3, 0.44}, {R0, k0}},
+        {{1.5, 0.3}, {R0, k0}},
+        {{3, 0.5}, {1.5, 0.5}},
+        {{2.5, 0.44}, {3, 0.44}, {R0, k0}},
+    };
+    for (const std::vector<Step>& run : runs) {
+        PartModel edited(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(def(R0, k0))), 0);
+        std::string trace = "from radius " + Num(R0);
+        for (const Step& s : run) {
+            const PartDef after = def(s.radius, s.factor);
+            trace += " to " + after.what;
+            SCOPED_TRACE(trace);
+            PartModel made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, s.radius, 1, kPi / 2, s.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(edited.FlatDb()), "");
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            ExpectBendLinesMated(edited.FlatDb());
+            ExpectExportedArea(&edited, expected);
+        }
+    }
+}
+
+// The tab whose hole across its far line would run right across its
+// narrowed strip (as above): once an edit has kept the strip's material
+// there, the part is the one drawn with the new factor, the hole the tab's
+// cap alone. Edited on from there, it gives that part's flats (the judge's
+// shapely areas, the hole clipped to the tab), its records whole.
+TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurtherEdits) {
+    const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(drawn.empty());
+    struct Case {
+        double factor, area;
+    };
+    const Case cases[] = {{0.1, 4709.160543265848}, {0.4, 4731.1681384813055}, {0.21, 4717.229994844848}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("to factor 0.21, then " + Num(c.factor));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+        for (double factor : {0.21, c.factor}) {
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        }
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+    }
+}
