@@ -1578,8 +1578,10 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
 // A hole's part in the strip so short that the bend gave it back as one
 // chord (where two holes meet in the strip, their parts end at the
 // crossing): made the arc of the hole's circle again, which the flange on
-// the other side of the line holds as an arc. The number of chords made
-// arcs.
+// the other side of the line holds as an arc. Only an arc biting into the
+// strip is a hole's part: a chord whose arc would bulge out of it is the
+// strip's own edge along a hole of the flange beyond it (a cap ending on
+// the line). The number of chords made arcs.
 int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<std::int32_t>& others) {
     const double tol = Tol();
     std::vector<std::pair<Point2d, double>> circles;
@@ -1600,7 +1602,8 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
     fold_detail::Piece strip;
     if (circles.empty() || !fold_detail::ReadPiece(flat, B, &strip)) return 0;
     int made = 0;
-    for (fold_detail::Sub& sub : strip.subs)
+    for (fold_detail::Sub& sub : strip.subs) {
+        const fold_detail::Loop outline = sub.outline;
         for (fold_detail::Edge& e : sub.outline) {
             if (!e.IsLine() || e.pointMode != 1) continue;
             const Point2d a = e.S(), b = e.E();
@@ -1613,7 +1616,8 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
                 const double ax = a.x() - c.x(), ay = a.y() - c.y(), bx = b.x() - c.x(), by = b.y() - c.y();
                 const double sweep = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
                 Entity2d arc = e.geom;
-                if (arc.SetArcByAngle(a, c, sweep) && Entity2d::IsArc(arc.Type())) {
+                if (arc.SetArcByAngle(a, c, sweep) && Entity2d::IsArc(arc.Type()) &&
+                    fold_detail::PointInLoop(outline, arc.PointAt(0.5))) {
                     arc.SetLayer(e.geom.Layer());
                     e.geom = arc;
                     e.source = e.partner = 0;
@@ -1624,6 +1628,7 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
                 break;
             }
         }
+    }
     if (made > 0) fold_detail::WritePiece(flat, B, &strip, 0);
     return made;
 }

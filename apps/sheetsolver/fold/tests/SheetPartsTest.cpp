@@ -7376,3 +7376,38 @@ TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurthe
         ExpectExportedArea(&part, c.area);
     }
 }
+
+// A tab whose hole's cap ends on its bend line (the hole drawn across the
+// far line, clipped to the tab): saved and loaded again, the part unfolds
+// to the flat it loaded with, the strip's far edge straight across the cap
+// (the judge's shapely area).
+TEST_F(SheetPartsTest, ATabWhoseHolesCapEndsOnItsBendLineReloadsToItsFlat) {
+    std::string capped = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(capped.empty());
+    const std::string bend = "Bend { 1.5707963267948966 0 5.25 0 0.42 }";
+    const std::size_t at = capped.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    capped.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
+    const double area = 4717.229994844848;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+    part.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(part.Thickness());
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area);
+    EXPECT_EQ(FlatFault(copy.FlatDb(), area), "");
+    EXPECT_EQ(RecordsFault(copy.FlatDb()), "");
+    ExpectBendLinesMated(copy.FlatDb());
+    ExpectExportedArea(&copy, area);
+}
