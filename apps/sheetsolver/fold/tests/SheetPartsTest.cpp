@@ -7349,11 +7349,36 @@ TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdit
     }
 }
 
+// The part saved as a 3D model image and loaded again: it unfolds to a
+// flat of the area expected, its pieces' material and records whole, its
+// bend lines mated, through the export.
+static void ExpectReloadedFlat(PartModel* part, double area) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(part->ModelDb()->WriteImage(f, 2, 1), 1);
+    part->ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(part->Thickness());
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), area), "") << "after reload";
+    EXPECT_EQ(RecordsFault(copy.FlatDb()), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+    ExpectExportedArea(&copy, area);
+}
+
 // The tab whose hole across its far line would run right across its
 // narrowed strip (as above): once an edit has kept the strip's material
 // there, the part is the one drawn with the new factor, the hole the tab's
 // cap alone. Edited on from there, it gives that part's flats (the judge's
-// shapely areas, the hole clipped to the tab), its records whole.
+// shapely areas, the hole clipped to the tab), its records whole, also
+// once saved and loaded again.
 TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurtherEdits) {
     const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
     ASSERT_FALSE(drawn.empty());
@@ -7374,6 +7399,7 @@ TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurthe
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.area);
+        ExpectReloadedFlat(&part, c.area);
     }
 }
 
@@ -7392,22 +7418,5 @@ TEST_F(SheetPartsTest, ATabWhoseHolesCapEndsOnItsBendLineReloadsToItsFlat) {
     PartModel part(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
     ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-    part.ModelDb()->EndIdMap();
-    std::rewind(f);
-    PartModel copy(nullptr, nullptr);
-    copy.SetFlatDb(nullptr);
-    copy.SetThickness(part.Thickness());
-    const int read = copy.ModelDb()->ReadImage(f);
-    std::fclose(f);
-    ASSERT_EQ(read, 2);
-    OperationVisitor again(&copy, nullptr);
-    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area);
-    EXPECT_EQ(FlatFault(copy.FlatDb(), area), "");
-    EXPECT_EQ(RecordsFault(copy.FlatDb()), "");
-    ExpectBendLinesMated(copy.FlatDb());
-    ExpectExportedArea(&copy, area);
+    ExpectReloadedFlat(&part, area);
 }
