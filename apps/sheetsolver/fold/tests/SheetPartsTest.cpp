@@ -7299,12 +7299,37 @@ TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlan
     }
 }
 
+// The part saved as a 3D model image and loaded again: it unfolds to a
+// flat of the area expected, its pieces' material and records whole, its
+// bend lines mated, through the export.
+static void ExpectReloadedFlat(PartModel* part, double area) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(part->ModelDb()->WriteImage(f, 2, 1), 1);
+    part->ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(part->Thickness());
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), area), "") << "after reload";
+    EXPECT_EQ(RecordsFault(copy.FlatDb()), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+    ExpectExportedArea(&copy, area);
+}
+
 // A strip laid anew between the parts of a plate's hole across its near
 // line and of the tab's own across its far line (every line across it
 // meets one), then edited again, back to the values it was drawn with and
 // on to others, the outside kept each time: each flat is that of the part
 // drawn with the values of the last edit (the flanges' own numbers), its
-// records whole and its bend lines mated, through the export.
+// records whole and its bend lines mated, through the export and a save
+// and reload.
 TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdits) {
     const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
     auto def = [&](double R, double k) {
@@ -7345,32 +7370,9 @@ TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdit
             EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
             ExpectBendLinesMated(edited.FlatDb());
             ExpectExportedArea(&edited, expected);
+            ExpectReloadedFlat(&edited, expected);
         }
     }
-}
-
-// The part saved as a 3D model image and loaded again: it unfolds to a
-// flat of the area expected, its pieces' material and records whole, its
-// bend lines mated, through the export.
-static void ExpectReloadedFlat(PartModel* part, double area) {
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(part->ModelDb()->WriteImage(f, 2, 1), 1);
-    part->ModelDb()->EndIdMap();
-    std::rewind(f);
-    PartModel copy(nullptr, nullptr);
-    copy.SetFlatDb(nullptr);
-    copy.SetThickness(part->Thickness());
-    const int read = copy.ModelDb()->ReadImage(f);
-    std::fclose(f);
-    ASSERT_EQ(read, 2);
-    OperationVisitor again(&copy, nullptr);
-    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
-    EXPECT_EQ(FlatFault(copy.FlatDb(), area), "") << "after reload";
-    EXPECT_EQ(RecordsFault(copy.FlatDb()), "") << "after reload";
-    ExpectBendLinesMated(copy.FlatDb());
-    ExpectExportedArea(&copy, area);
 }
 
 // The tab whose hole across its far line would run right across its
