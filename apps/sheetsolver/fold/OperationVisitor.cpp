@@ -2661,6 +2661,11 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
                                             layer, &band, outP, outK))
         return false;
+    // A flange's old corner beside the strip, where its edge now runs on
+    // past it to the new line, is left as a slit running out along the
+    // edge and back: taken out.
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs) DropSlits(&sub.outline);
     // The strip's material is the band less the hole parts in it, which
     // keep apart: its area is no more than the band's and more than none.
     // Over the strip's span the child lies shift further off, the holes

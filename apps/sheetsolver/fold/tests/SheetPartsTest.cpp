@@ -7323,13 +7323,40 @@ static void ExpectReloadedFlat(PartModel* part, double area) {
     ExpectExportedArea(&copy, area);
 }
 
+// The places where a loop of the flat's pieces runs straight on and
+// straight back along the same line (a zero-width slit into or out of the
+// material), none in a sound flat: the area and the export cannot see them.
+static int SlitsIn(ModelDb* flat) {
+    int slits = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (std::size_t i = 0; loop->size() > 2 && i < loop->size(); ++i) {
+                    const fold_detail::Edge& a = (*loop)[i];
+                    const fold_detail::Edge& b = (*loop)[(i + 1) % loop->size()];
+                    if (!a.IsLine() || !b.IsLine()) continue;
+                    const double ax = a.E().x() - a.S().x(), ay = a.E().y() - a.S().y();
+                    const double bx = b.E().x() - b.S().x(), by = b.E().y() - b.S().y();
+                    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+                    if (la < 1e-9 || lb < 1e-9) continue;
+                    if (std::fabs(ax * by - ay * bx) < 1e-9 * la * lb && ax * bx + ay * by < 0) ++slits;
+                }
+        }
+    }
+    return slits;
+}
+
 // A strip laid anew between the parts of a plate's hole across its near
 // line and of the tab's own across its far line (every line across it
 // meets one), then edited again, back to the values it was drawn with and
 // on to others, the outside kept each time: each flat is that of the part
 // drawn with the values of the last edit (the flanges' own numbers), its
-// records whole and its bend lines mated, through the export and a save
-// and reload.
+// records whole (no outline left with a slit where a flange's old corner
+// was) and its bend lines mated, through the export and a save and reload.
 TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdits) {
     const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
     auto def = [&](double R, double k) {
@@ -7367,6 +7394,7 @@ TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdit
             EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
             EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
             EXPECT_EQ(RecordsFault(edited.FlatDb()), "");
+            EXPECT_EQ(SlitsIn(edited.FlatDb()), 0);
             EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
             ExpectBendLinesMated(edited.FlatDb());
             ExpectExportedArea(&edited, expected);
