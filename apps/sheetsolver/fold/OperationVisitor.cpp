@@ -1570,8 +1570,10 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
 // A hole's part in the strip so short that the bend gave it back as one
 // chord (where two holes meet in the strip, their parts end at the
 // crossing): made the arc of the hole's circle again, which the flange on
-// the other side of the line holds as an arc. The number of chords made
-// arcs.
+// the other side of the line holds as an arc. Only an arc biting into the
+// strip is a hole's part: a chord whose arc would bulge out of it is the
+// strip's own edge along a hole of the flange beyond it (a cap ending on
+// the line). The number of chords made arcs.
 int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<std::int32_t>& others) {
     const double tol = Tol();
     std::vector<std::pair<Point2d, double>> circles;
@@ -1592,7 +1594,8 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
     fold_detail::Piece strip;
     if (circles.empty() || !fold_detail::ReadPiece(flat, B, &strip)) return 0;
     int made = 0;
-    for (fold_detail::Sub& sub : strip.subs)
+    for (fold_detail::Sub& sub : strip.subs) {
+        const fold_detail::Loop outline = sub.outline;
         for (fold_detail::Edge& e : sub.outline) {
             if (!e.IsLine() || e.pointMode != 1) continue;
             const Point2d a = e.S(), b = e.E();
@@ -1605,7 +1608,8 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
                 const double ax = a.x() - c.x(), ay = a.y() - c.y(), bx = b.x() - c.x(), by = b.y() - c.y();
                 const double sweep = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
                 Entity2d arc = e.geom;
-                if (arc.SetArcByAngle(a, c, sweep) && Entity2d::IsArc(arc.Type())) {
+                if (arc.SetArcByAngle(a, c, sweep) && Entity2d::IsArc(arc.Type()) &&
+                    fold_detail::PointInLoop(outline, arc.PointAt(0.5))) {
                     arc.SetLayer(e.geom.Layer());
                     e.geom = arc;
                     e.source = e.partner = 0;
@@ -1616,6 +1620,7 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
                 break;
             }
         }
+    }
     if (made > 0) fold_detail::WritePiece(flat, B, &strip, 0);
     return made;
 }
@@ -2611,6 +2616,11 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
                                             layer, &band, outP, outK))
         return false;
+    // A flange's old corner beside the strip, where its edge now runs on
+    // past it to the new line, is left as a slit running out along the
+    // edge and back: taken out.
+    for (fold_detail::Piece* out : {outP, outK})
+        for (fold_detail::Sub& sub : out->subs) DropSlits(&sub.outline);
     // The strip's material is the band less the hole parts in it, which
     // keep apart: its area is no more than the band's and more than none.
     // Over the strip's span the child lies shift further off, the holes

@@ -7336,3 +7336,155 @@ TEST_F(EditsOfStripsWhereHolesMeet, ARelievedTabOverANearLineHoleBesideAFlangeAl
          14894.959247336317, 0}};
     for (const Edit& e : edits) CheckAndReload(e);
 }
+
+// The part saved as a 3D model image and loaded again: it unfolds to a
+// flat of the area expected, its pieces' material and records whole, its
+// bend lines mated, through the export.
+static void ExpectReloadedFlat(PartModel* part, double area) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(part->ModelDb()->WriteImage(f, 2, 1), 1);
+    part->ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(part->Thickness());
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), area), "") << "after reload";
+    EXPECT_EQ(RecordsFault(copy.FlatDb()), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+    ExpectExportedArea(&copy, area);
+}
+
+// The places where a loop of the flat's pieces runs straight on and
+// straight back along the same line (a zero-width slit into or out of the
+// material), none in a sound flat: the area and the export cannot see them.
+static int SlitsIn(ModelDb* flat) {
+    int slits = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (std::size_t i = 0; loop->size() > 2 && i < loop->size(); ++i) {
+                    const fold_detail::Edge& a = (*loop)[i];
+                    const fold_detail::Edge& b = (*loop)[(i + 1) % loop->size()];
+                    if (!a.IsLine() || !b.IsLine()) continue;
+                    const double ax = a.E().x() - a.S().x(), ay = a.E().y() - a.S().y();
+                    const double bx = b.E().x() - b.S().x(), by = b.E().y() - b.S().y();
+                    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+                    if (la < 1e-9 || lb < 1e-9) continue;
+                    if (std::fabs(ax * by - ay * bx) < 1e-9 * la * lb && ax * bx + ay * by < 0) ++slits;
+                }
+        }
+    }
+    return slits;
+}
+
+// A strip laid anew between the parts of a plate's hole across its near
+// line and of the tab's own across its far line (every line across it
+// meets one), then edited again, back to the values it was drawn with and
+// on to others, the outside kept each time: each flat is that of the part
+// drawn with the values of the last edit (the flanges' own numbers), its
+// records whole (no outline left with a slit where a flange's old corner
+// was) and its bend lines mated, through the export and a save and reload.
+TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdits) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
+    auto def = [&](double R, double k) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
+        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
+        p.what = "radius " + Num(R) + ", factor " + Num(k);
+        return p;
+    };
+    struct Step {
+        double radius, factor;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{3, 0.44}, {R0, k0}},
+        {{1.5, 0.3}, {R0, k0}},
+        {{3, 0.5}, {1.5, 0.5}},
+        {{2.5, 0.44}, {3, 0.44}, {R0, k0}},
+    };
+    for (const std::vector<Step>& run : runs) {
+        PartModel edited(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(def(R0, k0))), 0);
+        std::string trace = "from radius " + Num(R0);
+        for (const Step& s : run) {
+            const PartDef after = def(s.radius, s.factor);
+            trace += " to " + after.what;
+            SCOPED_TRACE(trace);
+            PartModel made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, s.radius, 1, kPi / 2, s.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(edited.FlatDb()), "");
+            EXPECT_EQ(SlitsIn(edited.FlatDb()), 0);
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            ExpectBendLinesMated(edited.FlatDb());
+            ExpectExportedArea(&edited, expected);
+            ExpectReloadedFlat(&edited, expected);
+        }
+    }
+}
+
+// The tab whose hole across its far line would run right across its
+// narrowed strip (as above): once an edit has kept the strip's material
+// there, the part is the one drawn with the new factor, the hole the tab's
+// cap alone. Edited on from there, it gives that part's flats (the judge's
+// shapely areas, the hole clipped to the tab), its records whole, also
+// once saved and loaded again.
+TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurtherEdits) {
+    const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(drawn.empty());
+    struct Case {
+        double factor, area;
+    };
+    const Case cases[] = {{0.1, 4709.160543265848}, {0.4, 4731.1681384813055}, {0.21, 4717.229994844848}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("to factor 0.21, then " + Num(c.factor));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+        for (double factor : {0.21, c.factor}) {
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        }
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+        ExpectReloadedFlat(&part, c.area);
+    }
+}
+
+// A tab whose hole's cap ends on its bend line (the hole drawn across the
+// far line, clipped to the tab): saved and loaded again, the part unfolds
+// to the flat it loaded with, the strip's far edge straight across the cap
+// (the judge's shapely area).
+TEST_F(SheetPartsTest, ATabWhoseHolesCapEndsOnItsBendLineReloadsToItsFlat) {
+    std::string capped = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(capped.empty());
+    const std::string bend = "Bend { 1.5707963267948966 0 5.25 0 0.42 }";
+    const std::size_t at = capped.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    capped.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
+    const double area = 4717.229994844848;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    ExpectReloadedFlat(&part, area);
+}
