@@ -7341,17 +7341,8 @@ TEST_F(EditsOfStripsWhereHolesMeet, ARelievedTabOverANearLineHoleBesideAFlangeAl
 // flat of the area expected, its pieces' material and records whole, its
 // bend lines mated, through the export.
 static void ExpectReloadedFlat(PartModel* part, double area) {
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(part->ModelDb()->WriteImage(f, 2, 1), 1);
-    part->ModelDb()->EndIdMap();
-    std::rewind(f);
     PartModel copy(nullptr, nullptr);
-    copy.SetFlatDb(nullptr);
-    copy.SetThickness(part->Thickness());
-    const int read = copy.ModelDb()->ReadImage(f);
-    std::fclose(f);
-    ASSERT_EQ(read, 2);
+    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(*part, part->Thickness(), copy));
     OperationVisitor again(&copy, nullptr);
     ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
     EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
