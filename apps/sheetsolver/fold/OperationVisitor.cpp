@@ -4313,6 +4313,18 @@ bool BandBrokenByOutline(const fold_detail::Piece& p, const Point2d& o, const Ve
     return false;
 }
 
+// Whether the line through o along d runs inside the piece beyond the
+// abscissa a (below it for side < 0, above it otherwise): a strip's side
+// along the wall of a relief slot deeper than a near line moved into the
+// flange, where the flange holds no material beside the strip's end
+// between the lines but the new line runs on through it past the slot.
+bool LineRunsOnPast(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, double a, int side) {
+    const double tol = Tol();
+    for (const fold_detail::Crossing& x : fold_detail::Crossings(p, fold_detail::CutLine{o, d}))
+        if (side < 0 ? x.t < a - tol : x.t > a + tol) return true;
+    return false;
+}
+
 // Whether the piece's outlines hold a point just past the abscissa a along
 // the line through o (d its direction, u its normal) anywhere from just
 // beyond the line to depth beyond it, at steps short of a quarter
@@ -6568,9 +6580,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // is plain material of the flange; a refusal after such a cut makes
         // the flat pattern again from the part.
         const double d = NotchDepth();
-        const bool parentOnRecords =
-            TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, fold_detail::PieceHolds(parent, E1 + D * (lo - d) + U * d),
-                              fold_detail::PieceHolds(parent, E1 + D * (hi + d) + U * d), -1, 3, &dropped);
+        const bool lowP = fold_detail::PieceHolds(parent, E1 + D * (lo - d) + U * d),
+                   highP = fold_detail::PieceHolds(parent, E1 + D * (hi + d) + U * d);
+        bool parentOnRecords = TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, lowP, highP, -1, 3, &dropped);
+        if (!parentOnRecords) {
+            // The strip's sides along relief walls deeper than the new line:
+            // P is cut across there as well, the line running on through it
+            // past the slots.
+            const bool lowPast = lowP || LineRunsOnPast(parent, E1, D, lo, -1),
+                       highPast = highP || LineRunsOnPast(parent, E1, D, hi, 1);
+            if (lowPast != lowP || highPast != highP)
+                parentOnRecords =
+                    TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, lowPast, highPast, -1, 3, &dropped);
+        }
         if (parentOnRecords) parentCut = true;
         const bool childOnRecords =
             K && TakeBandOnRecords(&ws, flat, K, E2, O + U * kEdge, D * -1.0, U * -1.0, -hi, -lo,

@@ -7298,3 +7298,41 @@ TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlan
         CheckLoad(p, ExpectedArea(p), true);
     }
 }
+
+// A tab between relief slots deeper than the band its parent gives up,
+// given a radius so much larger with the outside kept that its strip would
+// narrow past nothing: the strip is laid anew and its near line moves into
+// the parent short of the slots' ends. The parent holds no material beside
+// the band (the slots are there), but the new line runs on through it past
+// each slot, so the notch is cut across there. A slot on one side only
+// leaves plain material on the other. Areas from the flanges with the new
+// values; the export and the part saved and loaded again keep them.
+TEST_F(SheetPartsTest, ATabBetweenDeepReliefSlotsTurnedOverByALargerRadiusKeepsTheParentsSlots) {
+    const double W = 120, H = 100, t = 1, k = 0.4;
+    struct Case {
+        double degrees, from, to;
+        int edge;
+        double a, w, slot, depth;
+        bool lowSlot, highSlot;
+    } cases[] = {{90, 0.5, 4, 3, 40, 30, 1, 8, true, true},     {-90, 0.5, 4, 2, 30, 25, 0.75, 7, true, true},
+                 {60, 0, 5, 1, 35, 40, 1.5, 6, true, true},      {75, 1, 12, 0, 20, 30, 1, 13, false, true},
+                 {-60, 0, 5, 3, 50, 20, 2, 6, true, false},      {45, 0, 9, 1, 10, 50, 1, 6, true, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            RootShape root(W, H);
+            if (c.lowSlot) root.AddNotch(c.edge, c.a - c.slot, c.a, c.depth);
+            if (c.highSlot) root.AddNotch(c.edge, c.a + c.w, c.a + c.w + c.slot, c.depth);
+            p.flanges.push_back(Root(root.Outline()));
+            p.flanges.push_back(OnRootEdge(2, c.edge, W, H, c.a, c.w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = "tab " + Num(c.w) + " on edge " + std::to_string(c.edge) + " at " + Num(c.degrees) +
+                     " degrees, slots " + Num(c.slot) + " by " + Num(c.depth) + (c.lowSlot ? " low" : "") +
+                     (c.highSlot ? " high" : "") + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
