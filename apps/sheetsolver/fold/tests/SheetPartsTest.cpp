@@ -7336,3 +7336,86 @@ TEST_F(SheetPartsTest, ATabBetweenDeepReliefSlotsTurnedOverByALargerRadiusKeepsT
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
     }
 }
+
+namespace {
+
+// As ExpectKeptOutsideEditIs, the folded corners aside: a hole lying in the
+// bend zone is folded round it from wherever its circle is split, which the
+// edit and the load choose apart.
+void ExpectKeptOutsideEditHasTheFlangesFlat(const PartDef& before, const PartDef& after, double R, double A,
+                                            double k) {
+    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+    const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+    ASSERT_NE(bend, 0);
+    OperationVisitor op(&edited, nullptr);
+    ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    const double expected = ExpectedArea(after);
+    EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+    EXPECT_EQ(RecordsFault(edited.FlatDb()), "");
+    EXPECT_EQ(SheetPartsTest::StrayFlanges(edited.FlatDb()), 0);
+    EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+    ExpectExportedArea(&edited, expected);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+    edited.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(before.t);
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+}
+
+}  // namespace
+
+// A tab without relief slots over a root hole across its near line, given
+// a radius so much larger with the outside kept that its strip would
+// narrow past nothing: the strip is laid anew, its near line moved into the
+// root past the hole or across it. The hole's part in the root breaks the
+// band the root gives up; the root is cut along the new line on its
+// records in pieces, and its new edge mated piece by piece with the laid
+// strip's. Round and square holes drawn either way round; areas from the
+// flanges with the new values; the export and the part saved and loaded
+// again keep them.
+TEST_F(SheetPartsTest, ATurnedOverStripOverARootHoleAcrossItsNearLineCutsTheRootOnItsRecords) {
+    const double W = 120, H = 100, t = 1, k = 0.4, a = 40, w = 30;
+    struct Case {
+        double degrees, from, to, x, y, r;
+        int shape;  // 0 round counterclockwise, 1 round clockwise, 2 square, 3 square clockwise
+        bool second;  // a tab on the root's left edge as well
+    } cases[] = {{90, 0.5, 4, 55, 2.2, 1.1, 0, false},  {-90, 0.5, 4, 48, 2.4, 1.2, 1, false},
+                 {90, 0.5, 4, 60, 2.5, 1.2, 2, false},  {90, 0.5, 4, 52, 3, 2.5, 0, false},
+                 {-90, 0.5, 4, 57, 3.2, 2.4, 1, false}, {90, 0.5, 4, 50, 3, 2.4, 3, false},
+                 {60, 0, 5, 62, 1.5, 1.2, 0, false},    {90, 0.5, 4, 55, 2.2, 1.1, 0, true},
+                 {-90, 0.5, 4, 52, 3, 2.5, 1, true},    {90, 0.5, 4, 60, 2.5, 1.2, 2, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            if (c.shape >= 2)
+                root.holes.push_back(SquareHole(c.x, c.y, c.r, c.shape == 3));
+            else
+                root.holes.push_back(Hole{c.x, c.y, c.r, c.shape == 1, {}});
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            if (c.second) p.flanges.push_back(OnRootEdge(3, 2, W, H, 30, 40, 20, kPi / 2, 2, k));
+            p.what = std::string(c.second ? "with a second tab, " : "") + "tab at " + Num(c.degrees) + " degrees over hole " + std::to_string(c.shape) + " of " +
+                     Num(c.r) + " at " + Num(c.x) + ", " + Num(c.y) + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
