@@ -4856,17 +4856,29 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
     // The nearest meeting of a side with P short of the near line other
     // than the last one (where the side leaves P).
     double nearest = -1e300;
+    // Past the deepest of those first meetings and short of the nearest
+    // meeting after them: where the first ones are the ends of relief
+    // slots the sides run along, a line across P between the lines runs
+    // through the slots.
+    double deepest = 1e300, next = -1e300;
     for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
         if (!cut) continue;
         std::vector<double> us;
         for (const fold_detail::Crossing& c : fold_detail::Crossings(before, fold_detail::CutLine{E1 + D * a, U}))
             if (Across(c.point, E1, U) < -tol) us.push_back(Across(c.point, E1, U));
         std::sort(us.begin(), us.end());
-        if (us.size() > 1) nearest = std::max(nearest, us.back());
+        if (us.size() > 1) {
+            nearest = std::max(nearest, us.back());
+            deepest = std::min(deepest, us.back());
+            next = std::max(next, us[us.size() - 2]);
+        }
     }
     if (nearest <= -1e299 || nearest > -4 * NotchDepth()) return false;
-    for (double f : {0.5, 0.3, 0.7, 0.2, 0.8}) {
-        const double u = nearest * f;
+    std::vector<double> depths;
+    for (double f : {0.5, 0.3, 0.7, 0.2, 0.8}) depths.push_back(nearest * f);
+    if (next < deepest - 4 * NotchDepth())
+        for (double f : {0.5, 0.3, 0.7}) depths.push_back(deepest + (next - deepest) * f);
+    for (const double u : depths) {
         if (u > -2 * NotchDepth()) continue;
         const Point2d q = E1 + U * u;
         Entity2d across;
@@ -6642,9 +6654,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (clearAt <= 0 || !LayStripAcrossOpenedHoles(parent, oldStrip, child, strip, O, D, U, BAo, shift, clearAt,
                                                             E1, E2, lo, hi, layersB.outline, &newP, &newB, &newK))
                 return -1;
-            // P gives up its band on the records, in pieces where the parts
-            // of holes opened onto its edge break it: what is left is the
-            // notch laid out here, or P is written as laid out.
+            // P gives up its band on the records (unless it already has), in
+            // pieces where the parts of holes opened onto its edge break it:
+            // what is left is the notch laid out here, or P is written as
+            // laid out.
             const bool taken = !parentOnRecords &&
                                TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, lowPast, highPast, -1, 3, &dropped,
                                                  BandBrokenByOutline(parent, E1, D, U, lo, hi, -u1));
@@ -6652,7 +6665,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // The earlier tries left P's records as they were but made anew:
             // the other strips' lines of P named again as P was read.
             if (taken) NameOtherStripsLinesAgain(flat, P, parent);
-            const bool recordsP = taken && SameMaterial(flat, P, newP, tol * (hi - lo - u1));
+            const bool recordsP = (taken || parentOnRecords) && SameMaterial(flat, P, newP, tol * (hi - lo - u1));
             if ((!recordsP && !fold_detail::WritePiece(flat, P, &newP, kFlangeType)) ||
                 !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
                 !fold_detail::WritePiece(flat, K, &newK, kFlangeType))

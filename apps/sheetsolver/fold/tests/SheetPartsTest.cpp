@@ -7410,12 +7410,47 @@ TEST_F(SheetPartsTest, ATurnedOverStripOverARootHoleAcrossItsNearLineCutsTheRoot
             p.flanges.push_back(root);
             p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
             if (c.second) p.flanges.push_back(OnRootEdge(3, 2, W, H, 30, 40, 20, kPi / 2, 2, k));
-            p.what = std::string(c.second ? "with a second tab, " : "") + "tab at " + Num(c.degrees) + " degrees over hole " + std::to_string(c.shape) + " of " +
-                     Num(c.r) + " at " + Num(c.x) + ", " + Num(c.y) + ", radius " + Num(c.from) + " to " + Num(radius);
+            p.what = std::string(c.second ? "with a second tab, " : "") + "tab at " + Num(c.degrees) +
+                     " degrees over hole " + std::to_string(c.shape) + " of " + Num(c.r) + " at " + Num(c.x) + ", " +
+                     Num(c.y) + ", radius " + Num(c.from) + " to " + Num(radius);
             return p;
         };
         const PartDef before = def(c.from), after = def(c.to);
         SCOPED_TRACE(after.what);
         ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
+
+// As above, the tab's side lines running on across the root to meet it
+// again further in: a slot cut in from the root's right edge, or a hole of
+// the root, lies across one side line or both. The notch is cut in the part of the
+// root short of a clear line across it past the relief slots' ends.
+TEST_F(SheetPartsTest, ATabBetweenDeepReliefSlotsWhoseSidesMeetTheRootAgainTurnsOver) {
+    const double W = 120, H = 100, t = 1, k = 0.4, a = 40, w = 30;
+    struct Case {
+        double degrees, from, to, slotFrom, slotTo, slotDepth;
+        bool hole;  // a root hole across the low side line instead
+    } cases[] = {{90, 0.5, 4, 40, 48, 60, false}, {-90, 0.5, 4, 55, 70, 90, false},
+                 {60, 0, 5, 30, 36, 85, false},   {90, 0.5, 4, 0, 0, 0, true},
+                 {-60, 0, 5, 0, 0, 0, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            RootShape root(W, H);
+            root.AddNotch(3, a - 1, a, 8);
+            root.AddNotch(3, a + w, a + w + 1, 8);
+            if (!c.hole) root.AddNotch(0, c.slotFrom, c.slotTo, c.slotDepth);
+            p.flanges.push_back(Root(root.Outline()));
+            if (c.hole) p.flanges.back().holes.push_back(Hole{a + 2, 50, 6, false, {}});
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = std::string(c.hole ? "a hole on the low side line" : "a slot from the right over " +
+                                 Num(c.slotFrom) + ".." + Num(c.slotTo)) + ", tab at " + Num(c.degrees) +
+                     " degrees, radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
     }
 }
