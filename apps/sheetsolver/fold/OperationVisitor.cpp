@@ -4278,6 +4278,52 @@ bool BandBrokenByOutline(const fold_detail::Piece& p, const Point2d& o, const Ve
     return false;
 }
 
+// Whether the line through o along d runs inside the piece beyond the
+// abscissa a (below it for side < 0, above it otherwise): a strip's side
+// along the wall of a relief slot deeper than a near line moved into the
+// flange, where the flange holds no material beside the strip's end
+// between the lines but the new line runs on through it past the slot.
+bool LineRunsOnPast(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, double a, int side) {
+    const double tol = Tol();
+    for (const fold_detail::Crossing& x : fold_detail::Crossings(p, fold_detail::CutLine{o, d}))
+        if (side < 0 ? x.t < a - tol : x.t > a + tol) return true;
+    return false;
+}
+
+// P's bend lines that name no partner, each given the partner the same
+// line of `was` (P as read before its records were made anew) named, where
+// that element is still a flange's; the other strips' lines then name P's
+// back.
+void NameOtherStripsLinesAgain(ModelDb* flat, std::int32_t P, const fold_detail::Piece& was) {
+    fold_detail::Piece now;
+    if (!fold_detail::ReadPiece(flat, P, &now)) return;
+    for (const fold_detail::Sub& sub : now.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsBendLine() || !e.IsLine() || e.source <= 0 || e.partner > 0) continue;
+            std::int32_t other = 0;
+            for (const fold_detail::Sub& old : was.subs)
+                for (const fold_detail::Edge& o : old.outline)
+                    if (!other && o.IsBendLine() && o.partner > 0 && SameLine(e, o) &&
+                        flat->OwningFlange(1, o.partner, nullptr) > 0)
+                        other = o.partner;
+            ElementHandle h(flat, e.source);
+            if (other && h.Id() > 0) h.Buffer().SetPartner(e.pointMode, other);
+        }
+    RemateBendLines(flat, P);
+}
+
+// Whether flange P's record holds the piece's material: as many faces and
+// holes, the same area within slack.
+bool SameMaterial(ModelDb* flat, std::int32_t P, const fold_detail::Piece& piece, double slack) {
+    fold_detail::Piece record;
+    if (!fold_detail::ReadPiece(flat, P, &record) || record.subs.size() != piece.subs.size()) return false;
+    std::size_t a = 0, b = 0;
+    for (const fold_detail::Sub& sub : record.subs) a += sub.cutouts.size();
+    for (const fold_detail::Sub& sub : piece.subs) b += sub.cutouts.size();
+    const double area = fold_detail::PieceArea(piece);
+    return a == b && std::fabs(fold_detail::PieceArea(record) - area) <= slack;
+}
+
 // Whether the piece's outlines hold a point just past the abscissa a along
 // the line through o (d its direction, u its normal) anywhere from just
 // beyond the line to depth beyond it, at steps short of a quarter
@@ -4855,6 +4901,11 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
     // notch or slot, which a cut and the join after it would leave in two
     // arcs), that crossing too.
     double nearest = -1e300;
+    // Past the deepest of those first meetings and short of the nearest
+    // meeting after them: where the first ones are the ends of relief
+    // slots the sides run along, a line across P between the lines runs
+    // through the slots.
+    double deepest = 1e300, next = -1e300;
     for (auto [cut, a] : {std::pair<bool, double>{low, lo}, {high, hi}}) {
         if (!cut) continue;
         std::vector<std::pair<double, bool>> us;
@@ -4863,10 +4914,17 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
                 us.emplace_back(Across(c.point, E1, U), CrossingInsidePlainEdge(before, c, true, nullptr));
         std::sort(us.begin(), us.end());
         if (us.size() > 1 || (us.size() == 1 && !us.back().second)) nearest = std::max(nearest, us.back().first);
+        if (us.size() > 1) {
+            deepest = std::min(deepest, us.back().first);
+            next = std::max(next, us[us.size() - 2].first);
+        }
     }
     if (nearest <= -1e299 || nearest > -4 * NotchDepth()) return false;
-    for (double f : {0.5, 0.3, 0.7, 0.2, 0.8}) {
-        const double u = nearest * f;
+    std::vector<double> depths;
+    for (double f : {0.5, 0.3, 0.7, 0.2, 0.8}) depths.push_back(nearest * f);
+    if (next < deepest - 4 * NotchDepth())
+        for (double f : {0.5, 0.3, 0.7}) depths.push_back(deepest + (next - deepest) * f);
+    for (const double u : depths) {
         if (u > -2 * NotchDepth()) continue;
         const Point2d q = E1 + U * u;
         Entity2d across;
@@ -6628,9 +6686,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // is plain material of the flange; a refusal after such a cut makes
         // the flat pattern again from the part.
         const double d = NotchDepth();
-        const bool parentOnRecords =
-            TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, fold_detail::PieceHolds(parent, E1 + D * (lo - d) + U * d),
-                              fold_detail::PieceHolds(parent, E1 + D * (hi + d) + U * d), -1, 3, &dropped);
+        const bool lowP = fold_detail::PieceHolds(parent, E1 + D * (lo - d) + U * d),
+                   highP = fold_detail::PieceHolds(parent, E1 + D * (hi + d) + U * d);
+        bool parentOnRecords = TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, lowP, highP, -1, 3, &dropped);
+        // The strip's sides along relief walls deeper than the new line: P
+        // is cut across there as well, the line running on through it past
+        // the slots.
+        const bool lowPast = lowP || LineRunsOnPast(parent, E1, D, lo, -1),
+                   highPast = highP || LineRunsOnPast(parent, E1, D, hi, 1);
+        if (!parentOnRecords) {
+            if (lowPast != lowP || highPast != highP)
+                parentOnRecords =
+                    TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, lowPast, highPast, -1, 3, &dropped);
+        }
         if (parentOnRecords) parentCut = true;
         const bool childOnRecords =
             K && TakeBandOnRecords(&ws, flat, K, E2, O + U * kEdge, D * -1.0, U * -1.0, -hi, -lo,
@@ -6646,7 +6714,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (clearAt <= 0 || !LayStripAcrossOpenedHoles(parent, oldStrip, child, strip, O, D, U, BAo, shift, clearAt,
                                                             E1, E2, lo, hi, layersB.outline, &newP, &newB, &newK))
                 return -1;
-            if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
+            // P gives up its band on the records (unless it already has), in
+            // pieces where the parts of holes opened onto its edge break it:
+            // what is left is the notch laid out here, or P is written as
+            // laid out.
+            const bool taken = !parentOnRecords &&
+                               TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, lowPast, highPast, -1, 3, &dropped,
+                                                 BandBrokenByOutline(parent, E1, D, U, lo, hi, -u1));
+            if (taken) parentCut = true;
+            // The earlier tries left P's records as they were but made anew:
+            // the other strips' lines of P named again as P was read.
+            if (taken) NameOtherStripsLinesAgain(flat, P, parent);
+            const bool recordsP = (taken || parentOnRecords) && SameMaterial(flat, P, newP, tol * (hi - lo - u1));
+            if ((!recordsP && !fold_detail::WritePiece(flat, P, &newP, kFlangeType)) ||
                 !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
                 !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
                 return fail(1);
@@ -6654,8 +6734,15 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             fold_detail::DropFlange(flat, N1);
             return finish(false);
         };
-        if (!parentOnRecords && !fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
-            !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip)) {
+        // P's edge leaving the band and entering it again round the part of
+        // a hole opened onto it: a notch led round that part would take it
+        // for material, and the laid strip would not hold the hole.
+        fold_detail::Piece outlinesP = parent;
+        for (fold_detail::Sub& sub : outlinesP.subs) sub.cutouts.clear();
+        const bool edgeBroken = BandBrokenByOutline(outlinesP, E1, D, U, lo, hi, -u1);
+        if (!parentOnRecords && (edgeBroken || (!fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
+                                                !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3,
+                                                                                 &cutP, &strip)))) {
             if (const int laid = layAcross(); laid >= 0) return laid;
             failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
                        "it hangs on is not one plain edge along the new near line under it (a hole across the bend "

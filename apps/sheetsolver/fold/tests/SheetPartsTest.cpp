@@ -7479,3 +7479,159 @@ TEST_F(SheetPartsTest, ATabWhoseHolesCapEndsOnItsBendLineReloadsToItsFlat) {
     ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
     ExpectReloadedFlat(&part, area);
 }
+
+// A tab between relief slots deeper than the band its parent gives up,
+// given a radius so much larger with the outside kept that its strip would
+// narrow past nothing: the strip is laid anew and its near line moves into
+// the parent short of the slots' ends. The parent holds no material beside
+// the band (the slots are there), but the new line runs on through it past
+// each slot, so the notch is cut across there. A slot on one side only
+// leaves plain material on the other. Areas from the flanges with the new
+// values; the export and the part saved and loaded again keep them.
+TEST_F(SheetPartsTest, ATabBetweenDeepReliefSlotsTurnedOverByALargerRadiusKeepsTheParentsSlots) {
+    const double W = 120, H = 100, t = 1, k = 0.4;
+    struct Case {
+        double degrees, from, to;
+        int edge;
+        double a, w, slot, depth;
+        bool lowSlot, highSlot;
+    } cases[] = {{90, 0.5, 4, 3, 40, 30, 1, 8, true, true},     {-90, 0.5, 4, 2, 30, 25, 0.75, 7, true, true},
+                 {60, 0, 5, 1, 35, 40, 1.5, 6, true, true},      {75, 1, 12, 0, 20, 30, 1, 13, false, true},
+                 {-60, 0, 5, 3, 50, 20, 2, 6, true, false},      {45, 0, 9, 1, 10, 50, 1, 6, true, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            RootShape root(W, H);
+            if (c.lowSlot) root.AddNotch(c.edge, c.a - c.slot, c.a, c.depth);
+            if (c.highSlot) root.AddNotch(c.edge, c.a + c.w, c.a + c.w + c.slot, c.depth);
+            p.flanges.push_back(Root(root.Outline()));
+            p.flanges.push_back(OnRootEdge(2, c.edge, W, H, c.a, c.w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = "tab " + Num(c.w) + " on edge " + std::to_string(c.edge) + " at " + Num(c.degrees) +
+                     " degrees, slots " + Num(c.slot) + " by " + Num(c.depth) + (c.lowSlot ? " low" : "") +
+                     (c.highSlot ? " high" : "") + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
+
+namespace {
+
+// As ExpectKeptOutsideEditIs, the folded corners aside: a hole lying in the
+// bend zone is folded round it from wherever its circle is split, which the
+// edit and the load choose apart.
+void ExpectKeptOutsideEditHasTheFlangesFlat(const PartDef& before, const PartDef& after, double R, double A,
+                                            double k) {
+    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+    const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+    ASSERT_NE(bend, 0);
+    OperationVisitor op(&edited, nullptr);
+    ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    const double expected = ExpectedArea(after);
+    EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+    EXPECT_EQ(RecordsFault(edited.FlatDb()), "");
+    EXPECT_EQ(SheetPartsTest::StrayFlanges(edited.FlatDb()), 0);
+    EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+    ExpectExportedArea(&edited, expected);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(edited.ModelDb()->WriteImage(f, 2, 1), 1);
+    edited.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(before.t);
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+}
+
+}  // namespace
+
+// A tab without relief slots over a root hole across its near line, given
+// a radius so much larger with the outside kept that its strip would
+// narrow past nothing: the strip is laid anew, its near line moved into the
+// root past the hole or across it. The hole's part in the root breaks the
+// band the root gives up; the root is cut along the new line on its
+// records in pieces, and its new edge mated piece by piece with the laid
+// strip's. Round and square holes drawn either way round; areas from the
+// flanges with the new values; the export and the part saved and loaded
+// again keep them.
+TEST_F(SheetPartsTest, ATurnedOverStripOverARootHoleAcrossItsNearLineCutsTheRootOnItsRecords) {
+    const double W = 120, H = 100, t = 1, k = 0.4, a = 40, w = 30;
+    struct Case {
+        double degrees, from, to, x, y, r;
+        int shape;  // 0 round counterclockwise, 1 round clockwise, 2 square, 3 square clockwise
+        bool second;  // a tab on the root's left edge as well
+    } cases[] = {{90, 0.5, 4, 55, 2.2, 1.1, 0, false},  {-90, 0.5, 4, 48, 2.4, 1.2, 1, false},
+                 {90, 0.5, 4, 60, 2.5, 1.2, 2, false},  {90, 0.5, 4, 52, 3, 2.5, 0, false},
+                 {-90, 0.5, 4, 57, 3.2, 2.4, 1, false}, {90, 0.5, 4, 50, 3, 2.4, 3, false},
+                 {60, 0, 5, 62, 1.5, 1.2, 0, false},    {90, 0.5, 4, 55, 2.2, 1.1, 0, true},
+                 {-90, 0.5, 4, 52, 3, 2.5, 1, true},    {90, 0.5, 4, 60, 2.5, 1.2, 2, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            if (c.shape >= 2)
+                root.holes.push_back(SquareHole(c.x, c.y, c.r, c.shape == 3));
+            else
+                root.holes.push_back(Hole{c.x, c.y, c.r, c.shape == 1, {}});
+            p.flanges.push_back(root);
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            if (c.second) p.flanges.push_back(OnRootEdge(3, 2, W, H, 30, 40, 20, kPi / 2, 2, k));
+            p.what = std::string(c.second ? "with a second tab, " : "") + "tab at " + Num(c.degrees) +
+                     " degrees over hole " + std::to_string(c.shape) + " of " + Num(c.r) + " at " + Num(c.x) + ", " +
+                     Num(c.y) + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
+
+// As above, the tab's side lines running on across the root to meet it
+// again further in: a slot cut in from the root's right edge, or a hole of
+// the root, lies across one side line or both. The notch is cut in the part of the
+// root short of a clear line across it past the relief slots' ends.
+TEST_F(SheetPartsTest, ATabBetweenDeepReliefSlotsWhoseSidesMeetTheRootAgainTurnsOver) {
+    const double W = 120, H = 100, t = 1, k = 0.4, a = 40, w = 30;
+    struct Case {
+        double degrees, from, to, slotFrom, slotTo, slotDepth;
+        bool hole;  // a root hole across the low side line instead
+    } cases[] = {{90, 0.5, 4, 40, 48, 60, false}, {-90, 0.5, 4, 55, 70, 90, false},
+                 {60, 0, 5, 30, 36, 85, false},   {90, 0.5, 4, 0, 0, 0, true},
+                 {-60, 0, 5, 0, 0, 0, true}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            RootShape root(W, H);
+            root.AddNotch(3, a - 1, a, 8);
+            root.AddNotch(3, a + w, a + w + 1, 8);
+            if (!c.hole) root.AddNotch(0, c.slotFrom, c.slotTo, c.slotDepth);
+            p.flanges.push_back(Root(root.Outline()));
+            if (c.hole) p.flanges.back().holes.push_back(Hole{a + 2, 50, 6, false, {}});
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k));
+            p.what = std::string(c.hole ? "a hole on the low side line" : "a slot from the right over " +
+                                 Num(c.slotFrom) + ".." + Num(c.slotTo)) + ", tab at " + Num(c.degrees) +
+                     " degrees, radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
