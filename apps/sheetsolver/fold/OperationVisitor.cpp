@@ -3849,6 +3849,36 @@ std::int32_t JoinBandBack(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, i
     return into;
 }
 
+// Depths behind the near line (through o, the strip beyond it along u)
+// just past each corner of P's outlines and the far side of each of its
+// holes lying close behind it, nearest first: where a band cut off along
+// the near line would cross another strip's notch or relief slots, a line
+// past their bottom clears them, and one past a hole there clears it too.
+std::vector<double> DepthsPastOutlineCorners(const fold_detail::Piece& p, const Point2d& o, const Vector2d& u) {
+    const double tol = Tol();
+    std::vector<double> behind;
+    for (const fold_detail::Sub& sub : p.subs) {
+        for (const fold_detail::Edge& e : sub.outline) {
+            const double a = -Across(e.S(), o, u);
+            if (a > tol && a < 50) behind.push_back(a);
+        }
+        for (const fold_detail::Loop& h : sub.cutouts) {
+            double deepest = -1e300;
+            for (const fold_detail::Edge& e : h)
+                for (int i = 0; i <= 16; ++i) deepest = std::max(deepest, -Across(e.geom.PointAt(i / 16.0), o, u));
+            if (deepest > tol && deepest < 50) behind.push_back(deepest);
+        }
+    }
+    std::sort(behind.begin(), behind.end());
+    std::vector<double> depths;
+    for (double a : behind) {
+        if (!depths.empty() && a + 0.25 - depths.back() < tol) continue;
+        depths.push_back(a + 0.25);
+        if (depths.size() == 8) break;
+    }
+    return depths;
+}
+
 // The notch cut on the records where a side of the strip runs on through
 // P past the strip's band into a notch of another strip or a hole opened
 // onto P's edge, or across a hole of P beside the strip, so that it meets
@@ -3865,7 +3895,13 @@ bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
                     bool low, bool high, std::size_t bandHoles, const fold_detail::Piece& expected) {
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP || !(low || high)) return false;
-    for (double depth : {0.25, 0.5, 1.0, 0.1}) {
+    std::vector<double> depths{0.25, 0.5, 1.0, 0.1};
+    // Another strip's notch or relief slots deeper than the strip's band,
+    // on the same edge of P: every line close to the near line crosses
+    // their sides, and a band cut there falls apart; a line past their
+    // bottom (and past a hole of P there) does not.
+    for (double past : DepthsPastOutlineCorners(pieceP, E1, U)) depths.push_back(past);
+    for (double depth : depths) {
         LooseRecords loose(flat);
         std::int32_t band = 0, rest = 0;
         if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest) ||
