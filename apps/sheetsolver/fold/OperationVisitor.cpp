@@ -3788,16 +3788,19 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
 // P cut along the line parallel to the near line (through E1, the strip
 // beyond it along U) depth into P: the band, the part on the near line's
 // side of the cut, and the rest, each a loose record. False where the line
-// crosses P other than at two plain edges, or a part does not lie wholly
-// on one side of it.
+// crosses P other than at two plain edges (where crossed is given, or
+// another strip's mated straight bend line, added to crossed, to be made
+// whole again after the band is joined back), or a part does not lie
+// wholly on one side of it.
 bool SplitBandOffAlongNearLine(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                                const fold_detail::Piece& pieceP, const Point2d& E1, const Vector2d& D,
-                               const Vector2d& U, double depth, std::int32_t* band, std::int32_t* rest) {
+                               const Vector2d& U, double depth, std::int32_t* band, std::int32_t* rest,
+                               std::vector<fold_detail::Edge>* crossed = nullptr) {
     const double tol = Tol();
     Entity2d cut;
     const Point2d q = E1 - U * depth;
     cut.SetLine(q, q + D);
-    if (!CrossesPlainEdgesOnly(pieceP, cut, nullptr)) return false;
+    if (!CrossesPlainEdgesOnly(pieceP, cut, crossed)) return false;
     const std::int32_t x = loose->Make(typeP), y = loose->Make(typeP);
     if (!x || !y || ws->SplitFlange(&cut, P, x, y, 2, 1) != 0) return false;
     auto inBand = [&](std::int32_t id) {
@@ -4302,14 +4305,21 @@ bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int
                 }
             if (least < 0 && most > 0) reach = std::max(reach, -least);
         }
-    for (double extra : {0.25, 0.5, 1.0}) {
+    // A cut this deep may have to run across another strip's bend line
+    // beside the strip (a tab on the neighbouring edge): tried once every
+    // cut clear of one has failed, the line made whole and mated again
+    // after the join.
+    for (int pass = 0; pass < 6; ++pass) {
+        const double extra = pass % 3 == 0 ? 0.25 : pass % 3 == 1 ? 0.5 : 1.0;
+        std::vector<fold_detail::Edge> crossed;
         LooseRecords loose(flat);
         const std::int32_t saved = loose.Make(kBendType);
         if (!saved) return false;
         CopyFlangeTo(flat, B, saved);
         std::int32_t band = 0, rest = 0;
         fold_detail::Piece pieceBand;
-        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, reach + extra, &band, &rest) ||
+        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, reach + extra, &band, &rest,
+                                       pass < 3 ? nullptr : &crossed) ||
             !fold_detail::ReadPiece(flat, band, &pieceBand))
             continue;
         if (!ShareCutOutsUnderTab(ws, flat, band, B, L1, E1, D, U, lo, hi, width, low, high) &&
@@ -4319,12 +4329,14 @@ bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int
         const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, span);
         fold_detail::Piece strip;
         if (!into || !fold_detail::ReadPiece(flat, B, &strip) ||
-            std::fabs(fold_detail::PieceArea(strip) - fold_detail::PieceArea(stripExpected)) > tol * span) {
+            std::fabs(fold_detail::PieceArea(strip) - fold_detail::PieceArea(stripExpected)) > tol * span ||
+            (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed))) {
             // The share has reshaped the strip: given back as it was.
             fold_detail::GiveFigures(flat, saved, B, true);
             continue;
         }
         fold_detail::GiveFigures(flat, into, P, true);
+        MateCrossedBendLines(flat, P, crossed);
         return true;
     }
     return false;
