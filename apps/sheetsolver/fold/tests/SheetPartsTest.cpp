@@ -7588,3 +7588,41 @@ TEST_F(SheetPartsTest, ATabOverANearLineHoleSharesItOnABandCutAcrossItsNeighbour
         if (HasFailure()) return;
     }
 }
+
+// A tab near a corner of a plate over a plate hole whose circle is centred
+// on the tab's near line and starts on it, beside a tab on the next edge
+// built first, the tab's side running through another plate hole (or both
+// sides through one each): the cut along the near line found the circle's
+// crossing at its start only where the hole was the first loop walked, and
+// left the hole open (the debug build stopped there). Each loads to the
+// flanges' area, the hole coming off the flat whole, and keeps its circles
+// whole.
+TEST_F(SheetPartsTest, AHoleCentredOnATabsNearLineWhoseCircleStartsThereIsCutWhole) {
+    struct Row {
+        const char* what;
+        std::vector<Hole> holes;
+        double angle;
+    };
+    const Row rows[] = {
+        {"a side through a hole far from the strip", {{18, 4, 3, false, {}}, {7, 60, 2, false, {}}}, kPi / 2},
+        {"the other side through a hole", {{18, 4, 3, false, {}}, {32, 60, 2, false, {}}}, kPi / 2},
+        {"both sides through holes, bent the other way",
+         {{18, 4, 3, false, {}}, {7, 60, 2, false, {}}, {32, 60, 2, false, {}}},
+         -kPi / 2},
+    };
+    for (const Row& row : rows) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(120, 100)));
+        p.flanges[0].holes = row.holes;
+        p.flanges.push_back(OnRootEdge(2, 3, 120, 100, 7, 25, 20, row.angle, 2, 0.4));
+        p.flanges.push_back(OnRootEdge(3, 2, 120, 100, 1, 50, 20, kPi / 2, 4, 0.4));
+        p.what = row.what;
+        Check(p, Text(p), ExpectedArea(p));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << row.what;
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0) << row.what;
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << row.what;
+        if (HasFailure()) return;
+    }
+}
