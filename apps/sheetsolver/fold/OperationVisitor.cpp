@@ -3904,18 +3904,26 @@ bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     // their sides, and a band cut there falls apart; a line past their
     // bottom (and past a hole of P there) does not.
     for (double past : DepthsPastOutlineCorners(pieceP, E1, U)) depths.push_back(past);
-    for (double depth : depths) {
-        LooseRecords loose(flat);
-        std::int32_t band = 0, rest = 0;
-        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest) ||
-            !CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
-                            nullptr, NotchCut{}.HoldingBandHoles(bandHoles)))
-            continue;
-        const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, hi - lo + width);
-        if (!into) continue;
-        fold_detail::GiveFigures(flat, into, P, true);
-        return true;
-    }
+    // A band cut across another strip's bend line beside the strip (a tab
+    // along the next edge) is tried once every cut clear of one has failed:
+    // the line made whole and mated again after the join.
+    for (bool acrossLines : {false, true})
+        for (double depth : depths) {
+            std::vector<fold_detail::Edge> crossed;
+            LooseRecords loose(flat);
+            std::int32_t band = 0, rest = 0;
+            if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest,
+                                           acrossLines ? &crossed : nullptr) ||
+                (acrossLines && crossed.empty()) ||
+                !CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
+                                nullptr, NotchCut{}.HoldingBandHoles(bandHoles)))
+                continue;
+            const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, hi - lo + width);
+            if (!into || (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed))) continue;
+            fold_detail::GiveFigures(flat, into, P, true);
+            MateCrossedBendLines(flat, P, crossed);
+            return true;
+        }
     return false;
 }
 

@@ -7626,3 +7626,27 @@ TEST_F(SheetPartsTest, AHoleCentredOnATabsNearLineWhoseCircleStartsThereIsCutWho
         if (HasFailure()) return;
     }
 }
+
+// A tab near a corner of a plate beside a tab along the whole next edge
+// (bent either way), a plate hole wholly in its band and another its side
+// runs through far from the strip: the band behind its near line can only
+// be cut off across the other tab's bend line, which is made one element
+// again and mated with its strip after the band is joined back. Each loads
+// to the flanges' area and keeps its circles whole.
+TEST_F(SheetPartsTest, ATabBesideATabAlongTheWholeNextEdgeHasItsBandCutAcrossThatTabsBendLine) {
+    for (double angle : {-kPi / 2, kPi / 2}) {
+        PartDef p;
+        p.t = 3;
+        p.flanges.push_back(Root(Rect(120, 100)));
+        p.flanges[0].holes = {{18, 4, 3, false, {}}, {11.3, 60, 2, false, {}}};
+        p.flanges.push_back(OnRootEdge(2, 3, 120, 100, 11.3, 25, 20, kPi / 2, 4, 0.5));
+        p.flanges.push_back(OnRootEdge(3, 2, 120, 100, 0, 100, 20, angle, 7, 0.27));
+        p.what = "the tab along the next edge bent " + Num(angle * 180 / kPi);
+        Check(p, Text(p), ExpectedArea(p));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0) << p.what;
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << p.what;
+        if (HasFailure()) return;
+    }
+}
