@@ -4328,7 +4328,7 @@ bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int
         fold_detail::Piece pieceBand;
         if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, reach + extra, &band, &rest,
                                        pass < 3 ? nullptr : &crossed) ||
-            !fold_detail::ReadPiece(flat, band, &pieceBand))
+            (pass >= 3 && crossed.empty()) || !fold_detail::ReadPiece(flat, band, &pieceBand))
             continue;
         if (!ShareCutOutsUnderTab(ws, flat, band, B, L1, E1, D, U, lo, hi, width, low, high) &&
             !(SideOpensHoleAcrossNearLine(pieceBand, E1, D, U, lo, hi, width, low, high) &&
