@@ -3753,16 +3753,19 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
 // P cut along the line parallel to the near line (through E1, the strip
 // beyond it along U) depth into P: the band, the part on the near line's
 // side of the cut, and the rest, each a loose record. False where the line
-// crosses P other than at two plain edges, or a part does not lie wholly
-// on one side of it.
+// crosses P other than at two plain edges (where crossed is given, or
+// another strip's mated straight bend line, added to crossed, to be made
+// whole again after the band is joined back), or a part does not lie
+// wholly on one side of it.
 bool SplitBandOffAlongNearLine(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                                const fold_detail::Piece& pieceP, const Point2d& E1, const Vector2d& D,
-                               const Vector2d& U, double depth, std::int32_t* band, std::int32_t* rest) {
+                               const Vector2d& U, double depth, std::int32_t* band, std::int32_t* rest,
+                               std::vector<fold_detail::Edge>* crossed = nullptr) {
     const double tol = Tol();
     Entity2d cut;
     const Point2d q = E1 - U * depth;
     cut.SetLine(q, q + D);
-    if (!CrossesPlainEdgesOnly(pieceP, cut, nullptr)) return false;
+    if (!CrossesPlainEdgesOnly(pieceP, cut, crossed)) return false;
     const std::int32_t x = loose->Make(typeP), y = loose->Make(typeP);
     if (!x || !y || ws->SplitFlange(&cut, P, x, y, 2, 1) != 0) return false;
     auto inBand = [&](std::int32_t id) {
@@ -3814,6 +3817,36 @@ std::int32_t JoinBandBack(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, i
     return into;
 }
 
+// Depths behind the near line (through o, the strip beyond it along u)
+// just past each corner of P's outlines and the far side of each of its
+// holes lying close behind it, nearest first: where a band cut off along
+// the near line would cross another strip's notch or relief slots, a line
+// past their bottom clears them, and one past a hole there clears it too.
+std::vector<double> DepthsPastOutlineCorners(const fold_detail::Piece& p, const Point2d& o, const Vector2d& u) {
+    const double tol = Tol();
+    std::vector<double> behind;
+    for (const fold_detail::Sub& sub : p.subs) {
+        for (const fold_detail::Edge& e : sub.outline) {
+            const double a = -Across(e.S(), o, u);
+            if (a > tol && a < 50) behind.push_back(a);
+        }
+        for (const fold_detail::Loop& h : sub.cutouts) {
+            double deepest = -1e300;
+            for (const fold_detail::Edge& e : h)
+                for (int i = 0; i <= 16; ++i) deepest = std::max(deepest, -Across(e.geom.PointAt(i / 16.0), o, u));
+            if (deepest > tol && deepest < 50) behind.push_back(deepest);
+        }
+    }
+    std::sort(behind.begin(), behind.end());
+    std::vector<double> depths;
+    for (double a : behind) {
+        if (!depths.empty() && a + 0.25 - depths.back() < tol) continue;
+        depths.push_back(a + 0.25);
+        if (depths.size() == 8) break;
+    }
+    return depths;
+}
+
 // The notch cut on the records where a side of the strip runs on through
 // P past the strip's band into a notch of another strip or a hole opened
 // onto P's edge, or across a hole of P beside the strip, so that it meets
@@ -3830,18 +3863,32 @@ bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
                     bool low, bool high, std::size_t bandHoles, const fold_detail::Piece& expected) {
     const int typeP = FlangeTypeOf(flat, P);
     if (!typeP || !(low || high)) return false;
-    for (double depth : {0.25, 0.5, 1.0, 0.1}) {
-        LooseRecords loose(flat);
-        std::int32_t band = 0, rest = 0;
-        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest) ||
-            !CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
-                            nullptr, NotchCut{}.HoldingBandHoles(bandHoles)))
-            continue;
-        const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, hi - lo + width);
-        if (!into) continue;
-        fold_detail::GiveFigures(flat, into, P, true);
-        return true;
-    }
+    std::vector<double> depths{0.25, 0.5, 1.0, 0.1};
+    // Another strip's notch or relief slots deeper than the strip's band,
+    // on the same edge of P: every line close to the near line crosses
+    // their sides, and a band cut there falls apart; a line past their
+    // bottom (and past a hole of P there) does not.
+    for (double past : DepthsPastOutlineCorners(pieceP, E1, U)) depths.push_back(past);
+    // A band cut across another strip's bend line beside the strip (a tab
+    // along the next edge) is tried once every cut clear of one has failed:
+    // the line made whole and mated again after the join.
+    for (bool acrossLines : {false, true})
+        for (double depth : depths) {
+            std::vector<fold_detail::Edge> crossed;
+            LooseRecords loose(flat);
+            std::int32_t band = 0, rest = 0;
+            if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest,
+                                           acrossLines ? &crossed : nullptr) ||
+                (acrossLines && crossed.empty()) ||
+                !CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
+                                nullptr, NotchCut{}.HoldingBandHoles(bandHoles)))
+                continue;
+            const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, hi - lo + width);
+            if (!into || (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed))) continue;
+            fold_detail::GiveFigures(flat, into, P, true);
+            MateCrossedBendLines(flat, P, crossed);
+            return true;
+        }
     return false;
 }
 
@@ -4231,15 +4278,22 @@ bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int
                 }
             if (least < 0 && most > 0) reach = std::max(reach, -least);
         }
-    for (double extra : {0.25, 0.5, 1.0}) {
+    // A cut this deep may have to run across another strip's bend line
+    // beside the strip (a tab on the neighbouring edge): tried once every
+    // cut clear of one has failed, the line made whole and mated again
+    // after the join.
+    for (int pass = 0; pass < 6; ++pass) {
+        const double extra = pass % 3 == 0 ? 0.25 : pass % 3 == 1 ? 0.5 : 1.0;
+        std::vector<fold_detail::Edge> crossed;
         LooseRecords loose(flat);
         const std::int32_t saved = loose.Make(kBendType);
         if (!saved) return false;
         CopyFlangeTo(flat, B, saved);
         std::int32_t band = 0, rest = 0;
         fold_detail::Piece pieceBand;
-        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, reach + extra, &band, &rest) ||
-            !fold_detail::ReadPiece(flat, band, &pieceBand))
+        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, reach + extra, &band, &rest,
+                                       pass < 3 ? nullptr : &crossed) ||
+            (pass >= 3 && crossed.empty()) || !fold_detail::ReadPiece(flat, band, &pieceBand))
             continue;
         if (!ShareCutOutsUnderTab(ws, flat, band, B, L1, E1, D, U, lo, hi, width, low, high) &&
             !(SideOpensHoleAcrossNearLine(pieceBand, E1, D, U, lo, hi, width, low, high) &&
@@ -4248,12 +4302,14 @@ bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int
         const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, expected, span);
         fold_detail::Piece strip;
         if (!into || !fold_detail::ReadPiece(flat, B, &strip) ||
-            std::fabs(fold_detail::PieceArea(strip) - fold_detail::PieceArea(stripExpected)) > tol * span) {
+            std::fabs(fold_detail::PieceArea(strip) - fold_detail::PieceArea(stripExpected)) > tol * span ||
+            (!crossed.empty() && !RejoinCrossedBendLines(flat, into, crossed))) {
             // The share has reshaped the strip: given back as it was.
             fold_detail::GiveFigures(flat, saved, B, true);
             continue;
         }
         fold_detail::GiveFigures(flat, into, P, true);
+        MateCrossedBendLines(flat, P, crossed);
         return true;
     }
     return false;

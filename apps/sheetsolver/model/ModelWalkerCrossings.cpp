@@ -131,7 +131,10 @@ int Step(const Entity2d& local, std::uint32_t id, int state, int halt, StepField
     }
     const int c0 = Code(p.s, tol), c1 = Code(p.e, tol);
     int before;  // side the contour arrives at the element's start from; 0 unknown
-    if (state == 1) {
+    // State 4: the loop's only element (a whole circle), its first and its
+    // last at once.
+    const bool lastOfLoop = state == 3 || state == 4;
+    if (state == 1 || state == 4) {
         f.firstSide = 0;
         if (c0 == 0) {
             f.firstElement = id;
@@ -194,7 +197,7 @@ int Step(const Entity2d& local, std::uint32_t id, int state, int halt, StepField
     f.lastCode = c1;
     f.lastSide = before;
     // The loop's start vertex, decided at its last element against the side it left on.
-    if (state == 3 && c1 == 0 && f.firstSide != 0 && before != 0 && before != f.firstSide) {
+    if (lastOfLoop && c1 == 0 && f.firstSide != 0 && before != 0 && before != f.firstSide) {
         const Point2d on(p.e.x(), 0.0);
         if (counted(on) && !cross(f.firstElement, on, before)) return 0;
     }
@@ -267,8 +270,10 @@ int ModelWalker::CrossingElement(std::int32_t id, void* entity) {
 
 int ModelWalker::CrossingFigureEnd(int closed) {
     if (!closed || crossState_ == 3) return 2;
+    // A loop of one element: that element is its first as well as its last.
+    const int last = crossState_ == 1 ? 4 : 3;
     crossState_ = 3;
-    const int ok = pendingElement_ ? PendingStep(3) : 1;
+    const int ok = pendingElement_ ? PendingStep(last) : 1;
     pendingElement_ = 0;
     if (!ok) {
         SetState(0);
@@ -290,8 +295,9 @@ int ModelWalker::RunCrossingWalk(EntityRef from, EntityRef to, int mode, void* b
     const int walked = db_->WalkFigure(this, from, to, mode, 0);
     int ok = walked;
     if (walked && GetState() != 0 && crossState_ != 3 && pendingElement_) {
+        const int last = crossState_ == 1 ? 4 : 3;
         crossState_ = 3;
-        if (!PendingStep(3)) {
+        if (!PendingStep(last)) {
             SetState(0);
             ok = 0;
         }

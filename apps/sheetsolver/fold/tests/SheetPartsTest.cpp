@@ -7635,3 +7635,355 @@ TEST_F(SheetPartsTest, ATabBetweenDeepReliefSlotsWhoseSidesMeetTheRootAgainTurns
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
     }
 }
+
+// Two tabs on one edge of a plate, the first bent at a larger radius: its
+// notch runs deeper into the plate than the second's band, and a plate
+// hole under the second runs across both its side lines. A cut across the
+// plate along a side would open the hole; a band cut close behind the
+// second's near line would cross the first's notch and fall apart. The
+// band is cut past the deeper notch (or past relief slots deeper than the
+// band beside the tab, and a hole behind them: a generated part, cut down),
+// the notch cut across it alone and the band joined back. Each loads to
+// the flanges' area (the generated part's from a shapely union of its
+// flanges less their setbacks), exports, takes its first bend again and
+// reloads; the plate's hole stays one circle.
+TEST_F(SheetPartsTest, ATabBesideADeeperNotchOnItsEdgeHasItsNotchCutPastThatNotch) {
+    auto records = [&](const std::string& what, const std::string& text) {
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << what;
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0) << what;
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << what;
+    };
+    struct Tab {
+        int edge;
+        double a, w, angle, radius, k;
+    };
+    struct Row {
+        const char* what;
+        double t, W, H;
+        std::vector<Hole> holes;
+        std::vector<Tab> tabs;  // in the order the text gives them
+    };
+    const Row rows[] = {
+        {"a shallow tab, then a deeper one beside it", 2, 120, 80, {{50, 40, 14, false, {}}},
+         {{1, 40, 20, kPi / 2, 1, 0.4}, {1, 10, 20, kPi / 2, 8, 0.4}}},
+        {"a deeper one, then the shallow tab", 2, 120, 80, {{50, 40, 14, false, {}}},
+         {{1, 10, 20, kPi / 2, 8, 0.4}, {1, 40, 20, kPi / 2, 1, 0.4}}},
+        {"a shallow tab bent the other way, a deeper one past a right angle", 2, 120, 80, {{50, 40, 14, false, {}}},
+         {{1, 40, 20, -kPi / 2, 0.5, 0.4}, {1, 70, 20, 2.2, 6, 0.3}}},
+        {"a shallow tab between two deeper ones", 2, 120, 80, {{50, 40, 14, false, {}}},
+         {{1, 10, 20, kPi / 2, 8, 0.4}, {1, 40, 20, kPi / 2, 1, 0.4}, {1, 70, 20, -kPi / 2, 4, 0.4}}},
+        {"a tab near a corner beside a tab on the next edge, a hole across its near line", 2, 120, 100,
+         {{18, 4, 3, false, {}}, {7, 60, 2, false, {}}},
+         {{2, 1, 50, kPi / 2, 4, 0.4}, {3, 7, 25, kPi / 2, 2, 0.4}}},
+    };
+    for (const Row& row : rows) {
+        PartDef p;
+        p.t = row.t;
+        p.flanges.push_back(Root(Rect(row.W, row.H)));
+        p.flanges[0].holes = row.holes;
+        int id = 2;
+        for (const Tab& tab : row.tabs)
+            p.flanges.push_back(OnRootEdge(id++, tab.edge, row.W, row.H, tab.a, tab.w, 20, tab.angle, tab.radius, tab.k));
+        p.what = row.what;
+        Check(p, Text(p), ExpectedArea(p));
+        records(p.what, Text(p));
+        if (HasFailure()) return;
+    }
+    PartDef slots;
+    slots.t = 3;
+    slots.what = "a tab beside relief slots deeper than its band, a plate hole behind them";
+    const std::string slotsText = R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -2.181207909898305 -44.13921653701287 40.520233470526755 112.04841769934531 }
+        Line2d { 38.33902556062845 67.90920116233244 -11.990067851911192 4.3359858056231815 }
+        Line2d { 26.348957708717258 72.24518696795562 0.2550579885660724 0.7052981089359491 }
+        Line2d { 26.60401569728333 72.95048507689157 11.990067851911192 -4.3359858056231815 }
+        Line2d { 38.59408354919452 68.61449927126839 7.859604371161083 21.733740358925175 }
+        Line2d { 46.453687920355605 90.34823963019356 -11.990067851911192 4.3359858056231815 }
+        Line2d { 34.46362006844441 94.68422543581674 0.2550579885660724 0.7052981089359491 }
+        Line2d { 34.718678057010486 95.38952354475269 11.990067851911192 -4.3359858056231815 }
+        Line2d { 46.70874590892168 91.05353773912951 8.923190256155799 24.674817082673513 }
+        Line2d { 55.63193616507748 115.72835482180302 -64.45694284159431 23.309658684747873 }
+        Line2d { -8.825006676516836 139.0380135065509 -3.9959084875350914 -11.049670373329917 }
+        Line2d { -12.820915164051927 127.98834313322098 -1.8807949571625358 0.6801546361761837 }
+        Line2d { -14.701710121214463 128.66849776939716 3.9959084875350914 11.049670373329917 }
+        Line2d { -10.705801633679371 139.71816814272708 -41.054795994425845 14.84670603062608 }
+        Line2d { -51.76059762810522 154.56487417335316 -3.9959084875350896 -11.049670373329917 }
+        Line2d { -55.756506115640306 143.51520380002324 -1.8807949571625358 0.6801546361761837 }
+        Line2d { -57.63730107280284 144.19535843619943 3.9959084875350896 11.049670373329917 }
+        Line2d { -53.64139258526775 155.24502880952934 -33.6670879940078 12.175078361663793 }
+        Line2d { -87.30848057927555 167.42010717119314 -57.81314407497577 -159.8675713588159 }
+        Line2d { -145.12162465425132 7.552535812377236 142.940416744353 -51.69175234939011 }
+      }
+    }
+  }
+  Flange { 4 1
+    0.0 0.0 0.0 -1.0
+    49.98179283658946 100.10431800098645 -0.34007731808809283 -0.94039747858127
+    1
+    Bend { 1.5707963267948966 0 4.25 0 0.46 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 35.50596600608469 0.0 }
+        Line2d { 35.50596600608469 0.0 0.0 9.129523621791577 }
+        Line2d { 35.50596600608469 9.129523621791577 -35.50596600608469 0.0 }
+        Line2d { 0.0 9.129523621791577 0.0 -9.129523621791577 }
+      }
+    }
+  }
+}
+)";
+    Check(slots, slotsText, 26058.1424409);
+    records(slots.what, slotsText);
+}
+
+// A tab near a corner of a turned plate over a plate hole (a slot) across
+// its near line, its side running on through another plate hole far from
+// the strip, and beside it a tab on the next edge whose bend line the band
+// behind the first tab's near line has to cross: the band is cut off
+// across that line, the hole shared on it, the band joined back, and the
+// crossed line made one element again and mated with its strip. Two
+// generated parts, cut down; their flats from a shapely union of the
+// flanges less their setbacks (arcs at 0.005 degree steps). Each loads,
+// exports, takes its first bend again and reloads, every bend line mated
+// with its partner's.
+TEST_F(SheetPartsTest, ATabOverANearLineHoleSharesItOnABandCutAcrossItsNeighboursBendLine) {
+    struct Row {
+        const char* what;
+        double t;
+        std::string text;
+        double area;
+    };
+    const Row rows[] = {
+        {"a slot across the near line, a negative tab along the next edge", 3, R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -41.161240386422826 26.095276685388285 17.17589766314876 15.161337188934056 }
+        Line2d { -23.985342723274066 41.25661387432234 10.61883572645823 170.45096890229712 }
+        Line2d { -13.366506996815836 211.70758277661946 -3.7609745350331956 4.260713479454012 }
+        Line2d { -17.127481531849032 215.96829625607347 -17.831352840664355 1.110866120708664 }
+        Line2d { -34.95883437251339 217.07916237678214 -0.32053789488844586 -5.1451963436542485 }
+        Line2d { -35.27937226740183 211.9339660331279 -1.4970976204365058 0.0932669013280929 }
+        Line2d { -36.77646988783834 212.02723293445598 0.32053789488844586 5.1451963436542485 }
+        Line2d { -36.45593199294989 217.17242927811023 -49.90868304150229 3.1092349310455916 }
+        Line2d { -86.36461503445219 220.28166420915582 -0.32053789488844586 -5.1451963436542485 }
+        Line2d { -86.68515292934063 215.13646786550157 -1.4970976204365058 0.09326690132806448 }
+        Line2d { -88.18225054977714 215.22973476682964 0.32053789488844586 5.1451963436542485 }
+        Line2d { -87.86171265488869 220.37493111048389 -15.080782095907267 0.9395097530642147 }
+        Line2d { -102.94249475079596 221.3144408635481 -11.875985435775988 -190.63043033558216 }
+        Line2d { -114.81848018657195 30.684010527965953 73.65723980014911 -4.588733842577668 }
+      }
+      Loop2d { 1 0
+        Line2d { -97.16318221525702 30.046955211023047 15.386253857627935 -0.9585401785154204 }
+        Arc2d { -81.5384369768018 32.91662068367603 3.835627281992685 -1.6330143951813554 3.141592653589793 }
+        Line2d { -81.29994559597452 36.74482633484443 -15.386253857627935 0.9585401785154204 }
+        Arc2d { -96.92469083442974 33.87516086219145 3.835627281992685 1.5085782584084377 3.141592653589793 }
+      }
+      Loop2d { 1 0
+        Arc2d { -100.48203128251535 95.08866523942855 1.4553213123343913 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    -103.54100856958645 29.981441224419154 -0.9980650802910059 0.06217793421872244
+    1
+    Bend { 1.5707963267948966 0 4.0 0 0.5 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 17.002700290834998 0.0 }
+        Line2d { 17.002700290834998 0.0 0.0 11.317590719783711 }
+        Line2d { 17.002700290834998 11.317590719783711 -3.6415406906812233 0.0 }
+        Line2d { 13.361159600153774 11.317590719783711 0.0 10.717508994595415 }
+        Line2d { 13.361159600153774 22.035099714379125 3.6415406906812233 0.0 }
+        Line2d { 17.002700290834998 22.035099714379125 0.0 6.5896393371822555 }
+        Line2d { 17.002700290834998 28.62473905156138 -17.002700290834998 0.0 }
+        Line2d { 0.0 28.62473905156138 0.0 -28.62473905156138 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    -102.94249475079596 221.3144408635481 0.06217793421872244 0.9980650802910059
+    1
+    Bend { -1.5707963267948966 0 7.0 1 0.27 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 20.62901120857032 0.0 }
+        Line2d { 20.62901120857032 0.0 0.0 191.00000000000003 }
+        Line2d { 20.62901120857032 191.00000000000003 -20.62901120857032 0.0 }
+        Line2d { 0.0 191.00000000000003 0.0 -191.00000000000003 }
+      }
+    }
+  }
+}
+)", 19658.5012619},
+        {"a slanted slot across the near line beside a negative tab", 3, R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -41.34299648852681 -49.609219214141476 80.0 0.0 }
+        Line2d { 38.65700351147319 -49.609219214141476 0.0 77.38042673709637 }
+        Line2d { 38.65700351147319 27.771207522954896 -23.61957326290362 23.61957326290363 }
+        Line2d { 15.03743024856957 51.390780785858524 -9.655173519007823 0.0 }
+        Line2d { 5.382256729561748 51.390780785858524 0.0 -5.75 }
+        Line2d { 5.382256729561748 45.640780785858524 -0.75 0.0 }
+        Line2d { 4.632256729561748 45.640780785858524 0.0 5.75 }
+        Line2d { 4.632256729561748 51.390780785858524 -27.412793130831176 0.0 }
+        Line2d { -22.78053640126943 51.390780785858524 0.0 -5.75 }
+        Line2d { -22.78053640126943 45.640780785858524 -0.75 0.0 }
+        Line2d { -23.53053640126943 45.640780785858524 0.0 5.75 }
+        Line2d { -23.53053640126943 51.390780785858524 -8.00126332150905 0.0 }
+        Line2d { -31.53179972277848 51.390780785858524 -9.811196765748328 -9.811196765748335 }
+        Line2d { -41.34299648852681 41.57958402011019 0.0 -91.18880323425167 }
+      }
+      Loop2d { 1 0
+        Line2d { 24.027104764405774 35.53127199905409 -0.7534603999501712 0.7534603999501712 }
+        Arc2d { 20.531104862806814 33.54219289735548 3.8785365585756657 0.7853981633974483 3.141592653589793 }
+        Line2d { 17.788565361158025 30.799653395706688 0.7534603999501712 -0.7534603999501712 }
+        Arc2d { 21.284565262756985 32.788732497405306 3.8785365585756657 3.9269908169872414 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    31.946817283663233 34.48139375076486 0.7071067811865475 -0.7071067811865477
+    1
+    Bend { 1.5707963267948966 0 5.75 0 0.33 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 41.395177441676964 0.0 }
+        Line2d { 41.395177441676964 0.0 0.0 14.312579193428085 }
+        Line2d { 41.395177441676964 14.312579193428085 -41.395177441676964 0.0 }
+        Line2d { 0.0 14.312579193428085 0.0 -14.312579193428085 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    -41.34299648852681 -20.83498168812624 -0.0 1.0
+    1
+    Bend { -2.255187333608958 0 6.5 1 0.32 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 20.445717400636045 0.0 }
+        Line2d { 20.445717400636045 0.0 0.0 9.324310407053282 }
+        Line2d { 20.445717400636045 9.324310407053282 -20.445717400636045 0.0 }
+        Line2d { 0.0 9.324310407053282 0.0 -9.324310407053282 }
+      }
+    }
+  }
+  Flange { 4 1
+    0.0 0.0 0.0 -1.0
+    4.632256729561748 51.390780785858524 1.0 -0.0
+    1
+    Bend { -2.5336238656265984 0 3.0 0 0.43 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 5.0 0.0 }
+        Line2d { 5.0 0.0 41.98409742703547 2.494170340274195 }
+        Line2d { 46.98409742703547 2.494170340274195 0.0 19.333678809000386 }
+        Line2d { 46.98409742703547 21.82784914927458 -41.98409742703547 5.584943981556595 }
+        Line2d { 5.0 27.412793130831176 -5.0 0.0 }
+        Line2d { 0.0 27.412793130831176 0.0 -27.412793130831176 }
+      }
+    }
+  }
+}
+)", 9414.5751108},
+    };
+    for (const Row& row : rows) {
+        PartDef p;
+        p.t = row.t;
+        p.what = row.what;
+        Check(p, row.text, row.area);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, row.text), 0) << row.what;
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << row.what;
+        if (HasFailure()) return;
+    }
+}
+
+// A tab near a corner of a plate over a plate hole whose circle is centred
+// on the tab's near line and starts on it, beside a tab on the next edge
+// built first, the tab's side running through another plate hole (or both
+// sides through one each): the cut along the near line found the circle's
+// crossing at its start only where the hole was the first loop walked, and
+// left the hole open (the debug build stopped there). Each loads to the
+// flanges' area, the hole coming off the flat whole, and keeps its circles
+// whole.
+TEST_F(SheetPartsTest, AHoleCentredOnATabsNearLineWhoseCircleStartsThereIsCutWhole) {
+    struct Row {
+        const char* what;
+        std::vector<Hole> holes;
+        double angle;
+    };
+    const Row rows[] = {
+        {"a side through a hole far from the strip", {{18, 4, 3, false, {}}, {7, 60, 2, false, {}}}, kPi / 2},
+        {"the other side through a hole", {{18, 4, 3, false, {}}, {32, 60, 2, false, {}}}, kPi / 2},
+        {"both sides through holes, bent the other way",
+         {{18, 4, 3, false, {}}, {7, 60, 2, false, {}}, {32, 60, 2, false, {}}},
+         -kPi / 2},
+    };
+    for (const Row& row : rows) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(120, 100)));
+        p.flanges[0].holes = row.holes;
+        p.flanges.push_back(OnRootEdge(2, 3, 120, 100, 7, 25, 20, row.angle, 2, 0.4));
+        p.flanges.push_back(OnRootEdge(3, 2, 120, 100, 1, 50, 20, kPi / 2, 4, 0.4));
+        p.what = row.what;
+        Check(p, Text(p), ExpectedArea(p));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << row.what;
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0) << row.what;
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << row.what;
+        if (HasFailure()) return;
+    }
+}
+
+// A tab near a corner of a plate beside a tab along the whole next edge
+// (bent either way), a plate hole wholly in its band and another its side
+// runs through far from the strip: the band behind its near line can only
+// be cut off across the other tab's bend line, which is made one element
+// again and mated with its strip after the band is joined back. Each loads
+// to the flanges' area and keeps its circles whole.
+TEST_F(SheetPartsTest, ATabBesideATabAlongTheWholeNextEdgeHasItsBandCutAcrossThatTabsBendLine) {
+    for (double angle : {-kPi / 2, kPi / 2}) {
+        PartDef p;
+        p.t = 3;
+        p.flanges.push_back(Root(Rect(120, 100)));
+        p.flanges[0].holes = {{18, 4, 3, false, {}}, {11.3, 60, 2, false, {}}};
+        p.flanges.push_back(OnRootEdge(2, 3, 120, 100, 11.3, 25, 20, kPi / 2, 4, 0.5));
+        p.flanges.push_back(OnRootEdge(3, 2, 120, 100, 0, 100, 20, angle, 7, 0.27));
+        p.what = "the tab along the next edge bent " + Num(angle * 180 / kPi);
+        Check(p, Text(p), ExpectedArea(p));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0) << p.what;
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << p.what;
+        if (HasFailure()) return;
+    }
+}

@@ -351,3 +351,65 @@ TEST(Crossing3dTest, PointInContourAndCrossingsInATiltedPlane) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closed figures in one flange; a walk over the flange meets them last
+// first.
+void AddFlange(ModelDb& db, const std::vector<std::vector<Entity2d>>& figures) {
+    db.Append(4);
+    for (const std::vector<Entity2d>& items : figures) {
+        const std::int32_t f = db.Append(2);
+        db.Cursor()->GetFigureBuffer()->Set(static_cast<std::uint32_t>(f), 0, 0, 1);
+        for (const Entity2d& e : items) db.AddElement2d(e, 0, 1);
+        db.Flush(2);
+        db.Flush(2);
+    }
+    db.Flush(4);
+    db.Flush(4);
+}
+
+}  // namespace
+
+// A whole circle is a loop of one element, its first and its last: where
+// its start lies on the line, that point is decided against the circle's
+// own sides, whatever loop the walk crossed before it (an outline whose
+// start lies off the line or on it). A line through the start crosses the
+// circle there and once more; a line tangent at the start does not cross
+// it. The counts from the circle's own geometry: 2 on the outline and 2 or
+// 0 on the circle.
+TEST_F(CrossingTest, AWholeCircleStartingOnTheLineIsDecidedAtItsOwnStart) {
+    struct Row {
+        Point2d start, centre;
+        double sweep;
+        std::size_t circleHits;
+    };
+    const Row rows[] = {
+        {{5, 0}, {3, 0}, 2 * M_PI, 2},  {{5, 0}, {3, 0}, -2 * M_PI, 2}, {{1, 0}, {3, 0}, 2 * M_PI, 2},
+        {{1, 0}, {3, 0}, -2 * M_PI, 2}, {{3, 0}, {3, 2}, 2 * M_PI, 0},  {{3, 0}, {3, -2}, -2 * M_PI, 0},
+        {{3, 2}, {3, 0}, 2 * M_PI, 2},
+    };
+    const std::vector<Entity2d> outlines[] = {
+        {Seg({-10, -10}, {10, -10}), Seg({10, -10}, {10, 10}), Seg({10, 10}, {-10, 10}), Seg({-10, 10}, {-10, -10})},
+        {Seg({-10, 0}, {-10, -10}), Seg({-10, -10}, {10, -10}), Seg({10, -10}, {10, 10}), Seg({10, 10}, {-10, 10}),
+         Seg({-10, 10}, {-10, 0})},
+        {Seg({10, 0}, {10, 10}), Seg({10, 10}, {-10, 10}), Seg({-10, 10}, {-10, -10}), Seg({-10, -10}, {10, -10}),
+         Seg({10, -10}, {10, 0})},
+    };
+    const Entity2d xAxis = Seg({0, 0}, {1, 0});
+    std::int32_t flange = 0;
+    for (const std::vector<Entity2d>& outline : outlines)
+        for (const Row& row : rows) {
+            AddFlange(flat, {{Arc(row.start, row.centre, row.sweep)}, outline});
+            ++flange;
+            ModelWalker w(&flat, nullptr);
+            Recorder rec;
+            ASSERT_EQ(w.IntersectFlangeLine2d(&rec, flange, &xAxis, 0), 1);
+            std::size_t onCircle = 0;
+            for (const Hit& h : rec.hits) onCircle += std::fabs(h.x) < 9 ? 1 : 0;
+            EXPECT_EQ(rec.hits.size() - onCircle, 2u) << "flange " << flange;
+            EXPECT_EQ(onCircle, row.circleHits) << "flange " << flange << ": circle from " << row.start.x() << ","
+                                                << row.start.y() << " sweep " << row.sweep;
+            for (const Hit& h : rec.hits) EXPECT_NEAR(h.y, 0, 1e-9);
+        }
+}
