@@ -841,6 +841,19 @@ std::vector<fold_detail::Loop> TakeHolesAcrossWholeStrip(fold_detail::Piece* p, 
     return taken;
 }
 
+// Whether the loop meets a cut-out of one of the pieces: their elements
+// cross or touch, or one holds the other.
+bool MeetsCutOuts(const fold_detail::Loop& loop, const std::vector<const fold_detail::Piece*>& pieces) {
+    for (const fold_detail::Piece* p : pieces)
+        for (const fold_detail::Sub& s : p->subs)
+            for (const fold_detail::Loop& c : s.cutouts)
+                if (!c.empty() && (!fold_detail::LoopCrossings(loop, c).empty() ||
+                                   fold_detail::PointInLoop(loop, c.front().S()) ||
+                                   fold_detail::PointInLoop(c, loop.front().S())))
+                    return true;
+    return false;
+}
+
 // The hole cut out of the one sub-figure of the piece whose outline it
 // crosses, which it notches: false, the piece untouched, where it crosses
 // none or more than one, or the material left is not one loop.
@@ -5637,10 +5650,14 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     if (spanKnown) {
         // A hole of P running right across the strip into the child parts
         // the strip: the strip is built without it and the hole cut out of
-        // the three flanges after.
-        fold_detail::Piece without = pieceP;
+        // the three flanges after. Where it meets another hole (of P, the
+        // strip or the child), the shares of meeting holes below take it.
+        fold_detail::Piece without = pieceP, pieceK;
+        if (K) fold_detail::ReadPiece(flat, K, &pieceK);
         const std::vector<fold_detail::Loop> aside = TakeHolesAcrossWholeStrip(&without, *E1, D, U, lo, hi, width);
-        if (!aside.empty()) {
+        bool apart = K && !aside.empty();
+        for (const fold_detail::Loop& hole : aside) apart = apart && !MeetsCutOuts(hole, {&without, &pieceB, &pieceK});
+        if (apart) {
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
             if (!fold_detail::WritePiece(flat, P, &without, 0) || BuildStrip(P, B, K, D, U, width, E1, E2) != 0 ||
