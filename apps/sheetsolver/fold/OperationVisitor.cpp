@@ -176,6 +176,10 @@ constexpr int kHolesMeetInStrip = 11;
 // What it returns where a hole of the parent runs from the parent right
 // across the strip into the child, parting the strip.
 constexpr int kHoleAcrossWholeStrip = 12;
+// What it returns where the cut along the near line lost the parent's
+// material beside the strip's end (a hole of the parent across the line
+// there).
+constexpr int kRunOnLost = 13;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -898,6 +902,28 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
     *strip = std::move(parted);
     return true;
+}
+
+// Whether material of P before (was) lies beside an end of the strip's span
+// lo..hi along the near line through o (d along it, u towards the strip),
+// a little off the end and anywhere from just beyond the line to where P's
+// edge runs across the span's middle, and P now lacks it.
+bool LostBesideStrip(const fold_detail::Piece& was, const fold_detail::Piece& now, const Point2d& o,
+                     const Vector2d& d, const Vector2d& u, double lo, double hi) {
+    const double tol = Tol(), e = 2 * NotchDepth();
+    double depth = 1e300;
+    for (const fold_detail::Crossing& c : fold_detail::Crossings(was, fold_detail::CutLine{o + d * ((lo + hi) / 2), u})) {
+        const double b = Across(c.point, o, u);
+        if (b > tol) depth = std::min(depth, b);
+    }
+    if (depth == 1e300 || depth <= 2 * e) return false;
+    const int m = std::max(20, static_cast<int>(std::ceil(depth / 0.25)));
+    for (double a : {lo - e, hi + e})
+        for (int i = 0; i <= m; ++i) {
+            const Point2d q = o + d * a + u * (e + (depth - 2 * e) * i / m);
+            if (fold_detail::PieceHolds(was, q) && !fold_detail::PieceHolds(now, q)) return true;
+        }
+    return false;
 }
 
 // Whether a cut-out of the piece has points strictly on both sides of the
@@ -5416,6 +5442,9 @@ bool OperationVisitor::ReshapeAll() {
                                   ? "holes across its two bend lines meet in it where it cannot be parted"
                               : status_ == kHoleAcrossWholeStrip
                                   ? "a hole of its parent runs right across it into the flange beyond, parting it"
+                              : status_ == kRunOnLost
+                                  ? "a hole of its parent across its near line at its end would cut off the parent's "
+                                    "material beside it"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -5983,6 +6012,15 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     // cut that missed.
     if ((K ? last : code) != 0 && spanKnown && HoleAcrossWholeStrip(pieceP, nearAt, D, U, lo, hi, width))
         return kHoleAcrossWholeStrip;
+    // The cut along the whole near line keeps P's run-on beside the strip
+    // by the crossings it keeps; where a hole of P across the line at an
+    // end of the strip leads it astray, the run-on is lost: named, not a
+    // flat short of P's material.
+    if ((K ? last : code) == 0 && spanKnown) {
+        fold_detail::Piece now;
+        if (fold_detail::ReadPiece(flat, P, &now) && LostBesideStrip(pieceP, now, nearAt, D, U, lo, hi))
+            return kRunOnLost;
+    }
     return K ? last : code;
 }
 

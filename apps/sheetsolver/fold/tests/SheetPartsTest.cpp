@@ -7302,3 +7302,68 @@ TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlan
         CheckLoad(p, ExpectedArea(p), true);
     }
 }
+
+// A generated text part: a tab (thickness 0.5, inside radius 6.94, -90
+// degrees) on the long edge of a turned five-sided plate, over a root hole
+// (radius 7.92) across its near line and across the strip's end, the plate
+// running on 32 mm beside that end. The cut along the near line lost the
+// plate's run-on beside the strip: the flat came 241 mm2 short of the
+// flanges' material, silently. Refused by that name, nothing kept; the
+// same part with the hole 8 mm further along, crossing the near line
+// inside the strip's span only, loads to the judge's shapely area (arcs
+// at 40000 steps a turn), through the export and a reload.
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheStripsEndIsRefusedRatherThanLosingTheRunOnBesideIt) {
+    const std::string drawn = DataFile("tab_over_a_root_hole_across_its_near_line_at_its_end.3d");
+    ASSERT_FALSE(drawn.empty());
+    {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(drawn.data(), 1, drawn.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        EXPECT_EQ(r, -3);
+        EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) could "
+                               "not be laid flat: a hole of its parent across its near line at its end would cut off "
+                               "the parent's material beside it"),
+                  std::string::npos)
+            << failure;
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+        EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+    }
+    const std::string hole = "Arc2d { 26.357857722095492 -7.690051083919249 7.922634628095043";
+    const std::size_t at = drawn.find(hole);
+    ASSERT_NE(at, std::string::npos);
+    std::string inside = drawn;
+    inside.replace(at, hole.size(), "Arc2d { 26.11684928910758 0.30631777545865635 7.922634628095043");
+    const double area = 2915.287579896407;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, inside), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    ExpectBendLinesMated(part.FlatDb());
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+    part.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(part.Thickness());
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+    ExpectExportedArea(&part, area);
+}
