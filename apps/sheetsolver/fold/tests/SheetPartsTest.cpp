@@ -6554,6 +6554,12 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripPartsTheStripAndNotc
         ExpectBendLinesMated(copy.FlatDb());
         ExpectExportedArea(&part, c.area);
     }
+    // Modify Bend on the parted strip: a larger radius at 90 degrees, the
+    // lines moving apart about the bend's middle (the judge's areas).
+    CheckFileEdit("tab_over_a_root_slot_across_its_strip.3d", 2, 2, 90, 0.4, 0, 0, 11904.615826979292,
+                  11904.615826979292, nullptr);
+    CheckFileEdit("tab_over_a_root_slot_across_its_strip_beside_another_slot.3d", 2, 2, 90, 0.4, 0, 0,
+                  11870.626365907796, 11870.6263659078, nullptr);
 }
 
 // A generated part: a tab (thickness 3, inside radius 2.25, 90 degrees,
