@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,10 @@ constexpr int kHolesMeetInStrip = 11;
 // What it returns where a hole of the parent runs from the parent right
 // across the strip into the child, parting the strip.
 constexpr int kHoleAcrossWholeStrip = 12;
+// What it returns where the cut along the near line lost the parent's
+// material beside the strip's end (a hole of the parent across the line
+// there).
+constexpr int kRunOnLost = 13;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -803,18 +808,120 @@ void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n
 // Whether a cut-out of P reaches from P's side of the near line (through o
 // along d, u towards the strip) past the far line width beyond it within
 // the strip's span lo..hi: it runs right across the strip into the child.
+bool CutOutAcrossWholeStrip(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                            double lo, double hi, double width) {
+    const double tol = Tol();
+    double acrossLo = 1e300, acrossHi = -1e300, alongLo = 1e300, alongHi = -1e300;
+    for (const fold_detail::Edge& e : c) {
+        ReachAcross(e, o, u, &acrossLo, &acrossHi);
+        ReachAcross(e, o, d, &alongLo, &alongHi);
+    }
+    return !c.empty() && acrossLo < -tol && acrossHi > width + tol && alongHi > lo + tol && alongLo < hi - tol;
+}
+
 bool HoleAcrossWholeStrip(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
                           double lo, double hi, double width) {
-    const double tol = Tol();
     for (const fold_detail::Sub& s : p.subs)
-        for (const fold_detail::Loop& c : s.cutouts) {
-            double acrossLo = 1e300, acrossHi = -1e300, alongLo = 1e300, alongHi = -1e300;
-            for (const fold_detail::Edge& e : c) {
-                ReachAcross(e, o, u, &acrossLo, &acrossHi);
-                ReachAcross(e, o, d, &alongLo, &alongHi);
+        for (const fold_detail::Loop& c : s.cutouts)
+            if (CutOutAcrossWholeStrip(c, o, d, u, lo, hi, width)) return true;
+    return false;
+}
+
+// The cut-outs of P that run right across the strip into the child, taken
+// out of the piece: the strip is built as if they were not there and they
+// are cut out of the three flanges afterwards, at their flat place.
+std::vector<fold_detail::Loop> TakeHolesAcrossWholeStrip(fold_detail::Piece* p, const Point2d& o, const Vector2d& d,
+                                                         const Vector2d& u, double lo, double hi, double width) {
+    std::vector<fold_detail::Loop> taken;
+    for (fold_detail::Sub& s : p->subs)
+        for (std::size_t i = 0; i < s.cutouts.size();) {
+            if (CutOutAcrossWholeStrip(s.cutouts[i], o, d, u, lo, hi, width)) {
+                taken.push_back(s.cutouts[i]);
+                s.cutouts.erase(s.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
             }
-            if (!c.empty() && acrossLo < -tol && acrossHi > width + tol && alongHi > lo + tol && alongLo < hi - tol)
-                return true;
+        }
+    return taken;
+}
+
+// Whether the loop meets a cut-out of one of the pieces: their elements
+// cross or touch, or one holds the other.
+bool MeetsCutOuts(const fold_detail::Loop& loop, const std::vector<const fold_detail::Piece*>& pieces) {
+    for (const fold_detail::Piece* p : pieces)
+        for (const fold_detail::Sub& s : p->subs)
+            for (const fold_detail::Loop& c : s.cutouts)
+                if (!c.empty() && (!fold_detail::LoopCrossings(loop, c).empty() ||
+                                   fold_detail::PointInLoop(loop, c.front().S()) ||
+                                   fold_detail::PointInLoop(c, loop.front().S())))
+                    return true;
+    return false;
+}
+
+// The hole cut out of the one sub-figure of the piece whose outline it
+// crosses, which it notches: false, the piece untouched, where it crosses
+// none or more than one, or the material left is not one loop.
+bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole) {
+    std::size_t at = p->subs.size();
+    for (std::size_t i = 0; i < p->subs.size(); ++i)
+        if (!fold_detail::LoopCrossings(p->subs[i].outline, hole).empty()) {
+            if (at != p->subs.size()) return false;
+            at = i;
+        }
+    if (at == p->subs.size()) return false;
+    fold_detail::Piece one;
+    one.type = p->type;
+    one.subs.push_back(p->subs[at]);
+    one.subs[0].cutouts.push_back(hole);
+    if (fold_detail::OpenCutOutsCrossingOutline(&one) != 1 || one.subs.size() != 1) return false;
+    p->subs[at] = std::move(one.subs[0]);
+    return true;
+}
+
+// The strip parted by a hole running right across it (from before its
+// near line o along d to past its far line, width further along u): cut
+// across where the hole spans the whole strip and each part notched by
+// the hole, the two parts sub-figures of the one strip. False, the strip
+// untouched, for any other shape.
+bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
+                     const Vector2d& u, double width) {
+    double alongLo = 1e300, alongHi = -1e300;
+    for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
+    const double mid = (alongLo + alongHi) / 2;
+    for (int k = 0; k <= 8; ++k)
+        if (!fold_detail::PointInLoop(hole, o + d * mid + u * (width * k / 8))) return false;
+    int tags = 0;
+    fold_detail::Piece forward, reverse;
+    if (fold_detail::SplitPiece(*strip, fold_detail::CutLine{o + d * mid, u}, nullptr, 1, 1, &tags, &forward,
+                                &reverse) != 1 ||
+        forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole) ||
+        !NotchByHole(&reverse, hole))
+        return false;
+    fold_detail::Piece parted = forward;
+    parted.subs.push_back(reverse.subs[0]);
+    parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
+    *strip = std::move(parted);
+    return true;
+}
+
+// Whether material of P before (was) lies beside an end of the strip's span
+// lo..hi along the near line through o (d along it, u towards the strip),
+// a little off the end and anywhere from just beyond the line to where P's
+// edge runs across the span's middle, and P now lacks it.
+bool LostBesideStrip(const fold_detail::Piece& was, const fold_detail::Piece& now, const Point2d& o,
+                     const Vector2d& d, const Vector2d& u, double lo, double hi) {
+    const double tol = Tol(), e = 2 * NotchDepth();
+    double depth = 1e300;
+    for (const fold_detail::Crossing& c : fold_detail::Crossings(was, fold_detail::CutLine{o + d * ((lo + hi) / 2), u})) {
+        const double b = Across(c.point, o, u);
+        if (b > tol) depth = std::min(depth, b);
+    }
+    if (depth == 1e300 || depth <= 2 * e) return false;
+    const int m = std::max(20, static_cast<int>(std::ceil(depth / 0.25)));
+    for (double a : {lo - e, hi + e})
+        for (int i = 0; i <= m; ++i) {
+            const Point2d q = o + d * a + u * (e + (depth - 2 * e) * i / m);
+            if (fold_detail::PieceHolds(was, q) && !fold_detail::PieceHolds(now, q)) return true;
         }
     return false;
 }
@@ -1739,6 +1846,51 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
                     if (owner && finder.FindPartner(e.geom, e.source, owner, 9)) break;
             }
     }
+}
+
+// The holes of P that run right across the strip into the child cut out
+// of the built strip and its two flanges at their flat place: P's new edge
+// and the child's edge on the far line notched, the strip parted into a
+// sub-figure each side of every hole (the one bend still), the bend lines
+// the cuts left in parts mated again. False where a cut does not give the
+// flanges' material less each hole's own area (a hole running on past the
+// child's side, say): such a flat is not built.
+bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
+                          const std::vector<fold_detail::Loop>& holes, const Point2d& o, const Vector2d& d,
+                          const Vector2d& u, double width) {
+    fold_detail::Piece pieceP, pieceB, pieceK;
+    if (!K || !fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
+        !fold_detail::ReadPiece(flat, K, &pieceK))
+        return false;
+    auto area = [&] {
+        return fold_detail::PieceArea(pieceP) + fold_detail::PieceArea(pieceB) + fold_detail::PieceArea(pieceK);
+    };
+    const double before = area();
+    double holesArea = 0;
+    for (const fold_detail::Loop& hole : holes) {
+        holesArea += std::fabs(fold_detail::LoopArea(hole));
+        if (!NotchByHole(&pieceP, hole) || !NotchByHole(&pieceK, hole) ||
+            !PartStripByHole(&pieceB, hole, o, d, u, width))
+            return false;
+    }
+    const double after = area();
+    if (std::fabs(before - after - holesArea) > Tol() * (1 + holesArea)) return false;
+    // A line the holes cut in parts leaves each part its old partner,
+    // whose record is written anew: the parts are mated afresh instead.
+    for (fold_detail::Piece* piece : {&pieceP, &pieceB, &pieceK}) {
+        std::map<std::int32_t, int> uses;
+        for (const fold_detail::Sub& sub : piece->subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.source > 0) ++uses[e.source];
+        for (fold_detail::Sub& sub : piece->subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && e.source > 0 && uses[e.source] > 1) e.partner = e.partnerMode = 0;
+    }
+    if (!fold_detail::WritePiece(flat, P, &pieceP, 0) || !fold_detail::WritePiece(flat, B, &pieceB, 0) ||
+        !fold_detail::WritePiece(flat, K, &pieceK, 0))
+        return false;
+    MateLooseLines(flat, B, P, K);
+    return true;
 }
 
 // A strip's far bend line left without a partner where the child's edge
@@ -5464,6 +5616,9 @@ bool OperationVisitor::ReshapeAll() {
                                   ? "holes across its two bend lines meet in it where it cannot be parted"
                               : status_ == kHoleAcrossWholeStrip
                                   ? "a hole of its parent runs right across it into the flange beyond, parting it"
+                              : status_ == kRunOnLost
+                                  ? "a hole of its parent across its near line at its end would cut off the parent's "
+                                    "material beside it"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -5695,6 +5850,25 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     fold_detail::Piece pieceP, pieceB;
     const bool spanKnown = fold_detail::ReadPiece(flat, P, &pieceP) && fold_detail::ReadPiece(flat, B, &pieceB) &&
                            AlongSpan(pieceB, *E1, D, &lo, &hi);
+    if (spanKnown) {
+        // A hole of P running right across the strip into the child parts
+        // the strip: the strip is built without it and the hole cut out of
+        // the three flanges after. Where it meets another hole (of P, the
+        // strip or the child), the shares of meeting holes below take it.
+        fold_detail::Piece without = pieceP, pieceK;
+        if (K) fold_detail::ReadPiece(flat, K, &pieceK);
+        const std::vector<fold_detail::Loop> aside = TakeHolesAcrossWholeStrip(&without, *E1, D, U, lo, hi, width);
+        bool apart = K && !aside.empty();
+        for (const fold_detail::Loop& hole : aside) apart = apart && !MeetsCutOuts(hole, {&without, &pieceB, &pieceK});
+        if (apart) {
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
+            if (!fold_detail::WritePiece(flat, P, &without, 0) || BuildStrip(P, B, K, D, U, width, E1, E2) != 0 ||
+                !OpenHolesAcrossStrip(flat, P, B, K, aside, *E1, D, U, width))
+                return kHoleAcrossWholeStrip;
+            return 0;
+        }
+    }
     if (spanKnown) {
         const fold_detail::CutLine near{*E1, D};
         const double d = NotchDepth();
@@ -6012,6 +6186,15 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     // cut that missed.
     if ((K ? last : code) != 0 && spanKnown && HoleAcrossWholeStrip(pieceP, nearAt, D, U, lo, hi, width))
         return kHoleAcrossWholeStrip;
+    // The cut along the whole near line keeps P's run-on beside the strip
+    // by the crossings it keeps; where a hole of P across the line at an
+    // end of the strip leads it astray, the run-on is lost: named, not a
+    // flat short of P's material.
+    if ((K ? last : code) == 0 && spanKnown) {
+        fold_detail::Piece now;
+        if (fold_detail::ReadPiece(flat, P, &now) && LostBesideStrip(pieceP, now, nearAt, D, U, lo, hi))
+            return kRunOnLost;
+    }
     return K ? last : code;
 }
 

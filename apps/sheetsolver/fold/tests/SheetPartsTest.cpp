@@ -6439,58 +6439,68 @@ TEST_F(SheetPartsTest, ATabHoleReachingPastAShallowRootNotchInTheStripIsNotCutTh
 // second slot beside the tab, both across the tab's near line. The strip is
 // 0.544 wide, its near line 1.259 in from the root's edge: the slot under
 // the tab, 0.585 to 2.631 in, runs right across the strip and 0.129 into
-// the tab, parting the strip, which no cut along the two lines lays. The
-// near line's cut under the tab ended in the slot on one side and in the
-// slot beside the tab on the other, leaving both slots' loops open (the
-// debug build's fold check stopped there). The part is refused by that
-// name, with the slot beside the tab or without it, and nothing is kept;
-// the same part with the slot 0.25 further in, ending inside the strip,
-// loads to the judge's shapely area.
-TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripIsRefusedByName) {
+// the tab. It was refused (the near line's cut under the tab ended in the
+// slot, leaving its loop open). The flat cuts the slot at its flat place:
+// the root notched, the strip parted into two pieces of the one bend, the
+// tab notched by the slot's part beyond the far line; the same part with
+// the slot 0.25 further in, ending inside the strip, keeps its flat. Areas
+// from the judge's shapely union of the flanges less the slots, through
+// the export and a reload of the folded part.
+TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripPartsTheStripAndNotchesTheTab) {
     struct Case {
         const char* file;
-        double area;  // 0 for a refusal
+        double area;
+        std::size_t stripPieces;
     };
     const Case cases[] = {
-        {"tab_over_a_root_slot_across_its_strip_beside_another_slot.3d", 0},
-        {"tab_over_a_root_slot_across_its_strip.3d", 0},
-        {"tab_over_a_root_slot_ending_in_its_strip_beside_another_slot.3d", 11870.626365907796},
+        {"tab_over_a_root_slot_across_its_strip_beside_another_slot.3d", 11870.626365907796, 2},
+        {"tab_over_a_root_slot_across_its_strip.3d", 11904.615826979292, 2},
+        {"tab_over_a_root_slot_ending_in_its_strip_beside_another_slot.3d", 11870.626365907796, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string text = DataFile(c.file);
         ASSERT_FALSE(text.empty());
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::rewind(f);
         PartModel part(nullptr, nullptr);
-        int r = 0;
-        std::string failure;
-        {
-            PartTextReader reader(&part);
-            r = reader.Load(f);
-            failure = reader.Failure();
-        }
-        std::fclose(f);
-        if (c.area == 0) {
-            EXPECT_EQ(r, -3);
-            EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) "
-                                   "could not be laid flat: a hole of its parent runs right across it into the "
-                                   "flange beyond, parting it"),
-                      std::string::npos)
-                << failure;
-            EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
-            EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
-            continue;
-        }
-        ASSERT_EQ(r, 0) << failure;
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
         EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         ExpectBendLinesMated(part.FlatDb());
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+        EXPECT_EQ(strip.subs.size(), c.stripPieces);
+        // Each piece of a parted strip bends on its own part of both lines.
+        if (c.stripPieces > 1)
+            for (const fold_detail::Sub& sub : strip.subs) {
+                int lines = 0;
+                for (const fold_detail::Edge& e : sub.outline) lines += e.IsBendLine() ? 1 : 0;
+                EXPECT_EQ(lines, 2);
+            }
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(part.Thickness());
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), c.area, 1e-6 * c.area) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), c.area), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
         ExpectExportedArea(&part, c.area);
     }
+    // Modify Bend on the parted strip: a larger radius at 90 degrees, the
+    // lines moving apart about the bend's middle (the judge's areas).
+    CheckFileEdit("tab_over_a_root_slot_across_its_strip.3d", 2, 2, 90, 0.4, 0, 0, 11904.615826979292,
+                  11904.615826979292, nullptr);
+    CheckFileEdit("tab_over_a_root_slot_across_its_strip_beside_another_slot.3d", 2, 2, 90, 0.4, 0, 0,
+                  11870.626365907796, 11870.6263659078, nullptr);
 }
 
 // A generated part: a tab (thickness 3, inside radius 2.25, 90 degrees,
@@ -7986,4 +7996,68 @@ TEST_F(SheetPartsTest, ATabBesideATabAlongTheWholeNextEdgeHasItsBandCutAcrossTha
         EXPECT_EQ(RecordsFault(part.FlatDb()), "") << p.what;
         if (HasFailure()) return;
     }
+
+// A generated text part: a tab (thickness 0.5, inside radius 6.94, -90
+// degrees) on the long edge of a turned five-sided plate, over a root hole
+// (radius 7.92) across its near line and across the strip's end, the plate
+// running on 32 mm beside that end. The cut along the near line lost the
+// plate's run-on beside the strip: the flat came 241 mm2 short of the
+// flanges' material, silently. Refused by that name, nothing kept; the
+// same part with the hole 8 mm further along, crossing the near line
+// inside the strip's span only, loads to the judge's shapely area (arcs
+// at 40000 steps a turn), through the export and a reload.
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheStripsEndIsRefusedRatherThanLosingTheRunOnBesideIt) {
+    const std::string drawn = DataFile("tab_over_a_root_hole_across_its_near_line_at_its_end.3d");
+    ASSERT_FALSE(drawn.empty());
+    {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(drawn.data(), 1, drawn.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        EXPECT_EQ(r, -3);
+        EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) could "
+                               "not be laid flat: a hole of its parent across its near line at its end would cut off "
+                               "the parent's material beside it"),
+                  std::string::npos)
+            << failure;
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+        EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+    }
+    const std::string hole = "Arc2d { 26.357857722095492 -7.690051083919249 7.922634628095043";
+    const std::size_t at = drawn.find(hole);
+    ASSERT_NE(at, std::string::npos);
+    std::string inside = drawn;
+    inside.replace(at, hole.size(), "Arc2d { 26.11684928910758 0.30631777545865635 7.922634628095043");
+    const double area = 2915.287579896407;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, inside), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    ExpectBendLinesMated(part.FlatDb());
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+    part.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(part.Thickness());
+    const int read = copy.ModelDb()->ReadImage(f);
+    std::fclose(f);
+    ASSERT_EQ(read, 2);
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+    ExpectExportedArea(&part, area);
 }
