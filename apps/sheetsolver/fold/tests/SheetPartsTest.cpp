@@ -7996,6 +7996,7 @@ TEST_F(SheetPartsTest, ATabBesideATabAlongTheWholeNextEdgeHasItsBandCutAcrossTha
         EXPECT_EQ(RecordsFault(part.FlatDb()), "") << p.what;
         if (HasFailure()) return;
     }
+}
 
 // A generated text part: a tab (thickness 0.5, inside radius 6.94, -90
 // degrees) on the long edge of a turned five-sided plate, over a root hole
