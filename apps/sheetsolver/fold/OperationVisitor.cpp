@@ -1660,15 +1660,18 @@ bool CutBendLinesAt(ModelDb* flat, std::int32_t id, const Point2d& q) {
 // both measured from the far line: above ct the strip is the strip less
 // the parent's hole, below cb the band less the child's, and between them
 // the strip on the near side of the chord and the band on its far side.
-// Strip and band are each cut along the two lines parallel to the bend
+// The two lines lie the fraction at of the room there is for each (from
+// the far line for cb, from the child hole's reach for ct). Strip and band
+// are each cut along the two lines parallel to the bend
 // lines at those depths and their middle pieces along the chord, and the
 // four kept pieces joined, so the strip's near line stays the strip's and
 // its far line the band's. False, the child and the strip as they were,
 // where the two lines find no room, the chord crosses the middle pieces
 // other than at the holes' crossings and their edges, or a hole's part on
 // the other's side of the chord is not within the other hole.
-bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
-                                        const Entity2d& L1, const Entity2d& L2, bool joinEach) {
+bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                          std::int32_t K, const Entity2d& L1, const Entity2d& L2, bool joinEach,
+                                          double at) {
     const double tol = Tol();
     fold_detail::Piece child, pieceB, pieceP;
     if (!P || !fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
@@ -1743,7 +1746,7 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
     const double floorB = std::min(holeP, meetLow), ceilK = std::max(holeK, meetHigh);
     const double roof = std::min(bandTop, width);
     if (floorB < 4 * tol || ceilK > roof - 4 * tol) return false;
-    const double cb = floorB / 2, ct = (ceilK + roof) / 2;
+    const double cb = floorB * at, ct = ceilK + (roof - ceilK) * at;
     auto lineAtDepth = [&](double d) {
         Entity2d l;
         const Point2d at = E2 + deeper * d;
@@ -1867,6 +1870,19 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, topB, B, true);
     return true;
+}
+
+// The share along a slant chord tried with the two lines halfway in their
+// room, then a quarter and three quarters of the way, each with both join
+// orders: where the strip is in two pieces, a join of pieces in two parts
+// each can take a part into the wrong one for some placements (a loop left
+// open, a part lost), which the checks refuse with nothing written.
+bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
+                                        const Entity2d& L1, const Entity2d& L2) {
+    for (double at : {0.5, 0.25, 0.75})
+        for (bool joinEach : {false, true})
+            if (ShareMeetingCutOutsAlongSlantChordAt(ws, flat, P, B, K, L1, L2, joinEach, at)) return true;
+    return false;
 }
 
 // A hole's part in the strip so short that the bend gave it back as one
@@ -6150,8 +6166,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         // cut round the cut-out in memory where they cannot.
         const bool shared = !ends && (ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2) ||
                                       ShareMeetingCutOutsAlongChord(ws, flat, P, B, K, L1, L2) ||
-                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2, false) ||
-                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2, true));
+                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2));
         const bool opened = !ends && !shared && OpenChildCutOuts(flat, B, K, L1, L2);
         if (shared || opened) {
             code = 0;
