@@ -1654,18 +1654,17 @@ bool CutBendLinesAt(ModelDb* flat, std::int32_t id, const Point2d& q) {
 // The holes of the parent and the child meeting in the strip as above, but
 // off a common axis: their common chord runs aslant the bend lines and
 // meets one or both of them inside the strip's span, where a cut along it
-// would run on through the strip's material. The chord parts the holes only
-// between a depth cb just past the parent hole's deepest point (and the
-// crossings) and a depth ct just past the child hole's (and the crossings),
-// both measured from the far line: above ct the strip is the strip less
-// the parent's hole, below cb the band less the child's, and between them
-// the strip on the near side of the chord and the band on its far side.
-// The two lines lie the fraction at of the room there is for each (from
-// the far line for cb, from the child hole's reach for ct). Strip and band
-// are each cut along the two lines parallel to the bend
-// lines at those depths and their middle pieces along the chord, and the
-// four kept pieces joined, so the strip's near line stays the strip's and
-// its far line the band's. False, the child and the strip as they were,
+// would run on through the strip's material. The chord parts the holes
+// only between two depths from the far line: cb, short of the parent
+// hole's deepest point and of the crossings, and ct, past the child hole's
+// reach and the crossings and short of the band's end. Above ct the strip
+// is the strip less the parent's hole, below cb the band less the child's,
+// and between them the strip on the near side of the chord and the band on
+// its far side. The two depths lie the fraction at of the room there is
+// for each. Strip and band are each cut along the two lines parallel to
+// the bend lines at those depths and their middle pieces along the chord,
+// and the four kept pieces joined, so the strip's near line stays the
+// strip's and its far line the band's. False, the child and the strip as they were,
 // where the two lines find no room, the chord crosses the middle pieces
 // other than at the holes' crossings and their edges, or a hole's part on
 // the other's side of the chord is not within the other hole.
