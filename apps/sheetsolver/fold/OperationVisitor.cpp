@@ -1674,6 +1674,315 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     return true;
 }
 
+// Whether q lies on an outline or (cutOutsOnly) a cut-out of the piece:
+// on the line through a straight element or the circle of an arc.
+bool OnCarrierOf(const fold_detail::Piece& holder, const Point2d& q, bool cutOutsOnly) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& sub : holder.subs) {
+        std::vector<const fold_detail::Loop*> loops;
+        if (!cutOutsOnly) loops.push_back(&sub.outline);
+        for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* loop : loops)
+            for (const fold_detail::Edge& e : *loop) {
+                if (e.IsLine()) {
+                    const Point2d s = e.S(), t = e.E();
+                    const double l = std::hypot(t.x() - s.x(), t.y() - s.y());
+                    if (l > tol &&
+                        std::fabs((t.x() - s.x()) * (q.y() - s.y()) - (t.y() - s.y()) * (q.x() - s.x())) < tol * l)
+                        return true;
+                } else if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                    const Point2d c = *e.geom.Center(), s = e.S();
+                    if (std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) - std::hypot(s.x() - c.x(), s.y() - c.y())) <
+                        tol)
+                        return true;
+                }
+            }
+    }
+    return false;
+}
+
+// The furthest an element reaches along the unit vector n (its ends, and
+// for an arc the point of its circle furthest that way where the arc runs
+// through it), into *reach. False for an element neither straight nor an
+// arc.
+bool ReachAlong(const fold_detail::Edge& e, const Vector2d& n, double* reach) {
+    auto at = [&](const Point2d& q) { return q.x() * n.x() + q.y() * n.y(); };
+    double best = std::max(at(e.S()), at(e.E()));
+    if (!e.IsLine()) {
+        if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) return false;
+        const Point2d c = *e.geom.Center(), s = e.S();
+        const double r = std::hypot(s.x() - c.x(), s.y() - c.y());
+        const Point2d top(c.x() + n.x() * r, c.y() + n.y() * r);
+        if (e.geom.Distance(top) < Tol()) best = std::max(best, at(top));
+    }
+    *reach = best;
+    return true;
+}
+
+// The straight bend lines of the flange's outlines cut in two at q where
+// it lies inside one: a join along them then faces two pieces whose lines
+// meet there with lines ending at the same points. Whether one was cut.
+bool CutBendLinesAt(ModelDb* flat, std::int32_t id, const Point2d& q) {
+    const double tol = Tol();
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return false;
+    bool cut = false;
+    for (fold_detail::Sub& sub : piece.subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            const Point2d s = e.S(), t = e.E();
+            if (!e.IsLine() || !e.IsBendLine() || e.geom.Distance(q) > tol ||
+                std::hypot(q.x() - s.x(), q.y() - s.y()) < tol || std::hypot(q.x() - t.x(), q.y() - t.y()) < tol) {
+                out.push_back(e);
+                continue;
+            }
+            for (const auto& [from, to] : {std::pair<Point2d, Point2d>{s, q}, std::pair<Point2d, Point2d>{q, t}}) {
+                fold_detail::Edge half = e;
+                half.geom.SetLine(from, to);
+                half.source = half.partner = half.written = 0;
+                half.partnerMode = half.tag = 0;
+                out.push_back(std::move(half));
+            }
+            cut = true;
+        }
+        sub.outline = std::move(out);
+    }
+    return cut && fold_detail::WritePiece(flat, id, &piece, 0);
+}
+
+// The holes of the parent and the child meeting in the strip as above, but
+// off a common axis: their common chord runs aslant the bend lines and
+// meets one or both of them inside the strip's span, where a cut along it
+// would run on through the strip's material. The chord parts the holes
+// only between two depths from the far line: cb, short of the parent
+// hole's deepest point and of the crossings, and ct, past the child hole's
+// reach and the crossings and short of the band's end. Above ct the strip
+// is the strip less the parent's hole, below cb the band less the child's,
+// and between them the strip on the near side of the chord and the band on
+// its far side. The two depths lie the fraction at of the room there is
+// for each. Strip and band are each cut along the two lines parallel to
+// the bend lines at those depths and their middle pieces along the chord,
+// and the four kept pieces joined, so the strip's near line stays the
+// strip's and its far line the band's. False, the child and the strip as they were,
+// where the two lines find no room, the chord crosses the middle pieces
+// other than at the holes' crossings and their edges, or a hole's part on
+// the other's side of the chord is not within the other hole.
+bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                          std::int32_t K, const Entity2d& L1, const Entity2d& L2, bool joinEach,
+                                          double at) {
+    const double tol = Tol();
+    fold_detail::Piece child, pieceB, pieceP;
+    if (!P || !fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
+        !fold_detail::ReadPiece(flat, B, &pieceB) || pieceB.subs.size() != 1 || !fold_detail::ReadPiece(flat, P, &pieceP))
+        return false;
+    int typeK = 0;
+    Point2d E2;
+    Vector2d D, U;
+    double width = 0, lo = 0, hi = 0;
+    if (!FarLineFrame(flat, K, pieceB, L1, L2, &typeK, &E2, &D, &U, &width, &lo, &hi)) return false;
+    auto dot = [](const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); };
+    auto along = [&](const Point2d& q) { return Across(q, E2, D); };
+    auto depth = [&](const Point2d& q) { return -Across(q, E2, U); };
+    auto inside = [&](const Point2d& q) {
+        return along(q) > lo + tol && along(q) < hi - tol && depth(q) > tol && depth(q) < width - tol;
+    };
+    {
+        int crossing = 0;
+        for (const fold_detail::Sub& sub : child.subs)
+            for (const fold_detail::Loop& c : sub.cutouts)
+                for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, c))
+                    if (inside(q)) ++crossing;
+        if (crossing < 2) return false;
+    }
+    LooseRecords loose(flat);
+    const std::int32_t kept = loose.Make(typeK);
+    const std::int32_t band = loose.Make(kBendType);
+    if (!kept || !band || ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return false;
+    fold_detail::Piece pieceBand;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
+        for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)})
+            if (along(x) < lo - tol || along(x) > hi + tol) return false;
+    std::vector<Point2d> meet;
+    for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, pieceBand.subs[0].outline))
+        if (inside(q) && OnCarrierOf(child, q, true)) meet.push_back(q);
+    if (meet.size() != 2) return false;
+    for (const fold_detail::Piece* piece : {&pieceB, &pieceBand})
+        for (const fold_detail::Edge& e : piece->subs[0].outline)
+            for (const Point2d& m : meet)
+                for (const Point2d& x : {e.S(), e.E()})
+                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return false;
+    Vector2d C(meet[1].x() - meet[0].x(), meet[1].y() - meet[0].y());
+    if (std::hypot(C.x(), C.y()) < 2 * tol) return false;
+    C = UnitOf(C);
+    // The deepest the parent's hole reaches into the strip and the child's
+    // into its band, and where the band ends short of the near line.
+    const Vector2d deeper = U * -1.0;
+    // depth(q) is q's reach along deeper plus base, or base less its reach along U.
+    const double base = dot(Vector2d(E2.x(), E2.y()), U);
+    double holeP = width, holeK = 0, bandTop = width;
+    for (const fold_detail::Edge& e : pieceB.subs[0].outline) {
+        if (!inside(e.geom.PointAt(0.5)) || !OnCarrierOf(pieceP, e.geom.PointAt(0.5), false)) continue;
+        double reach = 0;
+        if (!ReachAlong(e, U, &reach)) return false;
+        holeP = std::min(holeP, base - reach);
+    }
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline) {
+        const Point2d mid = e.geom.PointAt(0.5);
+        if (along(mid) < lo + tol || along(mid) > hi - tol) continue;
+        double reach = 0;
+        if (OnCarrierOf(child, mid, true)) {
+            if (!ReachAlong(e, deeper, &reach)) return false;
+            holeK = std::max(holeK, base + reach);
+        } else if (depth(mid) > tol) {
+            if (!ReachAlong(e, U, &reach)) return false;
+            bandTop = std::min(bandTop, base - reach);
+        }
+    }
+    const double meetLow = std::min(depth(meet[0]), depth(meet[1]));
+    const double meetHigh = std::max(depth(meet[0]), depth(meet[1]));
+    const double floorB = std::min(holeP, meetLow), ceilK = std::max(holeK, meetHigh);
+    const double roof = std::min(bandTop, width);
+    if (floorB < 4 * tol || ceilK > roof - 4 * tol) return false;
+    const double cb = floorB * at, ct = ceilK + (roof - ceilK) * at;
+    auto lineAtDepth = [&](double d) {
+        Entity2d l;
+        const Point2d at = E2 + deeper * d;
+        l.SetLine(at, at + D);
+        return l;
+    };
+    const Entity2d Lt = lineAtDepth(ct), Lb = lineAtDepth(cb);
+    Entity2d Lc;
+    Lc.SetLine(meet[0], meet[0] + C);
+    // Which of a cut's two sides is the deeper one.
+    const bool deepRightD = dot(Vector2d(D.y(), -D.x()), deeper) > 0;
+    const bool deepRightC = dot(Vector2d(C.y(), -C.x()), deeper) > 0;
+    auto cut = [&](const Entity2d& line, bool deepRight, std::int32_t from, std::int32_t deep, std::int32_t shallow) {
+        return ws->SplitFlange(&line, from, deepRight ? deep : shallow, deepRight ? shallow : deep, 3, 1) == 0;
+    };
+    const std::int32_t topB = loose.Make(kBendType), restB = loose.Make(kBendType), midB = loose.Make(kBendType);
+    const std::int32_t nearB = loose.Make(kBendType), restK = loose.Make(kBendType), midK = loose.Make(kBendType);
+    const std::int32_t lowK = loose.Make(kBendType), farK = loose.Make(kBendType);
+    for (std::int32_t id : {topB, restB, midB, nearB, restK, midK, lowK, farK})
+        if (!id) return false;
+    if (!cut(Lt, deepRightD, B, topB, restB) || !cut(Lb, deepRightD, restB, midB, 0) ||
+        !cut(Lt, deepRightD, band, 0, restK) || !cut(Lb, deepRightD, restK, midK, lowK))
+        return false;
+    // The chord crosses each middle piece at the two crossings of the holes
+    // and at the piece's edges (a side, or a line at ct or cb), nowhere else;
+    // on it the parent's hole beyond the chord lies within the child's and
+    // the child's before it within the parent's.
+    const fold_detail::CutLine chord{meet[0], C};
+    fold_detail::Piece middle[2];
+    const std::int32_t mids[2] = {midB, midK};
+    for (int i = 0; i < 2; ++i) {
+        if (!fold_detail::ReadPiece(flat, mids[i], &middle[i])) return false;
+        if (fold_detail::SplitArcsCrossedTwice(&middle[i], chord) > 0 &&
+            !fold_detail::WritePiece(flat, mids[i], &middle[i], 0))
+            return false;
+        int edges = 0, holes = 0;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(middle[i], chord)) {
+            const Point2d q = c.point;
+            if (std::hypot(q.x() - meet[0].x(), q.y() - meet[0].y()) < tol ||
+                std::hypot(q.x() - meet[1].x(), q.y() - meet[1].y()) < tol)
+                ++holes;
+            else if (std::fabs(along(q) - lo) < tol || std::fabs(along(q) - hi) < tol ||
+                     std::fabs(depth(q) - ct) < tol || std::fabs(depth(q) - cb) < tol)
+                ++edges;
+            else
+                return false;
+        }
+        if (holes != 2 || edges != 2) return false;
+    }
+    auto off = [&](const Point2d& q) { return Across(q, meet[0], Vector2d(-C.y(), C.x())) * (deepRightC ? -1 : 1); };
+    for (int i = 0; i < 2; ++i) {
+        const fold_detail::Piece& own = middle[i];
+        const fold_detail::Piece& other = middle[1 - i];
+        const fold_detail::Piece& holder = i == 0 ? pieceP : child;
+        for (const fold_detail::Sub& sub : own.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                for (double t : {0.125, 0.25, 0.5, 0.75, 0.875}) {
+                    const Point2d q = e.geom.PointAt(t);
+                    if (!inside(q) || !OnCarrierOf(holder, q, i != 0)) continue;
+                    // The parent's hole is kept on the chord's near side,
+                    // the child's on its far side.
+                    const double o = off(q);
+                    if ((i == 0 ? o < -tol : o > tol) && fold_detail::PieceHolds(other, q)) return false;
+                }
+    }
+    if (!cut(Lc, deepRightC, midB, nearB, 0) || !cut(Lc, deepRightC, midK, 0, farK)) return false;
+    // Where the chord meets the two lines inside the span, the top and low
+    // pieces' lines there are cut to meet the middle pieces' ends.
+    const double rise = dot(C, deeper);
+    if (std::fabs(rise) > 1e-9)
+        for (const auto& [d, id] : {std::pair<double, std::int32_t>{ct, topB}, std::pair<double, std::int32_t>{cb, lowK}}) {
+            const Point2d q = meet[0] + C * ((d - depth(meet[0])) / rise);
+            if (along(q) > lo + tol && along(q) < hi - tol) CutBendLinesAt(flat, id, q);
+        }
+    fold_detail::Piece parts[4];
+    const std::int32_t ids[4] = {topB, nearB, farK, lowK};
+    double expected = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!fold_detail::ReadPiece(flat, ids[i], &parts[i]) || parts[i].subs.empty()) return false;
+        expected += fold_detail::PieceArea(parts[i]);
+    }
+    // The middle pieces along the chord first and the top and low pieces
+    // onto them; or (joinEach) each flange's two pieces first, along the
+    // line of their own cut, then the two along the chord and the ends of
+    // the two lines beyond it. Each order leaves some shapes in the wrong
+    // pieces, which the checks below refuse.
+    if (joinEach) {
+        if (ws->JoinFlanges(farK, lowK, farK, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+            ws->JoinFlanges(topB, farK, topB, 1, 0, 0) != 0)
+            return false;
+    } else if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+               ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0) {
+        return false;
+    }
+    fold_detail::Piece joined;
+    if (!fold_detail::ReadPiece(flat, topB, &joined)) return false;
+    // The strip's sides made one element each where the three cuts met them;
+    // the joins of pieces whose holes are all notches can leave a cut-out
+    // figure with no edges behind.
+    JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
+    for (fold_detail::Sub& sub : joined.subs)
+        sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(),
+                                         [](const fold_detail::Loop& c) { return c.empty(); }),
+                          sub.cutouts.end());
+    if (!fold_detail::WritePiece(flat, topB, &joined, 0)) return false;
+    if (joined.subs.empty() || joined.subs.size() > 2 || !fold_detail::LoopsClose({&joined}) ||
+        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
+        return false;
+    // Every cut joined again: no bend line left along the chord or the two
+    // lines, and the strip's near and far lines its only bend lines.
+    for (const fold_detail::Sub& sub : joined.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsBendLine()) continue;
+            const double d = depth(e.geom.PointAt(0.5));
+            if ((d > tol && d < width - tol) || std::fabs(off(e.geom.PointAt(0.5))) < tol) return false;
+        }
+    {
+        fold_detail::Piece check = joined;
+        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return false;
+    }
+    fold_detail::GiveFigures(flat, kept, K, true);
+    fold_detail::GiveFigures(flat, topB, B, true);
+    return true;
+}
+
+// The share along a slant chord tried with the two lines halfway in their
+// room, then a quarter and three quarters of the way, each with both join
+// orders: where the strip is in two pieces, a join of pieces in two parts
+// each can take a part into the wrong one for some placements (a loop left
+// open, a part lost), which the checks refuse with nothing written.
+bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
+                                        const Entity2d& L1, const Entity2d& L2) {
+    for (double at : {0.5, 0.25, 0.75})
+        for (bool joinEach : {false, true})
+            if (ShareMeetingCutOutsAlongSlantChordAt(ws, flat, P, B, K, L1, L2, joinEach, at)) return true;
+    return false;
+}
+
 // A hole's part in the strip so short that the bend gave it back as one
 // chord (where two holes meet in the strip, their parts end at the
 // crossing): made the arc of the hole's circle again, which the flange on
@@ -6212,7 +6521,8 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         // On the records where the cuts and joins can take it; the notch
         // cut round the cut-out in memory where they cannot.
         const bool shared = !ends && (ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2) ||
-                                      ShareMeetingCutOutsAlongChord(ws, flat, P, B, K, L1, L2));
+                                      ShareMeetingCutOutsAlongChord(ws, flat, P, B, K, L1, L2) ||
+                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2));
         const bool opened = !ends && !shared && OpenChildCutOuts(flat, B, K, L1, L2);
         if (shared || opened) {
             code = 0;

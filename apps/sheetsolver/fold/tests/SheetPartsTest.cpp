@@ -8062,3 +8062,76 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheStripsEndIsRefusedRatherThan
     ExpectBendLinesMated(copy.FlatDb());
     ExpectExportedArea(&part, area);
 }
+
+// Holes of the root and the tab across the strip's two lines meeting in it
+// off a common axis: their common chord runs aslant the bend lines and
+// meets one or both of them inside the strip's span. The strip is cut along
+// the chord only between two lines parallel to the bend lines, just past
+// each hole's deepest point, and keeps the root's side of the chord there,
+// the tab's below it; the pieces joined. The flat is the flanges' less both
+// holes with their lens counted once (the part's own numbers), through the
+// export, an edit and a reload; the strip's records, in two pieces either
+// side of the holes, each with its sides one straight element from bend
+// line to bend line (a strip notched round the holes in one go and parted
+// at its crossings keeps them broken where the notches were cut).
+TEST_F(SheetPartsTest, HolesMeetingInTheStripOffACommonAxisAreSharedOnTheRecords) {
+    struct Case {
+        HolesPair pair;
+        double small, large;  // the strip's two pieces (shapely, extrapolated to the true circles)
+    } cases[] = {
+        // The chord meets both bend lines inside the span.
+        {{3, 1, 30, 2.5, 3.5, 3, 4.5, -1, false, false, false}, 71.491479109, 78.832320204},
+        {{3, -1, 30, 2.5, 3.5, 3, 4.5, 1, false, false, true}, 71.491479109, 78.832320204},
+        {{3, -1, 60, 3.5, 4, 3, 4, 1.5, false, true, true}, 159.503880745, 168.370360608},
+        // A generated part: the tab hole all but whole in the strip, reaching
+        // past the root hole's deepest point; the chord leaves through a side.
+        {{2.75, -1, 30, 1.6642325723461975, 1.7733582730242112, 2.1185582205743261, 4.1371164411486525,
+          0.38131465710541967, false, false, false},
+         74.697208473, 77.782210771},
+    };
+    for (const Case& row : cases) {
+        const HolesPair& c = row.pair;
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        ASSERT_GT(overlap, 0) << def.what;
+        Check(def, Text(def), ExpectedArea(def) + overlap);
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ModelDb* flat = part.FlatDb();
+        std::vector<double> areas;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            {
+                FlangeHandle h(flat, id);
+                if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+            }
+            fold_detail::Piece strip;
+            ASSERT_TRUE(fold_detail::ReadPiece(flat, id, &strip));
+            for (const fold_detail::Sub& sub : strip.subs) {
+                areas.push_back(fold_detail::LoopArea(sub.outline));
+                double dx = 0, dy = 0;
+                for (const fold_detail::Edge& e : sub.outline)
+                    if (e.IsBendLine()) {
+                        dx = e.E().x() - e.S().x();
+                        dy = e.E().y() - e.S().y();
+                    }
+                const double bl = std::hypot(dx, dy);
+                ASSERT_GT(bl, 0);
+                int sides = 0;
+                for (const fold_detail::Edge& e : sub.outline) {
+                    const double ex = e.E().x() - e.S().x(), ey = e.E().y() - e.S().y();
+                    if (e.IsLine() && !e.IsBendLine() && std::fabs(ex * dx + ey * dy) < 1e-9 * bl * (1 + std::hypot(ex, ey))) {
+                        ++sides;
+                        EXPECT_NEAR(std::hypot(ex, ey), kPi / 2 * (c.radius + 0.44 * 2), 1e-9);
+                    }
+                }
+                EXPECT_EQ(sides, 1);
+            }
+        }
+        ASSERT_EQ(areas.size(), 2u);
+        std::sort(areas.begin(), areas.end());
+        EXPECT_NEAR(areas[0], row.small, 1e-6 * row.small);
+        EXPECT_NEAR(areas[1], row.large, 1e-6 * row.large);
+        if (HasFailure()) return;
+    }
+}
