@@ -1877,9 +1877,6 @@ bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::i
     const std::int32_t mids[2] = {midB, midK};
     for (int i = 0; i < 2; ++i) {
         if (!fold_detail::ReadPiece(flat, mids[i], &middle[i])) return false;
-        if (fold_detail::SplitArcsCrossedTwice(&middle[i], chord) > 0 &&
-            !fold_detail::WritePiece(flat, mids[i], &middle[i], 0))
-            return false;
         int edges = 0, holes = 0;
         for (const fold_detail::Crossing& c : fold_detail::Crossings(middle[i], chord)) {
             const Point2d q = c.point;
