@@ -7591,7 +7591,7 @@ void GrowShopFlange(ShopGen& s, ShopPart* p, std::size_t fi, int depth) {
     }
     if (!far && g.Coin() && ShopDraws(kShopRound)) {
         const double rc = s.R(g.U(0.5, std::min(0.45 * w, l - own - zone - 6)));
-        if (rc > 0.2) round[1] = round[2] = rc;
+        if (rc > 0.2 && 2 * rc < w - 0.5) round[1] = round[2] = rc;
     }
     const double lo = own + zone + 3, hi = l - std::max(round[1], far ? zone : 0.0) - 3;
     for (int k = 0; k < 2; ++k) {
@@ -7622,6 +7622,64 @@ void GrowShopFlange(ShopGen& s, ShopPart* p, std::size_t fi, int depth) {
         p->flanges.push_back(c);
         GrowShopFlange(s, p, p->flanges.size() - 1, depth + 1);
     }
+}
+
+// Where each flange lies in the flat, as a rotation (c, s) and a shift:
+// a child's axes hang on its parent's edge, moved out by its allowance less
+// its two setbacks. Parts whose flanges would overlap in the flat (or come
+// within a millimetre) cannot be cut from one sheet: such flanges are left
+// out with everything hanging on them.
+struct FlatPlace {
+    double c = 1, s = 0, x = 0, y = 0;
+    Pt At(Pt q) const { return {x + c * q.x - s * q.y, y + s * q.x + c * q.y}; }
+};
+
+void DropOverlappingShopFlanges(ShopPart* p) {
+    std::vector<FlatPlace> at(p->flanges.size());
+    auto index = [&](int id) {
+        for (std::size_t i = 0; i < p->flanges.size(); ++i)
+            if (p->flanges[i].id == id) return i;
+        return std::size_t{0};
+    };
+    for (std::size_t i = 1; i < p->flanges.size(); ++i) {
+        const ShopFlange& f = p->flanges[i];
+        const FlatPlace& up = at[index(f.parent)];
+        // The turn taking the child's bend line (0, -1) onto the parent's
+        // v2, and the child's x axis with it.
+        const double c = -f.v2.y, s = f.v2.x;
+        const double A = std::fabs(f.angle);
+        const double out = A * (f.inside + f.k * p->t) - 2 * ShopSetback(*p, f);
+        const Pt o{f.p2.x + c * out, f.p2.y + s * out};
+        FlatPlace q;
+        q.c = up.c * c - up.s * s;
+        q.s = up.s * c + up.c * s;
+        const Pt w = up.At(o);
+        q.x = w.x;
+        q.y = w.y;
+        at[i] = q;
+    }
+    auto box = [&](std::size_t i) {
+        const ShopFlange& f = p->flanges[i];
+        const double m = 1;
+        std::vector<Pt> r = {{-m, -m}, {f.l + m, -m}, {f.l + m, f.w + m}, {-m, f.w + m}};
+        for (Pt& q : r) q = at[i].At(q);
+        return r;
+    };
+    std::vector<bool> drop(p->flanges.size(), false);
+    for (std::size_t j = 1; j < p->flanges.size(); ++j) {
+        if (drop[index(p->flanges[j].parent)]) {
+            drop[j] = true;
+            continue;
+        }
+        for (std::size_t i = 0; i < j && !drop[j]; ++i) {
+            if (drop[i] || p->flanges[j].parent == p->flanges[i].id) continue;
+            drop[j] = SharedArea(box(i), box(j)) > 0;
+        }
+    }
+    std::vector<ShopFlange> kept;
+    for (std::size_t i = 0; i < p->flanges.size(); ++i)
+        if (!drop[i]) kept.push_back(p->flanges[i]);
+    p->flanges = kept;
 }
 
 ShopPart SomeShopPart(Gen& g) {
@@ -7699,6 +7757,7 @@ ShopPart SomeShopPart(Gen& g) {
         p.flanges.push_back(c);
         GrowShopFlange(s, &p, p.flanges.size() - 1, 1);
     }
+    DropOverlappingShopFlanges(&p);
     // Outlines drawn clockwise now and then.
     for (ShopFlange& f : p.flanges)
         if (g.I(0, 3) == 0 && ShopDraws(kShopClockwise)) f.outline = Reversed(f.outline);
@@ -7811,4 +7870,33 @@ TEST_F(SheetPartsTest, FlangesDrawnClockwiseUnfoldAsDrawnCounterclockwise) {
         Check(p, Text(p), ExpectedArea(p));
         if (HasFailure()) return;
     }
+}
+
+// A bend of a few degrees with a sharp inside corner has an outside setback
+// of hundredths: a tab narrower than its edge bent so was refused as a bend
+// line missing its flange (its parent sampled past the setback read as
+// ending on the near line), as was a thin sheet's shallow bend drawn in
+// inches. Each loads to the flanges' area, takes its own values again and
+// reloads, on a tab and on a flange as wide as its edge.
+TEST_F(SheetPartsTest, ABendOfAFewDegreesWithASharpInsideCornerUnfolds) {
+    struct Case {
+        double t, degrees, radius, scale;
+    } cases[] = {
+        {1, 1, 0, 1},     {1, 2, 0, 1},      {1, -2, 0, 1},         {1, 2, 0.005, 1},
+        {0.8, 2.5, 0, 1}, {3, 0.5, 0, 1},   {0.8, 36.5, 0, 1 / 25.4}, {0.8, -57, 0, 1 / 25.4},
+    };
+    for (const Case& c : cases)
+        for (double width : {40.0, 100.0}) {
+            const double k = c.scale;
+            PartDef p;
+            p.t = c.t * k;
+            p.flanges.push_back(Root(Rect(100 * k, 60 * k)));
+            const double a = width < 100 ? 30 : 0;
+            p.flanges.push_back(
+                OnRootEdge(2, 1, 100 * k, 60 * k, a * k, width * k, 30 * k, c.degrees * kPi / 180, c.radius * k, 0.4));
+            p.what = "a " + Num(width) + " wide flange bent " + Num(c.degrees) + " degrees at inside radius " +
+                     Num(c.radius) + ", " + Num(c.t) + " thick, drawn at scale " + Num(k);
+            Check(p, Text(p), ExpectedArea(p));
+            if (HasFailure()) return;
+        }
 }
