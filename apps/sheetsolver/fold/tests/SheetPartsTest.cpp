@@ -7822,6 +7822,27 @@ ShopPart SomeShopPart(Gen& g) {
     return p;
 }
 
+// The first `count` parts of a seed: each loads, exports, takes its first
+// bend's own values again and reloads to the judge's area; false, with the
+// seed and part named (and the text written to FOLD_SHOP_DUMP if set),
+// where one does not.
+bool RunShopSeed(SheetPartsTest* t, unsigned seed, int parts) {
+    Gen g(seed);
+    for (int i = 0; i < parts; ++i) {
+        ShopPart shop = SomeShopPart(g);
+        PartDef def;
+        def.t = shop.t;
+        def.what = shop.what + " (seed " + std::to_string(seed) + ", part " + std::to_string(i) + ")";
+        t->Check(def, ShopText(shop), ShopArea(shop));
+        if (::testing::Test::HasFailure()) {
+            std::printf("FOLD_SHOP_SEED=%u fails at part %d: %s\n", seed, i, def.what.c_str());
+            if (const char* dump = std::getenv("FOLD_SHOP_DUMP")) std::ofstream(dump) << ShopText(shop);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // Generated shop parts drawn in every way the text takes them each load to
@@ -7832,20 +7853,17 @@ TEST_F(SheetPartsTest, ShopPartsDrawnInEveryWayTheTextTakesUnfoldToTheirFlangesA
     if (const char* s = std::getenv("FOLD_SHOP_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
     int parts = FamilyParts(12);
     if (const char* s = std::getenv("FOLD_SHOP_PARTS")) parts = std::atoi(s);
-    Gen g(seed);
-    for (int i = 0; i < parts; ++i) {
-        ShopPart shop = SomeShopPart(g);
-        PartDef def;
-        def.t = shop.t;
-        def.what = shop.what + " (seed " + std::to_string(seed) + ", part " + std::to_string(i) + ")";
-        Check(def, ShopText(shop), ShopArea(shop));
-        if (HasFailure()) {
-            std::printf("FOLD_SHOP_SEED=%u fails at part %d: %s\n", seed, i, def.what.c_str());
-            if (const char* dump = std::getenv("FOLD_SHOP_DUMP")) std::ofstream(dump) << ShopText(shop);
-            return;
-        }
+    // Seeds whose first part failed once (a tab drawn clockwise, a thin
+    // sheet's shallow bend drawn in inches, bend lines left unmated beside
+    // such a bend's sliver), each one part, then the seed's run.
+    std::vector<std::pair<unsigned, int>> runs = {{4, 1}, {11, 1}, {125, 1}, {168, 1}, {212, 1}, {282, 1}};
+    if (std::getenv("FOLD_SHOP_SEED")) runs.clear();
+    runs.push_back({seed, parts});
+    for (const auto& [first, count] : runs) {
+        if (!RunShopSeed(this, first, count)) return;
     }
 }
+
 
 // Outlines drawn clockwise are the same flanges: a tab, its root and a
 // flange on the tab's far edge each drawn either way round, holes either
