@@ -7918,3 +7918,89 @@ TEST_F(SheetPartsTest, ABendOfAFewDegreesWithASharpInsideCornerUnfolds) {
             if (HasFailure()) return;
         }
 }
+
+// A hole of a tab whose circle starts on the side line of a flange hanging
+// on the tab's side (the line its notch is cut along, here tangent to the
+// circle at its start): the hole stays a hole. The cut's test of which
+// side a cut-out lies on read the circle's start and then the second
+// half's end, the same point on the line, never deciding: the hole was
+// lost with the cut (the debug build's stop on the cut's material).
+// Expected: the flanges' outlines (arcs by their segments) less the hole,
+// with each bend's allowance less its two setbacks over its width.
+TEST_F(SheetPartsTest, AHoleWhoseCircleStartsOnASideFlangesSideLineStaysAHole) {
+    const std::string text = R"(Part { 1
+  2
+  0 0 0 0 0 1 1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Arc2d { 5.5 5.5 5.5 3.1415926535897931 1.5707963267948966 }
+        Line2d { 5.5 0 161.5 0 }
+        Arc2d { 167 5.5 5.5 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 172.5 5.5 0 151 }
+        Arc2d { 164.5 156.5 8.0000000000000018 0 1.5707963267948966 }
+        Line2d { 164.5 164.5 -164.5 0 }
+        Line2d { 0 164.5 0 -159 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    172.5 38.5 0 -1
+    1
+    Bend { 1.7976891295541593 0 0 1 0.38 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 60.5 0 }
+        Line2d { 60.5 0 0 49 }
+        Line2d { 60.5 49 -60.5 0 }
+        Line2d { 0 49 0 -49 }
+      }
+    }
+  }
+  Flange { 3 2
+    0 0 0 -1
+    60.5 0 0 -1
+    1
+    Bend { 1.3788101090755203 0 2.5 1 0.39000000000000001 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 36 0 }
+        Arc2d { 36 4 4.0000000000000009 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 40 4 0 41 }
+        Arc2d { 36 45 4.0000000000000009 0 1.5707963267948966 }
+        Line2d { 36 49 -36 0 }
+        Line2d { 0 49 0 -49 }
+      }
+      Loop2d { 1 0
+        Arc2d { 21.5 19.5 1 0 6.2831853071795862 }
+      }
+    }
+  }
+  Flange { 5 3
+    0 0 0 -1
+    22.5 49 1 0
+    1
+    Bend { 1.6231562043547263 0 2 0 0.37 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 56.5 0 }
+        Arc2d { 56.5 0.5 0.50000000000000011 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 57 0.5 0 6 }
+        Arc2d { 56.5 6.5 0.50000000000000011 0 1.5707963267948966 }
+        Line2d { 56.5 7 -56.5 0 }
+        Line2d { 0 7 0 -7 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 2;
+    def.what = "a tab's hole starting on the side line of a flange on the tab's side";
+    Check(def, text, 33372.339825908);
+}
