@@ -8004,3 +8004,95 @@ TEST_F(SheetPartsTest, AHoleWhoseCircleStartsOnASideFlangesSideLineStaysAHole) {
     def.what = "a tab's hole starting on the side line of a flange on the tab's side";
     Check(def, text, 33372.339825908);
 }
+
+// The same tangent start with flanges on both sides of the tab, the other
+// flange's notch cut first: the hole is still lost with the second side's
+// cut (the debug build stops on the cut's material). Left disabled until
+// the side cut through what the first notch left takes the touched circle
+// for a cut-out of its side. Expected as above, from the flanges' own
+// numbers.
+TEST_F(SheetPartsTest, DISABLED_AHoleStartingOnASideLineBetweenFlangesOnBothSidesOfItsTabStaysAHole) {
+    const std::string text = R"(Part { 1
+  1.5
+  0 0 0 0 0 1 1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Arc2d { 10.400240746380142 10.399759248046767 10.400000000000002 3.1415695046314558 1.5707963267948966 }
+        Line2d { 10.399999997213454 -0.0002407491666879478 180.49999995163736 -0.0041783869795360175 }
+        Line2d { 190.89999994885082 -0.004419136146223965 0.0038820803128487569 167.69999995506697 }
+        Line2d { 190.90388202916367 167.69558081892075 -190.89999994885082 0.0044191361462253553 }
+        Line2d { 0.0038820803128431585 167.69999995506697 -0.0036413311461552106 -157.29999995785352 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    190.89999994885082 -0.004419136146223965 -2.3148958335379595e-05 -0.99999999973206288
+    1
+    Bend { -1.3788101090755203 0 2.6000000000000001 0 0.32000000000000001 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 39.700000000000003 0 }
+        Line2d { 39.700000000000003 0 0 167.70000000000002 }
+        Line2d { 39.700000000000003 167.70000000000002 -39.700000000000003 0 }
+        Line2d { 0 167.70000000000002 0 -167.70000000000002 }
+      }
+    }
+  }
+  Flange { 3 2
+    0 0 0 -1
+    39.700000000000003 37.399999999999999 0 -1
+    1
+    Bend { 1.4660765716752369 0 0 1 0.40999999999999998 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 0 43.800000000000004 }
+        Line2d { 0 43.800000000000004 34.700000000000003 0 }
+        Line2d { 34.700000000000003 43.800000000000004 0 -43.800000000000004 }
+        Line2d { 34.700000000000003 0 -34.700000000000003 0 }
+      }
+      Loop2d { 1 0
+        Arc2d { 18.5 33.800000000000004 1.2000000000000002 0 -6.2831853071795862 }
+      }
+    }
+  }
+  Flange { 5 3
+    0 0 0 -1
+    11.200000000000001 0 -1 0
+    1
+    Bend { -1.8892207505976084 0 4.4000000000000004 0 0.39000000000000001 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 55.200000000000003 0 }
+        Line2d { 55.200000000000003 0 0 8.5 }
+        Line2d { 55.200000000000003 8.5 -55.200000000000003 0 }
+        Line2d { 0 8.5 0 -8.5 }
+      }
+    }
+  }
+  Flange { 6 3
+    0 0 0 -1
+    20.300000000000004 43.800000000000004 1 0
+    1
+    Bend { -2.4018424930988442 0 3.5 1 0.46000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 24.400000000000002 0 }
+        Line2d { 24.400000000000002 0 0 8.2000000000000011 }
+        Line2d { 24.400000000000002 8.2000000000000011 -24.400000000000002 0 }
+        Line2d { 0 8.2000000000000011 0 -8.2000000000000011 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 2;
+    def.what = "a tab's hole starting on the side line of one of two flanges on the tab's sides";
+    Check(def, text, 40382.372828658);
+}
