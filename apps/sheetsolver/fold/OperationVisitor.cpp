@@ -194,6 +194,19 @@ std::int32_t NearLineOf(const fold_detail::Piece& strip, const fold_detail::CutL
     return 0;
 }
 
+// How far the piece's outlines run on from `at` in the direction u (the
+// parent's run-on over the strip, as generated): the nearest crossing
+// ahead; 0 where there is none.
+double RunOnFrom(const fold_detail::Piece& p, const Point2d& at, const Vector2d& u) {
+    const fold_detail::CutLine ray{at, u};
+    double best = 0;
+    for (const fold_detail::Crossing& c : fold_detail::Crossings(p, ray)) {
+        const double a = ray.Abscissa(c.point);
+        if (a > Tol() && (best == 0 || a < best)) best = a;
+    }
+    return best;
+}
+
 // Whether a point lies within one of the piece's outlines, its cut-outs
 // not looked at.
 bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
@@ -6177,7 +6190,17 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     }
     if (spanKnown) {
         const fold_detail::CutLine near{*E1, D};
-        const double d = NotchDepth();
+        // P is sampled this far past the near line: inside its run-on over
+        // the strip (or beside it, where P already ends on the line under
+        // the strip), which a bend of a few degrees with a sharp inside
+        // corner keeps shallower than the usual depth. Sampled past it, P
+        // read as ending on the near line: the strip was refused, or the
+        // far line's cut of a reloaded part handed both sides the child.
+        double d = NotchDepth();
+        for (double a : {(lo + hi) / 2, lo - NotchDepth(), hi + NotchDepth()}) {
+            const double runOn = RunOnFrom(pieceP, *E1 + D * a, U);
+            if (runOn > 0 && runOn <= NotchDepth()) d = std::min(d, runOn / 2);
+        }
         // A hole of P meeting the near line at a joint just off it: the
         // joint put on the line, or the cut along it would end the hole's
         // elements short of the strip's new edge.
@@ -7369,9 +7392,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         auto holds = [&](double a, double depth) {
             return fold_detail::PieceHolds(pieceP, edge + D * a + U * depth);
         };
+        // Beside the strip P runs on past the near line by the bend's
+        // setback, which a bend of a few degrees with a sharp inside corner
+        // keeps below d: sampled within it.
+        double beside = d;
+        for (double a : {lo - d, hi + d}) {
+            const double runOn = RunOnFrom(pieceP, edge + D * a, U);
+            if (runOn > 0 && runOn <= d) beside = std::min(beside, runOn / 2);
+        }
         // The band a near line moved into P takes lies between the new line
         // and the old one: looked for there however little it moved.
-        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) && (holds(lo - d, d) || holds(hi + d, d));
+        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) && (holds(lo - d, beside) || holds(hi + d, beside));
     }
     if (bandJoined) {
         // The strip already begins on the new near line, P's edge on it.

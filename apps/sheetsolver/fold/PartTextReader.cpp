@@ -535,10 +535,15 @@ int PartTextReader::WriteFlangeRecords(Flange* f) {
         for (const PlacedLoop& placed : loops) {
             const Loop2d* loop = placed.loop;
             if (loop->Kind() != 0) continue;
+            // Each edge on the bend line taken as the outline runs it
+            // counterclockwise, however the text drew the outline: the bend
+            // zone is laid from the edge's run across the flange's normal.
+            const bool clockwise = SignedArea(*loop) < 0;
             StoreHandle h = loop->Head();
             for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
                 std::unique_ptr<Seg2d> seg = placed.SegmentAt(h);
                 if (!seg || seg->Type() != Line2d::LineType) continue;
+                if (clockwise) seg->Reverse();
                 const Point3d S = frame.ToWorld(seg->StartPoint()), E = frame.ToWorld(seg->EndPoint());
                 const Vector3d D = E - S;
                 if (D.Length() == 0 || !AreParallel3d(D, V)) continue;
@@ -698,12 +703,14 @@ void PartTextReader::BuildLoop(const Loop2d* loop, const std::optional<Frame2d>&
         face = &c.contour;
         other = &c.contourInner;
     }
-    // A cut-out runs against its outline, whichever way the text drew it:
-    // the cuts of the fold engine take the material on one side of each
-    // contour, so a hole drawn the outline's way would be cut as material.
+    // Outlines go in counterclockwise and cut-outs clockwise, whichever way
+    // the text drew them: the cuts of the fold engine take the material on
+    // one side of each contour (a hole drawn the outline's way would be cut
+    // as material), and a flange's bend line is found on its outline run
+    // that way (a tab drawn clockwise was refused as a bend line missing
+    // the flange it lies on).
     const double sense = SignedArea(*loop);
-    if (loop->Kind() == 0) outlineSense_ = sense < 0 ? -1.0 : 1.0;
-    const bool reverse = loop->Kind() != 0 && sense * outlineSense_ > 0;
+    const bool reverse = loop->Kind() == 0 ? sense < 0 : sense > 0;
     StoreHandle h = reverse ? loop->Previous(loop->Head()) : loop->Head();
     for (int i = 0; i < loop->Count() && h != NoHandle && ok_; ++i, h = reverse ? loop->Previous(h) : loop->Next(h)) {
         std::unique_ptr<Seg2d> seg = loop->SegmentAt(h);

@@ -66,9 +66,6 @@ private:
     std::unique_ptr<Part> part_;
     PartModel* owner_;
     int firstLoop_ = 0;
-    // The running sense of the outline last built (the signed area's sign):
-    // its cut-outs are built to run the other way.
-    double outlineSense_ = 1.0;
     Flange* current_ = nullptr;
     std::int32_t flangeRecord_ = 0;
     std::int32_t bendRecord_ = 0;

@@ -392,8 +392,12 @@ int ModelWalker::PointInContour3d(const Point3d& point, const Space& space, Enti
 }
 
 namespace {
-// The start of the inner contour's first element, then the ends of the next
-// ones while a test stays undecided (the point lay on the outer contour).
+// The start of the inner contour's first element, then its end and the ends
+// of the next ones while a test stays undecided (the point lay on the outer
+// contour). The first element's own end is tested too: a circle is two
+// halves, and the second one's end is the first one's start again, so a
+// circle starting on the outer contour was never decided and was read as
+// lying outside.
 template <class Test, class Entity>
 int ContourTest(ModelDb* db, EntityRef inner, ModelWalker* w, const Test& test, Entity*) {
     ModelCursor temp(1);
@@ -410,6 +414,7 @@ int ContourTest(ModelDb* db, EntityRef inner, ModelWalker* w, const Test& test, 
     h.Release(0);
     if (!got || !e.StartPoint()) return 0;
     int result = test(*e.StartPoint());
+    if (w->GetState() == 0 && e.EndPoint()) result = test(*e.EndPoint());
     for (int guard = 0; w->GetState() == 0 && guard < 65536; ++guard) {
         el = db->ContourNext(inner.Id(), el, &dir, &temp);
         if (!el) break;

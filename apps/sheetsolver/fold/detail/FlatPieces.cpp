@@ -1516,9 +1516,14 @@ int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::ve
         for (std::size_t i = 0; i + 1 < uniq.size(); i += step) {
             const Point2d a = uniq[i].second, b = uniq[i + 1].second;
             const Point2d m((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
-            if (!InsideSub(sub, Point2d(m.x() + n.x() * delta, m.y() + n.y() * delta)) ||
-                !InsideSub(sub, Point2d(m.x() - n.x() * delta, m.y() - n.y() * delta)))
-                continue;
+            // Material on both sides of the stretch, looked for a little
+            // off the line; a sliver thinner than that (the run-on of a
+            // bend of a few degrees beside its strip) closer in.
+            auto bothSides = [&](double off) {
+                return InsideSub(sub, Point2d(m.x() + n.x() * off, m.y() + n.y() * off)) &&
+                       InsideSub(sub, Point2d(m.x() - n.x() * off, m.y() - n.y() * off));
+            };
+            if (!bothSides(delta) && !bothSides(3 * tol)) continue;
             const int tag = ++*tags;
             Edge f;
             f.geom = edges.empty() ? Entity2d() : edges.front().geom;

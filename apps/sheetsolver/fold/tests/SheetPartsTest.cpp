@@ -8135,3 +8135,801 @@ TEST_F(SheetPartsTest, HolesMeetingInTheStripOffACommonAxisAreSharedOnTheRecords
         if (HasFailure()) return;
     }
 }
+
+namespace {
+
+// A shop's part drawn in the ways the text takes it: outlines of lines and
+// arcs (rounded corners) drawn either way round, round holes starting
+// anywhere and drawn either way, polygon holes and slots with round ends,
+// holes in every flange, tabs on the root's edges, children on a flange's
+// far edge and on its sides down to three bends from the root, bends of
+// either sign, inside radius 0, the radius given inside or outside,
+// dimensions to any number of decimals, in millimetres or in inches, the
+// root turned by any angle in its plane and the part placed in any frame.
+// The judge is this model's own: each outline's area (the chords' shoelace
+// sum and each arc's segment), less its holes, each bend's allowance over
+// its width and both its outside setbacks.
+// Ways of drawing the generator leaves out, for narrowing a failure down
+// (FOLD_SHOP_OFF, a sum of these bits).
+enum ShopWay : unsigned {
+    kShopTurn = 1, kShopFrame = 2, kShopInch = 4, kShopRound = 8, kShopClockwise = 16, kShopSides = 32,
+    kShopFar = 64, kShopHoles = 128, kShopSigns = 256, kShopSharp = 512, kShopOutside = 1024, kShopFull = 2048,
+    kShopTabs = 4096
+};
+
+bool ShopDraws(unsigned way) {
+    static const unsigned off = [] {
+        const char* s = std::getenv("FOLD_SHOP_OFF");
+        return s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 0u;
+    }();
+    return (off & way) == 0;
+}
+
+struct ShopSeg {
+    Pt a;
+    double sweep = 0;  // to the next corner: a line (0) or an arc of this turn
+};
+
+struct ShopLoop {
+    std::vector<ShopSeg> segs;
+    bool circle = false;
+    Pt c{0, 0};
+    double r = 0, start = 0, sweep = 0;  // a circle's own fields
+};
+
+struct ShopFlange {
+    int id = 1, parent = 0;
+    Pt p1{0, 0}, v1{0, 1}, p2{0, 0}, v2{0, 1};
+    double angle = 0, inside = 0, k = 0.44;
+    int radiusKind = 1;  // 1: the inside radius is written, 0: the outside one
+    double l = 0, w = 0;  // a child's rectangle: l from its bend line, w along it
+    std::vector<ShopSeg> outline;
+    std::vector<ShopLoop> holes;
+};
+
+struct ShopPart {
+    double t = 2;
+    double frame[9] = {0, 0, 0, 0, 0, 1, 1, 0, 0};
+    std::vector<ShopFlange> flanges;
+    std::string what;
+};
+
+// The centre, radius and start of the arc from a to b turning by sweep.
+void ArcFields(Pt a, Pt b, double sweep, Pt* c, double* r, double* start) {
+    const double dx = b.x - a.x, dy = b.y - a.y, L = std::hypot(dx, dy);
+    const double h = L / 2 / std::tan(sweep / 2);
+    *c = {(a.x + b.x) / 2 - dy / L * h, (a.y + b.y) / 2 + dx / L * h};
+    *r = L / 2 / std::fabs(std::sin(sweep / 2));
+    *start = std::atan2(a.y - c->y, a.x - c->x);
+}
+
+double LoopArea(const ShopLoop& loop) {
+    if (loop.circle) return kPi * loop.r * loop.r;
+    double twice = 0;
+    for (std::size_t i = 0; i < loop.segs.size(); ++i) {
+        const Pt a = loop.segs[i].a, b = loop.segs[(i + 1) % loop.segs.size()].a;
+        twice += a.x * b.y - b.x * a.y;
+        const double s = loop.segs[i].sweep;
+        if (s != 0) {
+            Pt c;
+            double r, st;
+            ArcFields(a, b, s, &c, &r, &st);
+            twice += r * r * (s - std::sin(s));
+        }
+    }
+    return std::fabs(twice) / 2;
+}
+
+double ShopSetback(const ShopPart& p, const ShopFlange& f) {
+    const double A = std::fabs(f.angle);
+    return (f.inside + p.t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+}
+
+double ShopArea(const ShopPart& p) {
+    double area = 0;
+    for (const ShopFlange& f : p.flanges) {
+        ShopLoop outer;
+        outer.segs = f.outline;
+        area += LoopArea(outer);
+        for (const ShopLoop& h : f.holes) area -= LoopArea(h);
+        if (f.parent) {
+            const double A = std::fabs(f.angle);
+            area += f.w * (A * (f.inside + f.k * p.t) - 2 * ShopSetback(p, f));
+        }
+    }
+    return area;
+}
+
+std::string ShopLoopText(const ShopLoop& loop, int kind) {
+    std::ostringstream s;
+    s << "      Loop2d { " << kind << " 0\n";
+    if (loop.circle)
+        s << "        Arc2d { " << Num(loop.c.x) << " " << Num(loop.c.y) << " " << Num(loop.r) << " "
+          << Num(loop.start) << " " << Num(loop.sweep) << " }\n";
+    for (std::size_t i = 0; i < loop.segs.size(); ++i) {
+        const Pt a = loop.segs[i].a, b = loop.segs[(i + 1) % loop.segs.size()].a;
+        if (loop.segs[i].sweep == 0) {
+            s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " " << Num(b.y - a.y)
+              << " }\n";
+        } else {
+            Pt c;
+            double r, st;
+            ArcFields(a, b, loop.segs[i].sweep, &c, &r, &st);
+            s << "        Arc2d { " << Num(c.x) << " " << Num(c.y) << " " << Num(r) << " " << Num(st) << " "
+              << Num(loop.segs[i].sweep) << " }\n";
+        }
+    }
+    s << "      }\n";
+    return s.str();
+}
+
+std::string ShopText(const ShopPart& p) {
+    std::ostringstream s;
+    s << "Part { 1\n  " << Num(p.t) << "\n ";
+    for (double v : p.frame) s << " " << Num(v);
+    s << "\n";
+    for (const ShopFlange& f : p.flanges) {
+        const double written = f.parent ? (f.radiusKind ? f.inside : f.inside + p.t) : 0;
+        s << "  Flange { " << f.id << " " << f.parent << "\n    " << Num(f.p1.x) << " " << Num(f.p1.y) << " "
+          << Num(f.v1.x) << " " << Num(f.v1.y) << "\n    " << Num(f.p2.x) << " " << Num(f.p2.y) << " " << Num(f.v2.x)
+          << " " << Num(f.v2.y) << "\n    " << (f.parent ? 1 : 0) << "\n    Bend { " << Num(f.angle) << " 0 "
+          << Num(written) << " " << (f.parent ? f.radiusKind : 0) << " " << Num(f.k) << " }\n";
+        s << "    MultiLoop2d {\n";
+        ShopLoop outer;
+        outer.segs = f.outline;
+        s << ShopLoopText(outer, 0);
+        for (const ShopLoop& h : f.holes) s << ShopLoopText(h, 1);
+        s << "    }\n  }\n";
+    }
+    s << "}\n";
+    return s.str();
+}
+
+// The loop run the other way: corners in reverse, each arc turning back.
+std::vector<ShopSeg> Reversed(const std::vector<ShopSeg>& segs) {
+    std::vector<ShopSeg> out;
+    const std::size_t n = segs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The segment from corner j to j + 1 becomes the one from j + 1 to j.
+        const std::size_t j = n - 1 - i;
+        out.push_back({segs[(j + 1) % n].a, -segs[j].sweep});
+    }
+    return out;
+}
+
+// The outline of an l x w rectangle (w x h for the root) run
+// counterclockwise from (0, 0), each corner rounded by its radius in
+// round[] (0: sharp), corners in the order (0,0), (l,0), (l,w), (0,w).
+std::vector<ShopSeg> RoundedRect(double l, double w, const double round[4]) {
+    const Pt corner[4] = {{0, 0}, {l, 0}, {l, w}, {0, w}};
+    const Pt in[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};  // the edge leaving each corner
+    std::vector<ShopSeg> out;
+    for (int i = 0; i < 4; ++i) {
+        const double r = round[i];
+        const Pt q = corner[i], d = in[i], back = in[(i + 3) % 4];
+        if (r > 0) {
+            out.push_back({{q.x - back.x * r, q.y - back.y * r}, kPi / 2});
+            out.push_back({{q.x + d.x * r, q.y + d.y * r}, 0});
+        } else {
+            out.push_back({q, 0});
+        }
+    }
+    return out;
+}
+
+// The shop's dimensions: to a grid of 1, 0.5, 0.1, 0.01 or 0.001, or as
+// drawn.
+struct ShopGen {
+    Gen& g;
+    double grid = 0;
+    int nextId = 2;
+    double R(double v) const { return grid > 0 ? std::round(v / grid) * grid : v; }
+};
+
+// A hole of random shape whose circle round (x, y) of radius rho holds it:
+// a circle starting anywhere, a turned rectangle or regular polygon, or a
+// slot with round ends; drawn either way round.
+ShopLoop SomeHole(Gen& g, Pt at, double rho) {
+    ShopLoop h;
+    const bool cw = g.Coin();
+    const double turn = g.U(0, 2 * kPi);
+    auto place = [&](double x, double y) {
+        return Pt{at.x + x * std::cos(turn) - y * std::sin(turn), at.y + x * std::sin(turn) + y * std::cos(turn)};
+    };
+    switch (g.I(0, 3)) {
+        case 0:
+            h.circle = true;
+            h.c = at;
+            h.r = rho;
+            h.start = g.Coin() ? 0 : g.U(-kPi, kPi);
+            h.sweep = cw ? -2 * kPi : 2 * kPi;
+            return h;
+        case 1: {
+            const double a = g.U(0.3, 0.95) * rho, b = std::sqrt(rho * rho - a * a);
+            h.segs = {{place(-a, -b), 0}, {place(a, -b), 0}, {place(a, b), 0}, {place(-a, b), 0}};
+            break;
+        }
+        case 2: {
+            const int n = g.I(3, 8);
+            for (int i = 0; i < n; ++i) h.segs.push_back({place(rho * std::cos(2 * kPi * i / n), rho * std::sin(2 * kPi * i / n)), 0});
+            break;
+        }
+        default: {
+            // A slot: two straight sides and two half circles.
+            const double e = g.U(0.2, 0.6) * rho, a = rho - e;
+            h.segs = {{place(-a, -e), 0}, {place(a, -e), kPi}, {place(a, e), 0}, {place(-a, e), kPi}};
+            break;
+        }
+    }
+    if (cw) h.segs = Reversed(h.segs);
+    return h;
+}
+
+// Up to count holes inside [x0, x1] x [y0, y1], apart from each other and
+// from the rounded corners of an l x w outline (round[] as RoundedRect's).
+void AddShopHoles(ShopGen& s, ShopFlange* f, double x0, double y0, double x1, double y1, int count, double l,
+                  double w, const double round[4]) {
+    std::vector<std::pair<Pt, double>> placed;
+    const Pt fillet[4] = {{round[0], round[0]}, {l - round[1], round[1]}, {l - round[2], w - round[2]},
+                          {round[3], w - round[3]}};
+    for (int i = 0; i < count * 6 && static_cast<int>(placed.size()) < count; ++i) {
+        const double rho = s.R(s.g.U(1, 6));
+        if (rho < 1 || x1 - x0 < 2 * rho + 2 || y1 - y0 < 2 * rho + 2) return;
+        const Pt c{s.R(s.g.U(x0 + rho + 1, x1 - rho - 1)), s.R(s.g.U(y0 + rho + 1, y1 - rho - 1))};
+        if (c.x - rho < x0 + 0.5 || c.x + rho > x1 - 0.5 || c.y - rho < y0 + 0.5 || c.y + rho > y1 - 0.5) continue;
+        bool clear = true;
+        for (const auto& o : placed) clear = clear && std::hypot(o.first.x - c.x, o.first.y - c.y) > o.second + rho + 1;
+        for (int k = 0; k < 4; ++k) {
+            if (round[k] <= 0) continue;
+            const bool inCornerX = k == 0 || k == 3 ? c.x - rho < round[k] : c.x + rho > l - round[k];
+            const bool inCornerY = k < 2 ? c.y - rho < round[k] : c.y + rho > w - round[k];
+            if (inCornerX && inCornerY)
+                clear = clear && std::hypot(c.x - fillet[k].x, c.y - fillet[k].y) + rho + 1 < round[k];
+        }
+        if (!clear) continue;
+        placed.push_back({c, rho});
+        f->holes.push_back(SomeHole(s.g, c, rho));
+    }
+}
+
+void SomeShopBending(ShopGen& s, const ShopPart& p, ShopFlange* f) {
+    const double degrees = s.g.Coin() ? s.g.I(15, 165) : s.g.U(15, 165);
+    f->angle = (s.g.Coin() && ShopDraws(kShopSigns) ? -1 : 1) * degrees * kPi / 180;
+    f->inside = s.g.I(0, 3) == 0 && ShopDraws(kShopSharp) ? 0 : std::max(0.1, s.R(s.g.U(0.5, 3) * p.t));
+    f->k = std::round(s.g.U(0.3, 0.5) * 100) / 100;
+    f->radiusKind = s.g.I(0, 3) == 0 && ShopDraws(kShopOutside) ? 0 : 1;
+}
+
+// Children of the flange at index fi (an l x w rectangle in its own axes,
+// bend line along x = 0) on its far edge and sides, and holes clear of every
+// bend zone; its far corners rounded where nothing hangs beside them.
+void GrowShopFlange(ShopGen& s, ShopPart* p, std::size_t fi, int depth) {
+    Gen& g = s.g;
+    const double t = p->t, zone = 4 * t;  // no bend's setback is deeper than 4t
+    const double l = p->flanges[fi].l, w = p->flanges[fi].w, own = ShopSetback(*p, p->flanges[fi]);
+    const int id = p->flanges[fi].id;
+    double round[4] = {0, 0, 0, 0};
+    std::vector<ShopFlange> kids;
+    bool far = false, side[2] = {false, false};
+    if (depth < 3 && g.I(0, 2) != 0 && ShopDraws(kShopFar)) {
+        far = true;
+        const bool full = w < 10 || g.Coin();
+        const double a = full ? 0 : s.R(g.U(2, w / 3)), ws = full ? w : s.R(g.U(4, w - a - 2));
+        if (ws >= 4 && a + ws <= w + 1e-9) {
+            FlangeDef e = OnRootEdge(0, 0, l, w, a, ws, 0, 0, 0, 0);
+            ShopFlange c;
+            c.parent = id;
+            c.p1 = e.p1, c.v1 = e.v1, c.p2 = e.p2, c.v2 = e.v2;
+            c.w = ws;
+            kids.push_back(c);
+        } else {
+            far = false;
+        }
+    }
+    if (!far && g.Coin() && ShopDraws(kShopRound)) {
+        const double rc = s.R(g.U(0.5, std::min(0.45 * w, l - own - zone - 6)));
+        if (rc > 0.2 && 2 * rc < w - 0.5) round[1] = round[2] = rc;
+    }
+    const double lo = own + zone + 3, hi = l - std::max(round[1], far ? zone : 0.0) - 3;
+    for (int k = 0; k < 2; ++k) {
+        if (depth >= 3 || hi - lo < 8 || w < (side[0] ? 2 : 1) * zone + 4 || g.I(0, 2) != 0 || !ShopDraws(kShopSides))
+            continue;
+        side[k] = true;
+        const double a = s.R(g.U(lo, hi - 8)), ws = s.R(g.U(6, hi - a));
+        if (ws < 4 || a + ws > hi) {
+            side[k] = false;
+            continue;
+        }
+        FlangeDef e = OnRootEdge(0, k == 0 ? 3 : 1, l, w, a, ws, 0, 0, 0, 0);
+        ShopFlange c;
+        c.parent = id;
+        c.p1 = e.p1, c.v1 = e.v1, c.p2 = e.p2, c.v2 = e.v2;
+        c.w = ws;
+        kids.push_back(c);
+    }
+    ShopFlange& f = p->flanges[fi];
+    f.outline = RoundedRect(l, w, round);
+    AddShopHoles(s, &f, own + 1, side[0] ? zone + 1 : 0, far ? l - zone - 1 : l, side[1] ? w - zone - 1 : w,
+                 ShopDraws(kShopHoles) ? g.I(0, 2) : 0, l, w, round);
+    for (ShopFlange& c : kids) {
+        c.id = s.nextId++;
+        SomeShopBending(s, *p, &c);
+        const double D = ShopSetback(*p, c);
+        c.l = s.R(g.U(D + zone + 8, D + zone + 50));
+        p->flanges.push_back(c);
+        GrowShopFlange(s, p, p->flanges.size() - 1, depth + 1);
+    }
+}
+
+// Where each flange lies in the flat, as a rotation (c, s) and a shift:
+// a child's axes hang on its parent's edge, moved out by its allowance less
+// its two setbacks. Parts whose flanges would overlap in the flat (or come
+// within a millimetre) cannot be cut from one sheet: such flanges are left
+// out with everything hanging on them.
+struct FlatPlace {
+    double c = 1, s = 0, x = 0, y = 0;
+    Pt At(Pt q) const { return {x + c * q.x - s * q.y, y + s * q.x + c * q.y}; }
+};
+
+void DropOverlappingShopFlanges(ShopPart* p) {
+    std::vector<FlatPlace> at(p->flanges.size());
+    auto index = [&](int id) {
+        for (std::size_t i = 0; i < p->flanges.size(); ++i)
+            if (p->flanges[i].id == id) return i;
+        return std::size_t{0};
+    };
+    for (std::size_t i = 1; i < p->flanges.size(); ++i) {
+        const ShopFlange& f = p->flanges[i];
+        const FlatPlace& up = at[index(f.parent)];
+        // The turn taking the child's bend line (0, -1) onto the parent's
+        // v2, and the child's x axis with it.
+        const double c = -f.v2.y, s = f.v2.x;
+        const double A = std::fabs(f.angle);
+        const double out = A * (f.inside + f.k * p->t) - 2 * ShopSetback(*p, f);
+        const Pt o{f.p2.x + c * out, f.p2.y + s * out};
+        FlatPlace q;
+        q.c = up.c * c - up.s * s;
+        q.s = up.s * c + up.c * s;
+        const Pt w = up.At(o);
+        q.x = w.x;
+        q.y = w.y;
+        at[i] = q;
+    }
+    auto box = [&](std::size_t i) {
+        const ShopFlange& f = p->flanges[i];
+        const double m = 1;
+        std::vector<Pt> r = {{-m, -m}, {f.l + m, -m}, {f.l + m, f.w + m}, {-m, f.w + m}};
+        for (Pt& q : r) q = at[i].At(q);
+        return r;
+    };
+    std::vector<bool> drop(p->flanges.size(), false);
+    for (std::size_t j = 1; j < p->flanges.size(); ++j) {
+        if (drop[index(p->flanges[j].parent)]) {
+            drop[j] = true;
+            continue;
+        }
+        for (std::size_t i = 0; i < j && !drop[j]; ++i) {
+            if (drop[i] || p->flanges[j].parent == p->flanges[i].id) continue;
+            drop[j] = SharedArea(box(i), box(j)) > 0;
+        }
+    }
+    std::vector<ShopFlange> kept;
+    for (std::size_t i = 0; i < p->flanges.size(); ++i)
+        if (!drop[i]) kept.push_back(p->flanges[i]);
+    p->flanges = kept;
+}
+
+ShopPart SomeShopPart(Gen& g) {
+    ShopPart p;
+    const double grids[] = {1, 0.5, 0.1, 0.01, 0.001, 0};
+    ShopGen s{g, grids[g.I(0, 5)]};
+    const double ts[] = {0.8, 1, 1.25, 1.5, 2, 2.5, 3};
+    p.t = ts[g.I(0, 6)];
+    const double zone = 4 * p.t;
+    const double W = s.R(g.U(100, 240)), H = s.R(g.U(80, 180));
+    ShopFlange root;
+    root.l = W;
+    root.w = H;
+    // Edges 0 right, 1 top, 2 left, 3 bottom as RootShape runs them; at most
+    // two opposite edges carry a flange as wide as the edge.
+    int full[4] = {0, 0, 0, 0};
+    if (g.I(0, 2) == 0 && ShopDraws(kShopFull)) {
+        const int e = g.I(0, 3);
+        full[e] = 1;
+        if (g.Coin()) full[(e + 2) % 4] = 1;
+    }
+    // The two edges beside each corner of RoundedRect: (0, 0) between the
+    // bottom and the left, (W, 0) the bottom and the right, and so on.
+    const int besideA[4] = {3, 3, 1, 1}, besideB[4] = {2, 0, 0, 2};
+    double round[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+        if (!full[besideA[k]] && !full[besideB[k]] && g.Coin() && ShopDraws(kShopRound)) round[k] = s.R(g.U(1, 12));
+    p.flanges.push_back(root);
+    std::vector<ShopFlange> tabs;
+    bool carries[4] = {false, false, false, false};
+    for (int e = 0; e < 4; ++e) {
+        const double len = (e == 0 || e == 2) ? H : W;
+        if (full[e]) {
+            FlangeDef d = OnRootEdge(0, e, W, H, 0, len, 0, 0, 0, 0);
+            ShopFlange c;
+            c.parent = 1;
+            c.p1 = d.p1, c.v1 = d.v1, c.p2 = d.p2, c.v2 = d.v2;
+            c.w = len;
+            tabs.push_back(c);
+            carries[e] = true;
+            continue;
+        }
+        // Corner rounding at either end of the edge, in the edge's own
+        // coordinate (y on the sides, x on top and bottom).
+        const int lowCorner = e == 0 ? 1 : e == 1 ? 3 : 0;
+        const int highCorner = e == 0 ? 2 : e == 1 ? 2 : e == 2 ? 3 : 1;
+        const bool nearFull = full[(e + 1) % 4] || full[(e + 3) % 4];
+        double at = std::max(round[lowCorner], nearFull ? zone : 0.0) + 2 * zone + 3;
+        const double end = len - std::max(round[highCorner], nearFull ? zone : 0.0) - 2 * zone - 3;
+        for (int n = ShopDraws(kShopTabs) ? g.I(0, 2) : 0; n > 0 && end - at >= 8; --n) {
+            const double ws = s.R(g.U(6, std::min(70.0, end - at)));
+            const double a = s.R(g.U(at, at + std::min(20.0, end - at - ws)));
+            if (a < at || a + ws > end) break;
+            FlangeDef d = OnRootEdge(0, e, W, H, a, ws, 0, 0, 0, 0);
+            ShopFlange c;
+            c.parent = 1;
+            c.p1 = d.p1, c.v1 = d.v1, c.p2 = d.p2, c.v2 = d.v2;
+            c.w = ws;
+            tabs.push_back(c);
+            carries[e] = true;
+            at = a + ws + 3;
+        }
+    }
+    p.flanges[0].outline = RoundedRect(W, H, round);
+    {
+        const double inR = carries[0] ? zone + 1 : 0, inT = carries[1] ? zone + 1 : 0;
+        const double inL = carries[2] ? zone + 1 : 0, inB = carries[3] ? zone + 1 : 0;
+        AddShopHoles(s, &p.flanges[0], inL, inB, W - inR, H - inT, ShopDraws(kShopHoles) ? g.I(0, 4) : 0, W, H, round);
+    }
+    for (ShopFlange& c : tabs) {
+        c.id = s.nextId++;
+        SomeShopBending(s, p, &c);
+        const double D = ShopSetback(p, c);
+        c.l = s.R(g.U(D + zone + 8, D + zone + 60));
+        p.flanges.push_back(c);
+        GrowShopFlange(s, &p, p.flanges.size() - 1, 1);
+    }
+    DropOverlappingShopFlanges(&p);
+    // Outlines drawn clockwise now and then.
+    for (ShopFlange& f : p.flanges)
+        if (g.I(0, 3) == 0 && ShopDraws(kShopClockwise)) f.outline = Reversed(f.outline);
+    char what[200];
+    std::snprintf(what, sizeof what, "shop part of %zu flanges, %g thick, grid %g", p.flanges.size(), p.t, s.grid);
+    p.what = what;
+    // The root turned in its plane: by a hair, a few degrees or any angle.
+    if (g.Coin() && ShopDraws(kShopTurn)) {
+        const double d = g.Coin() ? g.U(-180, 180) : (g.Coin() ? 1 : -1) * std::pow(10, g.U(-3, 1));
+        const double a = d * kPi / 180, c = std::cos(a), sn = std::sin(a);
+        auto turn = [&](Pt q) { return Pt{c * q.x - sn * q.y, sn * q.x + c * q.y}; };
+        ShopFlange& r = p.flanges.front();
+        for (ShopSeg& q : r.outline) q.a = turn(q.a);
+        for (ShopLoop& h : r.holes) {
+            h.c = turn(h.c);
+            h.start += a;
+            for (ShopSeg& q : h.segs) q.a = turn(q.a);
+        }
+        for (ShopFlange& f : p.flanges)
+            if (f.parent == 1) {
+                f.p2 = turn(f.p2);
+                f.v2 = turn(f.v2);
+            }
+        p.what += ", turned by " + Num(d);
+    }
+    // Placed anywhere in space.
+    if (g.I(0, 2) == 0 && ShopDraws(kShopFrame)) {
+        const double th = g.U(0, kPi), ph = g.U(0, 2 * kPi), ps = g.U(0, 2 * kPi);
+        const double n[3] = {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+        // Two unit vectors across n, and x among them at angle ps.
+        double u[3] = {-std::sin(ph), std::cos(ph), 0};
+        const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+        for (int i = 0; i < 3; ++i) u[i] = std::cos(ps) * u[i] + std::sin(ps) * v[i];
+        const double o[3] = {s.R(g.U(-500, 500)), s.R(g.U(-500, 500)), s.R(g.U(-500, 500))};
+        for (int i = 0; i < 3; ++i) {
+            p.frame[i] = o[i];
+            p.frame[3 + i] = n[i];
+            p.frame[6 + i] = u[i];
+        }
+        p.what += ", placed in space";
+    }
+    // In inches now and then: every length over 25.4.
+    if (g.I(0, 3) == 0 && ShopDraws(kShopInch)) {
+        const double in = 1 / 25.4;
+        p.t *= in;
+        for (int i = 0; i < 3; ++i) p.frame[i] *= in;
+        for (ShopFlange& f : p.flanges) {
+            f.p1 = {f.p1.x * in, f.p1.y * in};
+            f.p2 = {f.p2.x * in, f.p2.y * in};
+            f.inside *= in;
+            f.l *= in;
+            f.w *= in;
+            for (ShopSeg& q : f.outline) q.a = {q.a.x * in, q.a.y * in};
+            for (ShopLoop& h : f.holes) {
+                h.c = {h.c.x * in, h.c.y * in};
+                h.r *= in;
+                for (ShopSeg& q : h.segs) q.a = {q.a.x * in, q.a.y * in};
+            }
+        }
+        p.what += ", in inches";
+    }
+    return p;
+}
+
+// The first `count` parts of a seed: each loads, exports, takes its first
+// bend's own values again and reloads to the judge's area; false, with the
+// seed and part named (and the text written to FOLD_SHOP_DUMP if set),
+// where one does not.
+bool RunShopSeed(SheetPartsTest* t, unsigned seed, int parts) {
+    Gen g(seed);
+    for (int i = 0; i < parts; ++i) {
+        ShopPart shop = SomeShopPart(g);
+        PartDef def;
+        def.t = shop.t;
+        def.what = shop.what + " (seed " + std::to_string(seed) + ", part " + std::to_string(i) + ")";
+        t->Check(def, ShopText(shop), ShopArea(shop));
+        if (::testing::Test::HasFailure()) {
+            std::printf("FOLD_SHOP_SEED=%u fails at part %d: %s\n", seed, i, def.what.c_str());
+            if (const char* dump = std::getenv("FOLD_SHOP_DUMP")) std::ofstream(dump) << ShopText(shop);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Generated shop parts drawn in every way the text takes them each load to
+// their flanges' area, export, take their first bend's own values again and
+// reload to it.
+TEST_F(SheetPartsTest, ShopPartsDrawnInEveryWayTheTextTakesUnfoldToTheirFlangesArea) {
+    unsigned seed = FamilySeed(20261230u);
+    if (const char* s = std::getenv("FOLD_SHOP_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    int parts = FamilyParts(12);
+    if (const char* s = std::getenv("FOLD_SHOP_PARTS")) parts = std::atoi(s);
+    // Seeds whose first part failed once (a tab drawn clockwise, a thin
+    // sheet's shallow bend drawn in inches, bend lines left unmated beside
+    // such a bend's sliver), each one part, then the seed's run.
+    std::vector<std::pair<unsigned, int>> runs = {{4, 1}, {11, 1}, {125, 1}, {168, 1}, {212, 1}, {282, 1}};
+    if (std::getenv("FOLD_SHOP_SEED")) runs.clear();
+    runs.push_back({seed, parts});
+    for (const auto& [first, count] : runs) {
+        if (!RunShopSeed(this, first, count)) return;
+    }
+}
+
+
+// Outlines drawn clockwise are the same flanges: a tab, its root and a
+// flange on the tab's far edge each drawn either way round, holes either
+// way too, load to the flanges' area. A tab drawn clockwise was refused as
+// a bend line missing the flange it lies on (its bend zone laid from the
+// edge's run the wrong way across the flange), and with the root drawn
+// clockwise too it loaded some 300 mm2 short.
+TEST_F(SheetPartsTest, FlangesDrawnClockwiseUnfoldAsDrawnCounterclockwise) {
+    for (int ways = 1; ways < 8; ++ways) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(120, 80)));
+        p.flanges[0].holes.push_back({60, 40, 5, (ways & 2) != 0, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, 120, 80, 30, 40, 35, 2.2, 2.5, 0.42));
+        FlangeDef far = OnRootEdge(3, 0, 35, 40, 5, 30, 20, -kPi / 2, 0, 0.4);
+        far.parent = 2;
+        far.holes.push_back({12, 15, 3, (ways & 4) != 0, {}});
+        p.flanges.push_back(far);
+        for (int k = 0; k < 3; ++k)
+            if (ways & (1 << k)) std::reverse(p.flanges[k].outline.begin(), p.flanges[k].outline.end());
+        p.what = "outlines of the root, the tab and its child drawn clockwise: " + std::to_string(ways);
+        Check(p, Text(p), ExpectedArea(p));
+        if (HasFailure()) return;
+    }
+}
+
+// A bend of a few degrees with a sharp inside corner has an outside setback
+// of hundredths: a tab narrower than its edge bent so was refused as a bend
+// line missing its flange (its parent sampled past the setback read as
+// ending on the near line), as was a thin sheet's shallow bend drawn in
+// inches. Each loads to the flanges' area, takes its own values again and
+// reloads, on a tab and on a flange as wide as its edge.
+TEST_F(SheetPartsTest, ABendOfAFewDegreesWithASharpInsideCornerUnfolds) {
+    struct Case {
+        double t, degrees, radius, scale;
+    } cases[] = {
+        {1, 1, 0, 1},     {1, 2, 0, 1},      {1, -2, 0, 1},         {1, 2, 0.005, 1},
+        {0.8, 2.5, 0, 1}, {3, 0.5, 0, 1},   {0.8, 36.5, 0, 1 / 25.4}, {0.8, -57, 0, 1 / 25.4},
+    };
+    for (const Case& c : cases)
+        for (double width : {40.0, 100.0}) {
+            const double k = c.scale;
+            PartDef p;
+            p.t = c.t * k;
+            p.flanges.push_back(Root(Rect(100 * k, 60 * k)));
+            const double a = width < 100 ? 30 : 0;
+            p.flanges.push_back(
+                OnRootEdge(2, 1, 100 * k, 60 * k, a * k, width * k, 30 * k, c.degrees * kPi / 180, c.radius * k, 0.4));
+            p.what = "a " + Num(width) + " wide flange bent " + Num(c.degrees) + " degrees at inside radius " +
+                     Num(c.radius) + ", " + Num(c.t) + " thick, drawn at scale " + Num(k);
+            Check(p, Text(p), ExpectedArea(p));
+            if (HasFailure()) return;
+        }
+}
+
+// A hole of a tab whose circle starts on the side line of a flange hanging
+// on the tab's side (the line its notch is cut along, here tangent to the
+// circle at its start): the hole stays a hole. The cut's test of which
+// side a cut-out lies on read the circle's start and then the second
+// half's end, the same point on the line, never deciding: the hole was
+// lost with the cut (the debug build's stop on the cut's material).
+// Expected: the flanges' outlines (arcs by their segments) less the hole,
+// with each bend's allowance less its two setbacks over its width.
+TEST_F(SheetPartsTest, AHoleWhoseCircleStartsOnASideFlangesSideLineStaysAHole) {
+    const std::string text = R"(Part { 1
+  2
+  0 0 0 0 0 1 1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Arc2d { 5.5 5.5 5.5 3.1415926535897931 1.5707963267948966 }
+        Line2d { 5.5 0 161.5 0 }
+        Arc2d { 167 5.5 5.5 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 172.5 5.5 0 151 }
+        Arc2d { 164.5 156.5 8.0000000000000018 0 1.5707963267948966 }
+        Line2d { 164.5 164.5 -164.5 0 }
+        Line2d { 0 164.5 0 -159 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    172.5 38.5 0 -1
+    1
+    Bend { 1.7976891295541593 0 0 1 0.38 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 60.5 0 }
+        Line2d { 60.5 0 0 49 }
+        Line2d { 60.5 49 -60.5 0 }
+        Line2d { 0 49 0 -49 }
+      }
+    }
+  }
+  Flange { 3 2
+    0 0 0 -1
+    60.5 0 0 -1
+    1
+    Bend { 1.3788101090755203 0 2.5 1 0.39000000000000001 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 36 0 }
+        Arc2d { 36 4 4.0000000000000009 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 40 4 0 41 }
+        Arc2d { 36 45 4.0000000000000009 0 1.5707963267948966 }
+        Line2d { 36 49 -36 0 }
+        Line2d { 0 49 0 -49 }
+      }
+      Loop2d { 1 0
+        Arc2d { 21.5 19.5 1 0 6.2831853071795862 }
+      }
+    }
+  }
+  Flange { 5 3
+    0 0 0 -1
+    22.5 49 1 0
+    1
+    Bend { 1.6231562043547263 0 2 0 0.37 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 56.5 0 }
+        Arc2d { 56.5 0.5 0.50000000000000011 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 57 0.5 0 6 }
+        Arc2d { 56.5 6.5 0.50000000000000011 0 1.5707963267948966 }
+        Line2d { 56.5 7 -56.5 0 }
+        Line2d { 0 7 0 -7 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 2;
+    def.what = "a tab's hole starting on the side line of a flange on the tab's side";
+    Check(def, text, 33372.339825908);
+}
+
+// The same tangent start with flanges on both sides of the tab, the other
+// flange's notch cut first: the hole is still lost with the second side's
+// cut (the debug build stops on the cut's material). Left disabled until
+// the side cut through what the first notch left takes the touched circle
+// for a cut-out of its side. Expected as above, from the flanges' own
+// numbers.
+TEST_F(SheetPartsTest, DISABLED_AHoleStartingOnASideLineBetweenFlangesOnBothSidesOfItsTabStaysAHole) {
+    const std::string text = R"(Part { 1
+  1.5
+  0 0 0 0 0 1 1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Arc2d { 10.400240746380142 10.399759248046767 10.400000000000002 3.1415695046314558 1.5707963267948966 }
+        Line2d { 10.399999997213454 -0.0002407491666879478 180.49999995163736 -0.0041783869795360175 }
+        Line2d { 190.89999994885082 -0.004419136146223965 0.0038820803128487569 167.69999995506697 }
+        Line2d { 190.90388202916367 167.69558081892075 -190.89999994885082 0.0044191361462253553 }
+        Line2d { 0.0038820803128431585 167.69999995506697 -0.0036413311461552106 -157.29999995785352 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    190.89999994885082 -0.004419136146223965 -2.3148958335379595e-05 -0.99999999973206288
+    1
+    Bend { -1.3788101090755203 0 2.6000000000000001 0 0.32000000000000001 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 39.700000000000003 0 }
+        Line2d { 39.700000000000003 0 0 167.70000000000002 }
+        Line2d { 39.700000000000003 167.70000000000002 -39.700000000000003 0 }
+        Line2d { 0 167.70000000000002 0 -167.70000000000002 }
+      }
+    }
+  }
+  Flange { 3 2
+    0 0 0 -1
+    39.700000000000003 37.399999999999999 0 -1
+    1
+    Bend { 1.4660765716752369 0 0 1 0.40999999999999998 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 0 43.800000000000004 }
+        Line2d { 0 43.800000000000004 34.700000000000003 0 }
+        Line2d { 34.700000000000003 43.800000000000004 0 -43.800000000000004 }
+        Line2d { 34.700000000000003 0 -34.700000000000003 0 }
+      }
+      Loop2d { 1 0
+        Arc2d { 18.5 33.800000000000004 1.2000000000000002 0 -6.2831853071795862 }
+      }
+    }
+  }
+  Flange { 5 3
+    0 0 0 -1
+    11.200000000000001 0 -1 0
+    1
+    Bend { -1.8892207505976084 0 4.4000000000000004 0 0.39000000000000001 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 55.200000000000003 0 }
+        Line2d { 55.200000000000003 0 0 8.5 }
+        Line2d { 55.200000000000003 8.5 -55.200000000000003 0 }
+        Line2d { 0 8.5 0 -8.5 }
+      }
+    }
+  }
+  Flange { 6 3
+    0 0 0 -1
+    20.300000000000004 43.800000000000004 1 0
+    1
+    Bend { -2.4018424930988442 0 3.5 1 0.46000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 24.400000000000002 0 }
+        Line2d { 24.400000000000002 0 0 8.2000000000000011 }
+        Line2d { 24.400000000000002 8.2000000000000011 -24.400000000000002 0 }
+        Line2d { 0 8.2000000000000011 0 -8.2000000000000011 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 2;
+    def.what = "a tab's hole starting on the side line of one of two flanges on the tab's sides";
+    Check(def, text, 40382.372828658);
+}
