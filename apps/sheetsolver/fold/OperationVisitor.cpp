@@ -6322,7 +6322,11 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // depth (the strip ending a few hundredths short of P's corner), is
         // found a few tolerances beside the end.
         const double near3 = 3 * Tol();
-        const bool besideLo = holds(lo - d) || holds(lo - near3), besideHi = holds(hi + d) || holds(hi + near3);
+        // A relief slot beside an end ending a hair short of the near line
+        // leaves P's material there just past the line only.
+        auto pastLine = [&](double a) { return !holds(a) && OutlineHolds(pieceP, *E1 + D * a - U * d); };
+        const bool besideLo = holds(lo - d) || holds(lo - near3) || pastLine(lo - d),
+                   besideHi = holds(hi + d) || holds(hi + near3) || pastLine(hi + d);
         if ((holds(lo + d) || holds(hi - d)) && (besideLo || besideHi) &&
             GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
             const std::size_t given = holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size();
@@ -7384,6 +7388,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     bool notched = false;
     fold_detail::Piece pieceP;
     const double u1 = Across(E1, O, U);
+    // A relief slot beside an end of the strip that the new near line
+    // passes by a hair: P's material beside that end lies just past the
+    // line only (a look inside the band finds the slot), and P runs on
+    // beside the strip there as it does without the slot.
+    auto slotEndsInBand = [&](const fold_detail::Piece& p, double a0, double a1) {
+        const double d = NotchDepth();
+        for (double a : {a0, a1})
+            if (u1 < -tol && !fold_detail::PieceHolds(p, E1 + D * a + U * d) &&
+                fold_detail::PieceHolds(p, E1 + D * a - U * d))
+                return true;
+        return false;
+    };
     if (bandJoined) {
         notched = true;
     } else if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
@@ -7402,7 +7418,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         }
         // The band a near line moved into P takes lies between the new line
         // and the old one: looked for there however little it moved.
-        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) && (holds(lo - d, beside) || holds(hi + d, beside));
+        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) &&
+                  (holds(lo - d, beside) || holds(hi + d, beside) || slotEndsInBand(pieceP, lo - d, hi + d));
     }
     if (bandJoined) {
         // The strip already begins on the new near line, P's edge on it.
@@ -7455,9 +7472,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         const bool edgeBroken = BandBrokenByOutline(outlinesP, E1, D, U, lo, hi, -u1);
         bool onRecords = (!broken || holeLeftWhole()) &&
                          TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi,
-                                           fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d),
-                                           fold_detail::PieceHolds(pieceP, E1 + D * (hi + d) + U * d), layersB.outline,
-                                           3, &band, broken);
+                                           fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d) ||
+                                               slotEndsInBand(pieceP, lo - d, lo - d),
+                                           fold_detail::PieceHolds(pieceP, E1 + D * (hi + d) + U * d) ||
+                                               slotEndsInBand(pieceP, hi + d, hi + d),
+                                           layersB.outline, 3, &band, broken);
         if (onRecords) parentCut = true;
         if (onRecords) inPieces = broken;
         if (!onRecords && (edgeBroken || !NotchTakesBand(pieceP, newNear, lo, hi, band, &cut)) &&

@@ -8933,3 +8933,44 @@ TEST_F(SheetPartsTest, DISABLED_AHoleStartingOnASideLineBetweenFlangesOnBothSide
     def.what = "a tab's hole starting on the side line of one of two flanges on the tab's sides";
     Check(def, text, 40382.372828658);
 }
+
+// A tab between relief slots whose slots end a hair (a few thousandths)
+// short of its near line: the look for the plate's material beside the
+// strip, a little inside the band, finds the slots, so the plate was taken
+// to end with the strip. The part drawn so was refused on load ("a bend
+// line misses the flange it lies on", or the cut along the near line
+// across the plate's whole edge), and a larger radius with the outside
+// kept moving the line there cut the joined piece along the new line over
+// the plate's whole edge, handing the strip the plate's band beside it
+// (the flat's area unchanged, the refolded plate short of that band, and
+// another tab's line the cut crossed left unmated). The band under the
+// strip is cut out of the plate as a notch; the areas are the flanges' own.
+TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTakesOnlyItsOwnBand) {
+    const double W = 100, H = 80, t = 1, k = 0.4, a = 30, w = 40, slot = 0.75;
+    struct Case {
+        double degrees, from, to, hair;
+        bool both;
+    } cases[] = {{90, 1, 2, 0.003, true}, {-90, 0.5, 1.5, 0.01, true}, {60, 1, 3, 0.005, true},
+                 {90, 1, 2, 0.003, false}};
+    for (const Case& c : cases) {
+        const double A = c.degrees * kPi / 180;
+        const double depth = (c.to + t) * std::tan(std::fabs(A) / 2) - c.hair;
+        ASSERT_GT(depth, (c.from + t) * std::tan(std::fabs(A) / 2));
+        auto def = [&](double radius) {
+            RootShape root(W, H);
+            root.AddNotch(3, a - slot, a, depth);
+            if (c.both) root.AddNotch(3, a + w, a + w + slot, depth);
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(root.Outline()));
+            p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, A, radius, k));
+            p.what = "tab at " + Num(c.degrees) + " degrees between slots " + Num(depth) + " deep" +
+                     (c.both ? "" : " (one slot)") + ", radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        CheckLoad(after, ExpectedArea(after), true);
+        ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(A), k);
+    }
+}
