@@ -338,7 +338,10 @@ constexpr int kBatch = 8;
 // to the next.
 class LaneSearch {
 public:
-    LaneSearch(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll, const LaneShare& lane)
+    // `sizeSeconds`: the time limit as the caller gave it, which sizes the
+    // steady search's slices; `lim.seconds` is what is left of it here.
+    LaneSearch(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll, const LaneShare& lane,
+               double sizeSeconds)
         : pr_(pr),
           lim_(lim),
           poll_(poll),
@@ -348,8 +351,10 @@ public:
           threads_(std::max(1, lim.threads)),
           steady_(deadline_ > 0 && lim.trials <= 0 && (!lane.strip || lane.lead)),
           // The moves of a steady separation run (a limit past 30 years
-          // counts as 30 years).
-          steadyMoves_(std::max<int64_t>(1, static_cast<int64_t>(kSteadyMovesPerSecond * std::min(lim.seconds, 1e9)))),
+          // counts as 30 years), from the limit the caller gave: the time
+          // the pieces and the lanes' start took, which a busy machine
+          // lengthens, must not change the road.
+          steadyMoves_(std::max<int64_t>(1, static_cast<int64_t>(kSteadyMovesPerSecond * std::min(sizeSeconds, 1e9)))),
           steadyCut_(lim.steps > 0 ? 0 : deadline_),
           pool_(threads_) {}
     LaneSearch(const LaneSearch&) = delete;
@@ -943,13 +948,14 @@ SearchLimits AfterPieces(const SearchLimits& lim, double began) {
     return out;
 }
 
+// `sizeSeconds` < 0: the slices sized from `lim.seconds`.
 SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
-                        const LaneShare& lane = {}) {
+                        const LaneShare& lane = {}, double sizeSeconds = -1) {
     // Made here, on one thread: the trials share the pieces and the cache.
     const double began = Now();
     PrepareNoFit(pr, lim.finishBy);
     const SearchLimits mine = AfterPieces(lim, began);
-    LaneSearch search(pr, mine, poll, lane);
+    LaneSearch search(pr, mine, poll, lane, sizeSeconds >= 0 ? sizeSeconds : lim.seconds);
     return search.Run();
 }
 
@@ -983,7 +989,8 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
             // road as fast as its threads allow, whatever they do.
             if (k > 0) plat::LowerThreadPriority(kHelperLanePriority);
             try {
-                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0, &gate});
+                outcomes[static_cast<std::size_t>(k)] =
+                    SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0, &gate}, lim.seconds);
             } catch (...) {
                 failures[static_cast<std::size_t>(k)] = std::current_exception();
                 stop = true;

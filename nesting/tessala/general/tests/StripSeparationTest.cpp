@@ -380,6 +380,37 @@ TEST(StripSeparation, TheSteadySearchTakesOneRoadWhateverItsThreads) {
     EXPECT_GT(separated, 0);
 }
 
+// The same road on a machine busy with other work: a search's lanes start
+// late there, and the time their start took came off the limit that sizes
+// the steady search's slices, so a run on several threads took slices a
+// few moves shorter than the run on one and went another road.
+TEST(StripSeparation, TheSteadySearchTakesOneRoadOnABusyMachine) {
+    std::atomic<bool> done{false};
+    std::vector<std::thread> busy;
+    const unsigned hogs = 4 * std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < hogs; ++i)
+        busy.emplace_back([&done] {
+            volatile double x = 1;
+            while (!done.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+        });
+    const g::Problem problem = DrawnParts(2);
+    g::SearchLimits lim;
+    lim.seconds = 0.5;
+    lim.seed = 2;
+    lim.steps = 40;
+    lim.threads = 1;
+    const g::SearchOutcome one = g::Search(problem, lim, {});
+    for (int round = 0; round < 2; ++round)
+        for (int threads : {2, 5}) {
+            lim.threads = threads;
+            const g::SearchOutcome many = g::SearchLanes(problem, lim, {threads}, {});
+            ExpectSameLayout(one.best, many.best, "threads " + std::to_string(threads));
+            EXPECT_EQ(many.trials, one.trials) << "threads " << threads;
+        }
+    done = true;
+    for (std::thread& t : busy) t.join();
+}
+
 TEST(CoreGate, HelpersRunOnlyOnTheCoresTheLeadLeavesIdle) {
     g::CoreGate gate(2);
     std::atomic<int> stage{0};
