@@ -1521,6 +1521,72 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     return true;
 }
 
+// Whether q lies on an outline or (cutOutsOnly) a cut-out of the piece:
+// on the line through a straight element or the circle of an arc.
+bool OnCarrierOf(const fold_detail::Piece& holder, const Point2d& q, bool cutOutsOnly) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& sub : holder.subs) {
+        std::vector<const fold_detail::Loop*> loops;
+        if (!cutOutsOnly) loops.push_back(&sub.outline);
+        for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* loop : loops)
+            for (const fold_detail::Edge& e : *loop) {
+                if (e.IsLine()) {
+                    const Point2d s = e.S(), t = e.E();
+                    const double l = std::hypot(t.x() - s.x(), t.y() - s.y());
+                    if (l > tol &&
+                        std::fabs((t.x() - s.x()) * (q.y() - s.y()) - (t.y() - s.y()) * (q.x() - s.x())) < tol * l)
+                        return true;
+                } else if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                    const Point2d c = *e.geom.Center(), s = e.S();
+                    if (std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) - std::hypot(s.x() - c.x(), s.y() - c.y())) <
+                        tol)
+                        return true;
+                }
+            }
+    }
+    return false;
+}
+
+// What the two shares of holes meeting in the strip along their common
+// chord start from: the child, the strip (one face) and the parent, and
+// the far line's frame (E2 on the far line, D along it, U into the child,
+// the strip's width and span lo..hi along D).
+struct MeetingHolesFrame {
+    fold_detail::Piece child, pieceB, pieceP;
+    int typeK = 0;
+    Point2d E2;
+    Vector2d D, U;
+    double width = 0, lo = 0, hi = 0;
+
+    double Along(const Point2d& q) const { return Across(q, E2, D); }
+    double Depth(const Point2d& q) const { return -Across(q, E2, U); }
+    // Inside the strip, clear of its edges.
+    bool Inside(const Point2d& q) const {
+        const double tol = Tol();
+        return Along(q) > lo + tol && Along(q) < hi - tol && Depth(q) > tol && Depth(q) < width - tol;
+    }
+};
+
+// The frame, where the child has a hole across the far line crossing the
+// strip's outline at least twice inside the strip (nothing to share
+// otherwise); false where not, or a piece cannot be read.
+bool MeetingHolesInStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K, const Entity2d& L1,
+                         const Entity2d& L2, MeetingHolesFrame* f) {
+    if (!P || !fold_detail::ReadPiece(flat, K, &f->child) || !CutOutAcross(f->child, L2) ||
+        !fold_detail::ReadPiece(flat, B, &f->pieceB) || f->pieceB.subs.size() != 1 ||
+        !fold_detail::ReadPiece(flat, P, &f->pieceP))
+        return false;
+    if (!FarLineFrame(flat, K, f->pieceB, L1, L2, &f->typeK, &f->E2, &f->D, &f->U, &f->width, &f->lo, &f->hi))
+        return false;
+    int crossing = 0;
+    for (const fold_detail::Sub& sub : f->child.subs)
+        for (const fold_detail::Loop& c : sub.cutouts)
+            for (const Point2d& q : fold_detail::LoopCrossings(f->pieceB.subs[0].outline, c))
+                if (f->Inside(q)) ++crossing;
+    return crossing >= 2;
+}
+
 // A hole of the parent across the near line and one of the child across
 // the far line meeting in the strip, on the records. No line parallel to
 // the bend lines runs clear of both there, but the line through the two
@@ -1538,31 +1604,17 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
 bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                                    const Entity2d& L1, const Entity2d& L2) {
     const double tol = Tol();
-    fold_detail::Piece child, pieceB, pieceP;
-    if (!P || !fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
-        !fold_detail::ReadPiece(flat, B, &pieceB) || pieceB.subs.size() != 1 || !fold_detail::ReadPiece(flat, P, &pieceP))
-        return false;
-    int typeK = 0;
-    Point2d E2;
-    Vector2d D, U;
-    double width = 0, lo = 0, hi = 0;
-    if (!FarLineFrame(flat, K, pieceB, L1, L2, &typeK, &E2, &D, &U, &width, &lo, &hi)) return false;
+    MeetingHolesFrame f;
+    if (!MeetingHolesInStrip(flat, P, B, K, L1, L2, &f)) return false;
+    fold_detail::Piece &child = f.child, &pieceB = f.pieceB, &pieceP = f.pieceP;
+    const int typeK = f.typeK;
+    const Point2d E2 = f.E2;
+    const Vector2d D = f.D, U = f.U;
+    const double width = f.width, lo = f.lo, hi = f.hi;
     auto dot = [](const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); };
-    auto along = [&](const Point2d& q) { return Across(q, E2, D); };
-    auto depth = [&](const Point2d& q) { return -Across(q, E2, U); };
-    auto inside = [&](const Point2d& q) {
-        return along(q) > lo + tol && along(q) < hi - tol && depth(q) > tol && depth(q) < width - tol;
-    };
-    {
-        // Nothing to share unless a hole of the child crosses the strip's
-        // outline inside the strip.
-        int crossing = 0;
-        for (const fold_detail::Sub& sub : child.subs)
-            for (const fold_detail::Loop& c : sub.cutouts)
-                for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, c))
-                    if (inside(q)) ++crossing;
-        if (crossing < 2) return false;
-    }
+    auto along = [&](const Point2d& q) { return f.Along(q); };
+    auto depth = [&](const Point2d& q) { return f.Depth(q); };
+    auto inside = [&](const Point2d& q) { return f.Inside(q); };
     LooseRecords loose(flat);
     const std::int32_t kept = loose.Make(typeK);
     const std::int32_t band = loose.Make(kBendType);
@@ -1575,32 +1627,9 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
         for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)})
             if (along(x) < lo - tol || along(x) > hi + tol) return false;
-    auto onCarrier = [&](const fold_detail::Piece& holder, const Point2d& q, bool cutOutsOnly) {
-        for (const fold_detail::Sub& sub : holder.subs) {
-            std::vector<const fold_detail::Loop*> loops;
-            if (!cutOutsOnly) loops.push_back(&sub.outline);
-            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
-            for (const fold_detail::Loop* loop : loops)
-                for (const fold_detail::Edge& e : *loop) {
-                    if (e.IsLine()) {
-                        const Point2d s = e.S(), t = e.E();
-                        const double l = std::hypot(t.x() - s.x(), t.y() - s.y());
-                        if (l > tol &&
-                            std::fabs((t.x() - s.x()) * (q.y() - s.y()) - (t.y() - s.y()) * (q.x() - s.x())) < tol * l)
-                            return true;
-                    } else if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
-                        const Point2d c = *e.geom.Center(), s = e.S();
-                        if (std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) -
-                                      std::hypot(s.x() - c.x(), s.y() - c.y())) < tol)
-                            return true;
-                    }
-                }
-        }
-        return false;
-    };
     std::vector<Point2d> meet;
     for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, pieceBand.subs[0].outline))
-        if (inside(q) && onCarrier(child, q, true)) meet.push_back(q);
+        if (inside(q) && OnCarrierOf(child, q, true)) meet.push_back(q);
     if (meet.size() != 2) return false;
     // A crossing at a joint of either outline: the cut along the chord
     // cannot pair its ends there.
@@ -1629,7 +1658,7 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
             for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
                 if (!inside(x)) continue;
                 const double off = depth(x) - chordDepth(along(x));
-                if ((nearKept ? off > tol : off < -tol) && !onCarrier(holder, x, false)) return false;
+                if ((nearKept ? off > tol : off < -tol) && !OnCarrierOf(holder, x, false)) return false;
             }
         return true;
     };
@@ -1685,33 +1714,6 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, nearSide, B, true);
     return true;
-}
-
-// Whether q lies on an outline or (cutOutsOnly) a cut-out of the piece:
-// on the line through a straight element or the circle of an arc.
-bool OnCarrierOf(const fold_detail::Piece& holder, const Point2d& q, bool cutOutsOnly) {
-    const double tol = Tol();
-    for (const fold_detail::Sub& sub : holder.subs) {
-        std::vector<const fold_detail::Loop*> loops;
-        if (!cutOutsOnly) loops.push_back(&sub.outline);
-        for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
-        for (const fold_detail::Loop* loop : loops)
-            for (const fold_detail::Edge& e : *loop) {
-                if (e.IsLine()) {
-                    const Point2d s = e.S(), t = e.E();
-                    const double l = std::hypot(t.x() - s.x(), t.y() - s.y());
-                    if (l > tol &&
-                        std::fabs((t.x() - s.x()) * (q.y() - s.y()) - (t.y() - s.y()) * (q.x() - s.x())) < tol * l)
-                        return true;
-                } else if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
-                    const Point2d c = *e.geom.Center(), s = e.S();
-                    if (std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) - std::hypot(s.x() - c.x(), s.y() - c.y())) <
-                        tol)
-                        return true;
-                }
-            }
-    }
-    return false;
 }
 
 // The furthest an element reaches along the unit vector n (its ends, and
@@ -1784,29 +1786,17 @@ bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::i
                                           std::int32_t K, const Entity2d& L1, const Entity2d& L2, bool joinEach,
                                           double at) {
     const double tol = Tol();
-    fold_detail::Piece child, pieceB, pieceP;
-    if (!P || !fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) ||
-        !fold_detail::ReadPiece(flat, B, &pieceB) || pieceB.subs.size() != 1 || !fold_detail::ReadPiece(flat, P, &pieceP))
-        return false;
-    int typeK = 0;
-    Point2d E2;
-    Vector2d D, U;
-    double width = 0, lo = 0, hi = 0;
-    if (!FarLineFrame(flat, K, pieceB, L1, L2, &typeK, &E2, &D, &U, &width, &lo, &hi)) return false;
+    MeetingHolesFrame f;
+    if (!MeetingHolesInStrip(flat, P, B, K, L1, L2, &f)) return false;
+    fold_detail::Piece &child = f.child, &pieceB = f.pieceB, &pieceP = f.pieceP;
+    const int typeK = f.typeK;
+    const Point2d E2 = f.E2;
+    const Vector2d D = f.D, U = f.U;
+    const double width = f.width, lo = f.lo, hi = f.hi;
     auto dot = [](const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); };
-    auto along = [&](const Point2d& q) { return Across(q, E2, D); };
-    auto depth = [&](const Point2d& q) { return -Across(q, E2, U); };
-    auto inside = [&](const Point2d& q) {
-        return along(q) > lo + tol && along(q) < hi - tol && depth(q) > tol && depth(q) < width - tol;
-    };
-    {
-        int crossing = 0;
-        for (const fold_detail::Sub& sub : child.subs)
-            for (const fold_detail::Loop& c : sub.cutouts)
-                for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, c))
-                    if (inside(q)) ++crossing;
-        if (crossing < 2) return false;
-    }
+    auto along = [&](const Point2d& q) { return f.Along(q); };
+    auto depth = [&](const Point2d& q) { return f.Depth(q); };
+    auto inside = [&](const Point2d& q) { return f.Inside(q); };
     LooseRecords loose(flat);
     const std::int32_t kept = loose.Make(typeK);
     const std::int32_t band = loose.Make(kBendType);
