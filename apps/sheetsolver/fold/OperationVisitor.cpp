@@ -1587,6 +1587,33 @@ bool MeetingHolesInStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int
     return crossing >= 2;
 }
 
+// Where the strip's outline and the band's (cut off the child along the
+// far line) cross on the child's holes inside the strip: the holes' two
+// meeting points, into meet, and the unit direction from the first to the
+// second, into C. False where the band runs past the strip's span, the
+// outlines do not cross so twice, or a crossing lies at a joint of either
+// outline (a cut along the chord cannot pair its ends there).
+bool CommonChord(const MeetingHolesFrame& f, const fold_detail::Piece& pieceBand, std::vector<Point2d>* meet,
+                 Vector2d* C) {
+    const double tol = Tol();
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
+        for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)})
+            if (f.Along(x) < f.lo - tol || f.Along(x) > f.hi + tol) return false;
+    meet->clear();
+    for (const Point2d& q : fold_detail::LoopCrossings(f.pieceB.subs[0].outline, pieceBand.subs[0].outline))
+        if (f.Inside(q) && OnCarrierOf(f.child, q, true)) meet->push_back(q);
+    if (meet->size() != 2) return false;
+    for (const fold_detail::Piece* piece : {&f.pieceB, &pieceBand})
+        for (const fold_detail::Edge& e : piece->subs[0].outline)
+            for (const Point2d& m : *meet)
+                for (const Point2d& x : {e.S(), e.E()})
+                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return false;
+    const Vector2d c((*meet)[1].x() - (*meet)[0].x(), (*meet)[1].y() - (*meet)[0].y());
+    if (std::hypot(c.x(), c.y()) < 2 * tol) return false;
+    *C = UnitOf(c);
+    return true;
+}
+
 // A hole of the parent across the near line and one of the child across
 // the far line meeting in the strip, on the records. No line parallel to
 // the bend lines runs clear of both there, but the line through the two
@@ -1624,23 +1651,9 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     if (ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return false;
     fold_detail::Piece pieceBand;
     if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
-    for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
-        for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)})
-            if (along(x) < lo - tol || along(x) > hi + tol) return false;
     std::vector<Point2d> meet;
-    for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, pieceBand.subs[0].outline))
-        if (inside(q) && OnCarrierOf(child, q, true)) meet.push_back(q);
-    if (meet.size() != 2) return false;
-    // A crossing at a joint of either outline: the cut along the chord
-    // cannot pair its ends there.
-    for (const fold_detail::Piece* piece : {&pieceB, &pieceBand})
-        for (const fold_detail::Edge& e : piece->subs[0].outline)
-            for (const Point2d& m : meet)
-                for (const Point2d& x : {e.S(), e.E()})
-                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return false;
-    Vector2d C(meet[1].x() - meet[0].x(), meet[1].y() - meet[0].y());
-    if (std::hypot(C.x(), C.y()) < 2 * tol) return false;
-    C = UnitOf(C);
+    Vector2d C;
+    if (!CommonChord(f, pieceBand, &meet, &C)) return false;
     if (dot(C, D) < 0) C = C * -1.0;
     // The chord's depth where it meets each side of the strip: it has to
     // leave the strip through the sides, the near line wholly on one side
@@ -1803,21 +1816,9 @@ bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::i
     if (!kept || !band || ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return false;
     fold_detail::Piece pieceBand;
     if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
-    for (const fold_detail::Edge& e : pieceBand.subs[0].outline)
-        for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.5)})
-            if (along(x) < lo - tol || along(x) > hi + tol) return false;
     std::vector<Point2d> meet;
-    for (const Point2d& q : fold_detail::LoopCrossings(pieceB.subs[0].outline, pieceBand.subs[0].outline))
-        if (inside(q) && OnCarrierOf(child, q, true)) meet.push_back(q);
-    if (meet.size() != 2) return false;
-    for (const fold_detail::Piece* piece : {&pieceB, &pieceBand})
-        for (const fold_detail::Edge& e : piece->subs[0].outline)
-            for (const Point2d& m : meet)
-                for (const Point2d& x : {e.S(), e.E()})
-                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return false;
-    Vector2d C(meet[1].x() - meet[0].x(), meet[1].y() - meet[0].y());
-    if (std::hypot(C.x(), C.y()) < 2 * tol) return false;
-    C = UnitOf(C);
+    Vector2d C;
+    if (!CommonChord(f, pieceBand, &meet, &C)) return false;
     // The deepest the parent's hole reaches into the strip and the child's
     // into its band, and where the band ends short of the near line.
     const Vector2d deeper = U * -1.0;
