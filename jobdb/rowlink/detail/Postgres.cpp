@@ -2,10 +2,14 @@
 // bound parameter; the extended protocol takes one statement per call.
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "jobdb/rowlink/detail/Backend.h"
 #include "platform/core/Ascii.h"
@@ -42,10 +46,69 @@ std::string Message(PGconn* c, PGresult* r = nullptr) {
     return m.empty() ? "the database server failed" : m;
 }
 
+// How long a statement waits for a lock another session holds when a
+// connection of the same client thread holds a transaction open: that lock
+// may be its own, and the wait could only end with the statement's time.
+constexpr int kOwnLockWaitMs = 50;
+
+// The server connections of this process, each with the thread that last ran
+// a statement on it and whether it holds a transaction open. A client's calls
+// all run on one thread, so a statement waits for another session's lock only
+// while no other connection of its thread holds one.
+class Sessions {
+public:
+    struct Entry {
+        const void* who;
+        std::thread::id thread;
+        bool inTransaction;
+    };
+    static Sessions& Instance() {
+        static Sessions s;
+        return s;
+    }
+    // Marks who as used by this thread; whether another connection of the
+    // thread holds a transaction open.
+    bool Use(const void* who) {
+        std::lock_guard<std::mutex> lock(m_);
+        const auto self = std::this_thread::get_id();
+        bool behindOwn = false;
+        for (auto& e : entries_) {
+            if (e.who == who) e.thread = self;
+            else if (e.thread == self && e.inTransaction) behindOwn = true;
+        }
+        return behindOwn;
+    }
+    void Note(const void* who, bool inTransaction) {
+        std::lock_guard<std::mutex> lock(m_);
+        for (auto& e : entries_)
+            if (e.who == who) e.inTransaction = inTransaction;
+    }
+    void Add(const void* who) {
+        std::lock_guard<std::mutex> lock(m_);
+        entries_.push_back({who, std::this_thread::get_id(), false});
+    }
+    void Remove(const void* who) {
+        std::lock_guard<std::mutex> lock(m_);
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.who == who; }),
+                       entries_.end());
+    }
+
+private:
+    std::mutex m_;
+    std::vector<Entry> entries_;
+};
+
 class Postgres final : public Connection {
 public:
-    Postgres(PGconn* c, const Limits& limits) : conn_(c), limits_(limits) {}
-    ~Postgres() override { Close(); }
+    // The connection starts with lock_timeout at the statement's time.
+    Postgres(PGconn* c, const Limits& limits) : conn_(c), limits_(limits), lockWaitMs_(LockWaitMs(limits)) {
+        Sessions::Instance().Add(this);
+    }
+    ~Postgres() override {
+        Close();
+        Sessions::Instance().Remove(this);
+    }
+    static int LockWaitMs(const Limits& limits) { return limits.seconds * 1000; }
     bool IsOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
     bool InTransaction() const override {
         return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE && PQtransactionStatus(conn_) != PQTRANS_UNKNOWN;
@@ -53,6 +116,7 @@ public:
     void Close() override {
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
+        Sessions::Instance().Note(this, false);
     }
 
     bool Run(const std::string& sql, const std::vector<const VARIANT*>& values, const std::vector<VARTYPE>& types,
@@ -69,6 +133,11 @@ public:
             ptrs[i] = isNull ? nullptr : texts[i].c_str();
         }
         EnsureYesNo(sql);
+        const bool behindOwn = FitLockWait();
+        struct NoteAtEnd {
+            Postgres* p;
+            ~NoteAtEnd() { p->NoteTransaction(); }
+        } noteAtEnd{this};
         // Rows come one at a time, so that a result over the bound is
         // stopped on the server instead of being read whole first.
         if (!PQsendQueryParams(conn_, sql.c_str(), int(values.size()), nullptr, ptrs.data(), nullptr, nullptr, 0)) {
@@ -125,7 +194,9 @@ public:
                     }
                 }
             } else if (s != PGRES_COMMAND_OK && failure.empty()) {
-                failure = Message(conn_, r);
+                const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                if (state && std::strcmp(state, "55P03") == 0) failure = LockedText(behindOwn);
+                else failure = Message(conn_, r);
             }
             PQclear(r);
         }
@@ -193,6 +264,39 @@ public:
     }
 
 private:
+    // Sets how long the next statement may wait for a lock: the statement's
+    // time, or a moment where a connection of this thread holds a
+    // transaction open. Says which.
+    bool FitLockWait() {
+        const bool behindOwn = Sessions::Instance().Use(this);
+        const int want = behindOwn ? kOwnLockWaitMs : LockWaitMs(limits_);
+        // In a failed transaction every statement but its end fails anyway.
+        if (want == lockWaitMs_ || PQtransactionStatus(conn_) == PQTRANS_INERROR) return behindOwn;
+        PGresult* r = PQexec(conn_, ("SET lock_timeout = " + std::to_string(want)).c_str());
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+            lockWaitMs_ = want;
+            // Set inside a transaction, the setting goes with a rollback.
+            setInTransaction_ = InTransaction();
+        }
+        PQclear(r);
+        return behindOwn;
+    }
+    void NoteTransaction() {
+        const bool open = InTransaction();
+        if (setInTransaction_ && !open) {
+            lockWaitMs_ = -1;  // not known after the transaction's end
+            setInTransaction_ = false;
+        }
+        Sessions::Instance().Note(this, open);
+    }
+    std::string LockedText(bool behindOwn) const {
+        if (behindOwn)
+            return "another data source of this client holds a transaction open on this database, and the rows "
+                   "to change are locked; commit or roll it back first: nothing was written";
+        return "the rows to change stayed locked by another user for " + std::to_string(limits_.seconds) +
+               " seconds (setting MaxQuerySeconds of [JobStore]); nothing was written: try again";
+    }
+
     void Cancel() {
         if (PGcancel* c = PQgetCancel(conn_)) {
             char buf[256];
@@ -307,6 +411,8 @@ private:
     Limits limits_;
     std::map<std::pair<Oid, int>, std::array<std::string, 3>> origins_;
     bool yesNoReady_ = false;
+    int lockWaitMs_;  // the session's lock_timeout, -1 where not known
+    bool setInTransaction_ = false;
 };
 
 }  // namespace
@@ -380,11 +486,11 @@ std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, const Limits& l
     add("sslmode", spec.sslmode);
     keys.push_back("client_encoding");
     values.push_back("UTF8");
-    // ISO dates; a lock held by another session fails almost at once instead
-    // of stalling the single-threaded server, and so does a statement that
-    // runs past its time.
-    const std::string options = "-c DateStyle=ISO,YMD -c lock_timeout=50 -c statement_timeout=" +
-                                std::to_string(limits.seconds * 1000);
+    // ISO dates; a statement, and its wait for a lock another session holds,
+    // is stopped at its time.
+    const std::string options = "-c DateStyle=ISO,YMD -c lock_timeout=" +
+                                std::to_string(Postgres::LockWaitMs(limits)) +
+                                " -c statement_timeout=" + std::to_string(limits.seconds * 1000);
     keys.push_back("options");
     values.push_back(options.c_str());
     keys.push_back(nullptr);

@@ -1,6 +1,8 @@
 // RowLink on a database made from the schema script, the same cases on the
 // file back-end (SQLite) and on a throwaway PostgreSQL server.
 #include <gtest/gtest.h>
+
+#include <future>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "jobdb/rowlink/RowLink.h"
@@ -99,6 +102,15 @@ protected:
     }
 
     int Exec(const char* sql) { return db_->Execute(plat::com::Utf16(sql).c_str()); }
+
+    // Another data source on the same database (null when it cannot open).
+    std::unique_ptr<CDataBaseAdapter> OpenAnother() const {
+        auto db = Server() ? std::make_unique<CDataBaseAdapter>(0) : std::make_unique<CDataBaseAdapter>();
+        const std::string source =
+            Server() ? "Provider='sqloledb';Data Source='" + server_ + "';" : file_.string();
+        if (db->Open(plat::com::Utf16(source)) != 1) return nullptr;
+        return db;
+    }
     static std::u16string U(const char* s) { return plat::com::Utf16(s); }
 
     // The value of a field of the current row (caller clears it).
@@ -422,6 +434,78 @@ TEST_P(RowLink, AResultOverItsBoundFailsAndTheConnectionGoesOn) {
         ASSERT_TRUE(conn->Run(just, {}, {}, &r, error)) << error;
         EXPECT_EQ(r.rows.size(), 100u);
     }
+}
+
+// Each client's calls run on a thread of their own in the server. A write
+// meeting a row another client's transaction had locked failed after 50 ms
+// on the server ("canceling statement due to lock timeout"), so clients
+// saving one row at once on a busy machine had saves refused. It waits for
+// the other's transaction to end, within the statement's time.
+TEST_P(RowLink, AWriteWaitsForARowAnotherClientHoldsAndGoesThrough) {
+    ASSERT_EQ(Exec("INSERT INTO [Customer] ([CustomerID], [CustomerName]) VALUES (1, 'Acme')"), 1) << Described();
+    std::promise<void> locked;
+    std::string otherFailure;
+    std::thread other([&] {
+        auto db = OpenAnother();
+        if (!db || db->BeginTrans() != 1 ||
+            db->Execute(U("UPDATE [Customer] SET [CustomerName] = 'by the other' WHERE [CustomerID] = 1").c_str()) != 1) {
+            otherFailure = Described();
+            locked.set_value();
+            return;
+        }
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (db->CommitTrans() != 1) otherFailure = Described();
+    });
+    locked.get_future().wait();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exec("UPDATE [Customer] SET [CustomerName] = 'by this one' WHERE [CustomerID] = 1"), 1) << Described();
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300)) << "it waited for the other";
+    other.join();
+    EXPECT_EQ(otherFailure, "");
+    CRecordSetAdapter check(db_.get());
+    ASSERT_EQ(check.Open(U("SELECT [CustomerName] FROM [Customer] WHERE [CustomerID] = 1")), 1);
+    VARIANT v = Get(check, "CustomerName");
+    EXPECT_EQ(plat::com::Utf8(v.bstrVal), "by this one");
+    VariantClear(&v);
+}
+
+// Waiting is what another client's lock gets. A row that another data source
+// of the same client (the same thread) has locked would be waited for until
+// the statement's time with nothing able to end the wait: that write fails
+// at once, saying so, and goes through once the transaction has ended.
+TEST_P(RowLink, AWriteBehindARowTheSameClientsOtherTransactionHoldsFailsAtOnce) {
+    if (!Server()) GTEST_SKIP() << "the file's own test covers its write lock";
+    ASSERT_EQ(Exec("INSERT INTO [Customer] ([CustomerID], [CustomerName]) VALUES (1, 'Acme'), (2, 'Brand')"), 1)
+        << Described();
+    auto second = OpenAnother();
+    ASSERT_TRUE(second);
+    ASSERT_EQ(db_->BeginTrans(), 1) << Described();
+    ASSERT_EQ(Exec("UPDATE [Customer] SET [CustomerName] = 'first' WHERE [CustomerID] = 1"), 1) << Described();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(second->Execute(U("UPDATE [Customer] SET [CustomerName] = 'second' WHERE [CustomerID] = 1").c_str()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_NE(Described().find("another data source of this client"), std::string::npos);
+    EXPECT_EQ(second->Execute(U("UPDATE [Customer] SET [CustomerName] = 'second' WHERE [CustomerID] = 2").c_str()), 1)
+        << "a row nobody holds: " << Described();
+    ASSERT_EQ(db_->CommitTrans(), 1) << Described();
+    EXPECT_EQ(second->Execute(U("UPDATE [Customer] SET [CustomerName] = 'second' WHERE [CustomerID] = 1").c_str()), 1)
+        << Described();
+    // With no transaction of its thread open, the connection waits again.
+    std::promise<void> locked;
+    std::thread other([&] {
+        auto db = OpenAnother();
+        const bool ok = db && db->BeginTrans() == 1 &&
+                        db->Execute(U("UPDATE [Customer] SET [CustomerName] = 'other' WHERE [CustomerID] = 1").c_str()) == 1;
+        locked.set_value();
+        if (!ok) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        db->CommitTrans();
+    });
+    locked.get_future().wait();
+    EXPECT_EQ(second->Execute(U("UPDATE [Customer] SET [CustomerName] = 'again' WHERE [CustomerID] = 1").c_str()), 1)
+        << Described();
+    other.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, RowLink, ::testing::Values("file", "server"),
