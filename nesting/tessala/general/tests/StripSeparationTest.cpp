@@ -5,6 +5,7 @@
 // deadline go on from any shorter layout beside them), with timed trials
 // on several threads that take the next genome as each thread frees.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -387,7 +388,12 @@ TEST(StripSeparation, TheSteadySearchTakesOneRoadWhateverItsThreads) {
 TEST(StripSeparation, TheSteadySearchTakesOneRoadOnABusyMachine) {
     std::atomic<bool> done{false};
     std::vector<std::thread> busy;
-    const unsigned hogs = 4 * std::max(1u, std::thread::hardware_concurrency());
+    // Four busy threads for each core this process may run on (a machine's
+    // count would put all of a large machine's on a test pinned to two).
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    const unsigned hogs = 4 * unsigned(std::max(1, usable > 0 ? usable : int(std::thread::hardware_concurrency())));
     for (unsigned i = 0; i < hogs; ++i)
         busy.emplace_back([&done] {
             volatile double x = 1;
