@@ -7,6 +7,7 @@
 // thickness points and untouched cut-outs taken along, a crossed cut-out
 // marked while its halves are traced. The new records then give their
 // figures to the targets, which keep their ids, frames and values.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -243,6 +244,37 @@ bool CarryUncutFaces(ModelDb* db, const fold_detail::Piece& whole, const std::ve
     return true;
 }
 
+// The line of the first side's cuts that the second side's cut from start
+// to end lies on the other way: its place in the list (from 1), marked
+// mated. A side's cuts are made loop by loop, and where the line crosses
+// the piece in more than one span (a piece in parts, holes across the
+// line) the second side's loops are not walked in the reverse order of the
+// first's: paired by place in the list, a cut would be mated with a span
+// of another part, and a later join along it would take that part's
+// material into this one. Where no cut lies so, the last one not yet
+// mated; 0 where all are.
+int FacingCut(ModelDb* db, IntLst* cuts, std::vector<char>* mated, const Point2d& start, const Point2d& end) {
+    const double tol = fold_detail::Tol();
+    auto near = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < tol; };
+    const int n = std::min(cuts->Count(), static_cast<int>(mated->size()) - 1);
+    auto take = [&](int i) {
+        (*mated)[static_cast<std::size_t>(i)] = 1;
+        return i;
+    };
+    for (int i = n; i >= 1; --i) {
+        if ((*mated)[static_cast<std::size_t>(i)]) continue;
+        std::int32_t id = 0;
+        cuts->Read(&id, i);
+        Entity2d e;
+        if (id > 0 && db->ReadElementEntity2d(&e, id, 0, nullptr) > 0 && e.StartPoint() && e.EndPoint() &&
+            near(*e.StartPoint(), end) && near(*e.EndPoint(), start))
+            return take(i);
+    }
+    for (int i = n; i >= 1; --i)
+        if (!(*mated)[static_cast<std::size_t>(i)]) return take(i);
+    return 0;
+}
+
 }  // namespace
 
 void fold_detail::GiveFigures(ModelDb* db, std::int32_t from, std::int32_t to, bool replace) {
@@ -293,7 +325,7 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
     const std::vector<Point2d> P = Points(points);
     const int n = static_cast<int>(L1.size());
     if (n == 0 || static_cast<int>(L2.size()) != n || static_cast<int>(P.size()) != n) return;
-    int l0 = firstPass ? 0 : bendLines->Count();
+    std::vector<char> mated(static_cast<std::size_t>(firstPass ? 0 : bendLines->Count()) + 1, 0);
     ModelCursor c(1);
     db->Read(4, N, &c);
     c.GetFlangeBuffer()->SetFields(nullptr, &flangeType);
@@ -390,16 +422,16 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
             end = P[static_cast<std::size_t>(j2)];
             Entity2d cut = *line;
             cut.SetLine(start, end);
+            const int facing = firstPass ? 0 : FacingCut(db, bendLines, &mated, start, end);
             db->ReadLast(2, contour, &c);
             const std::int32_t made = db->AddElement2d(cut, bendMode, 1, &c);
             if (made) {
                 if (firstPass) {
                     std::int32_t m = made;
                     bendLines->Append(&m);
-                } else if (l0 > 0) {
+                } else if (facing > 0) {
                     std::int32_t other = 0;
-                    bendLines->Read(&other, l0);
-                    --l0;
+                    bendLines->Read(&other, facing);
                     if (other > 0) {
                         // The new element is still the cursor's: its buffer
                         // is what gets written when the loop goes on.

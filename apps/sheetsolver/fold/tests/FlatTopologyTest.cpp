@@ -1968,3 +1968,56 @@ TEST_F(FlatTopologyTest, MeetingHolesAreOneAndAHoleAcrossTheOutlineOpensIt) {
         EXPECT_EQ(fold_detail::OpenCutOutsCrossingOutline(&plate), -1);
     }
 }
+
+// A line crossing a piece in several spans (the legs of a U, holes across
+// it, a piece in two parts, each part with a hole across it) gives a bend
+// line per span on each side, and each is mated with the other side's line
+// over the same span the other way: a mate on another span would make a
+// later join along it take that part's material into this one.
+TEST_F(FlatTopologyTest, ACutInSeveralSpansMatesEachSpanWithItsOwn) {
+    const Poly u = {Point2d(0, 0),   Point2d(30, 0),  Point2d(30, 30), Point2d(20, 30),
+                    Point2d(20, 10), Point2d(10, 10), Point2d(10, 30), Point2d(0, 30)};
+    // A cut-out runs clockwise.
+    auto Hole = [](double x0, double y0, double x1, double y1) {
+        return Poly{Point2d(x0, y0), Point2d(x0, y1), Point2d(x1, y1), Point2d(x1, y0)};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Shape> shapes;
+        Entity2d line;
+        int spans;
+    };
+    const Case cases[] = {
+        {"U across both legs", {{u, {}, {}}}, Line(-5, 20, 35, 20), 2},
+        {"two holes crossed",
+         {{Rect(0, 0, 40, 20), {Hole(5, 5, 10, 15), Hole(25, 5, 30, 15)}, {}}},
+         Line(-5, 10, 45, 10), 3},
+        {"two parts", {{Rect(0, 0, 10, 20), {}, {}}, {Rect(20, 0, 30, 20), {}, {}}}, Line(-5, 10, 35, 10), 2},
+        {"two parts the line crosses the other way", {{Rect(0, 0, 10, 20), {}, {}}, {Rect(20, 0, 30, 20), {}, {}}},
+         Line(35, 10, -5, 10), 2},
+        {"two parts each with a hole across the line",
+         {{Rect(0, 0, 10, 20), {Hole(3, 5, 6, 15)}, {}}, {Rect(20, 0, 35, 20), {Hole(24, 5, 28, 15)}, {}}},
+         Line(-5, 10, 40, 10), 4},
+    };
+    auto near = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-9; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(9, c.shapes);
+        const std::int32_t A = Empty(9), B = Empty(9);
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.SplitFlange(&c.line, F, A, B, 2, 1), 0);
+        const auto fb = BendLines(A), rb = BendLines(B);
+        ASSERT_EQ(static_cast<int>(fb.size()), c.spans);
+        ASSERT_EQ(static_cast<int>(rb.size()), c.spans);
+        for (const auto& e : fb) {
+            const auto mate = std::find_if(rb.begin(), rb.end(), [&](const fold_detail::Edge& r) {
+                return r.source == e.partner;
+            });
+            ASSERT_NE(mate, rb.end());
+            EXPECT_TRUE(near(mate->S(), e.E()) && near(mate->E(), e.S()))
+                << "(" << e.S().x() << " " << e.S().y() << ")-(" << e.E().x() << " " << e.E().y() << ") mated with ("
+                << mate->S().x() << " " << mate->S().y() << ")-(" << mate->E().x() << " " << mate->E().y() << ")";
+            EXPECT_EQ(mate->partner, e.source);
+        }
+    }
+}
