@@ -1787,7 +1787,7 @@ bool CutBendLinesAt(ModelDb* flat, std::int32_t id, const Point2d& q) {
 // reach and the crossings and short of the band's end. Above ct the strip
 // is the strip less the parent's hole, below cb the band less the child's,
 // and between them the strip on the near side of the chord and the band on
-// its far side. The two depths lie the fraction at of the room there is
+// its far side. The two depths lie halfway in the room there is
 // for each. Strip and band are each cut along the two lines parallel to
 // the bend lines at those depths and their middle pieces along the chord,
 // and the four kept pieces joined, so the strip's near line stays the
@@ -1795,9 +1795,8 @@ bool CutBendLinesAt(ModelDb* flat, std::int32_t id, const Point2d& q) {
 // where the two lines find no room, the chord crosses the middle pieces
 // other than at the holes' crossings and their edges, or a hole's part on
 // the other's side of the chord is not within the other hole.
-bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
-                                          std::int32_t K, const Entity2d& L1, const Entity2d& L2, bool joinEach,
-                                          double at) {
+bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                        std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
     const double tol = Tol();
     MeetingHolesFrame f;
     if (!MeetingHolesInStrip(flat, P, B, K, L1, L2, &f)) return false;
@@ -1848,7 +1847,7 @@ bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::i
     const double floorB = std::min(holeP, meetLow), ceilK = std::max(holeK, meetHigh);
     const double roof = std::min(bandTop, width);
     if (floorB < 4 * tol || ceilK > roof - 4 * tol) return false;
-    const double cb = floorB * at, ct = ceilK + (roof - ceilK) * at;
+    const double cb = floorB / 2, ct = ceilK + (roof - ceilK) / 2;
     auto lineAtDepth = [&](double d) {
         Entity2d l;
         const Point2d at = E2 + deeper * d;
@@ -1927,19 +1926,11 @@ bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::i
         if (!fold_detail::ReadPiece(flat, ids[i], &parts[i]) || parts[i].subs.empty()) return false;
         expected += fold_detail::PieceArea(parts[i]);
     }
-    // The middle pieces along the chord first and the top and low pieces
-    // onto them; or (joinEach) each flange's two pieces first, along the
-    // line of their own cut, then the two along the chord and the ends of
-    // the two lines beyond it. Each order leaves some shapes in the wrong
-    // pieces, which the checks below refuse.
-    if (joinEach) {
-        if (ws->JoinFlanges(farK, lowK, farK, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
-            ws->JoinFlanges(topB, farK, topB, 1, 0, 0) != 0)
-            return false;
-    } else if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
-               ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0) {
+    // The middle pieces along the chord first, then the top and low pieces
+    // onto them.
+    if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+        ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0)
         return false;
-    }
     fold_detail::Piece joined;
     if (!fold_detail::ReadPiece(flat, topB, &joined)) return false;
     // The strip's sides made one element each where the three cuts met them;
@@ -1969,19 +1960,6 @@ bool ShareMeetingCutOutsAlongSlantChordAt(FoldWorkSet* ws, ModelDb* flat, std::i
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, topB, B, true);
     return true;
-}
-
-// The share along a slant chord tried with the two lines halfway in their
-// room, then a quarter and three quarters of the way, each with both join
-// orders: where the strip is in two pieces, a join of pieces in two parts
-// each can take a part into the wrong one for some placements (a loop left
-// open, a part lost), which the checks refuse with nothing written.
-bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
-                                        const Entity2d& L1, const Entity2d& L2) {
-    for (double at : {0.5, 0.25, 0.75})
-        for (bool joinEach : {false, true})
-            if (ShareMeetingCutOutsAlongSlantChordAt(ws, flat, P, B, K, L1, L2, joinEach, at)) return true;
-    return false;
 }
 
 // A hole's part in the strip so short that the bend gave it back as one
