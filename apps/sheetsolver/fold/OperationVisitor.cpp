@@ -2584,8 +2584,14 @@ void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d
 // O along U) and come back to it, reaching nearer the near line than depth
 // but not to it, each made one straight plain edge along the far line: the
 // parts of the child's holes that would run on past the near line once the
-// child has moved by depth filled. How many were filled.
-int FillFarHolePartsPast(fold_detail::Loop* loop, const Point2d& O, const Vector2d& U, double width, double depth) {
+// child has moved by depth filled. How many were filled; runs, where
+// given, takes each filled run's edges (as they were) and its fill.
+struct FilledRun {
+    fold_detail::Loop edges;
+    fold_detail::Edge fill;
+};
+int FillFarHolePartsPast(fold_detail::Loop* loop, const Point2d& O, const Vector2d& U, double width, double depth,
+                         std::vector<FilledRun>* runs = nullptr) {
     const double tol = Tol();
     auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - width) < tol; };
     const std::size_t n = loop->size();
@@ -2618,11 +2624,66 @@ int FillFarHolePartsPast(fold_detail::Loop* loop, const Point2d& O, const Vector
         fill.geom.SetLayer(first.geom.Layer());
         fill.pointMode = 1;
         out.push_back(fill);
+        if (runs) {
+            FilledRun run;
+            for (std::size_t i = k; i <= j; ++i) run.edges.push_back((*loop)[(start + i) % n]);
+            run.fill = fill;
+            runs->push_back(std::move(run));
+        }
         ++filled;
         k = j + 1;
     }
     if (filled) *loop = std::move(out);
     return filled;
+}
+
+// The runs FillFarHolePartsPast filled in the strip S, filled on its
+// records: each run's first element made its fill and the others taken out,
+// every other element of the strip kept as it is (its id, its mate). False
+// where a run's elements are not its own (an element read as more than one
+// edge, one in a polyline: nothing changed) or the strip read back is not
+// the filled one (area within tol over its outline), which the caller then
+// writes whole.
+bool FillRunsOnRecords(ModelDb* flat, std::int32_t S, const std::vector<FilledRun>& runs,
+                       const fold_detail::Piece& filled) {
+    const double tol = Tol();
+    std::vector<std::int32_t> seen;
+    for (const FilledRun& run : runs)
+        for (const fold_detail::Edge& e : run.edges) {
+            if (e.source <= 0 || e.group != 0 || std::find(seen.begin(), seen.end(), e.source) != seen.end())
+                return false;
+            seen.push_back(e.source);
+        }
+    fold_detail::Piece before;
+    if (!fold_detail::ReadPiece(flat, S, &before)) return false;
+    std::size_t uses = 0;
+    for (const fold_detail::Sub& sub : before.subs) {
+        for (const fold_detail::Edge& e : sub.outline) uses += std::count(seen.begin(), seen.end(), e.source);
+        for (const fold_detail::Loop& l : sub.cutouts)
+            for (const fold_detail::Edge& e : l) uses += std::count(seen.begin(), seen.end(), e.source);
+    }
+    if (uses != seen.size()) return false;
+    for (const FilledRun& run : runs) {
+        ModelCursor c(1);
+        if (flat->UpdateElement2d(run.edges.front().source, run.fill.geom, &c) <= 0) return false;
+        {
+            ElementHandle h(flat, run.edges.front().source);
+            if (h.Id() <= 0) return false;
+            h.Buffer().SetPointMode(1);
+        }
+        for (std::size_t i = 1; i < run.edges.size(); ++i) {
+            flat->Detach(run.edges[i].source, 1);
+            flat->DeleteEntity(run.edges[i].source, 1);
+        }
+    }
+    fold_detail::Piece after;
+    if (!fold_detail::ReadPiece(flat, S, &after) || after.subs.size() != filled.subs.size() ||
+        !fold_detail::LoopsClose({&after}))
+        return false;
+    double edge = 0;
+    for (const fold_detail::Sub& sub : filled.subs)
+        for (const fold_detail::Edge& e : sub.outline) edge += std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
+    return std::fabs(fold_detail::PieceArea(after) - fold_detail::PieceArea(filled)) <= tol * edge;
 }
 
 // Whether the child's outline leaves the far line (through e2 along d, the
@@ -7056,11 +7117,15 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // the new values.
             if (!fits && !bandJoined && K && !wide && shift < -tol) {
                 fold_detail::Piece strip;
+                std::vector<FilledRun> runs;
                 if (fold_detail::ReadPiece(flat, N1, &strip) && strip.subs.size() == 1 &&
-                    FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift) > 0) {
+                    FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift, &runs) > 0) {
                     const double clearAt = ClearResizeLine(strip, O, D, U, BAo, shift, 2 * NotchDepth());
                     if (clearAt > 0) {
-                        if (!fold_detail::WritePiece(flat, N1, &strip, 0)) return fail(1);
+                        const bool onRecords = FillRunsOnRecords(flat, N1, runs, strip);
+                        // Written whole where the records could not be
+                        // filled in place (or came back otherwise).
+                        if (!onRecords && !fold_detail::WritePiece(flat, N1, &strip, 0)) return fail(1);
                         at = clearAt;
                         fits = true;
                     }

@@ -8974,3 +8974,82 @@ TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTake
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(A), k);
     }
 }
+
+// A narrowing whose strip keeps its material across the part of the tab's
+// hole that would run right across it (the tab's hole at 0.05 from its
+// corner, given radius 0.75 and 90 degrees with the outside kept): the
+// strip's far edge runs straight across where the hole's part was, one
+// plain edge, no arc of the hole left in the strip, its bend lines mated,
+// and the flat that of the part drawn with the new values (the judge's
+// shapely area, as above), after a save and a reload too.
+TEST_F(SheetPartsTest, AStripKeepingItsMaterialAcrossAChildsHolePartRunsStraightAcrossIt) {
+    const double t = 2, A0 = 130 * kPi / 180;
+    const double drawn = 7110.066919160499;
+    PartDef def = FlangeHole(0.75, 30, 0, false, 0.05, 1.6);
+    def.flanges[1].angle = A0;
+    def.flanges[1].k = 0.43;
+    def.boxKnown = false;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+    const int lines = ExpectBendLinesMated(part.FlatDb());
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 0.75, 1, kPi / 2, 0.43, 1, 0, 0, 0, 0), 0) << op.Failure();
+    ModelDb* flat = part.FlatDb();
+    EXPECT_NEAR(FlatArea(flat), drawn, 1e-6 * drawn);
+    EXPECT_EQ(FlatFault(flat, drawn), "");
+    EXPECT_EQ(ExpectBendLinesMated(flat), lines);
+    int strips = 0;
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+        }
+        ++strips;
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(flat, id, &strip));
+        ASSERT_EQ(strip.subs.size(), 1u);
+        EXPECT_TRUE(strip.subs[0].cutouts.empty());
+        for (const fold_detail::Edge& e : strip.subs[0].outline) EXPECT_TRUE(e.IsLine()) << "an arc left in the strip";
+        // A rectangle: its near line whole, its two sides, and its far line
+        // in two pieces with one straight plain edge between them where the
+        // hole's part was.
+        const fold_detail::Loop& l = strip.subs[0].outline;
+        ASSERT_EQ(l.size(), 6u);
+        auto length = [](const fold_detail::Edge& e) { return std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y()); };
+        const fold_detail::Edge* nearLine = nullptr;
+        int bendLines = 0;
+        for (const fold_detail::Edge& e : l)
+            if (e.IsBendLine()) {
+                ++bendLines;
+                if (!nearLine || length(e) > length(*nearLine)) nearLine = &e;
+            }
+        EXPECT_EQ(bendLines, 3);
+        ASSERT_NE(nearLine, nullptr);
+        const Point2d o = nearLine->S();
+        const double L = length(*nearLine);
+        const double dx = (nearLine->E().x() - o.x()) / L, dy = (nearLine->E().y() - o.y()) / L;
+        auto across = [&](const Point2d& q) { return std::fabs((q.x() - o.x()) * dy - (q.y() - o.y()) * dx); };
+        // Off the near line: the sides run from it to the strip's width, the
+        // far line's pieces and the fill lie at the width.
+        double sides = 0, farLine = 0;
+        for (const fold_detail::Edge& e : l) {
+            if (&e == nearLine) continue;
+            const double run = std::fabs(across(e.S()) - across(e.E()));
+            if (run > 1e-9)
+                sides += run;
+            else
+                farLine += length(e);
+        }
+        const double width = kPi / 2 * (0.75 + 0.43 * t);
+        EXPECT_NEAR(sides, 2 * width, 1e-9);
+        EXPECT_NEAR(farLine, L, 1e-9);
+        EXPECT_NEAR(fold_detail::PieceArea(strip), L * width, 1e-9 * L * width);
+    }
+    EXPECT_EQ(strips, 1);
+    PartModel copy(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), drawn, 1e-6 * drawn) << "after reload";
+    ExpectExportedArea(&part, drawn);
+}
