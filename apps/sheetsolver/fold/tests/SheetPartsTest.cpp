@@ -8974,3 +8974,98 @@ TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTake
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(A), k);
     }
 }
+
+// A tab ending a few thousandths short of its parent's corners, more than
+// the tolerance (0.001): the parent's sides run parallel to the tab's ends,
+// so the parent keeps a run-on that thin beside each end. The look for the
+// parent's material beside an end, a few tolerances off it, missed it: the
+// part was refused ("a bend line misses the flange it lies on"), or, with
+// material beside the other end, the thin run-on went with the band and
+// the flat came out short by it (0.002 x the setback, 1.2e-6 of the area).
+// The tabs hang on a root's edge or on a tab's far edge; the areas are the
+// flanges' own. (The bend of a root's tab with such a run-on beside both
+// ends given its own values again is refused: the disabled test below.)
+namespace {
+PartDef TabShortOfItsParentsCorners(double lowGap, double highGap, double degrees, bool onATab) {
+    const double W = 80, H = 60, k = 0.407;
+    PartDef p;
+    p.t = 3;
+    p.flanges.push_back(Root(Rect(W, H)));
+    const double A = degrees * kPi / 180;
+    if (!onATab) {
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, lowGap, W - lowGap - highGap, 20, A, 1.72, k));
+    } else {
+        const double w = 50, l = 40;
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, 10, w, l, -2.6738, 4.96, 0.431));
+        FlangeDef child;
+        child.id = 3;
+        child.parent = 2;
+        child.p1 = {0, 0};
+        child.v1 = {0, -1};
+        child.p2 = {l, lowGap};
+        child.v2 = {0, -1};
+        child.angle = A;
+        child.radius = 1.72;
+        child.k = k;
+        child.width = w - lowGap - highGap;
+        child.outline = Rect(20, child.width);
+        p.flanges.push_back(child);
+    }
+    p.what = "tab at " + Num(degrees) + " degrees " + Num(lowGap) + " and " + Num(highGap) +
+             " short of its parent's corners" + (onATab ? " on a tab" : "");
+    return p;
+}
+}  // namespace
+
+TEST_F(SheetPartsTest, ATabEndingAFewThousandthsShortOfItsParentsCornersKeepsThatRunOnBesideIt) {
+    struct Case {
+        double lowGap, highGap, degrees;
+        bool onATab, edits;
+    } cases[] = {{0.0024, 0.0029, 90, false, false}, {0.0012, 0.0012, -90, false, false},
+                 {0.002, 0.05, 90, false, true},     {0.0024, 0.0029, 90, true, true},
+                 {0.0015, 0.0015, -60, true, true}};
+    for (const Case& c : cases) {
+        const PartDef p = TabShortOfItsParentsCorners(c.lowGap, c.highGap, c.degrees, c.onATab);
+        if (c.edits)
+            Check(p, Text(p), ExpectedArea(p));
+        else
+            CheckLoad(p, ExpectedArea(p), true);
+    }
+}
+
+// The bend of such a root's tab given its own values again: the edit's cut
+// along the far line misses the piece it cuts (the debug build stops on the
+// cut's check; the release build refuses the edit).
+TEST_F(SheetPartsTest, DISABLED_ATabEndingAFewThousandthsShortOfBothItsRootsCornersTakesItsOwnValuesAgain) {
+    const PartDef p = TabShortOfItsParentsCorners(0.0024, 0.0029, 90, false);
+    Check(p, Text(p), ExpectedArea(p));
+}
+
+// A root corner a hair narrower than a right angle (its side leaning in by
+// lean over 120) beside a tab ending a hair short of it, more than the
+// tolerance: the root's side runs out through the tab's band past its end,
+// so the root holds nothing beside that end at the near line and only a
+// sliver (a few ten-thousandths of a square millimetre) beside it near the
+// edge. With a flange on the root's other side whose strip the tab's far
+// side line crosses, the part was refused ("a bend line misses the flange
+// it lies on"). The areas are shapely's, from the flanges laid flat with
+// the root cut back by each setback under its tab and each strip its bend
+// allowance wide (the sliver, kept there, is below the tolerance).
+TEST_F(SheetPartsTest, ATabEndingAHairShortOfANarrowCornerOfItsRootLoads) {
+    struct Case {
+        double gap, lean, degrees, area;
+    } cases[] = {{0.0014, 0.8, 45, 21287.1232},
+                 {0.002, 0.8, -45, 21287.0891},
+                 {0.0014, 0.3, 90, 21137.0796},
+                 {0.0014, 2, 45, 21215.1291}};
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 1.5;
+        p.flanges.push_back(Root({{0, 0}, {100, 0}, {100 - c.lean, 120}, {0, 120}}));
+        p.flanges.push_back(OnRootEdge(2, 3, 100, 120, 1, 99 - c.gap, 57, c.degrees * kPi / 180, 1.135, 0.32));
+        p.flanges.push_back(OnRootEdge(3, 2, 100, 120, 30, 70, 55, kPi / 4, 3.31, 0.36));
+        p.what = "tab at " + Num(c.degrees) + " degrees " + Num(c.gap) + " short of a corner leaning in by " +
+                 Num(c.lean);
+        Check(p, Text(p), c.area);
+    }
+}
