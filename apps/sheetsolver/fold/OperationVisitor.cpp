@@ -180,6 +180,10 @@ constexpr int kHoleAcrossWholeStrip = 12;
 // material beside the strip's end (a hole of the parent across the line
 // there).
 constexpr int kRunOnLost = 13;
+// What it returns where the parent is thinner than the bend's setback under
+// the whole strip: its near line runs past the parent's far side, and the
+// bend zone would take all of the parent's material there.
+constexpr int kParentWithinZone = 14;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -245,6 +249,18 @@ double SliverPastEnd(const fold_detail::Piece& p, const Point2d& o, const Vector
             if (Across(e.S(), o, u) > tol && past > tol && past < NotchDepth()) reach = std::max(reach, past);
         }
     return reach;
+}
+
+// Whether the piece's outlines hold a point just short of the line through
+// o along d (u its normal, pointing away from the piece's body) anywhere
+// between lo and hi, at steps short of a quarter millimetre: whether the
+// piece reaches the near line somewhere under the strip.
+bool ReachesLineWithin(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                       double lo, double hi) {
+    const int m = std::max(20, static_cast<int>(std::ceil((hi - lo) / 0.25)));
+    for (int i = 0; i <= m; ++i)
+        if (OutlineHolds(p, o + d * (lo + (hi - lo) * i / m) - u * (2 * Tol()))) return true;
+    return false;
 }
 
 // Whether the piece's outlines hold a point just beyond the line through
@@ -5961,6 +5977,9 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == kRunOnLost
                                   ? "a hole of its parent across its near line at its end would cut off the parent's "
                                     "material beside it"
+                              : status_ == kParentWithinZone
+                                  ? "its parent is thinner than the bend's setback under it, so the bend zone would "
+                                    "take all of the parent's material there"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -6210,6 +6229,15 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 return kHoleAcrossWholeStrip;
             return 0;
         }
+    }
+    // The near line running past P's far side under the whole strip (P
+    // thinner than the setback there): no flat of P is left for the strip
+    // to meet. Refused by name, not a flat that keeps P's material in the
+    // zone.
+    if (spanKnown && !ReachesLineWithin(pieceP, *E1, D, U, lo, hi)) {
+        fold_detail::DropFlange(flat, N1);
+        fold_detail::DropFlange(flat, N2);
+        return kParentWithinZone;
     }
     if (spanKnown) {
         const fold_detail::CutLine near{*E1, D};

@@ -9069,3 +9069,80 @@ TEST_F(SheetPartsTest, ATabEndingAHairShortOfANarrowCornerOfItsRootLoads) {
         Check(p, Text(p), c.area);
     }
 }
+
+// A plate thinner than a tab's outside setback under the whole tab: the
+// tab's near line runs past the plate's far side, and the bend zone would
+// take all of the plate's material there, so no flat exists. A generated
+// five-sided plate (at most 7.3 deep under its -90 degree tab of outside
+// radius 7.88, thickness 1) loaded silently to 957.89 mm2, its material in
+// the zone kept (the plate less the zone and the tab laid flat make
+// 885.98); a 60 x 4 plate under a tab of setback 8 was refused as "a bend
+// line misses the flange it lies on". Both are refused by that name now,
+// nothing kept; the 60 x 12 plate loads to its flanges' area.
+TEST_F(SheetPartsTest, APlateThinnerThanItsTabsSetbackUnderItIsRefusedByName) {
+    const std::string generated = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 1 0
+    0 0 0 1
+    1
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 41.19011274315981 11.42615128295205 -1.1864127561496005 3.63659442572944 }
+        Line2d { 40.00369998701021 15.06274570868149 -14.387329792922547 19.156896297256857 }
+        Line2d { 25.61637019408766 34.21964200593835 -2.393708686046491 1.6675467028204594 }
+        Line2d { 23.22266150804117 35.887188708758806 -17.495498421613693 6.472956757428932 }
+        Line2d { 5.7271630864274785 42.36014546618774 35.46294965673233 -30.93399418323569 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 13.694754754493317 0.0 -1.0
+    26.71518169741156 32.7565617594729 0.6005249933198431 -0.7996059857193432
+    1
+    Bend { -1.5707963267948966 0 7.8841016481857995 0 0.3193048230399494 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 53.01153398850993 0.0 }
+        Line2d { 53.01153398850993 0.0 0.0 13.694754754493317 }
+        Line2d { 53.01153398850993 13.694754754493317 -53.01153398850993 0.0 }
+        Line2d { 0.0 13.694754754493317 0.0 -13.694754754493317 }
+      }
+    }
+  }
+}
+)";
+    auto plate = [](double H) {
+        PartDef p;
+        p.t = 1;
+        p.flanges.push_back(Root(Rect(60, H)));
+        p.flanges.push_back(OnRootEdge(2, 1, 60, H, 10, 40, 20, -kPi / 2, 7, 0.4));
+        p.what = "a 60 x " + Num(H) + " plate under a tab of setback 8";
+        return p;
+    };
+    for (const std::string& text : {generated, Text(plate(4))}) {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        EXPECT_EQ(r, -3) << text;
+        EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) could "
+                               "not be laid flat: its parent is thinner than the bend's setback under it"),
+                  std::string::npos)
+            << failure;
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+    }
+    const PartDef thick = plate(12);
+    Check(thick, Text(thick), ExpectedArea(thick));
+}
