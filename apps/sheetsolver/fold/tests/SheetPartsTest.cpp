@@ -9068,6 +9068,18 @@ TEST_F(SheetPartsTest, ATabEndingAHairShortOfANarrowCornerOfItsRootLoads) {
                  Num(c.lean);
         Check(p, Text(p), c.area);
     }
+    // Both corners under the tab as narrow (sides leaning in by 0.8 over
+    // 120), the tab 0.01 short of each: at the near line the plate runs on
+    // only 0.0027 beside each end, which the look beside the ends missed
+    // (refused, "a bend line misses the flange it lies on"). Shapely's area
+    // as above. (The part saved after its bend is given its own values again
+    // is refused on reload: not built here.)
+    PartDef both;
+    both.t = 1.5;
+    both.flanges.push_back(Root({{0, 0}, {100, 0}, {99.2, 120}, {0.8, 120}}));
+    both.flanges.push_back(OnRootEdge(2, 3, 100, 120, 0.01, 99.98, 57, kPi / 4, 1.135, 0.32));
+    both.what = "tab 0.01 short of two narrow corners";
+    CheckLoad(both, 17511.429546, true);
 }
 
 // A plate thinner than a tab's outside setback under the whole tab: the
