@@ -180,6 +180,10 @@ constexpr int kHoleAcrossWholeStrip = 12;
 // material beside the strip's end (a hole of the parent across the line
 // there).
 constexpr int kRunOnLost = 13;
+// What it returns where the parent is thinner than the bend's setback under
+// the whole strip: its near line runs past the parent's far side, and the
+// bend zone would take all of the parent's material there.
+constexpr int kParentWithinZone = 14;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -212,6 +216,50 @@ double RunOnFrom(const fold_detail::Piece& p, const Point2d& at, const Vector2d&
 bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
     for (const fold_detail::Sub& s : p.subs)
         if (!s.outline.empty() && fold_detail::PointInLoop(s.outline, at)) return true;
+    return false;
+}
+
+// How far P's material runs on beside an end of the strip (at a along the
+// near line through o, the strip beyond it along u, the end's outside along
+// out), looked at depth d beyond the line: the width of the run-on where
+// P's side lies parallel to the end closer than the usual probes look (a
+// strip ending a few thousandths short of P's corner). 0 where P holds
+// nothing there, or runs on farther than the probes' depth.
+double ThinRunOnBeside(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double a,
+                       const Vector2d& out, double depth) {
+    const Point2d q = o + d * a + u * depth;
+    if (!OutlineHolds(p, q)) return 0;
+    const double run = RunOnFrom(p, q, out);
+    return run > Tol() && run < NotchDepth() ? run : 0;
+}
+
+// How far P's outline reaches past an end of the strip (at a along the near
+// line through o, the strip beyond it along u; sign -1 at the low end, 1 at
+// the high one) beyond the line, no farther than the probes' depth: the
+// sliver a corner of P a hair narrower than a right angle leaves beside a
+// strip ending a hair short of it, P's side running out through the band
+// past the strip's end. 0 where it reaches no farther than the tolerance.
+double SliverPastEnd(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double a,
+                     double sign) {
+    const double tol = Tol();
+    double reach = 0;
+    for (const fold_detail::Sub& sub : p.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            const double past = sign * (Across(e.S(), o, d) - a);
+            if (Across(e.S(), o, u) > tol && past > tol && past < NotchDepth()) reach = std::max(reach, past);
+        }
+    return reach;
+}
+
+// Whether the piece's outlines hold a point just short of the line through
+// o along d (u its normal, pointing away from the piece's body) anywhere
+// between lo and hi, at steps short of a quarter millimetre: whether the
+// piece reaches the near line somewhere under the strip.
+bool ReachesLineWithin(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                       double lo, double hi) {
+    const int m = std::max(20, static_cast<int>(std::ceil((hi - lo) / 0.25)));
+    for (int i = 0; i <= m; ++i)
+        if (OutlineHolds(p, o + d * (lo + (hi - lo) * i / m) - u * (2 * Tol()))) return true;
     return false;
 }
 
@@ -5968,6 +6016,9 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == kRunOnLost
                                   ? "a hole of its parent across its near line at its end would cut off the parent's "
                                     "material beside it"
+                              : status_ == kParentWithinZone
+                                  ? "its parent is thinner than the bend's setback under it, so the bend zone would "
+                                    "take all of the parent's material there"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -6218,6 +6269,15 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             return 0;
         }
     }
+    // The near line running past P's far side under the whole strip (P
+    // thinner than the setback there): no flat of P is left for the strip
+    // to meet. Refused by name, not a flat that keeps P's material in the
+    // zone.
+    if (spanKnown && !ReachesLineWithin(pieceP, *E1, D, U, lo, hi)) {
+        fold_detail::DropFlange(flat, N1);
+        fold_detail::DropFlange(flat, N2);
+        return kParentWithinZone;
+    }
     if (spanKnown) {
         const fold_detail::CutLine near{*E1, D};
         // P is sampled this far past the near line: inside its run-on over
@@ -6355,8 +6415,12 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // A relief slot beside an end ending a hair short of the near line
         // leaves P's material there just past the line only.
         auto pastLine = [&](double a) { return !holds(a) && OutlineHolds(pieceP, *E1 + D * a - U * d); };
-        const bool besideLo = holds(lo - d) || holds(lo - near3) || pastLine(lo - d),
-                   besideHi = holds(hi + d) || holds(hi + near3) || pastLine(hi + d);
+        // Thinner than that (P's side parallel to the end, a few thousandths
+        // beyond it), it is found by how far P runs on from the end.
+        const bool besideLo = holds(lo - d) || holds(lo - near3) || pastLine(lo - d) ||
+                              ThinRunOnBeside(pieceP, *E1, D, U, lo, D * -1.0, d) > 0,
+                   besideHi = holds(hi + d) || holds(hi + near3) || pastLine(hi + d) ||
+                              ThinRunOnBeside(pieceP, *E1, D, U, hi, D, d) > 0;
         if ((holds(lo + d) || holds(hi - d)) && (besideLo || besideHi) &&
             GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
             const std::size_t given = holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size();
@@ -6467,6 +6531,34 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+        }
+        // A corner of P a hair narrower than a right angle beside an end of
+        // the strip ending a hair short of it, more than the tolerance: P's
+        // side runs out through the band past the strip's end, P holds
+        // nothing beside that end at the near line, and the sliver the
+        // corner leaves beside the end meets P only through the band, which
+        // takes it. The notch as the band cut off first shapes it, the
+        // sliver with the notch.
+        {
+            const double sliverLo = besideLo ? 0 : SliverPastEnd(pieceP, *E1, D, U, lo, -1),
+                         sliverHi = besideHi ? 0 : SliverPastEnd(pieceP, *E1, D, U, hi, 1);
+            fold_detail::Piece holding = pieceB, notched, pieceK;
+            if ((sliverLo > 0 || sliverHi > 0) && (besideLo || besideHi) && (holds(lo + d) || holds(hi - d)) &&
+                GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding)) {
+                const std::size_t given = holding.subs[0].cutouts.size() - pieceB.subs[0].cutouts.size();
+                if (K) fold_detail::ReadPiece(flat, K, &pieceK);
+                const double from = sliverLo > 0 ? lo - sliverLo - Tol() : lo,
+                             to = sliverHi > 0 ? hi + sliverHi + Tol() : hi;
+                if (fold_detail::NotchPiece(pieceP, near, from, to, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
+                    CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo,
+                                   besideHi, given, notched) &&
+                    (given == 0 || fold_detail::WritePiece(flat, B, &holding, 0))) {
+                    fold_detail::DropFlange(flat, N1);
+                    fold_detail::DropFlange(flat, N2);
+                    CutLineToFace(flat, B, P, L1);
+                    return FinishStrip(&ws, P, B, K, L1, L2, false);
+                }
             }
         }
     }

@@ -9053,3 +9053,187 @@ TEST_F(SheetPartsTest, AStripKeepingItsMaterialAcrossAChildsHolePartRunsStraight
     EXPECT_NEAR(FlatArea(copy.FlatDb()), drawn, 1e-6 * drawn) << "after reload";
     ExpectExportedArea(&part, drawn);
 }
+
+// A tab ending a few thousandths short of its parent's corners, more than
+// the tolerance (0.001): the parent's sides run parallel to the tab's ends,
+// so the parent keeps a run-on that thin beside each end. The look for the
+// parent's material beside an end, a few tolerances off it, missed it: the
+// part was refused ("a bend line misses the flange it lies on"), or, with
+// material beside the other end, the thin run-on went with the band and
+// the flat came out short by it (0.002 x the setback, 1.2e-6 of the area).
+// The tabs hang on a root's edge or on a tab's far edge; the areas are the
+// flanges' own. (The bend of a root's tab with such a run-on beside both
+// ends given its own values again is refused: the disabled test below.)
+namespace {
+PartDef TabShortOfItsParentsCorners(double lowGap, double highGap, double degrees, bool onATab) {
+    const double W = 80, H = 60, k = 0.407;
+    PartDef p;
+    p.t = 3;
+    p.flanges.push_back(Root(Rect(W, H)));
+    const double A = degrees * kPi / 180;
+    if (!onATab) {
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, lowGap, W - lowGap - highGap, 20, A, 1.72, k));
+    } else {
+        const double w = 50, l = 40;
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, 10, w, l, -2.6738, 4.96, 0.431));
+        FlangeDef child;
+        child.id = 3;
+        child.parent = 2;
+        child.p1 = {0, 0};
+        child.v1 = {0, -1};
+        child.p2 = {l, lowGap};
+        child.v2 = {0, -1};
+        child.angle = A;
+        child.radius = 1.72;
+        child.k = k;
+        child.width = w - lowGap - highGap;
+        child.outline = Rect(20, child.width);
+        p.flanges.push_back(child);
+    }
+    p.what = "tab at " + Num(degrees) + " degrees " + Num(lowGap) + " and " + Num(highGap) +
+             " short of its parent's corners" + (onATab ? " on a tab" : "");
+    return p;
+}
+}  // namespace
+
+TEST_F(SheetPartsTest, ATabEndingAFewThousandthsShortOfItsParentsCornersKeepsThatRunOnBesideIt) {
+    struct Case {
+        double lowGap, highGap, degrees;
+        bool onATab, edits;
+    } cases[] = {{0.0024, 0.0029, 90, false, false}, {0.0012, 0.0012, -90, false, false},
+                 {0.002, 0.05, 90, false, true},     {0.0024, 0.0029, 90, true, true},
+                 {0.0015, 0.0015, -60, true, true}};
+    for (const Case& c : cases) {
+        const PartDef p = TabShortOfItsParentsCorners(c.lowGap, c.highGap, c.degrees, c.onATab);
+        if (c.edits)
+            Check(p, Text(p), ExpectedArea(p));
+        else
+            CheckLoad(p, ExpectedArea(p), true);
+    }
+}
+
+// The bend of such a root's tab given its own values again: the edit's cut
+// along the far line misses the piece it cuts (the debug build stops on the
+// cut's check; the release build refuses the edit).
+TEST_F(SheetPartsTest, DISABLED_ATabEndingAFewThousandthsShortOfBothItsRootsCornersTakesItsOwnValuesAgain) {
+    const PartDef p = TabShortOfItsParentsCorners(0.0024, 0.0029, 90, false);
+    Check(p, Text(p), ExpectedArea(p));
+}
+
+// A root corner a hair narrower than a right angle (its side leaning in by
+// lean over 120) beside a tab ending a hair short of it, more than the
+// tolerance: the root's side runs out through the tab's band past its end,
+// so the root holds nothing beside that end at the near line and only a
+// sliver (a few ten-thousandths of a square millimetre) beside it near the
+// edge. With a flange on the root's other side whose strip the tab's far
+// side line crosses, the part was refused ("a bend line misses the flange
+// it lies on"). The areas are shapely's, from the flanges laid flat with
+// the root cut back by each setback under its tab and each strip its bend
+// allowance wide (the sliver, kept there, is below the tolerance).
+TEST_F(SheetPartsTest, ATabEndingAHairShortOfANarrowCornerOfItsRootLoads) {
+    struct Case {
+        double gap, lean, degrees, area;
+    } cases[] = {{0.0014, 0.8, 45, 21287.1232},
+                 {0.002, 0.8, -45, 21287.0891},
+                 {0.0014, 0.3, 90, 21137.0796},
+                 {0.0014, 2, 45, 21215.1291}};
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 1.5;
+        p.flanges.push_back(Root({{0, 0}, {100, 0}, {100 - c.lean, 120}, {0, 120}}));
+        p.flanges.push_back(OnRootEdge(2, 3, 100, 120, 1, 99 - c.gap, 57, c.degrees * kPi / 180, 1.135, 0.32));
+        p.flanges.push_back(OnRootEdge(3, 2, 100, 120, 30, 70, 55, kPi / 4, 3.31, 0.36));
+        p.what = "tab at " + Num(c.degrees) + " degrees " + Num(c.gap) + " short of a corner leaning in by " +
+                 Num(c.lean);
+        Check(p, Text(p), c.area);
+    }
+    // Both corners under the tab as narrow (sides leaning in by 0.8 over
+    // 120), the tab 0.01 short of each: at the near line the plate runs on
+    // only 0.0027 beside each end, which the look beside the ends missed
+    // (refused, "a bend line misses the flange it lies on"). Shapely's area
+    // as above. (The part saved after its bend is given its own values again
+    // is refused on reload: not built here.)
+    PartDef both;
+    both.t = 1.5;
+    both.flanges.push_back(Root({{0, 0}, {100, 0}, {99.2, 120}, {0.8, 120}}));
+    both.flanges.push_back(OnRootEdge(2, 3, 100, 120, 0.01, 99.98, 57, kPi / 4, 1.135, 0.32));
+    both.what = "tab 0.01 short of two narrow corners";
+    CheckLoad(both, 17511.429546, true);
+}
+
+// A plate thinner than a tab's outside setback under the whole tab: the
+// tab's near line runs past the plate's far side, and the bend zone would
+// take all of the plate's material there, so no flat exists. A generated
+// five-sided plate (at most 7.3 deep under its -90 degree tab of outside
+// radius 7.88, thickness 1) loaded silently to 957.89 mm2, its material in
+// the zone kept (the plate less the zone and the tab laid flat make
+// 885.98); a 60 x 4 plate under a tab of setback 8 was refused as "a bend
+// line misses the flange it lies on". Both are refused by that name now,
+// nothing kept; the 60 x 12 plate loads to its flanges' area.
+TEST_F(SheetPartsTest, APlateThinnerThanItsTabsSetbackUnderItIsRefusedByName) {
+    const std::string generated = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 1 0
+    0 0 0 1
+    1
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 41.19011274315981 11.42615128295205 -1.1864127561496005 3.63659442572944 }
+        Line2d { 40.00369998701021 15.06274570868149 -14.387329792922547 19.156896297256857 }
+        Line2d { 25.61637019408766 34.21964200593835 -2.393708686046491 1.6675467028204594 }
+        Line2d { 23.22266150804117 35.887188708758806 -17.495498421613693 6.472956757428932 }
+        Line2d { 5.7271630864274785 42.36014546618774 35.46294965673233 -30.93399418323569 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 13.694754754493317 0.0 -1.0
+    26.71518169741156 32.7565617594729 0.6005249933198431 -0.7996059857193432
+    1
+    Bend { -1.5707963267948966 0 7.8841016481857995 0 0.3193048230399494 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 53.01153398850993 0.0 }
+        Line2d { 53.01153398850993 0.0 0.0 13.694754754493317 }
+        Line2d { 53.01153398850993 13.694754754493317 -53.01153398850993 0.0 }
+        Line2d { 0.0 13.694754754493317 0.0 -13.694754754493317 }
+      }
+    }
+  }
+}
+)";
+    auto plate = [](double H) {
+        PartDef p;
+        p.t = 1;
+        p.flanges.push_back(Root(Rect(60, H)));
+        p.flanges.push_back(OnRootEdge(2, 1, 60, H, 10, 40, 20, -kPi / 2, 7, 0.4));
+        p.what = "a 60 x " + Num(H) + " plate under a tab of setback 8";
+        return p;
+    };
+    for (const std::string& text : {generated, Text(plate(4))}) {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        EXPECT_EQ(r, -3) << text;
+        EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) could "
+                               "not be laid flat: its parent is thinner than the bend's setback under it"),
+                  std::string::npos)
+            << failure;
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+    }
+    const PartDef thick = plate(12);
+    Check(thick, Text(thick), ExpectedArea(thick));
+}
