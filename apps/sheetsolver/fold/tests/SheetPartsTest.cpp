@@ -8843,12 +8843,11 @@ TEST_F(SheetPartsTest, AHoleWhoseCircleStartsOnASideFlangesSideLineStaysAHole) {
 }
 
 // The same tangent start with flanges on both sides of the tab, the other
-// flange's notch cut first: the hole is still lost with the second side's
-// cut (the debug build stops on the cut's material). Left disabled until
-// the side cut through what the first notch left takes the touched circle
-// for a cut-out of its side. Expected as above, from the flanges' own
-// numbers.
-TEST_F(SheetPartsTest, DISABLED_AHoleStartingOnASideLineBetweenFlangesOnBothSidesOfItsTabStaysAHole) {
+// flange's notch cut first: that cut copies the hole as one whole circle,
+// whose start and end are the one point on the second side's line, and
+// the second cut lost it (the debug build's stop on the cut's material).
+// Expected as above, from the flanges' own numbers (shapely 40382.3718).
+TEST_F(SheetPartsTest, AHoleStartingOnASideLineBetweenFlangesOnBothSidesOfItsTabStaysAHole) {
     const std::string text = R"(Part { 1
   1.5
   0 0 0 0 0 1 1 0 0
@@ -8929,7 +8928,7 @@ TEST_F(SheetPartsTest, DISABLED_AHoleStartingOnASideLineBetweenFlangesOnBothSide
 }
 )";
     PartDef def;
-    def.t = 2;
+    def.t = 1.5;
     def.what = "a tab's hole starting on the side line of one of two flanges on the tab's sides";
     Check(def, text, 40382.372828658);
 }
