@@ -2985,9 +2985,10 @@ bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const 
 // The parent is notched round its holes across the near line; the child,
 // given them as cut-outs of its own (one hole with any of its own they
 // meet), is cut along the two new lines, its piece between them the band.
-// overlap: the area the parent's holes and the child's share, counted
-// once in the band and the child. False, nothing given, for any other
-// shape.
+// A hole of the child running on past the new near line cuts the parent
+// the same way. overlap: the area the parent's holes and the child's
+// share, counted once in the band and the flanges. False, nothing given,
+// for any other shape.
 bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, const fold_detail::Piece& closedP,
                                               const fold_detail::Piece& closedK, const Point2d& O,
                                               const Vector2d& D, const Vector2d& U, const Point2d& E1,
@@ -3022,13 +3023,25 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
             reach = std::max(reach, far);
         }
     if (!past) return false;
-    // The parent round them, as a parent with holes across its near line.
-    const fold_detail::CutLine nearLine{E1, D};
-    const double deep = reach - u1 + 1;
-    fold_detail::Piece notchedP, deepBand = BandPiece(E1, E1 + U * deep, D, U, lo, hi, layer);
-    if (!fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, deep, 3, &notchedP, &deepBand) ||
-        notchedP.subs.size() != closedP.subs.size())
-        return false;
+    // The child's holes across its far line running on past the new near
+    // line (the child brought back further still) cut the parent's edge
+    // as well.
+    std::vector<fold_detail::Loop> back;
+    for (const fold_detail::Loop& c : closedK.subs[0].cutouts) {
+        bool before = false, beyond = false, inside = true, reaches = false;
+        for (const fold_detail::Edge& e : c)
+            for (double at : {0.0, 0.25, 0.5, 0.75}) {
+                const Point2d q = e.geom.PointAt(at);
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                before = before || u < u2 - tol;
+                beyond = beyond || u > u2 + tol;
+                if (u < u2 + tol) inside = inside && a > lo + tol && a < hi - tol;
+                reaches = reaches || u < u1 - tol;
+            }
+        if (!(before && beyond) || !reaches) continue;
+        if (!inside) return false;
+        back.push_back(c);
+    }
     // The child with the parent's holes, those meeting its own one hole,
     // any running out over its edge short of the near line opened there.
     fold_detail::Piece k = closedK;
@@ -3076,6 +3089,47 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
     if (!split(k, E1, 2, 3, &rest, &dropped) || !split(rest, E2, 2, 3, &kept, &band) ||
         kept.subs.size() != child.subs.size())
         return false;
+    // The parent round its holes, as a parent with holes across its near
+    // line; with the child's running on into it, those too, one hole with
+    // any of its own they meet, the parent cut along the near line over
+    // the span only (beside it the line runs inside the parent).
+    const fold_detail::CutLine nearLine{E1, D};
+    const double deep = reach - u1 + 1;
+    fold_detail::Piece notchedP;
+    if (back.empty()) {
+        fold_detail::Piece deepBand = BandPiece(E1, E1 + U * deep, D, U, lo, hi, layer);
+        if (!fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, deep, 3, &notchedP, &deepBand))
+            return false;
+    } else {
+        if (closedP.subs.size() != 1) return false;
+        fold_detail::Piece p = closedP;
+        for (const fold_detail::Loop& c : back) p.subs[0].cutouts.push_back(c);
+        if (fold_detail::UniteMeetingCutOuts(&p) < 0 || fold_detail::OpenCutOutsCrossingOutline(&p) < 0 ||
+            p.subs.size() != 1)
+            return false;
+        std::vector<Point2d> stops;
+        for (const fold_detail::Crossing& x : fold_detail::Crossings(p, nearLine))
+            if (x.t > lo - tol && x.t < hi + tol &&
+                (stops.empty() || nearLine.Abscissa(stops.back()) < x.t - tol))
+                stops.push_back(x.point);
+        if (stops.size() < 2 || stops.size() % 2 != 0) return false;
+        const bool childRight = nearLine.Side(E1 + U) < 0;
+        fold_detail::Piece forward, reverse;
+        int tags = 0;
+        if (fold_detail::SplitPiece(p, nearLine, &stops, childRight ? 2 : 3, childRight ? 3 : 2, &tags, &forward,
+                                    &reverse) < 1)
+            return false;
+        notchedP = childRight ? reverse : forward;
+        for (fold_detail::Sub& sub : notchedP.subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - u1) < tol &&
+                    std::fabs(Across(e.E(), O, U) - u1) < tol) {
+                    e.source = e.partner = e.written = 0;
+                    e.partnerMode = e.tag = 0;
+                    if (layer >= 0) e.geom.SetLayer(layer);
+                }
+    }
+    if (notchedP.subs.size() != closedP.subs.size()) return false;
     // Nothing of the child lost: what the cuts leave is what it held.
     if (std::fabs(fold_detail::PieceArea(dropped) + fold_detail::PieceArea(band) + fold_detail::PieceArea(kept) -
                   whole) > tol * (hi - lo + deep))

@@ -8978,8 +8978,10 @@ TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTake
 // far line meet in the strip (it is in two pieces); a smaller factor, the
 // outside kept, narrows the strip and brings the tab back over the slot's
 // far end. The slot, where it lies, now cuts the tab's edge too, and with
-// the tab's hole it is one notch of the strip's two pieces. The edit was
-// refused as though no line across the strip could change its length.
+// the tab's hole it is one notch of the strip's two pieces; at the
+// smallest factors the tab's hole in turn runs on past the near line into
+// the plate's edge. The edit was refused as though no line across the
+// strip could change its length.
 // Expected: shapely's union of the flanges' flat pieces less the holes at
 // their flat places (arcs at 20000 steps a turn).
 TEST_F(SheetPartsTest, APlateSlotRunningPastANarrowedStripCutsTheTabsEdgeToo) {
@@ -9034,9 +9036,8 @@ TEST_F(SheetPartsTest, APlateSlotRunningPastANarrowedStripCutsTheTabsEdgeToo) {
     struct Case {
         double factor, area;
     };
-    const Case cases[] = {{0.24, 16082.063245998646},
-                          {0.26, 16083.892234051777},
-                          {0.3, 16087.56358709908},
+    const Case cases[] = {{0.1, 16069.324438453734},  {0.2, 16078.415247604336}, {0.22, 16080.237800604918},
+                          {0.24, 16082.063245998646}, {0.26, 16083.892234051777}, {0.3, 16087.56358709908},
                           {0.34, 16091.257769766726}};
     for (const Case& c : cases) {
         SCOPED_TRACE("factor 0.5 to " + Num(c.factor));
