@@ -3065,6 +3065,170 @@ bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const 
     return true;
 }
 
+// The two flanges notched along the new lines as NotchFlangesBesideBand
+// does, where a hole of the parent across its near line runs on past the
+// new far line (a narrowing strip brings the child back over the hole's
+// far end): the hole, at its place, cuts the child's material there too.
+// The parent is notched round its holes across the near line; the child,
+// given them as cut-outs of its own (one hole with any of its own they
+// meet), is cut along the two new lines, its piece between them the band.
+// A hole of the child running on past the new near line cuts the parent
+// the same way. overlap: the area the parent's holes and the child's
+// share, counted once in the band and the flanges. False, nothing given,
+// for any other shape.
+bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, const fold_detail::Piece& closedP,
+                                              const fold_detail::Piece& closedK, const Point2d& O,
+                                              const Vector2d& D, const Vector2d& U, const Point2d& E1,
+                                              const Point2d& E2, double lo, double hi, int layer,
+                                              fold_detail::Piece* bandOut, fold_detail::Piece* outP,
+                                              fold_detail::Piece* outK, double* overlap) {
+    const double tol = Tol();
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    if (u2 - u1 <= 4 * tol || closedK.subs.size() != 1 || child.subs.size() != 1) return false;
+    // The parent's holes across the near line inside the span, one of
+    // them past the new far line.
+    std::vector<fold_detail::Loop> across;
+    double reach = u2;
+    bool past = false;
+    for (const fold_detail::Sub& sub : closedP.subs)
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            bool before = false, beyond = false, inside = true;
+            double far = -1e300;
+            for (const fold_detail::Edge& e : c)
+                for (double at : {0.0, 0.25, 0.5, 0.75}) {
+                    const Point2d q = e.geom.PointAt(at);
+                    const double u = Across(q, O, U) - u1, a = Across(q, O, D);
+                    before = before || u < -tol;
+                    beyond = beyond || u > tol;
+                    if (u > -tol) inside = inside && a > lo + tol && a < hi - tol;
+                    far = std::max(far, u + u1);
+                }
+            if (!(before && beyond)) continue;
+            if (!inside) return false;
+            across.push_back(c);
+            past = past || far > u2 + tol;
+            reach = std::max(reach, far);
+        }
+    if (!past) return false;
+    // The child's holes across its far line running on past the new near
+    // line (the child brought back further still) cut the parent's edge
+    // as well.
+    std::vector<fold_detail::Loop> back;
+    for (const fold_detail::Loop& c : closedK.subs[0].cutouts) {
+        bool before = false, beyond = false, inside = true, reaches = false;
+        for (const fold_detail::Edge& e : c)
+            for (double at : {0.0, 0.25, 0.5, 0.75}) {
+                const Point2d q = e.geom.PointAt(at);
+                const double u = Across(q, O, U), a = Across(q, O, D);
+                before = before || u < u2 - tol;
+                beyond = beyond || u > u2 + tol;
+                if (u < u2 + tol) inside = inside && a > lo + tol && a < hi - tol;
+                reaches = reaches || u < u1 - tol;
+            }
+        if (!(before && beyond) || !reaches) continue;
+        if (!inside) return false;
+        back.push_back(c);
+    }
+    // The child with the parent's holes, those meeting its own one hole,
+    // any running out over its edge short of the near line opened there.
+    fold_detail::Piece k = closedK;
+    double held = 0;
+    for (const fold_detail::Loop& c : k.subs[0].cutouts) held += std::fabs(fold_detail::LoopArea(c));
+    for (const fold_detail::Loop& c : across) {
+        k.subs[0].cutouts.push_back(c);
+        held += std::fabs(fold_detail::LoopArea(c));
+    }
+    if (fold_detail::UniteMeetingCutOuts(&k) < 0) return false;
+    double united = 0;
+    for (const fold_detail::Loop& c : k.subs[0].cutouts) united += std::fabs(fold_detail::LoopArea(c));
+    *overlap = held - united;
+    if (*overlap < -tol || fold_detail::OpenCutOutsCrossingOutline(&k) < 0 || k.subs.size() != 1) return false;
+    const double whole = fold_detail::PieceArea(k);
+    // Cut along the two lines: only inside the span (the child is no wider
+    // than the strip there).
+    auto split = [&](const fold_detail::Piece& src, const Point2d& at, int towardsMode, int backMode,
+                     fold_detail::Piece* towards, fold_detail::Piece* back) {
+        const fold_detail::CutLine line{at, D};
+        for (const fold_detail::Crossing& x : fold_detail::Crossings(src, line))
+            if (x.t < lo - tol || x.t > hi + tol) return false;
+        // The side of the line the child lies on is +U.
+        const bool childRight = line.Side(at + U) < 0;
+        fold_detail::Piece forward, reverse;
+        int tags = 0;
+        if (fold_detail::SplitPiece(src, line, nullptr, childRight ? towardsMode : backMode,
+                                    childRight ? backMode : towardsMode, &tags, &forward, &reverse) < 1)
+            return false;
+        *towards = childRight ? forward : reverse;
+        *back = childRight ? reverse : forward;
+        // The new lines are the strip's bend lines, mated as the band's are.
+        for (fold_detail::Piece* piece : {towards, back})
+            for (fold_detail::Sub& sub : piece->subs)
+                for (fold_detail::Edge& e : sub.outline)
+                    if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - Across(at, O, U)) < tol &&
+                        std::fabs(Across(e.E(), O, U) - Across(at, O, U)) < tol) {
+                        e.source = e.partner = e.written = 0;
+                        e.partnerMode = e.tag = 0;
+                        if (layer >= 0) e.geom.SetLayer(layer);
+                    }
+        return !towards->Empty() && !back->Empty();
+    };
+    fold_detail::Piece rest, dropped, band, kept;
+    if (!split(k, E1, 2, 3, &rest, &dropped) || !split(rest, E2, 2, 3, &kept, &band) ||
+        kept.subs.size() != child.subs.size())
+        return false;
+    // The parent round its holes, as a parent with holes across its near
+    // line; with the child's running on into it, those too, one hole with
+    // any of its own they meet, the parent cut along the near line over
+    // the span only (beside it the line runs inside the parent).
+    const fold_detail::CutLine nearLine{E1, D};
+    const double deep = reach - u1 + 1;
+    fold_detail::Piece notchedP;
+    if (back.empty()) {
+        fold_detail::Piece deepBand = BandPiece(E1, E1 + U * deep, D, U, lo, hi, layer);
+        if (!fold_detail::NotchAroundCutOuts(closedP, nearLine, lo, hi, deep, 3, &notchedP, &deepBand))
+            return false;
+    } else {
+        if (closedP.subs.size() != 1) return false;
+        fold_detail::Piece p = closedP;
+        for (const fold_detail::Loop& c : back) p.subs[0].cutouts.push_back(c);
+        if (fold_detail::UniteMeetingCutOuts(&p) < 0 || fold_detail::OpenCutOutsCrossingOutline(&p) < 0 ||
+            p.subs.size() != 1)
+            return false;
+        std::vector<Point2d> stops;
+        for (const fold_detail::Crossing& x : fold_detail::Crossings(p, nearLine))
+            if (x.t > lo - tol && x.t < hi + tol &&
+                (stops.empty() || nearLine.Abscissa(stops.back()) < x.t - tol))
+                stops.push_back(x.point);
+        if (stops.size() < 2 || stops.size() % 2 != 0) return false;
+        const bool childRight = nearLine.Side(E1 + U) < 0;
+        fold_detail::Piece forward, reverse;
+        int tags = 0;
+        if (fold_detail::SplitPiece(p, nearLine, &stops, childRight ? 2 : 3, childRight ? 3 : 2, &tags, &forward,
+                                    &reverse) < 1)
+            return false;
+        notchedP = childRight ? reverse : forward;
+        for (fold_detail::Sub& sub : notchedP.subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - u1) < tol &&
+                    std::fabs(Across(e.E(), O, U) - u1) < tol) {
+                    e.source = e.partner = e.written = 0;
+                    e.partnerMode = e.tag = 0;
+                    if (layer >= 0) e.geom.SetLayer(layer);
+                }
+    }
+    if (notchedP.subs.size() != closedP.subs.size()) return false;
+    // Nothing of the child lost: what the cuts leave is what it held.
+    if (std::fabs(fold_detail::PieceArea(dropped) + fold_detail::PieceArea(band) + fold_detail::PieceArea(kept) -
+                  whole) > tol * (hi - lo + deep))
+        return false;
+    band.type = kBendType;
+    for (fold_detail::Sub& sub : band.subs) sub.type = 12;
+    *outP = std::move(notchedP);
+    *outK = std::move(kept);
+    *bandOut = std::move(band);
+    return true;
+}
+
 // The strip laid anew between the new near line through E1 and the new
 // far line through E2 where it holds parts of holes opened onto both of
 // its edges and no line across it is clear of them all (the parent's reach
@@ -3161,9 +3325,12 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         closedK.subs.size() != child.subs.size())
         return false;
     fold_detail::Piece band;
+    double throughOverlap = -1;
     if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK) &&
         !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
-                                            layer, &band, outP, outK))
+                                            layer, &band, outP, outK) &&
+        !NotchFlangesBesideBandThroughParentHoles(child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band,
+                                                  outP, outK, &throughOverlap))
         return false;
     // A flange's old corner beside the strip, where its edge now runs on
     // past it to the new line, is left as a slit running out along the
@@ -3230,6 +3397,9 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
                 united = 0;
         }
     }
+    // The parent's holes running on into the child: their common part
+    // with the child's, counted out twice before, is counted once now.
+    if (throughOverlap >= 0) united = throughOverlap;
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
         if (HoleBoxesMeet(holes)) return false;

@@ -397,7 +397,8 @@ namespace {
 // contour). The first element's own end is tested too: a circle is two
 // halves, and the second one's end is the first one's start again, so a
 // circle starting on the outer contour was never decided and was read as
-// lying outside.
+// lying outside. A circle kept as one element (as a cut copies it) has
+// only that one point at its ends, so its middle is tested next.
 template <class Test, class Entity>
 int ContourTest(ModelDb* db, EntityRef inner, ModelWalker* w, const Test& test, Entity*) {
     ModelCursor temp(1);
@@ -415,6 +416,8 @@ int ContourTest(ModelDb* db, EntityRef inner, ModelWalker* w, const Test& test, 
     if (!got || !e.StartPoint()) return 0;
     int result = test(*e.StartPoint());
     if (w->GetState() == 0 && e.EndPoint()) result = test(*e.EndPoint());
+    // A circle kept as one element ends where it starts: its far side.
+    if (w->GetState() == 0 && e.Type() == Entity::CIRCLE && e.Center()) result = test(e.PointAt(0.5));
     for (int guard = 0; w->GetState() == 0 && guard < 65536; ++guard) {
         el = db->ContourNext(inner.Id(), el, &dir, &temp);
         if (!el) break;

@@ -8843,12 +8843,11 @@ TEST_F(SheetPartsTest, AHoleWhoseCircleStartsOnASideFlangesSideLineStaysAHole) {
 }
 
 // The same tangent start with flanges on both sides of the tab, the other
-// flange's notch cut first: the hole is still lost with the second side's
-// cut (the debug build stops on the cut's material). Left disabled until
-// the side cut through what the first notch left takes the touched circle
-// for a cut-out of its side. Expected as above, from the flanges' own
-// numbers.
-TEST_F(SheetPartsTest, DISABLED_AHoleStartingOnASideLineBetweenFlangesOnBothSidesOfItsTabStaysAHole) {
+// flange's notch cut first: that cut copies the hole as one whole circle,
+// whose start and end are the one point on the second side's line, and
+// the second cut lost it (the debug build's stop on the cut's material).
+// Expected as above, from the flanges' own numbers (shapely 40382.3718).
+TEST_F(SheetPartsTest, AHoleStartingOnASideLineBetweenFlangesOnBothSidesOfItsTabStaysAHole) {
     const std::string text = R"(Part { 1
   1.5
   0 0 0 0 0 1 1 0 0
@@ -8929,7 +8928,7 @@ TEST_F(SheetPartsTest, DISABLED_AHoleStartingOnASideLineBetweenFlangesOnBothSide
 }
 )";
     PartDef def;
-    def.t = 2;
+    def.t = 1.5;
     def.what = "a tab's hole starting on the side line of one of two flanges on the tab's sides";
     Check(def, text, 40382.372828658);
 }
@@ -9236,4 +9235,87 @@ TEST_F(SheetPartsTest, APlateThinnerThanItsTabsSetbackUnderItIsRefusedByName) {
     }
     const PartDef thick = plate(12);
     Check(thick, Text(thick), ExpectedArea(thick));
+}
+
+// A plate's slot across a tab's near line and the tab's hole across its
+// far line meet in the strip (it is in two pieces); a smaller factor, the
+// outside kept, narrows the strip and brings the tab back over the slot's
+// far end. The slot, where it lies, now cuts the tab's edge too, and with
+// the tab's hole it is one notch of the strip's two pieces; at the
+// smallest factors the tab's hole in turn runs on past the near line into
+// the plate's edge. The edit was refused as though no line across the
+// strip could change its length.
+// Expected: shapely's union of the flanges' flat pieces less the holes at
+// their flat places (arcs at 20000 steps a turn).
+TEST_F(SheetPartsTest, APlateSlotRunningPastANarrowedStripCutsTheTabsEdgeToo) {
+    const std::string text = R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 23.201562358135703 -3.9427719634167104 91.93412085180015 0.0 }
+        Line2d { 115.13568320993585 -3.9427719634167104 19.065879148199855 19.065879148199862 }
+        Line2d { 134.2015623581357 15.123107184783152 0.0 125.93412085180015 }
+        Line2d { 134.2015623581357 141.0572280365833 -96.17899451665775 0.0 }
+        Line2d { 38.022567841477944 141.0572280365833 -14.82100548334224 -14.821005483342248 }
+        Line2d { 23.201562358135703 126.23622255324105 0.0 -130.17899451665775 }
+      }
+      Loop2d { 1 0
+        Line2d { 60.134098724672555 -3.107250380408398 1.7886432609991232 0.0 }
+        Arc2d { 61.92274198567168 0.06174379155830323 3.1689941719667014 -1.5707963267948966 3.141592653589793 }
+        Line2d { 61.92274198567168 3.2307379635250046 -1.7886432609991232 0.0 }
+        Arc2d { 60.134098724672555 0.06174379155830323 3.1689941719667014 1.5707963267948966 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    47.48776405431441 -3.9427719634167104 -1.0 -0.0
+    1
+    Bend { 1.5707963267948966 0 3.25 0 0.5 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 21.979040617140864 0.0 }
+        Line2d { 21.979040617140864 0.0 0.0 6.313046002541146 }
+        Line2d { 21.979040617140864 6.313046002541146 -3.462164658856679 0.0 }
+        Line2d { 18.516875958284185 6.313046002541146 0.0 8.882887286057322 }
+        Line2d { 18.516875958284185 15.195933288598468 3.462164658856679 0.0 }
+        Line2d { 21.979040617140864 15.195933288598468 0.0 6.658471098795371 }
+        Line2d { 21.979040617140864 21.85440438739384 -21.979040617140864 0.0 }
+        Line2d { 0.0 21.85440438739384 0.0 -21.85440438739384 }
+      }
+      Loop2d { 1 0
+        Arc2d { 4.414961531710616 9.43683864142746 2.635291582090646 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    struct Case {
+        double factor, area;
+    };
+    const Case cases[] = {{0.1, 16069.324438453734},  {0.2, 16078.415247604336}, {0.22, 16080.237800604918},
+                          {0.24, 16082.063245998646}, {0.26, 16083.892234051777}, {0.3, 16087.56358709908},
+                          {0.34, 16091.257769766726}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("factor 0.5 to " + Num(c.factor));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), 16106.434997041582, 1e-6 * 16106.434997041582);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 0.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+        ExpectReloadedFlat(&part, c.area);
+    }
 }

@@ -413,3 +413,30 @@ TEST_F(CrossingTest, AWholeCircleStartingOnTheLineIsDecidedAtItsOwnStart) {
             for (const Hit& h : rec.hits) EXPECT_NEAR(h.y, 0, 1e-9);
         }
 }
+
+// A whole circle kept as one element, starting on the outer contour (a cut
+// along a line tangent to a hole copies the hole so): its start and end are
+// that one point, on the outer contour, and its far side decides. Inside
+// or outside by the circle's centre, either way round, on each edge.
+TEST_F(CrossingTest, AWholeCircleStartingOnTheOuterContourIsPlacedByItsFarSide) {
+    const std::int32_t square =
+        AddFigure(flat, {Seg({0, 0}, {10, 0}), Seg({10, 0}, {10, 10}), Seg({10, 10}, {0, 10}), Seg({0, 10}, {0, 0})});
+    struct Row {
+        Point2d start, centre;
+        int inside;
+    };
+    const Row rows[] = {
+        {{0, 5}, {1.5, 5}, 1}, {{0, 5}, {-1.5, 5}, 0}, {{10, 4}, {8.8, 4}, 1}, {{10, 4}, {11.2, 4}, 0},
+        {{3, 0}, {3, 1}, 1},   {{3, 0}, {3, -1}, 0},   {{6, 10}, {6, 8}, 1},   {{6, 10}, {6, 12}, 0},
+    };
+    for (const Row& row : rows)
+        for (double sweep : {2 * M_PI, -2 * M_PI}) {
+            const Entity2d circle = Arc(row.start, row.centre, sweep);
+            ASSERT_EQ(circle.Type(), Entity2d::CIRCLE);
+            const std::int32_t hole = AddFigure(flat, {circle});
+            ModelWalker w(&flat, nullptr);
+            EXPECT_EQ(w.ContourInContour2d(EntityRef(2, square, 0), EntityRef(2, hole, 0)), row.inside)
+                << "circle from " << row.start.x() << "," << row.start.y() << " about " << row.centre.x() << ","
+                << row.centre.y() << " sweep " << sweep;
+        }
+}
