@@ -4568,6 +4568,10 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
         if (x.t > lo + tol && x.t < hi - tol) edge = cornerHigh ? std::max(edge, x.t) : std::min(edge, x.t);
     if (std::fabs(edge) > 1e299) return false;
     double holesLo = 1e300, holesHi = -1e300;
+    // A hole across the strip's end away from the corner, where P holds
+    // material beside that end: the cut along that side opens it, its part
+    // beside the strip P's own, its part under the strip shared.
+    bool throughEnd = false;
     for (const fold_detail::Sub& s : pieceP.subs)
         for (const fold_detail::Loop& c : s.cutouts) {
             double uLo = 1e300, uHi = -1e300, aLo = 1e300, aHi = -1e300;
@@ -4576,9 +4580,13 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
                 ReachAcross(e, E1, D, &aLo, &aHi);
             }
             if (aHi < lo - tol || aLo > hi + tol || uHi < -tol) continue;
-            // A hole under the strip or reaching into it: it lies wholly
-            // inside the span and short of the far line.
-            if (aLo < lo + tol || aHi > hi - tol || uHi > width - tol) return false;
+            // A hole under the strip or reaching into it: it lies inside the
+            // span (or across the end away from the corner) and short of the
+            // far line.
+            const bool acrossEnd = cornerHigh ? low && aLo < lo - tol && aHi > lo + tol && aHi < hi - tol
+                                              : high && aHi > hi + tol && aLo < hi - tol && aLo > lo + tol;
+            if ((!acrossEnd && (aLo < lo + tol || aHi > hi - tol)) || uHi > width - tol) return false;
+            throughEnd = throughEnd || acrossEnd;
             holesLo = std::min(holesLo, aLo);
             holesHi = std::max(holesHi, aHi);
         }
@@ -4619,9 +4627,9 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
     fold_detail::Piece pieceCorner, stripLow, stripHigh;
     if (!fold_detail::ReadPiece(flat, cornerPart, &pieceCorner)) return false;
     // The part over the holes: P holds material beside it at the cut.
-    const bool shared = cornerHigh
-                            ? ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, lo, a, width, low, true)
-                            : ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, a, hi, width, true, high);
+    const bool shared =
+        cornerHigh ? ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, lo, a, width, low, true, throughEnd)
+                   : ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, a, hi, width, true, high, throughEnd);
     if (!shared) return false;
     // From here P has changed: a failure gives it back its shape as it was.
     auto restore = [&]() {
