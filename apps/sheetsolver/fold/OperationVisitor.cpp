@@ -4538,9 +4538,10 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
 
 // A strip whose one end runs past a corner of P (P's edge leaving the near
 // line under the strip and cutting across the band beside that end) over
-// a hole of P reaching over the near line away from the corner, on the
-// records: the strip is cut across at a line between the holes and the
-// place where P's edge leaves the near line; its part over the holes shares
+// a hole of P reaching over the near line away from the corner (or across
+// the strip's other end, where P runs on beside it), on the records: the
+// strip is cut across at a line between the holes and the place where P's
+// edge leaves the near line; its part over the holes shares
 // them with P as a tab as wide as that part does (ShareCutOutsUnderTab),
 // its part at the corner takes its notch out of P as a strip beside a
 // corner does (CutNotch, the corner's sliver beyond the end a face of P of
