@@ -4555,7 +4555,10 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
                               const Vector2d& D, const Vector2d& U, double lo, double hi, double width, bool low,
                               bool high, bool lowIn, bool highIn) {
     const double tol = Tol();
-    if (lowIn == highIn || pieceB.subs.size() != 1) return false;
+    if ((lowIn && highIn) || pieceB.subs.size() != 1) return false;
+    // A corner at both ends: the part over the holes up to the cut below
+    // is a strip past a corner at its low end in turn.
+    const bool bothCorners = !lowIn && !highIn;
     const bool cornerHigh = !highIn;
     fold_detail::CutLine near;
     if (!fold_detail::MakeCutLine(L1, &near)) return false;
@@ -4628,9 +4631,14 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
     fold_detail::Piece pieceCorner, stripLow, stripHigh;
     if (!fold_detail::ReadPiece(flat, cornerPart, &pieceCorner)) return false;
     // The part over the holes: P holds material beside it at the cut.
+    fold_detail::Piece pieceHoles;
     const bool shared =
-        cornerHigh ? ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, lo, a, width, low, true, throughEnd)
-                   : ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, a, hi, width, true, high, throughEnd);
+        bothCorners
+            ? fold_detail::ReadPiece(flat, holesPart, &pieceHoles) &&
+                  ShareCutOutsBesideCorner(ws, flat, P, holesPart, pieceP, pieceHoles, pieceK, L1, E1, D, U, lo, a,
+                                           width, low, true, false, true)
+        : cornerHigh ? ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, lo, a, width, low, true, throughEnd)
+                     : ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, a, hi, width, true, high, throughEnd);
     if (!shared) return false;
     // From here P has changed: a failure gives it back its shape as it was.
     auto restore = [&]() {
@@ -6296,6 +6304,19 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                                                      pieceB.subs[0].cutouts.size())) &&
                 (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||
                  fold_detail::WritePiece(flat, B, &holding, 0))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A hole of P across the near line between corners of P at both
+            // ends: shared and notched on the records, the strip cut across
+            // between the holes and each corner.
+            holding = pieceB;
+            if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
+                holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() &&
+                ShareCutOutsBesideCorner(&ws, flat, P, B, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width,
+                                         holds(lo - d), holds(hi + d), holds(lo + d), holds(hi - d))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 CutLineToFace(flat, B, P, L1);

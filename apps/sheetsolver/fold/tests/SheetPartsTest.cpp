@@ -8975,3 +8975,44 @@ TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTake
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(A), k);
     }
 }
+
+// Generated text parts: a tab over a root hole across its near line where
+// corners of the plate cut across the tab's band beside both ends of the
+// strip (the plate keeping each corner's sliver as a face of its own), on
+// a plate with a second tab, and with a tab on the tab. The cut along the
+// whole near line lost the slivers; each was refused by name ("would cut
+// off the parent's material beside it"). Each loads to the flanges' flat
+// (each flange less its bands, the strips, the holes cut where their
+// outlines lie: shapely, arcs at 40000 steps a turn), through the export
+// and a reload.
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineBetweenCornersAtBothEndsOfTheStripIsSharedOnTheRecords) {
+    const struct {
+        const char* file;
+        double area;
+    } rows[] = {
+        {"tab_between_corners_over_a_root_hole_across_its_near_line.3d", 3165.785140602},
+        {"two_tabs_beside_corners_over_a_root_hole_across_a_near_line.3d", 5134.379734822},
+        {"tab_on_a_tab_beside_corners_over_a_root_hole_across_a_near_line.3d", 4832.427783385},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string text = DataFile(row.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), row.area, 1e-6 * row.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), row.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, row.area);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, part.Thickness(), copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), row.area, 1e-6 * row.area) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), row.area), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
+        if (HasFailure()) return;
+    }
+}
