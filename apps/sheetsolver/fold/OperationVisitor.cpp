@@ -4547,8 +4547,10 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
 // corner does (CutNotch, the corner's sliver beyond the end a face of P of
 // its own), and the strip's two parts are joined again. low and high tell
 // where P holds material beside the strip just beyond the near line, lowIn
-// and highIn where it does just inside the strip's ends. False, P and the
-// strip as they were, for any other shape.
+// and highIn where it does just inside the strip's ends. With a corner at
+// both ends (lowIn and highIn both false) the part over the holes is such a
+// strip itself, its corner at the low end. False, P and the strip as they
+// were, for any other shape.
 bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
                               const fold_detail::Piece& pieceP, const fold_detail::Piece& pieceB,
                               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1,
