@@ -4795,23 +4795,29 @@ bool ShareCutOutsUnderTab(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::i
 
 // A strip whose one end runs past a corner of P (P's edge leaving the near
 // line under the strip and cutting across the band beside that end) over
-// a hole of P reaching over the near line away from the corner, on the
-// records: the strip is cut across at a line between the holes and the
-// place where P's edge leaves the near line; its part over the holes shares
+// a hole of P reaching over the near line away from the corner (or across
+// the strip's other end, where P runs on beside it), on the records: the
+// strip is cut across at a line between the holes and the place where P's
+// edge leaves the near line; its part over the holes shares
 // them with P as a tab as wide as that part does (ShareCutOutsUnderTab),
 // its part at the corner takes its notch out of P as a strip beside a
 // corner does (CutNotch, the corner's sliver beyond the end a face of P of
 // its own), and the strip's two parts are joined again. low and high tell
 // where P holds material beside the strip just beyond the near line, lowIn
-// and highIn where it does just inside the strip's ends. False, P and the
-// strip as they were, for any other shape.
+// and highIn where it does just inside the strip's ends. With a corner at
+// both ends (lowIn and highIn both false) the part over the holes is such a
+// strip itself, its corner at the low end. False, P and the strip as they
+// were, for any other shape.
 bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
                               const fold_detail::Piece& pieceP, const fold_detail::Piece& pieceB,
                               const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1,
                               const Vector2d& D, const Vector2d& U, double lo, double hi, double width, bool low,
                               bool high, bool lowIn, bool highIn) {
     const double tol = Tol();
-    if (lowIn == highIn || pieceB.subs.size() != 1) return false;
+    if ((lowIn && highIn) || pieceB.subs.size() != 1) return false;
+    // A corner at both ends: the part over the holes up to the cut below
+    // is a strip past a corner at its low end in turn.
+    const bool bothCorners = !lowIn && !highIn;
     const bool cornerHigh = !highIn;
     fold_detail::CutLine near;
     if (!fold_detail::MakeCutLine(L1, &near)) return false;
@@ -4825,6 +4831,10 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
         if (x.t > lo + tol && x.t < hi - tol) edge = cornerHigh ? std::max(edge, x.t) : std::min(edge, x.t);
     if (std::fabs(edge) > 1e299) return false;
     double holesLo = 1e300, holesHi = -1e300;
+    // A hole across the strip's end away from the corner, where P holds
+    // material beside that end: the cut along that side opens it, its part
+    // beside the strip P's own, its part under the strip shared.
+    bool throughEnd = false;
     for (const fold_detail::Sub& s : pieceP.subs)
         for (const fold_detail::Loop& c : s.cutouts) {
             double uLo = 1e300, uHi = -1e300, aLo = 1e300, aHi = -1e300;
@@ -4833,9 +4843,13 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
                 ReachAcross(e, E1, D, &aLo, &aHi);
             }
             if (aHi < lo - tol || aLo > hi + tol || uHi < -tol) continue;
-            // A hole under the strip or reaching into it: it lies wholly
-            // inside the span and short of the far line.
-            if (aLo < lo + tol || aHi > hi - tol || uHi > width - tol) return false;
+            // A hole under the strip or reaching into it: it lies inside the
+            // span (or across the end away from the corner) and short of the
+            // far line.
+            const bool acrossEnd = cornerHigh ? low && aLo < lo - tol && aHi > lo + tol && aHi < hi - tol
+                                              : high && aHi > hi + tol && aLo < hi - tol && aLo > lo + tol;
+            if ((!acrossEnd && (aLo < lo + tol || aHi > hi - tol)) || uHi > width - tol) return false;
+            throughEnd = throughEnd || acrossEnd;
             holesLo = std::min(holesLo, aLo);
             holesHi = std::max(holesHi, aHi);
         }
@@ -4876,9 +4890,14 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
     fold_detail::Piece pieceCorner, stripLow, stripHigh;
     if (!fold_detail::ReadPiece(flat, cornerPart, &pieceCorner)) return false;
     // The part over the holes: P holds material beside it at the cut.
-    const bool shared = cornerHigh
-                            ? ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, lo, a, width, low, true)
-                            : ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, a, hi, width, true, high);
+    fold_detail::Piece pieceHoles;
+    const bool shared =
+        bothCorners
+            ? fold_detail::ReadPiece(flat, holesPart, &pieceHoles) &&
+                  ShareCutOutsBesideCorner(ws, flat, P, holesPart, pieceP, pieceHoles, pieceK, L1, E1, D, U, lo, a,
+                                           width, low, true, false, true)
+        : cornerHigh ? ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, lo, a, width, low, true, throughEnd)
+                     : ShareCutOutsUnderTab(ws, flat, P, holesPart, L1, E1, D, U, a, hi, width, true, high, throughEnd);
     if (!shared) return false;
     // From here P has changed: a failure gives it back its shape as it was.
     auto restore = [&]() {
@@ -6556,6 +6575,19 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                                                      pieceB.subs[0].cutouts.size())) &&
                 (holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() ||
                  fold_detail::WritePiece(flat, B, &holding, 0))) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A hole of P across the near line between corners of P at both
+            // ends: shared and notched on the records, the strip cut across
+            // between the holes and each corner.
+            holding = pieceB;
+            if (GiveBandCutOutsTo(pieceP, near, lo, hi, width, &holding) &&
+                holding.subs[0].cutouts.size() == pieceB.subs[0].cutouts.size() &&
+                ShareCutOutsBesideCorner(&ws, flat, P, B, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width,
+                                         holds(lo - d), holds(hi + d), holds(lo + d), holds(hi - d))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 CutLineToFace(flat, B, P, L1);

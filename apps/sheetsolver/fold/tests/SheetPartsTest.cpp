@@ -8001,66 +8001,67 @@ TEST_F(SheetPartsTest, ATabBesideATabAlongTheWholeNextEdgeHasItsBandCutAcrossTha
 // A generated text part: a tab (thickness 0.5, inside radius 6.94, -90
 // degrees) on the long edge of a turned five-sided plate, over a root hole
 // (radius 7.92) across its near line and across the strip's end, the plate
-// running on 32 mm beside that end. The cut along the near line lost the
-// plate's run-on beside the strip: the flat came 241 mm2 short of the
-// flanges' material, silently. Refused by that name, nothing kept; the
-// same part with the hole 8 mm further along, crossing the near line
-// inside the strip's span only, loads to the judge's shapely area (arcs
-// at 40000 steps a turn), through the export and a reload.
-TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheStripsEndIsRefusedRatherThanLosingTheRunOnBesideIt) {
+// running on 32 mm beside that end; at the other end a corner of the plate
+// cuts across the band. The cut along the near line lost the plate's run-on
+// beside the strip: the flat came 241 mm2 short of the flanges' material,
+// silently. The plate keeps its run-on, the hole cut out of plate, strip
+// and tab where its circle lies; the same part with the hole 8 mm further
+// along, crossing the near line inside the strip's span only, as a control.
+// Each through the export, a reload and Modify Bend (refused by name: the
+// corner). The areas are shapely's of the flanges' model (arcs at 40000
+// steps a turn).
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheStripsEndKeepsTheRunOnBesideIt) {
     const std::string drawn = DataFile("tab_over_a_root_hole_across_its_near_line_at_its_end.3d");
     ASSERT_FALSE(drawn.empty());
-    {
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        std::fwrite(drawn.data(), 1, drawn.size(), f);
-        std::rewind(f);
-        PartModel part(nullptr, nullptr);
-        int r = 0;
-        std::string failure;
-        {
-            PartTextReader reader(&part);
-            r = reader.Load(f);
-            failure = reader.Failure();
-        }
-        std::fclose(f);
-        EXPECT_EQ(r, -3);
-        EXPECT_NE(failure.find("the bend zone of the flange at part record 3 (on the flange at part record 1) could "
-                               "not be laid flat: a hole of its parent across its near line at its end would cut off "
-                               "the parent's material beside it"),
-                  std::string::npos)
-            << failure;
-        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
-        EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
-    }
     const std::string hole = "Arc2d { 26.357857722095492 -7.690051083919249 7.922634628095043";
     const std::size_t at = drawn.find(hole);
     ASSERT_NE(at, std::string::npos);
     std::string inside = drawn;
     inside.replace(at, hole.size(), "Arc2d { 26.11684928910758 0.30631777545865635 7.922634628095043");
-    const double area = 2915.287579896407;
-    PartModel part(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(part, inside), 0);
-    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
-    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-    ExpectBendLinesMated(part.FlatDb());
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
-    part.ModelDb()->EndIdMap();
-    std::rewind(f);
-    PartModel copy(nullptr, nullptr);
-    copy.SetFlatDb(nullptr);
-    copy.SetThickness(part.Thickness());
-    const int read = copy.ModelDb()->ReadImage(f);
-    std::fclose(f);
-    ASSERT_EQ(read, 2);
-    OperationVisitor again(&copy, nullptr);
-    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "after reload";
-    ExpectBendLinesMated(copy.FlatDb());
-    ExpectExportedArea(&part, area);
+    struct Row {
+        const char* what;
+        std::string text;
+        double area;
+    };
+    const Row rows[] = {
+        {"the hole across the strip's end", drawn, 2915.287579896448},
+        {"the hole inside the strip's span", inside, 2915.28757989643},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, row.text), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), row.area, 1e-6 * row.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), row.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, row.area);
+        {
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, part.Thickness(), copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), row.area, 1e-6 * row.area) << "after reload";
+            EXPECT_EQ(FlatFault(copy.FlatDb(), row.area), "") << "after reload";
+            ExpectBendLinesMated(copy.FlatDb());
+        }
+        OperationVisitor op(&part, nullptr);
+        // The plate's corner across the band beside the strip's other end
+        // is a shape whose strip keeps its bend values: the edit is refused
+        // by that name, the flat as it was.
+        EXPECT_EQ(op.ModifyBend(2, 8, 1, kPi / 2, 0.4509921452441432, 0, 0, 0, 0, 0), 3);
+        EXPECT_NE(op.Failure().find("a corner of the flange the bend's strip hangs on cuts across the strip"),
+                  std::string::npos)
+            << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), row.area, 1e-6 * row.area) << "after the refused edit";
+        EXPECT_EQ(FlatFault(part.FlatDb(), row.area), "") << "after the refused edit";
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "") << "after the refused edit";
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, row.area);
+        if (HasFailure()) return;
+    }
 }
 
 // Holes of the root and the tab across the strip's two lines meeting in it
@@ -9317,5 +9318,46 @@ TEST_F(SheetPartsTest, APlateSlotRunningPastANarrowedStripCutsTheTabsEdgeToo) {
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.area);
         ExpectReloadedFlat(&part, c.area);
+    }
+}
+
+// Generated text parts: a tab over a root hole across its near line where
+// corners of the plate cut across the tab's band beside both ends of the
+// strip (the plate keeping each corner's sliver as a face of its own), on
+// a plate with a second tab, and with a tab on the tab. The cut along the
+// whole near line lost the slivers; each was refused by name ("would cut
+// off the parent's material beside it"). Each loads to the flanges' flat
+// (each flange less its bands, the strips, the holes cut where their
+// outlines lie: shapely, arcs at 40000 steps a turn), through the export
+// and a reload.
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineBetweenCornersAtBothEndsOfTheStripIsSharedOnTheRecords) {
+    const struct {
+        const char* file;
+        double area;
+    } rows[] = {
+        {"tab_between_corners_over_a_root_hole_across_its_near_line.3d", 3165.785140602},
+        {"two_tabs_beside_corners_over_a_root_hole_across_a_near_line.3d", 5134.379734822},
+        {"tab_on_a_tab_beside_corners_over_a_root_hole_across_a_near_line.3d", 4832.427783385},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string text = DataFile(row.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), row.area, 1e-6 * row.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), row.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, row.area);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, part.Thickness(), copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), row.area, 1e-6 * row.area) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), row.area), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
+        if (HasFailure()) return;
     }
 }
