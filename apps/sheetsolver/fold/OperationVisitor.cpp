@@ -1614,6 +1614,180 @@ bool CommonChord(const MeetingHolesFrame& f, const fold_detail::Piece& pieceBand
     return true;
 }
 
+// Whether q is an end of a straight edge of the piece's outline running
+// through both meeting points: where one hole's straight edge is their
+// common chord, a cut along the chord runs along that edge and crosses the
+// piece at the edge's ends instead of at the meeting points.
+bool EndOfEdgeThroughMeetingPoints(const fold_detail::Piece& piece, const Point2d& q, const std::vector<Point2d>& meet) {
+    const double tol = Tol();
+    auto at = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < tol; };
+    for (const fold_detail::Sub& sub : piece.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsLine() || (!at(e.S(), q) && !at(e.E(), q))) continue;
+            bool through = true;
+            for (const Point2d& m : meet) through = through && e.geom.Distance(m) < tol;
+            if (through) return true;
+        }
+    return false;
+}
+
+// A cut along a line that runs along a plain straight edge of the piece
+// (a hole's edge on the cut) leaves that edge and the cut's bend line
+// running back over it in one loop: a zero-width slit, the material on
+// either side of it one loop. Each such loop is parted there into the two
+// it stands for, the bend line giving up the span the edge runs back
+// over. The number of loops parted (0: the piece as it was).
+int PartLoopsAlongRunBack(fold_detail::Piece* piece, const fold_detail::CutLine& line) {
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(line.Side(e.S())) < tol && std::fabs(line.Side(e.E())) < tol;
+    };
+    // One run back found in the loop parted into the two loops, true; false
+    // where there is none or the parts would not be loops.
+    auto partOnce = [&](const fold_detail::Loop& loop, fold_detail::Loop* first, fold_detail::Loop* second) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const fold_detail::Edge& plain = loop[i];
+            if (plain.IsBendLine() || !onLine(plain)) continue;
+            const double p = line.Abscissa(plain.S()), q = line.Abscissa(plain.E());
+            for (std::size_t j = 0; j < loop.size(); ++j) {
+                const fold_detail::Edge& bend = loop[j];
+                if (j == i || !bend.IsBendLine() || !onLine(bend)) continue;
+                // The bend line runs a..b and the edge back over it, q..p
+                // within it in a..b's order.
+                const double a = line.Abscissa(bend.S()), b = line.Abscissa(bend.E());
+                if ((b - a) * (q - p) >= 0 || std::min(p, q) < std::min(a, b) - tol ||
+                    std::max(p, q) > std::max(a, b) + tol)
+                    continue;
+                auto span = [&](const Point2d& from, const Point2d& to) {
+                    fold_detail::Edge e = bend;
+                    e.geom.SetLine(from, to);
+                    e.source = e.partner = e.written = 0;
+                    e.partnerMode = e.tag = 0;
+                    return e;
+                };
+                auto after = [&](std::size_t k) { return (k + 1) % loop.size(); };
+                // One loop runs from the edge's end round to the bend line
+                // and along it back to that end; the other from the bend
+                // line's rest round to the edge's start.
+                first->clear();
+                second->clear();
+                for (std::size_t k = after(i); k != j; k = after(k)) first->push_back(loop[k]);
+                if (std::fabs(a - q) > tol) first->push_back(span(bend.S(), plain.E()));
+                if (std::fabs(p - b) > tol) second->push_back(span(plain.S(), bend.E()));
+                for (std::size_t k = after(j); k != i; k = after(k)) second->push_back(loop[k]);
+                return first->size() >= 2 && second->size() >= 2;
+            }
+        }
+        return false;
+    };
+    int parted = 0;
+    std::vector<fold_detail::Sub> subs;
+    for (const fold_detail::Sub& sub : piece->subs) {
+        std::vector<fold_detail::Loop> loops{sub.outline};
+        for (std::size_t n = 0; n < loops.size(); ++n) {
+            fold_detail::Loop first, second;
+            while (partOnce(loops[n], &first, &second)) {
+                loops[n] = std::move(first);
+                loops.push_back(std::move(second));
+                ++parted;
+            }
+        }
+        if (loops.size() == 1) {
+            subs.push_back(sub);
+            continue;
+        }
+        // Each part a sub of its own, each cut-out with the part holding it
+        // and each thickness line with the part it lies on.
+        const std::size_t at = subs.size();
+        for (fold_detail::Loop& loop : loops) {
+            fold_detail::Sub part = sub;
+            part.outline = std::move(loop);
+            part.cutouts.clear();
+            part.width.clear();
+            if (subs.size() > at) part.kept.clear();
+            subs.push_back(std::move(part));
+        }
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            std::size_t into = at;
+            for (std::size_t n = at; n < subs.size(); ++n)
+                if (!c.empty() && fold_detail::PointInLoop(subs[n].outline, c.front().geom.PointAt(0.5))) into = n;
+            subs[into].cutouts.push_back(c);
+        }
+        for (const fold_detail::Edge& w : sub.width) {
+            std::size_t into = at;
+            double best = -1;
+            for (std::size_t n = at; n < subs.size(); ++n)
+                for (const fold_detail::Edge& e : subs[n].outline) {
+                    const double d = e.geom.Distance(w.geom.PointAt(0.5));
+                    if (best < 0 || d < best) best = d, into = n;
+                }
+            subs[into].width.push_back(w);
+        }
+    }
+    piece->subs = std::move(subs);
+    return parted;
+}
+
+// The bend lines of the piece along the line cut where the other piece's
+// bend lines along it end, and their parts no bend line of the other runs
+// along made plain edges: a join along the line then meets lines ending
+// at the same points on both sides, and what is left beside a hole's edge
+// on the line is the other piece's own edge there. The number of parts
+// made plain.
+int PlainWhereUnfaced(fold_detail::Piece* piece, const fold_detail::Piece& other, const fold_detail::CutLine& line) {
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && e.IsBendLine() && std::fabs(line.Side(e.S())) < tol && std::fabs(line.Side(e.E())) < tol;
+    };
+    std::vector<std::pair<double, double>> faced;
+    for (const fold_detail::Sub& sub : other.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (onLine(e)) {
+                const double a = line.Abscissa(e.S()), b = line.Abscissa(e.E());
+                faced.emplace_back(std::min(a, b), std::max(a, b));
+            }
+    int plain = 0;
+    for (fold_detail::Sub& sub : piece->subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!onLine(e)) {
+                out.push_back(e);
+                continue;
+            }
+            const double a = line.Abscissa(e.S()), b = line.Abscissa(e.E());
+            std::vector<double> at{a, b};
+            for (const auto& [f0, f1] : faced)
+                for (double x : {f0, f1})
+                    if (x > std::min(a, b) + tol && x < std::max(a, b) - tol) at.push_back(x);
+            std::sort(at.begin(), at.end());
+            if (b < a) std::reverse(at.begin(), at.end());
+            const Point2d o = line.origin;
+            auto point = [&](double x) { return o + line.dir * x; };
+            for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+                if (std::fabs(at[k + 1] - at[k]) < tol) continue;
+                const double mid = (at[k] + at[k + 1]) / 2;
+                bool covered = false;
+                for (const auto& [f0, f1] : faced) covered = covered || (mid > f0 && mid < f1);
+                fold_detail::Edge part = e;
+                if (at.size() > 2) {
+                    part.geom.SetLine(k == 0 ? e.S() : point(at[k]), k + 2 == at.size() ? e.E() : point(at[k + 1]));
+                    part.source = part.partner = part.written = 0;
+                    part.partnerMode = part.tag = 0;
+                }
+                if (!covered) {
+                    part.pointMode = 1;
+                    part.source = part.partner = part.written = 0;
+                    part.partnerMode = part.tag = 0;
+                    ++plain;
+                }
+                out.push_back(std::move(part));
+            }
+        }
+        sub.outline = std::move(out);
+    }
+    return plain;
+}
+
 // A hole of the parent across the near line and one of the child across
 // the far line meeting in the strip, on the records. No line parallel to
 // the bend lines runs clear of both there, but the line through the two
@@ -1679,8 +1853,10 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     const fold_detail::CutLine chord{meet[0], C};
     // Crossed only at its two sides and where the holes cross: a band
     // ending short of the chord at a side is crossed at its own edge there.
+    // Set where the chord runs along a straight edge of a hole.
+    bool alongEdge = false;
     auto crossedAtSidesAndHoles = [&](const fold_detail::Piece& piece) {
-        int sides = 0, holes = 0, other = 0;
+        int sides = 0, holes = 0, other = 0, edgeEnds = 0;
         for (const fold_detail::Crossing& c : fold_detail::Crossings(piece, chord)) {
             const double a = along(c.point);
             if (a < lo - tol || a > hi + tol) continue;
@@ -1689,10 +1865,13 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
                 ++sides;
             else if (near(meet[0]) || near(meet[1]))
                 ++holes;
+            else if (EndOfEdgeThroughMeetingPoints(piece, c.point, meet))
+                ++edgeEnds;
             else
                 ++other;
         }
-        return sides == 2 && holes == 2 && other == 0;
+        if (holes == 0 && edgeEnds == 2) alongEdge = true;
+        return sides == 2 && (holes == 2 || (holes == 0 && edgeEnds == 2)) && other == 0;
     };
     if (!crossedAtSidesAndHoles(pieceB) || !crossedAtSidesAndHoles(pieceBand)) return false;
     Entity2d Lc;
@@ -1702,6 +1881,22 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     if (ws->SplitFlange(&Lc, B, nearRight ? nearSide : 0, nearRight ? 0 : nearSide, 3, 1) != 0 ||
         ws->SplitFlange(&Lc, band, nearRight ? 0 : farSide, nearRight ? farSide : 0, 3, 1) != 0)
         return false;
+    // Where the chord runs along a hole's straight edge, the side holding
+    // that edge comes from the cut as one loop running out along the edge
+    // and back along the cut: parted there. Its bend lines along the chord
+    // are then shorter than the other side's, which are cut where they end,
+    // the rest of them a plain edge beside the hole.
+    if (alongEdge) {
+        fold_detail::Piece halves[2];
+        const std::int32_t ids[2] = {nearSide, farSide};
+        for (int i = 0; i < 2; ++i) {
+            if (!fold_detail::ReadPiece(flat, ids[i], &halves[i])) return false;
+            PartLoopsAlongRunBack(&halves[i], chord);
+        }
+        for (int i = 0; i < 2; ++i) PlainWhereUnfaced(&halves[i], halves[1 - i], chord);
+        for (int i = 0; i < 2; ++i)
+            if (!fold_detail::WritePiece(flat, ids[i], &halves[i], 0)) return false;
+    }
     fold_detail::Piece nearPart, farPart;
     if (!fold_detail::ReadPiece(flat, nearSide, &nearPart) || !fold_detail::ReadPiece(flat, farSide, &farPart) ||
         nearPart.subs.empty() || nearPart.subs.size() != farPart.subs.size())

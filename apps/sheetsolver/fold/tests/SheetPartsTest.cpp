@@ -8974,3 +8974,86 @@ TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTake
         ExpectKeptOutsideEditIs(before, after, c.to, std::fabs(A), k);
     }
 }
+
+namespace {
+
+// The areas of the strips' pieces, each piece's outline holding one
+// straight side across the strip (from bend line to bend line, the
+// allowance long) on each end it has on the strip's sides.
+std::vector<double> StripPieceAreasWithWholeSides(ModelDb* flat, double allowance) {
+    std::vector<double> areas;
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+        }
+        fold_detail::Piece strip;
+        EXPECT_TRUE(fold_detail::ReadPiece(flat, id, &strip));
+        for (const fold_detail::Sub& sub : strip.subs) {
+            areas.push_back(fold_detail::LoopArea(sub.outline));
+            double dx = 0, dy = 0;
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine()) {
+                    dx = e.E().x() - e.S().x();
+                    dy = e.E().y() - e.S().y();
+                }
+            const double bl = std::hypot(dx, dy);
+            EXPECT_GT(bl, 0);
+            int sides = 0, across = 0;
+            for (const fold_detail::Edge& e : sub.outline) {
+                const double ex = e.E().x() - e.S().x(), ey = e.E().y() - e.S().y();
+                if (!e.IsLine() || e.IsBendLine() || std::fabs(ex * dx + ey * dy) > 1e-9 * bl * (1 + std::hypot(ex, ey)))
+                    continue;
+                ++across;
+                if (std::fabs(std::hypot(ex, ey) - allowance) < 1e-9) ++sides;
+            }
+            EXPECT_EQ(sides, 1) << across << " plain edges across the strip, none a whole side";
+        }
+    }
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
+}  // namespace
+
+// Square holes of the root and the tab across the strip's two lines,
+// meeting in it where one square's straight edge is their common chord:
+// the root's far edge across the tab hole's sides, or the tab hole's near
+// edge across the root's. The strip is cut along that edge, parted there
+// into the material either side of the hole, and joined to the tab's band
+// cut along it: the flat is the flanges' less both squares with their
+// common part counted once (the part's own numbers), through the export
+// and a reload, and the strip in two pieces each of the area shapely
+// gives and each with its side one straight element from bend line to
+// bend line (notched round the holes in one go, the pieces kept their
+// sides broken where the notches were cut). Both signs, both ways round.
+TEST_F(SheetPartsTest, SquareHolesMeetingAlongAStraightEdgeInTheStripAreSharedOnTheRecords) {
+    struct Case {
+        HolesPair pair;
+        double small, large;  // the strip's two pieces (shapely)
+    } cases[] = {
+        // The root's far edge is the chord.
+        {{3, 1, 60, 3, 4, 2, 2.6, 0.5, true, false, false}, 165.6039680690154, 167.69865781697962},
+        {{3, -1, 60, 3, 3.5, 2.5, 3, -0.3, true, true, true}, 165.07556114462614, 166.63237499340465},
+        {{2, 1, 60, 3, 3, 2.5, 2, 0, true, false, true}, 122.90706908215589, 122.90706908215589},
+        // The tab hole's near edge is the chord.
+        {{3, -1, 30, 2, 3.5, 3, 3.2, -0.5, true, true, false}, 74.43096672353454, 77.63096672353456},
+        {{3, 1, 30, 2.5, 3, 3, 3.5, 0.25, true, false, true}, 73.55862184955245, 75.30862184955245},
+    };
+    for (const Case& row : cases) {
+        const HolesPair& c = row.pair;
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        ASSERT_GT(overlap, 0) << def.what;
+        Check(def, Text(def), ExpectedArea(def) + overlap);
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2));
+        ASSERT_EQ(areas.size(), 2u);
+        EXPECT_NEAR(areas[0], row.small, 1e-6 * row.small);
+        EXPECT_NEAR(areas[1], row.large, 1e-6 * row.large);
+        if (HasFailure()) return;
+    }
+}
