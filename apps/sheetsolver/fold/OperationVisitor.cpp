@@ -2179,6 +2179,188 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
     return false;
 }
 
+// A hole of the parent across the near line and one of the child across
+// the far line, not meeting in the strip but together reaching further
+// into it than it is long: every line parallel to the bend lines runs
+// through one of them. Where they lie apart along the lines, a line across
+// the strip between them parts them instead: above the depth ct, past the
+// child hole's reach, the strip is the strip less the parent's hole; below
+// cb, short of the parent hole's deepest point, the band less the child's;
+// between the two the strip on the parent hole's side of the line across
+// and the band on the child's. Strip and band are each cut along the lines
+// at cb and ct and their middle pieces along the line across, and the four
+// kept pieces joined, as where such holes meet off a common axis. False,
+// the child and the strip as they were, where the holes meet or overlap
+// along the lines, there is no room for the two lines, or the pieces do
+// not join into one strip of their areas with no bend line left inside.
+bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                            std::int32_t K, const Entity2d& L1, const Entity2d& L2, bool joinEach) {
+    const double tol = Tol();
+    MeetingHolesFrame f;
+    if (!P || !fold_detail::ReadPiece(flat, K, &f.child) || !CutOutAcross(f.child, L2) ||
+        !fold_detail::ReadPiece(flat, B, &f.pieceB) || f.pieceB.subs.size() != 1 ||
+        !fold_detail::ReadPiece(flat, P, &f.pieceP) ||
+        !FarLineFrame(flat, K, f.pieceB, L1, L2, &f.typeK, &f.E2, &f.D, &f.U, &f.width, &f.lo, &f.hi))
+        return false;
+    for (const fold_detail::Sub& sub : f.child.subs)
+        for (const fold_detail::Loop& c : sub.cutouts)
+            for (const Point2d& q : fold_detail::LoopCrossings(f.pieceB.subs[0].outline, c))
+                if (f.Inside(q)) return false;
+    const fold_detail::Piece& child = f.child;
+    const Point2d E2 = f.E2;
+    const Vector2d D = f.D, U = f.U, deeper = f.U * -1.0;
+    const double width = f.width, lo = f.lo, hi = f.hi;
+    auto dot = [](const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); };
+    // depth(q) is base less q's reach along U; along(q) its reach along D
+    // less alongBase.
+    const double base = dot(Vector2d(E2.x(), E2.y()), U), alongBase = dot(Vector2d(E2.x(), E2.y()), D);
+    // How deep a hole's parts reach and where they lie along the lines.
+    struct Reach {
+        double shallow, deep, from, to;
+        bool any = false;
+    };
+    auto take = [&](const fold_detail::Edge& e, Reach* r) {
+        double up = 0, down = 0, ahead = 0, back = 0;
+        if (!ReachAlong(e, U, &up) || !ReachAlong(e, deeper, &down) || !ReachAlong(e, D, &ahead) ||
+            !ReachAlong(e, D * -1.0, &back))
+            return false;
+        const double shallow = base - up, deep = base + down, from = -back - alongBase, to = ahead - alongBase;
+        if (!r->any) *r = Reach{shallow, deep, from, to, true};
+        r->shallow = std::min(r->shallow, shallow);
+        r->deep = std::max(r->deep, deep);
+        r->from = std::min(r->from, from);
+        r->to = std::max(r->to, to);
+        return true;
+    };
+    Reach holeP, holeK;
+    for (const fold_detail::Edge& e : f.pieceB.subs[0].outline)
+        if (f.Inside(e.geom.PointAt(0.5)) && OnCarrierOf(f.pieceP, e.geom.PointAt(0.5), false) && !take(e, &holeP))
+            return false;
+    LooseRecords loose(flat);
+    const std::int32_t kept = loose.Make(f.typeK);
+    const std::int32_t band = loose.Make(kBendType);
+    if (!holeP.any || !kept || !band || ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return false;
+    fold_detail::Piece pieceBand;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
+    double bandTop = width;
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline) {
+        const Point2d mid = e.geom.PointAt(0.5);
+        if (f.Along(mid) < lo - tol || f.Along(mid) > hi + tol) return false;
+        if (f.Along(mid) < lo + tol || f.Along(mid) > hi - tol) continue;
+        if (OnCarrierOf(child, mid, true)) {
+            if (!take(e, &holeK)) return false;
+        } else if (f.Depth(mid) > tol) {
+            double up = 0;
+            if (!ReachAlong(e, U, &up)) return false;
+            bandTop = std::min(bandTop, base - up);
+        }
+    }
+    if (!holeK.any) return false;
+    // The line across between the two holes, and which way from it the
+    // parent's lies.
+    double sep = 0;
+    bool parentAhead = false;
+    if (holeP.to < holeK.from - 2 * tol)
+        sep = (holeP.to + holeK.from) / 2;
+    else if (holeK.to < holeP.from - 2 * tol)
+        sep = (holeK.to + holeP.from) / 2, parentAhead = true;
+    else
+        return false;
+    const double roof = std::min(bandTop, width);
+    if (holeP.shallow < 4 * tol || holeK.deep > roof - 4 * tol) return false;
+    const double cb = holeP.shallow / 2, ct = (holeK.deep + roof) / 2;
+    auto lineAtDepth = [&](double d) {
+        Entity2d l;
+        const Point2d at = E2 + deeper * d;
+        l.SetLine(at, at + D);
+        return l;
+    };
+    const Entity2d Lt = lineAtDepth(ct), Lb = lineAtDepth(cb);
+    const Point2d onSep = E2 + D * sep;
+    Entity2d Lc;
+    Lc.SetLine(onSep, onSep + deeper);
+    const bool deepRightD = dot(Vector2d(D.y(), -D.x()), deeper) > 0;
+    const bool parentRight = dot(Vector2d(deeper.y(), -deeper.x()), parentAhead ? D : D * -1.0) > 0;
+    auto cut = [&](const Entity2d& line, bool right, std::int32_t from, std::int32_t onRight, std::int32_t onLeft) {
+        return ws->SplitFlange(&line, from, right ? onRight : onLeft, right ? onLeft : onRight, 3, 1) == 0;
+    };
+    const std::int32_t topB = loose.Make(kBendType), restB = loose.Make(kBendType), midB = loose.Make(kBendType);
+    const std::int32_t nearB = loose.Make(kBendType), restK = loose.Make(kBendType), midK = loose.Make(kBendType);
+    const std::int32_t lowK = loose.Make(kBendType), farK = loose.Make(kBendType);
+    for (std::int32_t id : {topB, restB, midB, nearB, restK, midK, lowK, farK})
+        if (!id) return false;
+    if (!cut(Lt, deepRightD, B, topB, restB) || !cut(Lb, deepRightD, restB, midB, 0) ||
+        !cut(Lt, deepRightD, band, 0, restK) || !cut(Lb, deepRightD, restK, midK, lowK))
+        return false;
+    // The line across meets each middle piece at its two edges at cb and
+    // ct only.
+    const fold_detail::CutLine across{onSep, deeper};
+    for (std::int32_t id : {midB, midK}) {
+        fold_detail::Piece middle;
+        if (!fold_detail::ReadPiece(flat, id, &middle)) return false;
+        int edges = 0;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(middle, across)) {
+            if (std::fabs(f.Depth(c.point) - ct) > tol && std::fabs(f.Depth(c.point) - cb) > tol) return false;
+            ++edges;
+        }
+        if (edges != 2) return false;
+    }
+    if (!cut(Lc, parentRight, midB, nearB, 0) || !cut(Lc, parentRight, midK, 0, farK)) return false;
+    CutBendLinesAt(flat, topB, onSep + deeper * ct);
+    CutBendLinesAt(flat, lowK, onSep + deeper * cb);
+    fold_detail::Piece parts[4];
+    const std::int32_t ids[4] = {topB, nearB, farK, lowK};
+    double expected = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!fold_detail::ReadPiece(flat, ids[i], &parts[i]) || parts[i].subs.empty()) return false;
+        expected += fold_detail::PieceArea(parts[i]);
+    }
+    if (joinEach) {
+        if (ws->JoinFlanges(farK, lowK, farK, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+            ws->JoinFlanges(topB, farK, topB, 1, 0, 0) != 0)
+            return false;
+    } else if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+               ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0) {
+        return false;
+    }
+    fold_detail::Piece joined;
+    if (!fold_detail::ReadPiece(flat, topB, &joined)) return false;
+    JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
+    for (fold_detail::Sub& sub : joined.subs)
+        sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(),
+                                         [](const fold_detail::Loop& c) { return c.empty(); }),
+                          sub.cutouts.end());
+    if (!fold_detail::WritePiece(flat, topB, &joined, 0)) return false;
+    if (joined.subs.size() != 1 || !fold_detail::LoopsClose({&joined}) ||
+        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
+        return false;
+    // Every cut joined again: the strip's near and far lines its only bend
+    // lines.
+    for (const fold_detail::Sub& sub : joined.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsBendLine()) continue;
+            const double d = f.Depth(e.geom.PointAt(0.5));
+            if (d > tol && d < width - tol) return false;
+        }
+    {
+        fold_detail::Piece check = joined;
+        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return false;
+    }
+    fold_detail::GiveFigures(flat, kept, K, true);
+    fold_detail::GiveFigures(flat, topB, B, true);
+    return true;
+}
+
+// The share across the strip tried with both join orders (as for holes
+// meeting off a common axis, either can leave a part in the wrong piece,
+// which the checks refuse with nothing written).
+bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                          std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
+    for (bool joinEach : {false, true})
+        if (ShareHolePartsOfBothEdgesAcrossStripAt(ws, flat, P, B, K, L1, L2, joinEach)) return true;
+    return false;
+}
+
 // A hole's part in the strip so short that the bend gave it back as one
 // chord (where two holes meet in the strip, their parts end at the
 // crossing): made the arc of the hole's circle again, which the flange on
@@ -6732,7 +6914,8 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         // cut round the cut-out in memory where they cannot.
         const bool shared = !ends && (ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2) ||
                                       ShareMeetingCutOutsAlongChord(ws, flat, P, B, K, L1, L2) ||
-                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2));
+                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2) ||
+                                      ShareHolePartsOfBothEdgesAcrossStrip(ws, flat, P, B, K, L1, L2));
         const bool opened = !ends && !shared && OpenChildCutOuts(flat, B, K, L1, L2);
         if (shared || opened) {
             code = 0;

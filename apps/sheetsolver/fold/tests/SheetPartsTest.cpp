@@ -8977,10 +8977,10 @@ TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTake
 
 namespace {
 
-// The areas of the strips' pieces, each piece's outline holding one
-// straight side across the strip (from bend line to bend line, the
-// allowance long) on each end it has on the strip's sides.
-std::vector<double> StripPieceAreasWithWholeSides(ModelDb* flat, double allowance) {
+// The areas of the strips' pieces, in order, each piece's outline holding
+// `sides` straight sides across the strip (from bend line to bend line,
+// the allowance long), one on each end it has on the strip's sides.
+std::vector<double> StripPieceAreasWithWholeSides(ModelDb* flat, double allowance, int sides) {
     std::vector<double> areas;
     for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
         {
@@ -8999,15 +8999,15 @@ std::vector<double> StripPieceAreasWithWholeSides(ModelDb* flat, double allowanc
                 }
             const double bl = std::hypot(dx, dy);
             EXPECT_GT(bl, 0);
-            int sides = 0, across = 0;
+            int whole = 0, across = 0;
             for (const fold_detail::Edge& e : sub.outline) {
                 const double ex = e.E().x() - e.S().x(), ey = e.E().y() - e.S().y();
                 if (!e.IsLine() || e.IsBendLine() || std::fabs(ex * dx + ey * dy) > 1e-9 * bl * (1 + std::hypot(ex, ey)))
                     continue;
                 ++across;
-                if (std::fabs(std::hypot(ex, ey) - allowance) < 1e-9) ++sides;
+                if (std::fabs(std::hypot(ex, ey) - allowance) < 1e-9) ++whole;
             }
-            EXPECT_EQ(sides, 1) << across << " plain edges across the strip, none a whole side";
+            EXPECT_EQ(whole, sides) << across << " plain edges across the strip";
         }
     }
     std::sort(areas.begin(), areas.end());
@@ -9050,10 +9050,47 @@ TEST_F(SheetPartsTest, SquareHolesMeetingAlongAStraightEdgeInTheStripAreSharedOn
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-        const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2));
+        const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 1);
         ASSERT_EQ(areas.size(), 2u);
         EXPECT_NEAR(areas[0], row.small, 1e-6 * row.small);
         EXPECT_NEAR(areas[1], row.large, 1e-6 * row.large);
+        if (HasFailure()) return;
+    }
+}
+
+// Holes of the root and the tab across the strip's two lines, apart along
+// them but together reaching further into the strip than it is long: every
+// line parallel to the bend lines runs through one of them. The strip is
+// cut along two such lines, past each hole's reach, and between them along
+// a line across it between the holes, and the pieces joined: one strip,
+// its area the strip's less the holes' parts in it (shapely), its sides
+// one straight element each from bend line to bend line, and the flat the
+// flanges' less both holes (the part's own numbers) through the export and
+// a reload. Round and square, both signs, both ways round.
+TEST_F(SheetPartsTest, HolesOfBothEdgesApartAlongTheStripWithNoClearLineAcrossItAreSharedOnTheRecords) {
+    struct Case {
+        HolesPair pair;
+        double strip;  // the strip's area (shapely)
+    } cases[] = {
+        {{3, 1, 60, 2.5, 3.5, 2.5, 3.5, 8, false, false, false}, 336.3198946739562},
+        {{3, -1, 60, 2.5, 3.5, 2.5, 3.5, -8, false, true, true}, 336.3198946739562},
+        {{3, 1, 30, 2.5, 3.2, 2, 3.4, 6, true, false, true}, 153.24069243892586},
+        {{2, -1, 60, 3, 2.5, 2.5, 2.5, -7, false, false, true}, 250.46501408284453},
+    };
+    for (const Case& row : cases) {
+        const HolesPair& c = row.pair;
+        ASSERT_GT(c.nearReach + c.farReach, kPi / 2 * (c.radius + 0.44 * 2));
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        ASSERT_EQ(overlap, 0) << def.what;
+        Check(def, Text(def), ExpectedArea(def));
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 2);
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_NEAR(areas[0], row.strip, 1e-6 * row.strip);
         if (HasFailure()) return;
     }
 }
