@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -2256,19 +2257,56 @@ bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std:
         }
     }
     if (!holeK.any) return false;
-    // The line across between the two holes, and which way from it the
-    // parent's lies.
-    double sep = 0;
-    bool parentAhead = false;
-    if (holeP.to < holeK.from - 2 * tol)
-        sep = (holeP.to + holeK.from) / 2;
-    else if (holeK.to < holeP.from - 2 * tol)
-        sep = (holeK.to + holeP.from) / 2, parentAhead = true;
-    else
-        return false;
     const double roof = std::min(bandTop, width);
     if (holeP.shallow < 4 * tol || holeK.deep > roof - 4 * tol) return false;
     const double cb = holeP.shallow / 2, ct = (holeK.deep + roof) / 2;
+    // The line between the two holes: square across the strip where they
+    // lie apart along it, else the one turned least from that. It has to cross the lines at cb and ct inside the
+    // strip's span, so that between them it runs through the strip only.
+    // Its normal n has the parent's hole behind and the child's ahead.
+    auto reachOf = [&](const fold_detail::Piece& piece, bool cutOutsOnly, const fold_detail::Loop& loop,
+                       const Vector2d& n, double* reach) {
+        bool any = false;
+        for (const fold_detail::Edge& e : loop) {
+            const Point2d mid = e.geom.PointAt(0.5);
+            if (cutOutsOnly ? (f.Along(mid) < lo + tol || f.Along(mid) > hi - tol)
+                            : !f.Inside(mid))
+                continue;
+            if (!OnCarrierOf(piece, mid, cutOutsOnly)) continue;
+            double r = 0;
+            if (!ReachAlong(e, n, &r)) return false;
+            *reach = any ? std::max(*reach, r) : r;
+            any = true;
+        }
+        return any;
+    };
+    Point2d qb, qt;
+    Vector2d n;
+    bool found = false;
+    for (int step = 0; step < 181 && !found; ++step) {
+        // Square across first, then aslant by a degree more each way.
+        const double turn = (step % 2 ? 1 : -1) * std::numbers::pi * ((step + 1) / 2) / 180;
+        for (double sense : {1.0, -1.0}) {
+            const Vector2d m = (D * std::cos(turn) + U * std::sin(turn)) * sense;
+            double behind = 0, ahead = 0;
+            if (!reachOf(f.pieceP, false, f.pieceB.subs[0].outline, m, &behind) ||
+                !reachOf(child, true, pieceBand.subs[0].outline, m * -1.0, &ahead))
+                return false;
+            ahead = -ahead;
+            if (found || ahead - behind < 4 * tol) continue;
+            const double value = (behind + ahead) / 2, dm = dot(D, m);
+            if (std::fabs(dm) < 0.05) continue;
+            auto at = [&](double d) {
+                const double s = (value - dot(Vector2d(E2.x(), E2.y()), m) - d * dot(deeper, m)) / dm;
+                return E2 + D * s + deeper * d;
+            };
+            const Point2d b = at(cb), t = at(ct);
+            if (f.Along(b) < lo + tol || f.Along(b) > hi - tol || f.Along(t) < lo + tol || f.Along(t) > hi - tol)
+                continue;
+            qb = b, qt = t, n = m, found = true;
+        }
+    }
+    if (!found) return false;
     auto lineAtDepth = [&](double d) {
         Entity2d l;
         const Point2d at = E2 + deeper * d;
@@ -2276,11 +2314,11 @@ bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std:
         return l;
     };
     const Entity2d Lt = lineAtDepth(ct), Lb = lineAtDepth(cb);
-    const Point2d onSep = E2 + D * sep;
+    const Vector2d C = UnitOf(Vector2d(qt.x() - qb.x(), qt.y() - qb.y()));
     Entity2d Lc;
-    Lc.SetLine(onSep, onSep + deeper);
+    Lc.SetLine(qb, qt);
     const bool deepRightD = dot(Vector2d(D.y(), -D.x()), deeper) > 0;
-    const bool parentRight = dot(Vector2d(deeper.y(), -deeper.x()), parentAhead ? D : D * -1.0) > 0;
+    const bool parentRight = dot(Vector2d(C.y(), -C.x()), n * -1.0) > 0;
     auto cut = [&](const Entity2d& line, bool right, std::int32_t from, std::int32_t onRight, std::int32_t onLeft) {
         return ws->SplitFlange(&line, from, right ? onRight : onLeft, right ? onLeft : onRight, 3, 1) == 0;
     };
@@ -2294,7 +2332,7 @@ bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std:
         return false;
     // The line across meets each middle piece at its two edges at cb and
     // ct only.
-    const fold_detail::CutLine across{onSep, deeper};
+    const fold_detail::CutLine across{qb, C};
     for (std::int32_t id : {midB, midK}) {
         fold_detail::Piece middle;
         if (!fold_detail::ReadPiece(flat, id, &middle)) return false;
@@ -2306,8 +2344,8 @@ bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std:
         if (edges != 2) return false;
     }
     if (!cut(Lc, parentRight, midB, nearB, 0) || !cut(Lc, parentRight, midK, 0, farK)) return false;
-    CutBendLinesAt(flat, topB, onSep + deeper * ct);
-    CutBendLinesAt(flat, lowK, onSep + deeper * cb);
+    CutBendLinesAt(flat, topB, qt);
+    CutBendLinesAt(flat, lowK, qb);
     fold_detail::Piece parts[4];
     const std::int32_t ids[4] = {topB, nearB, farK, lowK};
     double expected = 0;

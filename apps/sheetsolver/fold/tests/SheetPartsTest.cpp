@@ -9058,16 +9058,17 @@ TEST_F(SheetPartsTest, SquareHolesMeetingAlongAStraightEdgeInTheStripAreSharedOn
     }
 }
 
-// Holes of the root and the tab across the strip's two lines, apart along
-// them but together reaching further into the strip than it is long: every
+// Holes of the root and the tab across the strip's two lines, not meeting
+// but together reaching further into the strip than it is long: every
 // line parallel to the bend lines runs through one of them. The strip is
 // cut along two such lines, past each hole's reach, and between them along
-// a line across it between the holes, and the pieces joined: one strip,
+// a line between the holes (square across the strip where they lie apart
+// along it, aslant where they overlap along it), and the pieces joined: one strip,
 // its area the strip's less the holes' parts in it (shapely), its sides
 // one straight element each from bend line to bend line, and the flat the
 // flanges' less both holes (the part's own numbers) through the export and
 // a reload. Round and square, both signs, both ways round.
-TEST_F(SheetPartsTest, HolesOfBothEdgesApartAlongTheStripWithNoClearLineAcrossItAreSharedOnTheRecords) {
+TEST_F(SheetPartsTest, HolesOfBothEdgesNotMeetingWithNoClearLineAcrossTheStripAreSharedOnTheRecords) {
     struct Case {
         HolesPair pair;
         double strip;  // the strip's area (shapely)
@@ -9076,6 +9077,10 @@ TEST_F(SheetPartsTest, HolesOfBothEdgesApartAlongTheStripWithNoClearLineAcrossIt
         {{3, -1, 60, 2.5, 3.5, 2.5, 3.5, -8, false, true, true}, 336.3198946739562},
         {{3, 1, 30, 2.5, 3.2, 2, 3.4, 6, true, false, true}, 153.24069243892586},
         {{2, -1, 60, 3, 2.5, 2.5, 2.5, -7, false, false, true}, 250.46501408284453},
+        // Overlapping along the lines, apart aslant.
+        {{3, 1, 60, 2.5, 3.5, 2.5, 3.5, 4, false, false, false}, 336.3198946739562},
+        {{3, -1, 30, 2.5, 3.5, 2.5, 3.5, -4.2, false, true, false}, 153.47920223503093},
+        {{2, 1, 60, 3, 2.6, 2, 2.4, 3.6, false, false, true}, 251.81685454814104},
     };
     for (const Case& row : cases) {
         const HolesPair& c = row.pair;
