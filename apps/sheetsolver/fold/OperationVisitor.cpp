@@ -1619,7 +1619,8 @@ bool CommonChord(const MeetingHolesFrame& f, const fold_detail::Piece& pieceBand
 // through both meeting points: where one hole's straight edge is their
 // common chord, a cut along the chord runs along that edge and crosses the
 // piece at the edge's ends instead of at the meeting points.
-bool EndOfEdgeThroughMeetingPoints(const fold_detail::Piece& piece, const Point2d& q, const std::vector<Point2d>& meet) {
+bool EndOfEdgeThroughMeetingPoints(const fold_detail::Piece& piece, const Point2d& q,
+                                   const std::vector<Point2d>& meet) {
     const double tol = Tol();
     auto at = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < tol; };
     for (const fold_detail::Sub& sub : piece.subs)

@@ -9002,7 +9002,8 @@ std::vector<double> StripPieceAreasWithWholeSides(ModelDb* flat, double allowanc
             int whole = 0, across = 0;
             for (const fold_detail::Edge& e : sub.outline) {
                 const double ex = e.E().x() - e.S().x(), ey = e.E().y() - e.S().y();
-                if (!e.IsLine() || e.IsBendLine() || std::fabs(ex * dx + ey * dy) > 1e-9 * bl * (1 + std::hypot(ex, ey)))
+                if (!e.IsLine() || e.IsBendLine() ||
+                    std::fabs(ex * dx + ey * dy) > 1e-9 * bl * (1 + std::hypot(ex, ey)))
                     continue;
                 ++across;
                 if (std::fabs(std::hypot(ex, ey) - allowance) < 1e-9) ++whole;
@@ -9050,7 +9051,8 @@ TEST_F(SheetPartsTest, SquareHolesMeetingAlongAStraightEdgeInTheStripAreSharedOn
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-        const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 1);
+        const std::vector<double> areas =
+            StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 1);
         ASSERT_EQ(areas.size(), 2u);
         EXPECT_NEAR(areas[0], row.small, 1e-6 * row.small);
         EXPECT_NEAR(areas[1], row.large, 1e-6 * row.large);
@@ -9093,7 +9095,8 @@ TEST_F(SheetPartsTest, HolesOfBothEdgesNotMeetingWithNoClearLineAcrossTheStripAr
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-        const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 2);
+        const std::vector<double> areas =
+            StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 2);
         ASSERT_EQ(areas.size(), 1u);
         EXPECT_NEAR(areas[0], row.strip, 1e-6 * row.strip);
         if (HasFailure()) return;
