@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -1662,6 +1663,181 @@ bool CommonChord(const MeetingHolesFrame& f, const fold_detail::Piece& pieceBand
     return true;
 }
 
+// Whether q is an end of a straight edge of the piece's outline running
+// through both meeting points: where one hole's straight edge is their
+// common chord, a cut along the chord runs along that edge and crosses the
+// piece at the edge's ends instead of at the meeting points.
+bool EndOfEdgeThroughMeetingPoints(const fold_detail::Piece& piece, const Point2d& q,
+                                   const std::vector<Point2d>& meet) {
+    const double tol = Tol();
+    auto at = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < tol; };
+    for (const fold_detail::Sub& sub : piece.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsLine() || (!at(e.S(), q) && !at(e.E(), q))) continue;
+            bool through = true;
+            for (const Point2d& m : meet) through = through && e.geom.Distance(m) < tol;
+            if (through) return true;
+        }
+    return false;
+}
+
+// A cut along a line that runs along a plain straight edge of the piece
+// (a hole's edge on the cut) leaves that edge and the cut's bend line
+// running back over it in one loop: a zero-width slit, the material on
+// either side of it one loop. Each such loop is parted there into the two
+// it stands for, the bend line giving up the span the edge runs back
+// over. The number of loops parted (0: the piece as it was).
+int PartLoopsAlongRunBack(fold_detail::Piece* piece, const fold_detail::CutLine& line) {
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(line.Side(e.S())) < tol && std::fabs(line.Side(e.E())) < tol;
+    };
+    // One run back found in the loop parted into the two loops, true; false
+    // where there is none or the parts would not be loops.
+    auto partOnce = [&](const fold_detail::Loop& loop, fold_detail::Loop* first, fold_detail::Loop* second) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const fold_detail::Edge& plain = loop[i];
+            if (plain.IsBendLine() || !onLine(plain)) continue;
+            const double p = line.Abscissa(plain.S()), q = line.Abscissa(plain.E());
+            for (std::size_t j = 0; j < loop.size(); ++j) {
+                const fold_detail::Edge& bend = loop[j];
+                if (j == i || !bend.IsBendLine() || !onLine(bend)) continue;
+                // The bend line runs a..b and the edge back over it, q..p
+                // within it in a..b's order.
+                const double a = line.Abscissa(bend.S()), b = line.Abscissa(bend.E());
+                if ((b - a) * (q - p) >= 0 || std::min(p, q) < std::min(a, b) - tol ||
+                    std::max(p, q) > std::max(a, b) + tol)
+                    continue;
+                auto span = [&](const Point2d& from, const Point2d& to) {
+                    fold_detail::Edge e = bend;
+                    e.geom.SetLine(from, to);
+                    e.source = e.partner = e.written = 0;
+                    e.partnerMode = e.tag = 0;
+                    return e;
+                };
+                auto after = [&](std::size_t k) { return (k + 1) % loop.size(); };
+                // One loop runs from the edge's end round to the bend line
+                // and along it back to that end; the other from the bend
+                // line's rest round to the edge's start.
+                first->clear();
+                second->clear();
+                for (std::size_t k = after(i); k != j; k = after(k)) first->push_back(loop[k]);
+                if (std::fabs(a - q) > tol) first->push_back(span(bend.S(), plain.E()));
+                if (std::fabs(p - b) > tol) second->push_back(span(plain.S(), bend.E()));
+                for (std::size_t k = after(j); k != i; k = after(k)) second->push_back(loop[k]);
+                return first->size() >= 2 && second->size() >= 2;
+            }
+        }
+        return false;
+    };
+    int parted = 0;
+    std::vector<fold_detail::Sub> subs;
+    for (const fold_detail::Sub& sub : piece->subs) {
+        std::vector<fold_detail::Loop> loops{sub.outline};
+        for (std::size_t n = 0; n < loops.size(); ++n) {
+            fold_detail::Loop first, second;
+            while (partOnce(loops[n], &first, &second)) {
+                loops[n] = std::move(first);
+                loops.push_back(std::move(second));
+                ++parted;
+            }
+        }
+        if (loops.size() == 1) {
+            subs.push_back(sub);
+            continue;
+        }
+        // Each part a sub of its own, each cut-out with the part holding it
+        // and each thickness line with the part it lies on.
+        const std::size_t at = subs.size();
+        for (fold_detail::Loop& loop : loops) {
+            fold_detail::Sub part = sub;
+            part.outline = std::move(loop);
+            part.cutouts.clear();
+            part.width.clear();
+            if (subs.size() > at) part.kept.clear();
+            subs.push_back(std::move(part));
+        }
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            std::size_t into = at;
+            for (std::size_t n = at; n < subs.size(); ++n)
+                if (!c.empty() && fold_detail::PointInLoop(subs[n].outline, c.front().geom.PointAt(0.5))) into = n;
+            subs[into].cutouts.push_back(c);
+        }
+        for (const fold_detail::Edge& w : sub.width) {
+            std::size_t into = at;
+            double best = -1;
+            for (std::size_t n = at; n < subs.size(); ++n)
+                for (const fold_detail::Edge& e : subs[n].outline) {
+                    const double d = e.geom.Distance(w.geom.PointAt(0.5));
+                    if (best < 0 || d < best) best = d, into = n;
+                }
+            subs[into].width.push_back(w);
+        }
+    }
+    piece->subs = std::move(subs);
+    return parted;
+}
+
+// The bend lines of the piece along the line cut where the other piece's
+// bend lines along it end, and their parts no bend line of the other runs
+// along made plain edges: a join along the line then meets lines ending
+// at the same points on both sides, and what is left beside a hole's edge
+// on the line is the other piece's own edge there. The number of parts
+// made plain.
+int PlainWhereUnfaced(fold_detail::Piece* piece, const fold_detail::Piece& other, const fold_detail::CutLine& line) {
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && e.IsBendLine() && std::fabs(line.Side(e.S())) < tol && std::fabs(line.Side(e.E())) < tol;
+    };
+    std::vector<std::pair<double, double>> faced;
+    for (const fold_detail::Sub& sub : other.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (onLine(e)) {
+                const double a = line.Abscissa(e.S()), b = line.Abscissa(e.E());
+                faced.emplace_back(std::min(a, b), std::max(a, b));
+            }
+    int plain = 0;
+    for (fold_detail::Sub& sub : piece->subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!onLine(e)) {
+                out.push_back(e);
+                continue;
+            }
+            const double a = line.Abscissa(e.S()), b = line.Abscissa(e.E());
+            std::vector<double> at{a, b};
+            for (const auto& [f0, f1] : faced)
+                for (double x : {f0, f1})
+                    if (x > std::min(a, b) + tol && x < std::max(a, b) - tol) at.push_back(x);
+            std::sort(at.begin(), at.end());
+            if (b < a) std::reverse(at.begin(), at.end());
+            const Point2d o = line.origin;
+            auto point = [&](double x) { return o + line.dir * x; };
+            for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+                if (std::fabs(at[k + 1] - at[k]) < tol) continue;
+                const double mid = (at[k] + at[k + 1]) / 2;
+                bool covered = false;
+                for (const auto& [f0, f1] : faced) covered = covered || (mid > f0 && mid < f1);
+                fold_detail::Edge part = e;
+                if (at.size() > 2) {
+                    part.geom.SetLine(k == 0 ? e.S() : point(at[k]), k + 2 == at.size() ? e.E() : point(at[k + 1]));
+                    part.source = part.partner = part.written = 0;
+                    part.partnerMode = part.tag = 0;
+                }
+                if (!covered) {
+                    part.pointMode = 1;
+                    part.source = part.partner = part.written = 0;
+                    part.partnerMode = part.tag = 0;
+                    ++plain;
+                }
+                out.push_back(std::move(part));
+            }
+        }
+        sub.outline = std::move(out);
+    }
+    return plain;
+}
+
 // A hole of the parent across the near line and one of the child across
 // the far line meeting in the strip, on the records. No line parallel to
 // the bend lines runs clear of both there, but the line through the two
@@ -1727,8 +1903,10 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     const fold_detail::CutLine chord{meet[0], C};
     // Crossed only at its two sides and where the holes cross: a band
     // ending short of the chord at a side is crossed at its own edge there.
+    // Set where the chord runs along a straight edge of a hole.
+    bool alongEdge = false;
     auto crossedAtSidesAndHoles = [&](const fold_detail::Piece& piece) {
-        int sides = 0, holes = 0, other = 0;
+        int sides = 0, holes = 0, other = 0, edgeEnds = 0;
         for (const fold_detail::Crossing& c : fold_detail::Crossings(piece, chord)) {
             const double a = along(c.point);
             if (a < lo - tol || a > hi + tol) continue;
@@ -1737,10 +1915,13 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
                 ++sides;
             else if (near(meet[0]) || near(meet[1]))
                 ++holes;
+            else if (EndOfEdgeThroughMeetingPoints(piece, c.point, meet))
+                ++edgeEnds;
             else
                 ++other;
         }
-        return sides == 2 && holes == 2 && other == 0;
+        if (holes == 0 && edgeEnds == 2) alongEdge = true;
+        return sides == 2 && (holes == 2 || (holes == 0 && edgeEnds == 2)) && other == 0;
     };
     if (!crossedAtSidesAndHoles(pieceB) || !crossedAtSidesAndHoles(pieceBand)) return false;
     Entity2d Lc;
@@ -1750,6 +1931,22 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     if (ws->SplitFlange(&Lc, B, nearRight ? nearSide : 0, nearRight ? 0 : nearSide, 3, 1) != 0 ||
         ws->SplitFlange(&Lc, band, nearRight ? 0 : farSide, nearRight ? farSide : 0, 3, 1) != 0)
         return false;
+    // Where the chord runs along a hole's straight edge, the side holding
+    // that edge comes from the cut as one loop running out along the edge
+    // and back along the cut: parted there. Its bend lines along the chord
+    // are then shorter than the other side's, which are cut where they end,
+    // the rest of them a plain edge beside the hole.
+    if (alongEdge) {
+        fold_detail::Piece halves[2];
+        const std::int32_t ids[2] = {nearSide, farSide};
+        for (int i = 0; i < 2; ++i) {
+            if (!fold_detail::ReadPiece(flat, ids[i], &halves[i])) return false;
+            PartLoopsAlongRunBack(&halves[i], chord);
+        }
+        for (int i = 0; i < 2; ++i) PlainWhereUnfaced(&halves[i], halves[1 - i], chord);
+        for (int i = 0; i < 2; ++i)
+            if (!fold_detail::WritePiece(flat, ids[i], &halves[i], 0)) return false;
+    }
     fold_detail::Piece nearPart, farPart;
     if (!fold_detail::ReadPiece(flat, nearSide, &nearPart) || !fold_detail::ReadPiece(flat, farSide, &farPart) ||
         nearPart.subs.empty() || nearPart.subs.size() != farPart.subs.size())
@@ -2008,6 +2205,225 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, topB, B, true);
     return true;
+}
+
+// A hole of the parent across the near line and one of the child across
+// the far line, not meeting in the strip but together reaching further
+// into it than it is long: every line parallel to the bend lines runs
+// through one of them. Where they lie apart along the lines, a line across
+// the strip between them parts them instead: above the depth ct, past the
+// child hole's reach, the strip is the strip less the parent's hole; below
+// cb, short of the parent hole's deepest point, the band less the child's;
+// between the two the strip on the parent hole's side of the line across
+// and the band on the child's. Strip and band are each cut along the lines
+// at cb and ct and their middle pieces along the line across, and the four
+// kept pieces joined, as where such holes meet off a common axis. False,
+// the child and the strip as they were, where the holes meet or overlap
+// along the lines, there is no room for the two lines, or the pieces do
+// not join into one strip of their areas with no bend line left inside.
+bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                            std::int32_t K, const Entity2d& L1, const Entity2d& L2, bool joinEach) {
+    const double tol = Tol();
+    MeetingHolesFrame f;
+    if (!P || !fold_detail::ReadPiece(flat, K, &f.child) || !CutOutAcross(f.child, L2) ||
+        !fold_detail::ReadPiece(flat, B, &f.pieceB) || f.pieceB.subs.size() != 1 ||
+        !fold_detail::ReadPiece(flat, P, &f.pieceP) ||
+        !FarLineFrame(flat, K, f.pieceB, L1, L2, &f.typeK, &f.E2, &f.D, &f.U, &f.width, &f.lo, &f.hi))
+        return false;
+    for (const fold_detail::Sub& sub : f.child.subs)
+        for (const fold_detail::Loop& c : sub.cutouts)
+            for (const Point2d& q : fold_detail::LoopCrossings(f.pieceB.subs[0].outline, c))
+                if (f.Inside(q)) return false;
+    const fold_detail::Piece& child = f.child;
+    const Point2d E2 = f.E2;
+    const Vector2d D = f.D, U = f.U, deeper = f.U * -1.0;
+    const double width = f.width, lo = f.lo, hi = f.hi;
+    auto dot = [](const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); };
+    // depth(q) is base less q's reach along U; along(q) its reach along D
+    // less alongBase.
+    const double base = dot(Vector2d(E2.x(), E2.y()), U), alongBase = dot(Vector2d(E2.x(), E2.y()), D);
+    // How deep a hole's parts reach and where they lie along the lines.
+    struct Reach {
+        double shallow, deep, from, to;
+        bool any = false;
+    };
+    auto take = [&](const fold_detail::Edge& e, Reach* r) {
+        double up = 0, down = 0, ahead = 0, back = 0;
+        if (!ReachAlong(e, U, &up) || !ReachAlong(e, deeper, &down) || !ReachAlong(e, D, &ahead) ||
+            !ReachAlong(e, D * -1.0, &back))
+            return false;
+        const double shallow = base - up, deep = base + down, from = -back - alongBase, to = ahead - alongBase;
+        if (!r->any) *r = Reach{shallow, deep, from, to, true};
+        r->shallow = std::min(r->shallow, shallow);
+        r->deep = std::max(r->deep, deep);
+        r->from = std::min(r->from, from);
+        r->to = std::max(r->to, to);
+        return true;
+    };
+    Reach holeP, holeK;
+    for (const fold_detail::Edge& e : f.pieceB.subs[0].outline)
+        if (f.Inside(e.geom.PointAt(0.5)) && OnCarrierOf(f.pieceP, e.geom.PointAt(0.5), false) && !take(e, &holeP))
+            return false;
+    LooseRecords loose(flat);
+    const std::int32_t kept = loose.Make(f.typeK);
+    const std::int32_t band = loose.Make(kBendType);
+    if (!holeP.any || !kept || !band || ws->SplitFlange(&L2, K, band, kept, 3, 1) != 0) return false;
+    fold_detail::Piece pieceBand;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
+    double bandTop = width;
+    for (const fold_detail::Edge& e : pieceBand.subs[0].outline) {
+        const Point2d mid = e.geom.PointAt(0.5);
+        if (f.Along(mid) < lo - tol || f.Along(mid) > hi + tol) return false;
+        if (f.Along(mid) < lo + tol || f.Along(mid) > hi - tol) continue;
+        if (OnCarrierOf(child, mid, true)) {
+            if (!take(e, &holeK)) return false;
+        } else if (f.Depth(mid) > tol) {
+            double up = 0;
+            if (!ReachAlong(e, U, &up)) return false;
+            bandTop = std::min(bandTop, base - up);
+        }
+    }
+    if (!holeK.any) return false;
+    const double roof = std::min(bandTop, width);
+    if (holeP.shallow < 4 * tol || holeK.deep > roof - 4 * tol) return false;
+    const double cb = holeP.shallow / 2, ct = (holeK.deep + roof) / 2;
+    // The line between the two holes: square across the strip where they
+    // lie apart along it, else the one turned least from that. It has to cross the lines at cb and ct inside the
+    // strip's span, so that between them it runs through the strip only.
+    // Its normal n has the parent's hole behind and the child's ahead.
+    auto reachOf = [&](const fold_detail::Piece& piece, bool cutOutsOnly, const fold_detail::Loop& loop,
+                       const Vector2d& n, double* reach) {
+        bool any = false;
+        for (const fold_detail::Edge& e : loop) {
+            const Point2d mid = e.geom.PointAt(0.5);
+            if (cutOutsOnly ? (f.Along(mid) < lo + tol || f.Along(mid) > hi - tol)
+                            : !f.Inside(mid))
+                continue;
+            if (!OnCarrierOf(piece, mid, cutOutsOnly)) continue;
+            double r = 0;
+            if (!ReachAlong(e, n, &r)) return false;
+            *reach = any ? std::max(*reach, r) : r;
+            any = true;
+        }
+        return any;
+    };
+    Point2d qb, qt;
+    Vector2d n;
+    bool found = false;
+    for (int step = 0; step < 181 && !found; ++step) {
+        // Square across first, then aslant by a degree more each way.
+        const double turn = (step % 2 ? 1 : -1) * std::numbers::pi * ((step + 1) / 2) / 180;
+        for (double sense : {1.0, -1.0}) {
+            const Vector2d m = (D * std::cos(turn) + U * std::sin(turn)) * sense;
+            double behind = 0, ahead = 0;
+            if (!reachOf(f.pieceP, false, f.pieceB.subs[0].outline, m, &behind) ||
+                !reachOf(child, true, pieceBand.subs[0].outline, m * -1.0, &ahead))
+                return false;
+            ahead = -ahead;
+            if (found || ahead - behind < 4 * tol) continue;
+            const double value = (behind + ahead) / 2, dm = dot(D, m);
+            if (std::fabs(dm) < 0.05) continue;
+            auto at = [&](double d) {
+                const double s = (value - dot(Vector2d(E2.x(), E2.y()), m) - d * dot(deeper, m)) / dm;
+                return E2 + D * s + deeper * d;
+            };
+            const Point2d b = at(cb), t = at(ct);
+            if (f.Along(b) < lo + tol || f.Along(b) > hi - tol || f.Along(t) < lo + tol || f.Along(t) > hi - tol)
+                continue;
+            qb = b, qt = t, n = m, found = true;
+        }
+    }
+    if (!found) return false;
+    auto lineAtDepth = [&](double d) {
+        Entity2d l;
+        const Point2d at = E2 + deeper * d;
+        l.SetLine(at, at + D);
+        return l;
+    };
+    const Entity2d Lt = lineAtDepth(ct), Lb = lineAtDepth(cb);
+    const Vector2d C = UnitOf(Vector2d(qt.x() - qb.x(), qt.y() - qb.y()));
+    Entity2d Lc;
+    Lc.SetLine(qb, qt);
+    const bool deepRightD = dot(Vector2d(D.y(), -D.x()), deeper) > 0;
+    const bool parentRight = dot(Vector2d(C.y(), -C.x()), n * -1.0) > 0;
+    auto cut = [&](const Entity2d& line, bool right, std::int32_t from, std::int32_t onRight, std::int32_t onLeft) {
+        return ws->SplitFlange(&line, from, right ? onRight : onLeft, right ? onLeft : onRight, 3, 1) == 0;
+    };
+    const std::int32_t topB = loose.Make(kBendType), restB = loose.Make(kBendType), midB = loose.Make(kBendType);
+    const std::int32_t nearB = loose.Make(kBendType), restK = loose.Make(kBendType), midK = loose.Make(kBendType);
+    const std::int32_t lowK = loose.Make(kBendType), farK = loose.Make(kBendType);
+    for (std::int32_t id : {topB, restB, midB, nearB, restK, midK, lowK, farK})
+        if (!id) return false;
+    if (!cut(Lt, deepRightD, B, topB, restB) || !cut(Lb, deepRightD, restB, midB, 0) ||
+        !cut(Lt, deepRightD, band, 0, restK) || !cut(Lb, deepRightD, restK, midK, lowK))
+        return false;
+    // The line across meets each middle piece at its two edges at cb and
+    // ct only.
+    const fold_detail::CutLine across{qb, C};
+    for (std::int32_t id : {midB, midK}) {
+        fold_detail::Piece middle;
+        if (!fold_detail::ReadPiece(flat, id, &middle)) return false;
+        int edges = 0;
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(middle, across)) {
+            if (std::fabs(f.Depth(c.point) - ct) > tol && std::fabs(f.Depth(c.point) - cb) > tol) return false;
+            ++edges;
+        }
+        if (edges != 2) return false;
+    }
+    if (!cut(Lc, parentRight, midB, nearB, 0) || !cut(Lc, parentRight, midK, 0, farK)) return false;
+    CutBendLinesAt(flat, topB, qt);
+    CutBendLinesAt(flat, lowK, qb);
+    fold_detail::Piece parts[4];
+    const std::int32_t ids[4] = {topB, nearB, farK, lowK};
+    double expected = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!fold_detail::ReadPiece(flat, ids[i], &parts[i]) || parts[i].subs.empty()) return false;
+        expected += fold_detail::PieceArea(parts[i]);
+    }
+    if (joinEach) {
+        if (ws->JoinFlanges(farK, lowK, farK, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+            ws->JoinFlanges(topB, farK, topB, 1, 0, 0) != 0)
+            return false;
+    } else if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+               ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0) {
+        return false;
+    }
+    fold_detail::Piece joined;
+    if (!fold_detail::ReadPiece(flat, topB, &joined)) return false;
+    JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
+    for (fold_detail::Sub& sub : joined.subs)
+        sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(),
+                                         [](const fold_detail::Loop& c) { return c.empty(); }),
+                          sub.cutouts.end());
+    if (!fold_detail::WritePiece(flat, topB, &joined, 0)) return false;
+    if (joined.subs.size() != 1 || !fold_detail::LoopsClose({&joined}) ||
+        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
+        return false;
+    // Every cut joined again: the strip's near and far lines its only bend
+    // lines.
+    for (const fold_detail::Sub& sub : joined.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsBendLine()) continue;
+            const double d = f.Depth(e.geom.PointAt(0.5));
+            if (d > tol && d < width - tol) return false;
+        }
+    {
+        fold_detail::Piece check = joined;
+        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return false;
+    }
+    fold_detail::GiveFigures(flat, kept, K, true);
+    fold_detail::GiveFigures(flat, topB, B, true);
+    return true;
+}
+
+// The share across the strip tried with both join orders (as for holes
+// meeting off a common axis, either can leave a part in the wrong piece,
+// which the checks refuse with nothing written).
+bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                          std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
+    for (bool joinEach : {false, true})
+        if (ShareHolePartsOfBothEdgesAcrossStripAt(ws, flat, P, B, K, L1, L2, joinEach)) return true;
+    return false;
 }
 
 // A hole's part in the strip so short that the bend gave it back as one
@@ -6870,7 +7286,8 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         // cut round the cut-out in memory where they cannot.
         const bool shared = !ends && (ShareChildCutOutsAcrossFarLine(ws, flat, B, K, L1, L2) ||
                                       ShareMeetingCutOutsAlongChord(ws, flat, P, B, K, L1, L2) ||
-                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2));
+                                      ShareMeetingCutOutsAlongSlantChord(ws, flat, P, B, K, L1, L2) ||
+                                      ShareHolePartsOfBothEdgesAcrossStrip(ws, flat, P, B, K, L1, L2));
         const bool opened = !ends && !shared && OpenChildCutOuts(flat, B, K, L1, L2);
         if (shared || opened) {
             code = 0;

@@ -9361,3 +9361,131 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineBetweenCornersAtBothEndsOfTheStri
         if (HasFailure()) return;
     }
 }
+
+namespace {
+
+// The areas of the strips' pieces, in order, each piece's outline holding
+// `sides` straight sides across the strip (from bend line to bend line,
+// the allowance long), one on each end it has on the strip's sides.
+std::vector<double> StripPieceAreasWithWholeSides(ModelDb* flat, double allowance, int sides) {
+    std::vector<double> areas;
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+        }
+        fold_detail::Piece strip;
+        EXPECT_TRUE(fold_detail::ReadPiece(flat, id, &strip));
+        for (const fold_detail::Sub& sub : strip.subs) {
+            areas.push_back(fold_detail::LoopArea(sub.outline));
+            double dx = 0, dy = 0;
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine()) {
+                    dx = e.E().x() - e.S().x();
+                    dy = e.E().y() - e.S().y();
+                }
+            const double bl = std::hypot(dx, dy);
+            EXPECT_GT(bl, 0);
+            int whole = 0, across = 0;
+            for (const fold_detail::Edge& e : sub.outline) {
+                const double ex = e.E().x() - e.S().x(), ey = e.E().y() - e.S().y();
+                if (!e.IsLine() || e.IsBendLine() ||
+                    std::fabs(ex * dx + ey * dy) > 1e-9 * bl * (1 + std::hypot(ex, ey)))
+                    continue;
+                ++across;
+                if (std::fabs(std::hypot(ex, ey) - allowance) < 1e-9) ++whole;
+            }
+            EXPECT_EQ(whole, sides) << across << " plain edges across the strip";
+        }
+    }
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
+}  // namespace
+
+// Square holes of the root and the tab across the strip's two lines,
+// meeting in it where one square's straight edge is their common chord:
+// the root's far edge across the tab hole's sides, or the tab hole's near
+// edge across the root's. The strip is cut along that edge, parted there
+// into the material either side of the hole, and joined to the tab's band
+// cut along it: the flat is the flanges' less both squares with their
+// common part counted once (the part's own numbers), through the export
+// and a reload, and the strip in two pieces each of the area shapely
+// gives and each with its side one straight element from bend line to
+// bend line (notched round the holes in one go, the pieces kept their
+// sides broken where the notches were cut). Both signs, both ways round.
+TEST_F(SheetPartsTest, SquareHolesMeetingAlongAStraightEdgeInTheStripAreSharedOnTheRecords) {
+    struct Case {
+        HolesPair pair;
+        double small, large;  // the strip's two pieces (shapely)
+    } cases[] = {
+        // The root's far edge is the chord.
+        {{3, 1, 60, 3, 4, 2, 2.6, 0.5, true, false, false}, 165.6039680690154, 167.69865781697962},
+        {{3, -1, 60, 3, 3.5, 2.5, 3, -0.3, true, true, true}, 165.07556114462614, 166.63237499340465},
+        {{2, 1, 60, 3, 3, 2.5, 2, 0, true, false, true}, 122.90706908215589, 122.90706908215589},
+        // The tab hole's near edge is the chord.
+        {{3, -1, 30, 2, 3.5, 3, 3.2, -0.5, true, true, false}, 74.43096672353454, 77.63096672353456},
+        {{3, 1, 30, 2.5, 3, 3, 3.5, 0.25, true, false, true}, 73.55862184955245, 75.30862184955245},
+    };
+    for (const Case& row : cases) {
+        const HolesPair& c = row.pair;
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        ASSERT_GT(overlap, 0) << def.what;
+        Check(def, Text(def), ExpectedArea(def) + overlap);
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        const std::vector<double> areas =
+            StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 1);
+        ASSERT_EQ(areas.size(), 2u);
+        EXPECT_NEAR(areas[0], row.small, 1e-6 * row.small);
+        EXPECT_NEAR(areas[1], row.large, 1e-6 * row.large);
+        if (HasFailure()) return;
+    }
+}
+
+// Holes of the root and the tab across the strip's two lines, not meeting
+// but together reaching further into the strip than it is long: every
+// line parallel to the bend lines runs through one of them. The strip is
+// cut along two such lines, past each hole's reach, and between them along
+// a line between the holes (square across the strip where they lie apart
+// along it, aslant where they overlap along it), and the pieces joined: one strip,
+// its area the strip's less the holes' parts in it (shapely), its sides
+// one straight element each from bend line to bend line, and the flat the
+// flanges' less both holes (the part's own numbers) through the export and
+// a reload. Round and square, both signs, both ways round.
+TEST_F(SheetPartsTest, HolesOfBothEdgesNotMeetingWithNoClearLineAcrossTheStripAreSharedOnTheRecords) {
+    struct Case {
+        HolesPair pair;
+        double strip;  // the strip's area (shapely)
+    } cases[] = {
+        {{3, 1, 60, 2.5, 3.5, 2.5, 3.5, 8, false, false, false}, 336.3198946739562},
+        {{3, -1, 60, 2.5, 3.5, 2.5, 3.5, -8, false, true, true}, 336.3198946739562},
+        {{3, 1, 30, 2.5, 3.2, 2, 3.4, 6, true, false, true}, 153.24069243892586},
+        {{2, -1, 60, 3, 2.5, 2.5, 2.5, -7, false, false, true}, 250.46501408284453},
+        // Overlapping along the lines, apart aslant.
+        {{3, 1, 60, 2.5, 3.5, 2.5, 3.5, 4, false, false, false}, 336.3198946739562},
+        {{3, -1, 30, 2.5, 3.5, 2.5, 3.5, -4.2, false, true, false}, 153.47920223503093},
+        {{2, 1, 60, 3, 2.6, 2, 2.4, 3.6, false, false, true}, 251.81685454814104},
+    };
+    for (const Case& row : cases) {
+        const HolesPair& c = row.pair;
+        ASSERT_GT(c.nearReach + c.farReach, kPi / 2 * (c.radius + 0.44 * 2));
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        ASSERT_EQ(overlap, 0) << def.what;
+        Check(def, Text(def), ExpectedArea(def));
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        const std::vector<double> areas =
+            StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (c.radius + 0.44 * 2), 2);
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_NEAR(areas[0], row.strip, 1e-6 * row.strip);
+        if (HasFailure()) return;
+    }
+}
