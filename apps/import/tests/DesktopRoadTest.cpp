@@ -42,7 +42,7 @@ protected:
             g_desktop, IMPORT_PROGRAM, std::vector<std::string>{},
             std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
             root_ + "/program.log");
-        main_ = g_desktop.WaitWindow("VORDA Importer", 20000, program_->Pid());
+        main_ = g_desktop.WaitWindow("VORDA Importer", xtest::Desktop::kFirstWindowMs, program_->Pid());
         ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
         xtest::WaitFor([&] { return (main_ = g_desktop.Find("VORDA Importer")) && main_->frameTop > 0; }, 5000);
         Pause(500);
@@ -387,7 +387,7 @@ TEST(ImportDesktopStart, AStoredCoordinateToleranceOutOfRangeIsSaidInABoxAndTheD
         xtest::Program program(g_desktop, IMPORT_PROGRAM, {root + "/bracket.dxf"},
                                {{"KORVEN_ROOT", root}, {"XDG_RUNTIME_DIR", root + "/xdg"}}, root + "/program.log");
         const pid_t pid = program.Pid();
-        auto main = g_desktop.WaitWindow("VORDA Importer", 20000, pid);
+        auto main = g_desktop.WaitWindow("VORDA Importer", xtest::Desktop::kFirstWindowMs, pid);
         ASSERT_TRUE(main) << "no main window; log:\n" << program.Log();
         std::vector<xtest::TopWindow> before = g_desktop.Windows();
         auto box = g_desktop.WaitWindow("Warning", 8000, pid);

@@ -41,7 +41,7 @@ protected:
             g_desktop, OUTWRITER_PROGRAM, std::vector<std::string>{root_ + "/panel.prt"},
             std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
             root_ + "/program.log");
-        main_ = g_desktop.WaitWindow(kTitle, 20000, program_->Pid());
+        main_ = g_desktop.WaitWindow(kTitle, xtest::Desktop::kFirstWindowMs, program_->Pid());
         ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
         xtest::WaitFor([&] { return (main_ = g_desktop.Find(kTitle)) && main_->frameTop > 0; }, 5000);
         // The part drawn.

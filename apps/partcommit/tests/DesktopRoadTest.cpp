@@ -64,7 +64,7 @@ protected:
             g_desktop, PARTCOMMIT_PROGRAM, std::vector<std::string>{},
             std::map<std::string, std::string>{{"KORVEN_ROOT", root_.string()}, {"XDG_RUNTIME_DIR", (root_ / "xdg").string()}},
             (root_ / ("program" + std::to_string(run) + ".log")).string());
-        auto dlg = g_desktop.WaitWindow("Save As", 20000, program_->Pid());
+        auto dlg = g_desktop.WaitWindow("Save As", xtest::Desktop::kFirstWindowMs, program_->Pid());
         if (!dlg) return dlg;
         buttons_ = xtest::WaitButtons(g_desktop, *dlg, 5000);
         Still(*dlg);

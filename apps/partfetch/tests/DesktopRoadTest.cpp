@@ -34,7 +34,7 @@ protected:
             g_desktop, PARTFETCH_PROGRAM, std::vector<std::string>{root_ + "/panel.prt"},
             std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
             root_ + "/program.log");
-        main_ = g_desktop.WaitWindow("VORDA CAD/CAM", 20000, program_->Pid());
+        main_ = g_desktop.WaitWindow("VORDA CAD/CAM", xtest::Desktop::kFirstWindowMs, program_->Pid());
         ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
         xtest::WaitFor([&] { return (main_ = g_desktop.Find("VORDA CAD/CAM")) && main_->frameTop > 0; }, 5000);
         std::this_thread::sleep_for(std::chrono::milliseconds(800));

@@ -2221,8 +2221,8 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
 // the child and the strip as they were, where the holes meet or overlap
 // along the lines, there is no room for the two lines, or the pieces do
 // not join into one strip of their areas with no bend line left inside.
-bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
-                                            std::int32_t K, const Entity2d& L1, const Entity2d& L2, bool joinEach) {
+bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
+                                          std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
     const double tol = Tol();
     MeetingHolesFrame f;
     if (!P || !fold_detail::ReadPiece(flat, K, &f.child) || !CutOutAcross(f.child, L2) ||
@@ -2380,14 +2380,9 @@ bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std:
         if (!fold_detail::ReadPiece(flat, ids[i], &parts[i]) || parts[i].subs.empty()) return false;
         expected += fold_detail::PieceArea(parts[i]);
     }
-    if (joinEach) {
-        if (ws->JoinFlanges(farK, lowK, farK, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
-            ws->JoinFlanges(topB, farK, topB, 1, 0, 0) != 0)
-            return false;
-    } else if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
-               ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0) {
+    if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+        ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0)
         return false;
-    }
     fold_detail::Piece joined;
     if (!fold_detail::ReadPiece(flat, topB, &joined)) return false;
     JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
@@ -2414,16 +2409,6 @@ bool ShareHolePartsOfBothEdgesAcrossStripAt(FoldWorkSet* ws, ModelDb* flat, std:
     fold_detail::GiveFigures(flat, kept, K, true);
     fold_detail::GiveFigures(flat, topB, B, true);
     return true;
-}
-
-// The share across the strip tried with both join orders (as for holes
-// meeting off a common axis, either can leave a part in the wrong piece,
-// which the checks refuse with nothing written).
-bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int32_t B,
-                                          std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
-    for (bool joinEach : {false, true})
-        if (ShareHolePartsOfBothEdgesAcrossStripAt(ws, flat, P, B, K, L1, L2, joinEach)) return true;
-    return false;
 }
 
 // A hole's part in the strip so short that the bend gave it back as one

@@ -82,6 +82,11 @@ public:
     // any process.
     std::optional<TopWindow> Find(const std::string& part, pid_t pid = 0) const;
     std::optional<TopWindow> WaitWindow(const std::string& part, int ms, pid_t pid = 0) const;
+    // How long a freshly started program may take to show its first window:
+    // a bound against a program that never starts, generous enough for a
+    // machine busy with a whole test run (a program started beside a build
+    // has taken over 20 s).
+    static constexpr int kFirstWindowMs = 60000;
     bool WaitGone(const std::string& part, int ms, pid_t pid = 0) const;
     // The window the manager has made active.
     std::optional<TopWindow> Active() const;

@@ -45,7 +45,7 @@ protected:
             g_desktop, FORMDESIGNER_PROGRAM, std::vector<std::string>{},
             std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
             root_ + "/program.log");
-        main_ = g_desktop.WaitWindow(kTitle, 20000, program_->Pid());
+        main_ = g_desktop.WaitWindow(kTitle, xtest::Desktop::kFirstWindowMs, program_->Pid());
         ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
         xtest::WaitFor([&] { return (main_ = g_desktop.Find(kTitle)) && main_->frameTop > 0; }, 5000);
         // Drawn: the page shows white on the view's grey.

@@ -47,7 +47,7 @@ protected:
             g_desktop, SHEETSOLVER, std::vector<std::string>{std::string(SHEETSOLVER_SAMPLES) + "/hat.imp"},
             std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
             root_ + "/program.log");
-        main_ = g_desktop.WaitWindow("Plianta :: hat", 20000, program_->Pid());
+        main_ = g_desktop.WaitWindow("Plianta :: hat", xtest::Desktop::kFirstWindowMs, program_->Pid());
         ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
         // The manager has decorated it and the program has drawn it.
         xtest::WaitFor([&] { return (main_ = g_desktop.Find("Plianta :: hat")) && main_->frameTop > 0; }, 5000);
@@ -88,7 +88,7 @@ TEST(SheetSolverDesktopStart, AFolderOnTheCommandLineAndAnEmptyFileAreRefusedInA
         xtest::Program program(g_desktop, SHEETSOLVER, {root + "/adir.imp"},
                                {{"KORVEN_ROOT", root}, {"XDG_RUNTIME_DIR", root + "/xdg"}}, root + "/program.log");
         const pid_t pid = program.Pid();
-        const auto frame = g_desktop.WaitWindow("Plianta", 20000, pid);
+        const auto frame = g_desktop.WaitWindow("Plianta", xtest::Desktop::kFirstWindowMs, pid);
         ASSERT_TRUE(frame) << "no main window; log:\n" << program.Log();
         // The box for each, answered with Return; the title names no part.
         auto refused = [&](const std::string& what) {
@@ -165,7 +165,7 @@ TEST(SheetSolverDesktopStart, AStoredCoordinateToleranceOutOfRangeIsSaidInABoxAn
         xtest::Program program(g_desktop, SHEETSOLVER, {std::string(SHEETSOLVER_SAMPLES) + "/hat.imp"},
                                {{"KORVEN_ROOT", root}, {"XDG_RUNTIME_DIR", root + "/xdg"}}, root + "/program.log");
         const pid_t pid = program.Pid();
-        ASSERT_TRUE(g_desktop.WaitWindow("Plianta", 20000, pid)) << "no main window; log:\n" << program.Log();
+        ASSERT_TRUE(g_desktop.WaitWindow("Plianta", xtest::Desktop::kFirstWindowMs, pid)) << "no main window; log:\n" << program.Log();
         // The box comes before the part is loaded: no part is named yet.
         auto box = g_desktop.WaitWindow("Warning", 5000, pid);
         if (!box) {
