@@ -6333,6 +6333,147 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     return true;
 }
 
+// The loop's straight edges on the line through E (u across it) that run
+// on from one another in the same direction made one bend line of the
+// given point mode, named by no record yet (its partner is mated anew).
+void MergeRunOnLine(fold_detail::Loop* loop, const Point2d& E, const Vector2d& u, int mode) {
+    const double tol = Tol();
+    auto on = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(Across(e.S(), E, u)) < tol && std::fabs(Across(e.E(), E, u)) < tol;
+    };
+    auto fresh = [&](fold_detail::Edge* e) {
+        e->pointMode = mode;
+        e->source = e->partner = e->written = 0;
+        e->partnerMode = e->tag = 0;
+    };
+    for (std::size_t k = 0; loop->size() > 1 && k < loop->size();) {
+        const std::size_t n = (k + 1) % loop->size();
+        fold_detail::Edge &a = (*loop)[k], &b = (*loop)[n];
+        const Vector2d da = a.E() - a.S(), db = b.E() - b.S();
+        if (on(a) && on(b) && da.x() * db.x() + da.y() * db.y() > 0 &&
+            std::hypot(a.E().x() - b.S().x(), a.E().y() - b.S().y()) < tol) {
+            a.geom.SetLine(a.S(), b.E());
+            fresh(&a);
+            loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(n));
+            if (n < k) --k;
+            continue;
+        }
+        ++k;
+    }
+    for (fold_detail::Edge& e : *loop)
+        if (on(e) && !e.IsBendLine()) fresh(&e);
+}
+
+// The band of the old strip S between a flange's edge and its new line
+// through E beyond that edge (d along the strip, u away from the flange;
+// the flange moved by move, S not), joined to the flange F on the records:
+// S cut along the line where it lies before the move, the piece on the
+// flange's side moved with it, the parts of the other flange's holes
+// opened onto the cut filled (their holes have moved off the band), and
+// the piece joined along the flange's old edge, which makes its holes
+// across that edge whole again, their parts past the new line its
+// notches. True where F's records then hold the laid-out material; false,
+// F as it was, otherwise.
+bool FlangeTakesStripBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t F, std::int32_t S,
+                                   const fold_detail::Piece& laid, const Point2d& E, const Point2d& edge,
+                                   const Vector2d& d, const Vector2d& u, const Vector2d& move, int mode,
+                                   double slack) {
+    const double tol = Tol(), reach = Across(E, edge, u);
+    if (!S || reach <= tol || (mode != 2 && mode != 3)) return false;
+    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t joined = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    auto drop = [&](bool result) {
+        for (std::int32_t id : {band, joined}) fold_detail::DropFlange(flat, id);
+        return result;
+    };
+    if (!band || !joined) return drop(false);
+    // The flange's side of the cut is its forward side for a near line
+    // (mode 3), its reverse side for a far one.
+    const Point2d at = E - move;
+    const Vector2d toFlange = u * -1.0;
+    const bool right = d.x() * toFlange.y() - d.y() * toFlange.x() < 0;
+    const Vector2d along = right == (mode == 3) ? d : d * -1.0;
+    Entity2d line;
+    line.SetLine(at, at + along);
+    const int code = mode == 3 ? ws->SplitFlange(&line, S, band, 0, 2, 1) : ws->SplitFlange(&line, S, 0, band, 3, 1);
+    if (code != 0) return drop(false);
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, band, &piece)) return drop(false);
+    if (std::hypot(move.x(), move.y()) > tol) {
+        fold_detail::Translate(&piece, move);
+        if (!fold_detail::WritePiece(flat, band, &piece, 0) || !fold_detail::ReadPiece(flat, band, &piece))
+            return drop(false);
+    }
+    std::vector<FilledRun> runs;
+    fold_detail::Piece filled = piece;
+    for (fold_detail::Sub& sub : filled.subs) FillFarHolePartsPast(&sub.outline, edge, u, reach, reach, &runs);
+    if (!runs.empty() && !FillRunsOnRecords(flat, band, runs, filled)) return drop(false);
+    fold_detail::Piece out;
+    if (ws->JoinFlanges(F, band, joined, 1, 0, 0) != 0 || !fold_detail::ReadPiece(flat, joined, &out))
+        return drop(false);
+    // The flange's old corners beside the band, where its edge now runs on
+    // past them to the new line, are slits; its edge on the new line (the
+    // cut's pieces and the fills between them) one bend line, for the
+    // strip's to mate with.
+    for (fold_detail::Sub& sub : out.subs) {
+        DropSlits(&sub.outline);
+        fold_detail::MergeNeighbours(&sub.outline);
+        MergeRunOnLine(&sub.outline, E, u, mode);
+    }
+    if (!fold_detail::WritePiece(flat, joined, &out, kFlangeType) || !SameMaterial(flat, joined, laid, slack))
+        return drop(false);
+    fold_detail::GiveFigures(flat, joined, F, true);
+    return drop(true);
+}
+
+// A flange beside a strip laid anew between the parts of holes of both its
+// edges, brought to its laid-out piece (laid, from was as read) on its own
+// records: where its new line through E lies on its edge through edge (d
+// along the strip over lo..hi, u away from the flange) it keeps them, its
+// lines there losing the old strip; where the line lies past its edge into
+// it the band up to the line is cut off as the strip's notch is (the laid
+// strip holds that band); where it lies short of its edge, over the old
+// strip S, the flange takes the band of S up to it (the flange moved by
+// move). True where its records then hold the laid-out material; false
+// where they do not (they may have been cut), the caller then writing laid
+// whole.
+bool FlangeBesideLaidStripOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t F, const fold_detail::Piece& was,
+                                    const fold_detail::Piece& laid, const Point2d& E, const Point2d& edge,
+                                    const Vector2d& d, const Vector2d& u, double lo, double hi, int mode,
+                                    std::int32_t S = 0, const Vector2d& move = Vector2d(0, 0)) {
+    const double tol = Tol(), depth = -Across(E, edge, u);
+    const double slack = tol * (hi - lo + std::fabs(depth));
+    if (!F || hi - lo <= tol) return false;
+    if (std::fabs(depth) < tol) {
+        if (!SameMaterial(flat, F, laid, slack)) return false;
+        const std::int32_t none = 0;
+        for (const fold_detail::Sub& sub : was.subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsBendLine() || e.source <= 0 || std::fabs(Across(e.S(), edge, u)) > tol ||
+                    std::fabs(Across(e.E(), edge, u)) > tol)
+                    continue;
+                const double a0 = Across(e.S(), edge, d), a1 = Across(e.E(), edge, d);
+                if (std::max(a0, a1) < lo + tol || std::min(a0, a1) > hi - tol) continue;
+                ElementHandle h(flat, e.source);
+                if (h.Id() > 0) h.Buffer().SetPartnerFields(nullptr, &none);
+            }
+        return true;
+    }
+    if (depth < 0) return FlangeTakesStripBandOnRecords(ws, flat, F, S, laid, E, edge, d, u, move, mode, slack);
+    const double n = NotchDepth();
+    const bool low = fold_detail::PieceHolds(was, E + d * (lo - n) + u * n),
+               high = fold_detail::PieceHolds(was, E + d * (hi + n) + u * n);
+    const bool lowPast = low || LineRunsOnPast(was, E, d, lo, -1), highPast = high || LineRunsOnPast(was, E, d, hi, 1);
+    const bool inPieces = BandBrokenByOutline(was, E, d, u, lo, hi, depth);
+    fold_detail::Piece band;
+    bool taken = TakeBandOnRecords(ws, flat, F, E, edge, d, u, lo, hi, low, high, -1, mode, &band, inPieces);
+    if (!taken && (lowPast != low || highPast != high))
+        taken = TakeBandOnRecords(ws, flat, F, E, edge, d, u, lo, hi, lowPast, highPast, -1, mode, &band, inPieces);
+    if (!taken) return false;
+    NameOtherStripsLinesAgain(flat, F, was);
+    return SameMaterial(flat, F, laid, slack);
+}
+
 // Another bend of P whose zone takes material of P that a zone drawn as
 // band takes too (two tabs on converging edges, a bend given a larger
 // radius): its record, 0 where none. Each zone is its strip's span over its
@@ -7613,9 +7754,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                                         s1, layersB.outline, &newP, &newB, &newK,
                                                         parted ? &nearOf : nullptr, parted ? &farOf : nullptr)) {
                     moved = parentCut = childCut = true;
-                    if (!fold_detail::WritePiece(flat, P, &newP, kFlangeType) ||
+                    // The flanges cut back to their new lines on their own
+                    // records where that gives the pieces laid out here;
+                    // the strip between them is new material.
+                    const bool recordsP = FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP, E1, O, D, U,
+                                                                         s0, s1, 3, B);
+                    const bool recordsK =
+                        FlangeBesideLaidStripOnRecords(&ws, flat, K, child, newK, E2, O + U * (BAo + shift), D * -1.0,
+                                                       U * -1.0, -s1, -s0, 2, B, U * shift);
+                    if ((!recordsP && !fold_detail::WritePiece(flat, P, &newP, kFlangeType)) ||
                         !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
-                        !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
+                        (!recordsK && !fold_detail::WritePiece(flat, K, &newK, kFlangeType)))
                         return -1;
                     fold_detail::DropFlange(flat, N2);
                     fold_detail::DropFlange(flat, N1);

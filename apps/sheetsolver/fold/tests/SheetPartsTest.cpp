@@ -9489,3 +9489,73 @@ TEST_F(SheetPartsTest, HolesOfBothEdgesNotMeetingWithNoClearLineAcrossTheStripAr
         if (HasFailure()) return;
     }
 }
+
+// The record numbers of a flange's elements, outlines and cut-outs alike.
+static std::vector<std::int32_t> ElementIds(ModelDb* flat, std::int32_t flange) {
+    std::vector<std::int32_t> ids;
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, flange, &piece)) return ids;
+    for (const fold_detail::Sub& sub : piece.subs) {
+        for (const fold_detail::Edge& e : sub.outline) ids.push_back(e.source);
+        for (const fold_detail::Loop& c : sub.cutouts)
+            for (const fold_detail::Edge& e : c) ids.push_back(e.source);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The plate's hole across the near line and the tab's across the far line
+// leave no line across the strip clear of them, so each edit lays the
+// strip anew between its new lines. The plate and the tab are brought to
+// their new lines on their own records: cut back where a line moves into
+// them, given the band of the old strip where they grow, and left as they
+// are where a new factor with the outside kept leaves both lines where
+// they were (then every element keeps its record). Each flat is the part
+// drawn with the edit's values (the flanges' own numbers), its records
+// whole and free of slits, its bend lines mated, through the export and a
+// save and reload.
+TEST_F(SheetPartsTest, FlangesBesideAStripLaidAnewBetweenHolePartsTakeTheirNewLinesOnTheirRecords) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
+    auto def = [&](double R, double k) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
+        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
+        return p;
+    };
+    struct Case {
+        const char* what;
+        double radius, factor;
+        bool linesStay;
+    };
+    const Case cases[] = {
+        {"a new factor, the lines where they were", R0, 0.3, true},
+        {"a larger radius, the lines into the flanges", 3, 0.44, false},
+        {"a larger radius and factor", 2.75, 0.5, false},
+        {"a smaller radius, the flanges growing", 1.5, 0.44, false},
+        {"a smaller radius and factor", 1.25, 0.3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def(R0, k0))), 0);
+        const std::vector<std::int32_t> plate = ElementIds(part.FlatDb(), 1);
+        ASSERT_FALSE(plate.empty());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(def(c.radius, c.factor));
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        if (c.linesStay) {
+            EXPECT_EQ(ElementIds(part.FlatDb(), 1), plate);
+        }
+        ExpectExportedArea(&part, expected);
+        ExpectReloadedFlat(&part, expected);
+    }
+}
