@@ -3652,9 +3652,10 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
                                          double shift, const Point2d& E1, const Point2d& E2, double lo, double hi,
                                          int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
                                          fold_detail::Piece* outK, const fold_detail::Piece* nearOf = nullptr,
-                                         const fold_detail::Piece* farOf = nullptr) {
+                                         const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    if (throughHoles) *throughHoles = false;
     std::vector<StripHolePart> parts;
     const fold_detail::Piece& nearStrip = nearOf ? *nearOf : oldStrip;
     const fold_detail::Piece& farStrip = farOf ? *farOf : oldStrip;
@@ -3801,6 +3802,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // The parent's holes running on into the child: their common part
     // with the child's, counted out twice before, is counted once now.
     if (throughOverlap >= 0) united = throughOverlap;
+    if (throughHoles) *throughHoles = throughOverlap >= 0;
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
         if (HoleBoxesMeet(holes)) return false;
@@ -7740,6 +7742,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         auto layBetween = [&]() {
             fold_detail::Piece parent, oldStrip, child, laid, newP, newB, newK;
             double s0 = 0, s1 = 0;
+            bool throughHoles = false;
             if (fold_detail::ReadPiece(flat, P, &parent) && fold_detail::ReadPiece(flat, B, &oldStrip) &&
                 fold_detail::ReadPiece(flat, N1, &laid) && AlongSpan(laid, O, D, &s0, &s1)) {
                 // A strip in pieces where holes of its two edges meet in it:
@@ -7752,16 +7755,20 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 if (fold_detail::ReadPiece(flat, K, &child) &&
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
                                                         s1, layersB.outline, &newP, &newB, &newK,
-                                                        parted ? &nearOf : nullptr, parted ? &farOf : nullptr)) {
+                                                        parted ? &nearOf : nullptr, parted ? &farOf : nullptr,
+                                                        &throughHoles)) {
                     moved = parentCut = childCut = true;
                     // The flanges cut back to their new lines on their own
                     // records where that gives the pieces laid out here;
-                    // the strip between them is new material.
-                    const bool recordsP = FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP, E1, O, D, U,
-                                                                         s0, s1, 3, B);
+                    // the strip between them is new material. Where each
+                    // flange's holes notch the other's edge, the flanges
+                    // are written as laid out.
+                    const bool recordsP = !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP,
+                                                                                          E1, O, D, U, s0, s1, 3, B);
                     const bool recordsK =
-                        FlangeBesideLaidStripOnRecords(&ws, flat, K, child, newK, E2, O + U * (BAo + shift), D * -1.0,
-                                                       U * -1.0, -s1, -s0, 2, B, U * shift);
+                        !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, K, child, newK, E2,
+                                                                        O + U * (BAo + shift), D * -1.0, U * -1.0,
+                                                                        -s1, -s0, 2, B, U * shift);
                     if ((!recordsP && !fold_detail::WritePiece(flat, P, &newP, kFlangeType)) ||
                         !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
                         (!recordsK && !fold_detail::WritePiece(flat, K, &newK, kFlangeType)))
