@@ -5695,6 +5695,37 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     return true;
 }
 
+// The child K of a strip laid anew across holes opened onto its edges
+// (given moved: its edge on the line across at kEdge from O along U),
+// cutting off on its records the band between that edge and the new far
+// line through E2 over lo..hi along D, in pieces where the part of a hole
+// opened onto its edge breaks the band (unless an earlier cut already
+// took it: taken). True where K's records then hold the material of
+// laidOut, K notched as the strip is laid; false where they do not, for
+// the caller to write K as laid out. cut says whether K's records were
+// cut, here or before.
+bool TakeChildBandAcrossOpenedHoles(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const fold_detail::Piece& child,
+                                    const fold_detail::Piece& laidOut, const Point2d& E2, const Point2d& O,
+                                    const Vector2d& D, const Vector2d& U, double kEdge, double lo, double hi, double d,
+                                    bool taken, fold_detail::Piece* dropped, bool* cut) {
+    const double tol = Tol(), u2 = Across(E2, O, U);
+    *cut = taken;
+    if (!K) return false;
+    if (!taken) {
+        const Point2d edge = O + U * kEdge;
+        taken = u2 - kEdge > tol &&
+                TakeBandOnRecords(ws, flat, K, E2, edge, D * -1.0, U * -1.0, -hi, -lo,
+                                  fold_detail::PieceHolds(child, E2 + D * (hi + d) - U * d),
+                                  fold_detail::PieceHolds(child, E2 + D * (lo - d) - U * d), -1, 2, dropped,
+                                  BandBrokenByOutline(child, E2, D * -1.0, U * -1.0, -hi, -lo, u2 - kEdge));
+        // The earlier tries left K's records as they were but made anew:
+        // the other strips' lines of K named again as K was read.
+        if (taken) NameOtherStripsLinesAgain(flat, K, child);
+        *cut = taken;
+    }
+    return taken && SameMaterial(flat, K, laidOut, tol * (hi - lo + u2 - kEdge));
+}
+
 // Another bend of P whose zone takes material of P that a zone drawn as
 // band takes too (two tabs on converging edges, a bend given a larger
 // radius): its record, 0 where none. Each zone is its strip's span over its
@@ -7333,9 +7364,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // the other strips' lines of P named again as P was read.
             if (taken) NameOtherStripsLinesAgain(flat, P, parent);
             const bool recordsP = (taken || parentOnRecords) && SameMaterial(flat, P, newP, tol * (hi - lo - u1));
+            // K gives up its band between its moved edge and the new far
+            // line the same way: the old strip's far part, joined to K in
+            // the layout, lies wholly inside that band, so what the cut
+            // leaves of K is the notch laid out here; K is written as laid
+            // out only where its records do not hold that material.
+            bool takenK = false;
+            const bool recordsK = TakeChildBandAcrossOpenedHoles(&ws, flat, K, child, newK, E2, O, D, U, kEdge, lo, hi,
+                                                                 d, childOnRecords, &dropped, &takenK);
+            if (takenK) childCut = true;
             if ((!recordsP && !fold_detail::WritePiece(flat, P, &newP, kFlangeType)) ||
                 !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
-                !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
+                (!recordsK && !fold_detail::WritePiece(flat, K, &newK, kFlangeType)))
                 return fail(1);
             fold_detail::DropFlange(flat, N2);
             fold_detail::DropFlange(flat, N1);

@@ -9053,3 +9053,41 @@ TEST_F(SheetPartsTest, AStripKeepingItsMaterialAcrossAChildsHolePartRunsStraight
     EXPECT_NEAR(FlatArea(copy.FlatDb()), drawn, 1e-6 * drawn) << "after reload";
     ExpectExportedArea(&part, drawn);
 }
+
+// The strip of a tab over a hole opened onto its edge, laid anew at a
+// larger radius with the outside kept (the tab moving back past the
+// root's old edge, both flanges' parts of the old strip overlapping
+// there): the tab's edge, broken by the hole's part, gives up its band in
+// pieces as the root's does. The flat is that of the part drawn with the
+// new radius (the judge's shapely area), through the export and after a
+// save and a reload, and the edit back to the old radius gives the loaded
+// flat again.
+TEST_F(SheetPartsTest, ATabOverAHoleOpenedOntoItsEdgeLaidAnewTakesFurtherEdits) {
+    for (bool cw : {false, true}) {
+        const PartDef p = FlangeHole(0.5, 30, 0, cw, 1.0, 1.5), after = FlangeHole(6, 30, 0, cw, 1.0, 1.5);
+        SCOPED_TRACE(p.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        const double loaded = ExpectedArea(p), expected = ExpectedArea(after);
+        ModelDb* flat = part.FlatDb();
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(flat), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(flat, expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(flat), 4);
+        ExpectExportedArea(&part, expected);
+        {
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, 2, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        }
+        OperationVisitor back(&part, nullptr);
+        ASSERT_EQ(back.ModifyBend(2, 0.5, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << back.Failure();
+        EXPECT_NEAR(FlatArea(flat), loaded, 1e-6 * loaded) << "the edit back";
+        EXPECT_EQ(FlatFault(flat, loaded), "");
+        ExpectBendLinesMated(flat);
+        ExpectExportedArea(&part, loaded);
+    }
+}
