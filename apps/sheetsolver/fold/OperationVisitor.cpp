@@ -7069,11 +7069,20 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             }
                 }
                 const double d = NotchDepth();
-                const bool onRecords =
-                    plain && TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1,
-                                               fold_detail::PieceHolds(pieceP, E1 + D * (s0 - d) + U * d),
-                                               fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d),
-                                               layersB.outline, 3, &band);
+                const bool lowP = fold_detail::PieceHolds(pieceP, E1 + D * (s0 - d) + U * d),
+                           highP = fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d);
+                bool onRecords =
+                    plain && TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1, lowP, highP, layersB.outline, 3, &band);
+                // The strip's sides along relief walls deeper than the new
+                // line: P is cut across there as well, the line running on
+                // through it past the slots.
+                if (plain && !onRecords) {
+                    const bool lowPast = lowP || LineRunsOnPast(pieceP, E1, D, s0, -1),
+                               highPast = highP || LineRunsOnPast(pieceP, E1, D, s1, 1);
+                    if (lowPast != lowP || highPast != highP)
+                        onRecords = TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1, lowPast, highPast,
+                                                      layersB.outline, 3, &band);
+                }
                 if (onRecords) parentCut = true;
                 // A hole of P opened onto its edge under the strip leads P's
                 // edge out of the band and in again: the band is then what P

@@ -9091,3 +9091,61 @@ TEST_F(SheetPartsTest, ATabOverAHoleOpenedOntoItsEdgeLaidAnewTakesFurtherEdits) 
         ExpectExportedArea(&part, loaded);
     }
 }
+
+// A kept-outside narrowing of a tab between relief slots deeper than its
+// new near line, whose strip holds most of the tab's hole across its far
+// line (no clear band as wide as the narrowing): the plate gives up its
+// band between the slots on its records, the cuts along the strip's sides
+// running on through the plate past the slots' walls, and the flat is that
+// of the part drawn with the new values, through the export and after a
+// save and a reload.
+TEST_F(SheetPartsTest, AKeptOutsideNarrowingBetweenDeepReliefSlotsTakesThePlatesBandBetweenThem) {
+    const double W = 60, H = 100, t = 1, l = 30, a = 30, w = 40, R0 = 1.25, k0 = 0.42, r = 1.8, reach = 2.0;
+    const double ba0 = kPi / 2 * (R0 + k0 * t);
+    auto def = [&](double R, double k, double depth) {
+        RootShape root(W, H);
+        root.AddNotch(2, a - 1, a, depth);
+        root.AddNotch(2, a + w, a + w + 1, depth);
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges.push_back(OnRootEdge(2, 2, W, H, a, w, l, kPi / 2, R, k));
+        p.flanges[1].holes.push_back(Hole{R0 + t - reach + r, 8, r, true, {}});
+        p.what = "slots " + Num(depth) + " deep; radius " + Num(R) + ", factor " + Num(k);
+        return p;
+    };
+    struct Edit {
+        double radius, factor;
+    } edits[] = {{3.5, 0.42}, {3.0, 0.3}};
+    for (double depth : {6.0, 5.0})
+        for (const Edit& e : edits) {
+            const PartDef before = def(R0, k0, depth), after = def(e.radius, e.factor, depth);
+            SCOPED_TRACE(after.what);
+            // No band of the loaded strip clear of the hole's part is as
+            // wide as the narrowing, and the new near line lies short of
+            // the slots' ends.
+            const double narrowing = 2 * (e.radius - R0) - (kPi / 2 * (e.radius + e.factor * t) - ba0);
+            ASSERT_GT(narrowing, ba0 - reach);
+            ASSERT_LT(e.radius + t, depth);
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            const double expected = ExpectedArea(after);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+            const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, e.radius, 1, kPi / 2, e.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            ExpectBendLinesMated(edited.FlatDb());
+            ExpectExportedArea(&edited, expected);
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        }
+}
