@@ -5433,6 +5433,25 @@ private:
     bool kept_ = false;
 };
 
+// How many holes of the piece the line through o along d crosses between
+// the abscissae lo and hi along it.
+std::size_t HolesAcrossLineWithin(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, double lo,
+                                  double hi) {
+    const double tol = Tol();
+    std::size_t n = 0;
+    for (const fold_detail::Sub& sub : p.subs)
+        for (const fold_detail::Loop& h : sub.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            bool across = false;
+            for (const fold_detail::Crossing& x : fold_detail::Crossings(one, fold_detail::CutLine{o, d}))
+                across = across || (x.t > lo + tol && x.t < hi - tol);
+            n += across ? 1 : 0;
+        }
+    return n;
+}
+
 // The notch CutNotch cuts for a band (cutOff, of area cutOffArea), cut in
 // the part of P between the near line through E1 (the strip beyond it
 // along U) and a line across P along the strip a little short of it: a
@@ -5524,8 +5543,11 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
             for (const fold_detail::Sub& sub : p.subs) n += sub.cutouts.size();
             return n;
         };
+        // In pieces, a hole of P across the near line under the strip is
+        // opened onto P's new edge by the notch: a hole no more.
+        const std::size_t opened = inPieces ? HolesAcrossLineWithin(before, E1, D, lo, hi) : 0;
         if (!fold_detail::ReadPiece(flat, into, &result) || result.subs.size() != before.subs.size() ||
-            holes(result) != holes(before) ||
+            holes(result) + opened != holes(before) ||
             std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(before) - fold_detail::PieceArea(*cutOff))) >
                 tol * (hi - lo + depth))
             return false;
