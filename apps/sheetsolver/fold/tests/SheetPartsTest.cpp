@@ -9149,3 +9149,51 @@ TEST_F(SheetPartsTest, AKeptOutsideNarrowingBetweenDeepReliefSlotsTakesThePlates
             EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
         }
 }
+
+// A larger radius with the outside kept moving a narrow tab's near line
+// across a hole of the plate under its middle, the tab beside another
+// hole of the plate that its side runs on through further in: the plate's
+// band is cut off short of a line clear of that hole, the hole under the
+// strip opened onto the plate's new edge (one hole fewer, which the cut
+// counted as a failure and left to the cut in memory). The flat is that of
+// the part drawn with the new radius, through the export and after a save
+// and a reload.
+TEST_F(SheetPartsTest, ANearLineMovedAcrossAPlateHoleBesideAHoleItsSideRunsThroughIsCutOnTheRecords) {
+    const double W = 100, H = 60, t = 2, R0 = 1, k = 0.44, a = 40, w = 8, r = 1.5;
+    for (bool cw : {false, true})
+        for (double R : {3.0, 3.5}) {
+            auto part = [&](double radius) {
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(Rect(W, H)));
+                p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, kPi / 2, radius, k));
+                // Across the new near line (R + t in from the bottom edge)
+                // under the tab's middle, and on the line of its side further in.
+                p.flanges[0].holes.push_back(Hole{a + w / 2, R + t, r, cw, {}});
+                p.flanges[0].holes.push_back(Hole{a, R + t + 8, 2, !cw, {}});
+                p.what = std::string("radius ") + Num(radius) + (cw ? ", the holes clockwise" : "");
+                return p;
+            };
+            const PartDef before = part(R0), after = part(R);
+            SCOPED_TRACE(after.what);
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            const double expected = ExpectedArea(after);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+            const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, R, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            ExpectBendLinesMated(edited.FlatDb());
+            ExpectExportedArea(&edited, expected);
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        }
+}
