@@ -6073,6 +6073,25 @@ private:
     bool kept_ = false;
 };
 
+// How many holes of the piece the line through o along d crosses between
+// the abscissae lo and hi along it.
+std::size_t HolesAcrossLineWithin(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, double lo,
+                                  double hi) {
+    const double tol = Tol();
+    std::size_t n = 0;
+    for (const fold_detail::Sub& sub : p.subs)
+        for (const fold_detail::Loop& h : sub.cutouts) {
+            fold_detail::Piece one;
+            one.subs.emplace_back();
+            one.subs.back().cutouts.push_back(h);
+            bool across = false;
+            for (const fold_detail::Crossing& x : fold_detail::Crossings(one, fold_detail::CutLine{o, d}))
+                across = across || (x.t > lo + tol && x.t < hi - tol);
+            n += across ? 1 : 0;
+        }
+    return n;
+}
+
 // The notch CutNotch cuts for a band (cutOff, of area cutOffArea), cut in
 // the part of P between the near line through E1 (the strip beyond it
 // along U) and a line across P along the strip a little short of it: a
@@ -6164,8 +6183,11 @@ bool CutNotchShortOfClearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, co
             for (const fold_detail::Sub& sub : p.subs) n += sub.cutouts.size();
             return n;
         };
+        // In pieces, a hole of P across the near line under the strip is
+        // opened onto P's new edge by the notch: a hole no more.
+        const std::size_t opened = inPieces ? HolesAcrossLineWithin(before, E1, D, lo, hi) : 0;
         if (!fold_detail::ReadPiece(flat, into, &result) || result.subs.size() != before.subs.size() ||
-            holes(result) != holes(before) ||
+            holes(result) + opened != holes(before) ||
             std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(before) - fold_detail::PieceArea(*cutOff))) >
                 tol * (hi - lo + depth))
             return false;
@@ -6474,6 +6496,37 @@ bool FlangeBesideLaidStripOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     if (!taken) return false;
     NameOtherStripsLinesAgain(flat, F, was);
     return SameMaterial(flat, F, laid, slack);
+}
+
+// The child K of a strip laid anew across holes opened onto its edges
+// (given moved: its edge on the line across at kEdge from O along U),
+// cutting off on its records the band between that edge and the new far
+// line through E2 over lo..hi along D, in pieces where the part of a hole
+// opened onto its edge breaks the band (unless an earlier cut already
+// took it: taken). True where K's records then hold the material of
+// laidOut, K notched as the strip is laid; false where they do not, for
+// the caller to write K as laid out. cut says whether K's records were
+// cut, here or before.
+bool TakeChildBandAcrossOpenedHoles(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const fold_detail::Piece& child,
+                                    const fold_detail::Piece& laidOut, const Point2d& E2, const Point2d& O,
+                                    const Vector2d& D, const Vector2d& U, double kEdge, double lo, double hi, double d,
+                                    bool taken, fold_detail::Piece* dropped, bool* cut) {
+    const double tol = Tol(), u2 = Across(E2, O, U);
+    *cut = taken;
+    if (!K) return false;
+    if (!taken) {
+        const Point2d edge = O + U * kEdge;
+        taken = u2 - kEdge > tol &&
+                TakeBandOnRecords(ws, flat, K, E2, edge, D * -1.0, U * -1.0, -hi, -lo,
+                                  fold_detail::PieceHolds(child, E2 + D * (hi + d) - U * d),
+                                  fold_detail::PieceHolds(child, E2 + D * (lo - d) - U * d), -1, 2, dropped,
+                                  BandBrokenByOutline(child, E2, D * -1.0, U * -1.0, -hi, -lo, u2 - kEdge));
+        // The earlier tries left K's records as they were but made anew:
+        // the other strips' lines of K named again as K was read.
+        if (taken) NameOtherStripsLinesAgain(flat, K, child);
+        *cut = taken;
+    }
+    return taken && SameMaterial(flat, K, laidOut, tol * (hi - lo + u2 - kEdge));
 }
 
 // Another bend of P whose zone takes material of P that a zone drawn as
@@ -7890,11 +7943,20 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             }
                 }
                 const double d = NotchDepth();
-                const bool onRecords =
-                    plain && TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1,
-                                               fold_detail::PieceHolds(pieceP, E1 + D * (s0 - d) + U * d),
-                                               fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d),
-                                               layersB.outline, 3, &band);
+                const bool lowP = fold_detail::PieceHolds(pieceP, E1 + D * (s0 - d) + U * d),
+                           highP = fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d);
+                bool onRecords =
+                    plain && TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1, lowP, highP, layersB.outline, 3, &band);
+                // The strip's sides along relief walls deeper than the new
+                // line: P is cut across there as well, the line running on
+                // through it past the slots.
+                if (plain && !onRecords) {
+                    const bool lowPast = lowP || LineRunsOnPast(pieceP, E1, D, s0, -1),
+                               highPast = highP || LineRunsOnPast(pieceP, E1, D, s1, 1);
+                    if (lowPast != lowP || highPast != highP)
+                        onRecords = TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1, lowPast, highPast,
+                                                      layersB.outline, 3, &band);
+                }
                 if (onRecords) parentCut = true;
                 // A hole of P opened onto its edge under the strip leads P's
                 // edge out of the band and in again: the band is then what P
@@ -8185,9 +8247,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // the other strips' lines of P named again as P was read.
             if (taken) NameOtherStripsLinesAgain(flat, P, parent);
             const bool recordsP = (taken || parentOnRecords) && SameMaterial(flat, P, newP, tol * (hi - lo - u1));
+            // K gives up its band between its moved edge and the new far
+            // line the same way: the old strip's far part, joined to K in
+            // the layout, lies wholly inside that band, so what the cut
+            // leaves of K is the notch laid out here; K is written as laid
+            // out only where its records do not hold that material.
+            bool takenK = false;
+            const bool recordsK = TakeChildBandAcrossOpenedHoles(&ws, flat, K, child, newK, E2, O, D, U, kEdge, lo, hi,
+                                                                 d, childOnRecords, &dropped, &takenK);
+            if (takenK) childCut = true;
             if ((!recordsP && !fold_detail::WritePiece(flat, P, &newP, kFlangeType)) ||
                 !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
-                !fold_detail::WritePiece(flat, K, &newK, kFlangeType))
+                (!recordsK && !fold_detail::WritePiece(flat, K, &newK, kFlangeType)))
                 return fail(1);
             fold_detail::DropFlange(flat, N2);
             fold_detail::DropFlange(flat, N1);

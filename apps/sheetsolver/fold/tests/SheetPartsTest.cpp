@@ -9559,3 +9559,147 @@ TEST_F(SheetPartsTest, FlangesBesideAStripLaidAnewBetweenHolePartsTakeTheirNewLi
         ExpectReloadedFlat(&part, expected);
     }
 }
+
+// The strip of a tab over a hole opened onto its edge, laid anew at a
+// larger radius with the outside kept (the tab moving back past the
+// root's old edge, both flanges' parts of the old strip overlapping
+// there): the tab's edge, broken by the hole's part, gives up its band in
+// pieces as the root's does. The flat is that of the part drawn with the
+// new radius (the judge's shapely area), through the export and after a
+// save and a reload, and the edit back to the old radius gives the loaded
+// flat again.
+TEST_F(SheetPartsTest, ATabOverAHoleOpenedOntoItsEdgeLaidAnewTakesFurtherEdits) {
+    for (bool cw : {false, true}) {
+        const PartDef p = FlangeHole(0.5, 30, 0, cw, 1.0, 1.5), after = FlangeHole(6, 30, 0, cw, 1.0, 1.5);
+        SCOPED_TRACE(p.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        const double loaded = ExpectedArea(p), expected = ExpectedArea(after);
+        ModelDb* flat = part.FlatDb();
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(flat), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(flat, expected), "");
+        EXPECT_EQ(ExpectBendLinesMated(flat), 4);
+        ExpectExportedArea(&part, expected);
+        {
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, 2, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        }
+        OperationVisitor back(&part, nullptr);
+        ASSERT_EQ(back.ModifyBend(2, 0.5, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << back.Failure();
+        EXPECT_NEAR(FlatArea(flat), loaded, 1e-6 * loaded) << "the edit back";
+        EXPECT_EQ(FlatFault(flat, loaded), "");
+        ExpectBendLinesMated(flat);
+        ExpectExportedArea(&part, loaded);
+    }
+}
+
+// A kept-outside narrowing of a tab between relief slots deeper than its
+// new near line, whose strip holds most of the tab's hole across its far
+// line (no clear band as wide as the narrowing): the plate gives up its
+// band between the slots on its records, the cuts along the strip's sides
+// running on through the plate past the slots' walls, and the flat is that
+// of the part drawn with the new values, through the export and after a
+// save and a reload.
+TEST_F(SheetPartsTest, AKeptOutsideNarrowingBetweenDeepReliefSlotsTakesThePlatesBandBetweenThem) {
+    const double W = 60, H = 100, t = 1, l = 30, a = 30, w = 40, R0 = 1.25, k0 = 0.42, r = 1.8, reach = 2.0;
+    const double ba0 = kPi / 2 * (R0 + k0 * t);
+    auto def = [&](double R, double k, double depth) {
+        RootShape root(W, H);
+        root.AddNotch(2, a - 1, a, depth);
+        root.AddNotch(2, a + w, a + w + 1, depth);
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges.push_back(OnRootEdge(2, 2, W, H, a, w, l, kPi / 2, R, k));
+        p.flanges[1].holes.push_back(Hole{R0 + t - reach + r, 8, r, true, {}});
+        p.what = "slots " + Num(depth) + " deep; radius " + Num(R) + ", factor " + Num(k);
+        return p;
+    };
+    struct Edit {
+        double radius, factor;
+    } edits[] = {{3.5, 0.42}, {3.0, 0.3}};
+    for (double depth : {6.0, 5.0})
+        for (const Edit& e : edits) {
+            const PartDef before = def(R0, k0, depth), after = def(e.radius, e.factor, depth);
+            SCOPED_TRACE(after.what);
+            // No band of the loaded strip clear of the hole's part is as
+            // wide as the narrowing, and the new near line lies short of
+            // the slots' ends.
+            const double narrowing = 2 * (e.radius - R0) - (kPi / 2 * (e.radius + e.factor * t) - ba0);
+            ASSERT_GT(narrowing, ba0 - reach);
+            ASSERT_LT(e.radius + t, depth);
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            const double expected = ExpectedArea(after);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+            const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, e.radius, 1, kPi / 2, e.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            ExpectBendLinesMated(edited.FlatDb());
+            ExpectExportedArea(&edited, expected);
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        }
+}
+
+// A larger radius with the outside kept moving a narrow tab's near line
+// across a hole of the plate under its middle, the tab beside another
+// hole of the plate that its side runs on through further in: the plate's
+// band is cut off short of a line clear of that hole, the hole under the
+// strip opened onto the plate's new edge (one hole fewer, which the cut
+// counted as a failure and left to the cut in memory). The flat is that of
+// the part drawn with the new radius, through the export and after a save
+// and a reload.
+TEST_F(SheetPartsTest, ANearLineMovedAcrossAPlateHoleBesideAHoleItsSideRunsThroughIsCutOnTheRecords) {
+    const double W = 100, H = 60, t = 2, R0 = 1, k = 0.44, a = 40, w = 8, r = 1.5;
+    for (bool cw : {false, true})
+        for (double R : {3.0, 3.5}) {
+            auto part = [&](double radius) {
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(Rect(W, H)));
+                p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, kPi / 2, radius, k));
+                // Across the new near line (R + t in from the bottom edge)
+                // under the tab's middle, and on the line of its side further in.
+                p.flanges[0].holes.push_back(Hole{a + w / 2, R + t, r, cw, {}});
+                p.flanges[0].holes.push_back(Hole{a, R + t + 8, 2, !cw, {}});
+                p.what = std::string("radius ") + Num(radius) + (cw ? ", the holes clockwise" : "");
+                return p;
+            };
+            const PartDef before = part(R0), after = part(R);
+            SCOPED_TRACE(after.what);
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            const double expected = ExpectedArea(after);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+            const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, R, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            ExpectBendLinesMated(edited.FlatDb());
+            ExpectExportedArea(&edited, expected);
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        }
+}
