@@ -4044,7 +4044,13 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
             if (std::none_of(cuts->crossed.begin(), cuts->crossed.end(),
                              [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
                 cuts->crossed.push_back(e);
-        if (!x || !y || ws->SplitFlange(&side, cuts->rest, x, y, 2, 1) != 0) return false;
+        // The parts beside the strip are joined to the middle one again
+        // along the side: a side passing a corner of P closer than the
+        // tolerance cuts through the corner itself.
+        ws->SetSnapCrossingsToEnds(true);
+        const int split = x && y ? ws->SplitFlange(&side, cuts->rest, x, y, 2, 1) : 1;
+        ws->SetSnapCrossingsToEnds(false);
+        if (split != 0) return false;
         // An edge of P lying along the side where it bounds the notch went
         // to one part with the cut running back over it: the part's outline
         // made to turn where the notch's side begins.
