@@ -61,11 +61,6 @@ public:
     // of partnered bend lines (point mode 3 forward, 2 reverse). collect 0
     // cuts only between the crossings the lists hold (PrepareStripCrossings).
     int SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode, int collect);
-    // Crossings of the next cuts closer to an end of their element than the
-    // coordinate tolerance put on that end (off by default): for cuts whose
-    // two sides are joined again, where the short piece of the element one
-    // side leaves out would open the joined outline.
-    void SetSnapCrossingsToEnds(bool on) { snapCrossings_ = on; }
     // One side of that cut written into N from the sorted crossings (their
     // elements, which it uses up, successors and points): the first pass
     // builds the forward side and lists its bend-line segments in
@@ -116,7 +111,6 @@ public:
 private:
     ModelDb* model_;
     int status_ = 0;
-    bool snapCrossings_ = false;
     std::unique_ptr<Point2dList> points_;
     std::unique_ptr<IntLst> elements_;
     std::unique_ptr<IntLst> successors_;

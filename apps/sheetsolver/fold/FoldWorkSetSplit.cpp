@@ -162,38 +162,6 @@ void PairArcCrossings(ModelDb* db, IntLst* elements, IntLst* successors, Point2d
     for (std::int32_t x : s) successors->Append(&x);
 }
 
-// A crossing closer to an end of its element than the coordinate tolerance
-// put on that end. The sides take the element's piece between the end and
-// the crossing only where it is longer than the tolerance, so a line
-// running just past a corner leaves that piece out of one side's loop while
-// the cut line begins at the crossing: where the two sides are joined again
-// the joined loop stays open by the gap, its area short by it, the export's
-// contour broken there.
-void SnapCrossingsToElementEnds(ModelDb* db, IntLst* elements, Point2dList* points) {
-    const std::vector<std::int32_t> e = Ints(elements);
-    std::vector<Point2d> p = Points(points);
-    if (p.size() != e.size()) return;
-    const double tol = fold_detail::Tol();
-    bool changed = false;
-    for (std::size_t i = 0; i < e.size(); ++i) {
-        Entity2d el;
-        if (e[i] == 0 || db->ReadElementEntity2d(&el, e[i] < 0 ? -e[i] : e[i], 0, nullptr) <= 0 || !el.StartPoint() ||
-            !el.EndPoint())
-            continue;
-        for (const Point2d* end : {el.StartPoint(), el.EndPoint()}) {
-            const double d = std::hypot(end->x() - p[i].x(), end->y() - p[i].y());
-            if (d > 0 && d < tol) {
-                p[i] = *end;
-                changed = true;
-                break;
-            }
-        }
-    }
-    if (!changed) return;
-    points->Clear();
-    for (const Point2d& q : p) points->Append(&q);
-}
-
 // The top figures of a flange, or the child figures of a figure, in order.
 std::vector<std::int32_t> Children(ModelDb* db, int kind, std::int32_t owner) {
     EntityRef first;
@@ -573,7 +541,6 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     if (elements_->Count() == 0) return done(3);
     SortCrossings(*line);
     PairArcCrossings(db, elements_.get(), successors_.get(), points_.get());
-    if (snapCrossings_) SnapCrossingsToElementEnds(db, elements_.get(), points_.get());
     if (elements_->Count() < 2) return done(3);
     // The material the two sides must share between them.
     double material = 0;

@@ -9407,11 +9407,14 @@ void CheckShopPart(SheetPartsTest* t, unsigned seed, int index) {
 // of edge out of one part while the cut line began at the crossing, so the
 // parent's outline stayed open by that gap after the parts were joined
 // again, the flat short by it (0.95 mm2 on a generated inch part) and the
-// export's contour broken there. Tabs on opposite edges of a plate, the
-// left one ending 0.0004 mm past or short of the right one's end, with and
-// without a flange on the right tab's far edge (which has the right strip
-// built first), each to the flanges' area with every loop closed, through
-// an edit and a reload; and the generated part it was found on.
+// export's contour broken there. Built in the other order, the right
+// strip's near line, cut by the left strip's side and made one line again,
+// ended at its own end while the edge after it began at the side: open the
+// same way. Tabs on opposite edges of a plate, the left one ending 0.0004
+// mm past or short of the right one's end, with and without a flange on
+// the right tab's far edge (which has the right strip built first), each
+// to the flanges' area with every loop closed, through an edit and a
+// reload; and the generated part it was found on.
 TEST_F(SheetPartsTest, AStripsSideLineJustPastACornerOfItsParentLeavesTheParentsOutlineClosed) {
     for (const double end : {50.0004, 49.9996})
         for (const bool far : {false, true}) {
