@@ -4197,6 +4197,18 @@ bool RejoinCrossedBendLines(ModelDb* flat, std::int32_t id, const std::vector<fo
                 if (count < 2 || std::hypot(end.x() - o.E().x(), end.y() - o.E().y()) > tol) continue;
                 fold_detail::Edge whole = loop[i];
                 whole.geom.SetLine(o.S(), o.E());
+                // The run may end off the whole line's ends by less than the
+                // tolerance (a side cut passing just beside an end): the
+                // straight edges before and after it are taken to the line's
+                // ends, so that the loop stays closed.
+                {
+                    fold_detail::Edge& before = loop[(i + n - 1) % n];
+                    fold_detail::Edge& after = loop[(i + count) % n];
+                    const Point2d s0 = o.S(), e0 = o.E();
+                    if (before.IsLine() && !before.IsBendLine() && (i + n - 1) % n != (i + count - 1) % n)
+                        before.geom.SetEnds(nullptr, &s0);
+                    if (after.IsLine() && !after.IsBendLine() && (i + count) % n != i) after.geom.SetEnds(&e0, nullptr);
+                }
                 whole.source = whole.partner = whole.written = 0;
                 whole.partnerMode = 0;
                 whole.tag = 0;
@@ -4493,6 +4505,44 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
 // cuts, the low one first: the joined record, 0 when a join fails. Each
 // join cuts the side line of the part beside the strip where the middle
 // part ends, so the notch's sides become plain edges.
+// The gaps shorter than the tolerance between an edge's end and the next
+// edge's start closed along a straight edge whose carrier runs through the
+// other end: that edge taken back to meet it. A side cut passing a corner
+// of P closer than the tolerance leaves the corner's short piece of edge
+// out of one part while its cut line begins at the crossing; the join
+// along the cut then leaves the loop open by that piece, its area short by
+// it and the export's contour broken there. The number closed.
+int CloseShortGapsAlongEdges(fold_detail::Piece* p) {
+    const double tol = Tol();
+    auto onCarrier = [](const fold_detail::Edge& e, const Point2d& q) {
+        const Point2d a = e.S(), b = e.E();
+        const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (len <= 0) return false;
+        return std::fabs((b.x() - a.x()) * (q.y() - a.y()) - (b.y() - a.y()) * (q.x() - a.x())) / len <= 1e-9;
+    };
+    int closed = 0;
+    for (fold_detail::Sub& s : p->subs) {
+        std::vector<fold_detail::Loop*> loops{&s.outline};
+        for (fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (fold_detail::Loop* l : loops)
+            for (std::size_t i = 0; i < l->size() && l->size() > 2; ++i) {
+                fold_detail::Edge& a = (*l)[i];
+                fold_detail::Edge& b = (*l)[(i + 1) % l->size()];
+                const Point2d end = a.E(), start = b.S();
+                const double gap = std::hypot(end.x() - start.x(), end.y() - start.y());
+                if (gap <= 0 || gap > tol) continue;
+                if (b.IsLine() && !b.IsBendLine() && onCarrier(b, end)) {
+                    b.geom.SetEnds(&end, nullptr);
+                    ++closed;
+                } else if (a.IsLine() && !a.IsBendLine() && onCarrier(a, start)) {
+                    a.geom.SetEnds(nullptr, &start);
+                    ++closed;
+                }
+            }
+    }
+    return closed;
+}
+
 std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int32_t middle, const SideCuts& cuts) {
     std::int32_t joined = middle;
     for (std::int32_t beside : {cuts.lowPart, cuts.highPart}) {
@@ -4503,6 +4553,10 @@ std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int
         loose->Release(beside);
         joined = into;
     }
+    fold_detail::Piece whole;
+    if (joined != middle && fold_detail::ReadPiece(ws->Model(), joined, &whole) && CloseShortGapsAlongEdges(&whole) > 0 &&
+        !fold_detail::WritePiece(ws->Model(), joined, &whole, 0))
+        return 0;
     return joined;
 }
 

@@ -9703,3 +9703,79 @@ TEST_F(SheetPartsTest, ANearLineMovedAcrossAPlateHoleBesideAHoleItsSideRunsThrou
             EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
         }
 }
+
+namespace {
+
+// The largest step from an edge's end to the next edge's start over every
+// loop of the flange tree's pieces: 0 where each loop closes exactly.
+double LargestBreakInLoops(ModelDb* flat) {
+    double worst = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&s.outline};
+            for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* l : loops)
+                for (std::size_t i = 0; i < l->size(); ++i) {
+                    const Point2d a = (*l)[i].E(), b = (*l)[(i + 1) % l->size()].S();
+                    worst = std::max(worst, std::hypot(a.x() - b.x(), a.y() - b.y()));
+                }
+        }
+    }
+    return worst;
+}
+
+// One part of a seed of the shop family, the ones before it drawn only.
+void CheckShopPart(SheetPartsTest* t, unsigned seed, int index) {
+    Gen g(seed);
+    for (int i = 0; i < index; ++i) SomeShopPart(g);
+    const ShopPart shop = SomeShopPart(g);
+    PartDef def;
+    def.t = shop.t;
+    def.what = shop.what + " (seed " + std::to_string(seed) + ", part " + std::to_string(index) + ")";
+    t->Check(def, ShopText(shop), ShopArea(shop));
+}
+
+}  // namespace
+
+// A side line of a strip running past a corner of its parent closer than
+// the coordinate tolerance (the corner where another tab's strip ends on
+// the opposite edge): the cut along the side left the corner's short piece
+// of edge out of one part while the cut line began at the crossing, so the
+// parent's outline stayed open by that gap after the parts were joined
+// again, the flat short by it (0.95 mm2 on a generated inch part) and the
+// export's contour broken there. Built in the other order, the right
+// strip's near line, cut by the left strip's side and made one line again,
+// ended at its own end while the edge after it began at the side: open the
+// same way. Tabs on opposite edges of a plate, the left one ending 0.0004
+// mm past or short of the right one's end, with and without a flange on
+// the right tab's far edge (which has the right strip built first), each
+// to the flanges' area with every loop closed, through an edit and a
+// reload; and the generated part it was found on.
+TEST_F(SheetPartsTest, AStripsSideLineJustPastACornerOfItsParentLeavesTheParentsOutlineClosed) {
+    for (const double end : {50.0004, 49.9996})
+        for (const bool far : {false, true}) {
+            PartDef p;
+            p.t = 2;
+            p.flanges.push_back(Root(Rect(120, 80)));
+            p.flanges.push_back(OnRootEdge(2, 0, 120, 80, 20, 30, 30, kPi / 2, 2, 0.4));
+            p.flanges.push_back(OnRootEdge(3, 2, 120, 80, 10, end - 10, 25, kPi / 2, 2, 0.4));
+            if (far) {
+                FlangeDef f = OnRootEdge(4, 0, 30, 30, 6, 15, 20, 0.5, 3, 0.4);
+                f.parent = 2;
+                p.flanges.push_back(f);
+            }
+            p.what = "the left tab ending at " + Num(end) + (far ? ", a flange on the right tab" : "");
+            Check(p, Text(p), ExpectedArea(p));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            EXPECT_EQ(LargestBreakInLoops(part.FlatDb()), 0.0) << p.what;
+            if (HasFailure()) return;
+        }
+    CheckShopPart(this, 20261232, 73);
+}
