@@ -1636,12 +1636,18 @@ bool MeetingHolesInStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int
     return crossing >= 2;
 }
 
+bool EndOfEdgeThroughMeetingPoints(const fold_detail::Piece& piece, const Point2d& q,
+                                   const std::vector<Point2d>& meet);
+
 // Where the strip's outline and the band's (cut off the child along the
 // far line) cross on the child's holes inside the strip: the holes' two
 // meeting points, into meet, and the unit direction from the first to the
 // second, into C. False where the band runs past the strip's span, the
 // outlines do not cross so twice, or a crossing lies at a joint of either
-// outline (a cut along the chord cannot pair its ends there).
+// outline (a cut along the chord cannot pair its ends there) other than
+// the end of a straight edge running through both crossings: the cut runs
+// along that edge and ends at its ends (a hole's circle meeting a slot's
+// straight edge where the slot's rounded end begins).
 bool CommonChord(const MeetingHolesFrame& f, const fold_detail::Piece& pieceBand, std::vector<Point2d>* meet,
                  Vector2d* C) {
     const double tol = Tol();
@@ -1656,7 +1662,9 @@ bool CommonChord(const MeetingHolesFrame& f, const fold_detail::Piece& pieceBand
         for (const fold_detail::Edge& e : piece->subs[0].outline)
             for (const Point2d& m : *meet)
                 for (const Point2d& x : {e.S(), e.E()})
-                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol) return false;
+                    if (std::hypot(x.x() - m.x(), x.y() - m.y()) < tol &&
+                        !EndOfEdgeThroughMeetingPoints(*piece, m, *meet))
+                        return false;
     const Vector2d c((*meet)[1].x() - (*meet)[0].x(), (*meet)[1].y() - (*meet)[0].y());
     if (std::hypot(c.x(), c.y()) < 2 * tol) return false;
     *C = UnitOf(c);
@@ -1911,12 +1919,13 @@ bool ShareMeetingCutOutsAlongChord(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
             const double a = along(c.point);
             if (a < lo - tol || a > hi + tol) continue;
             const auto near = [&](const Point2d& m) { return std::hypot(c.point.x() - m.x(), c.point.y() - m.y()) < tol; };
+            // A meeting point at such an edge's end is that end.
             if (std::fabs(a - lo) < tol || std::fabs(a - hi) < tol)
                 ++sides;
-            else if (near(meet[0]) || near(meet[1]))
-                ++holes;
             else if (EndOfEdgeThroughMeetingPoints(piece, c.point, meet))
                 ++edgeEnds;
+            else if (near(meet[0]) || near(meet[1]))
+                ++holes;
             else
                 ++other;
         }

@@ -9779,3 +9779,117 @@ TEST_F(SheetPartsTest, AStripsSideLineJustPastACornerOfItsParentLeavesTheParents
         }
     CheckShopPart(this, 20261232, 73);
 }
+
+// A generated part: a tab over a root slot across its near line and with a
+// round hole of its own across its far line, the hole's circle crossing the
+// slot's straight far edge once mid-edge and once right where that edge
+// meets the slot's rounded end. The edge is the holes' common chord and
+// together they part the strip: it is cut along the edge and joined to the
+// tab's band on the records, as where square holes meet along an edge. The
+// flat is the flanges' less both holes (shapely, extrapolated to the true
+// circles), through an edit, the export and a reload, and the strip's two
+// pieces each of shapely's area with its side one straight element from
+// bend line to bend line.
+TEST_F(SheetPartsTest, AHoleMeetingARootSlotsEdgeWhereItsRoundedEndBeginsIsSharedOnTheRecords) {
+    const std::string text = R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -36.59862039201134 47.553281468643036 99.0063013265136 56.460664338929945 }
+        Line2d { 62.40768093450225 104.01394580757298 -2.3530660071259533 4.12620653459183 }
+        Line2d { 60.0546149273763 108.14015234216481 1.737350119828136 0.9907646345793495 }
+        Line2d { 61.791965047204435 109.13091697674416 2.3530660071259533 -4.12620653459183 }
+        Line2d { 64.14503105433039 105.00471044215233 15.744568798978577 8.97870945798337 }
+        Line2d { 79.88959985330897 113.9834199001357 -2.3530660071259604 4.12620653459183 }
+        Line2d { 77.536533846183 118.10962643472753 1.737350119828136 0.9907646345793495 }
+        Line2d { 79.27388396601114 119.10039106930688 2.3530660071259604 -4.12620653459183 }
+        Line2d { 81.6269499731371 114.97418453471505 19.85609914752949 11.323406025965255 }
+        Line2d { 101.48304912066659 126.2975905606803 5.988869538628336 21.884062405940057 }
+        Line2d { 107.47191865929493 148.18165296662036 -46.613820279698075 81.7394196583979 }
+        Line2d { 60.85809837959685 229.92107262501827 -22.99798456083947 6.293709395969898 }
+        Line2d { 37.860113818757384 236.21478202098817 -116.68551388903806 -66.54264975698314 }
+        Line2d { -78.82540007028068 169.67213226400503 2.2052935180539777 -3.8670808627257713 }
+        Line2d { -76.6201065522267 165.80505140127926 -0.434337529957034 -0.24769115864484093 }
+        Line2d { -77.05444408218374 165.55736024263442 -2.2052935180539777 3.8670808627257713 }
+        Line2d { -79.25973760023771 169.4244411053602 -6.871773849777242 -3.9187901330216164 }
+        Line2d { -86.13151145001495 165.50565097233857 2.2052935180539777 -3.8670808627257713 }
+        Line2d { -83.92621793196098 161.6385701096128 -0.434337529957034 -0.24769115864484093 }
+        Line2d { -84.36055546191801 161.39087895096796 -2.2052935180539777 3.8670808627257713 }
+        Line2d { -86.56584897997199 165.25795981369373 -12.94632570782808 -7.382945735963915 }
+        Line2d { -99.51217468780007 157.87501407772982 62.91355429578873 -110.32173260908678 }
+      }
+      Loop2d { 1 0
+        Line2d { 67.03302082088922 107.87922463956079 8.170559038792874 4.659452834515264 }
+        Arc2d { 74.34978446812909 114.03584589738489 1.723508009378031 -1.0525214349449294 3.141592653589793 }
+        Line2d { 73.49598907657608 115.53301432069372 -8.170559038792874 -4.659452834515264 }
+        Arc2d { 66.17922542933621 109.37639306286962 1.723508009378031 2.0890712186448637 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    64.14503105433039 105.00471044215233 -0.8686750599140692 -0.49538231728967497
+    1
+    Bend { -1.5707963267948966 0 0.0 1 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 4.0 0.0 }
+        Line2d { 4.0 0.0 31.143540438315085 2.123210745059089 }
+        Line2d { 35.143540438315085 2.123210745059089 0.0 12.974955863032308 }
+        Line2d { 35.143540438315085 15.098166608091397 -31.143540438315085 3.0266415342490305 }
+        Line2d { 4.0 18.124808142340427 -4.0 0.0 }
+        Line2d { 0.0 18.124808142340427 0.0 -18.124808142340427 }
+      }
+      Loop2d { 1 0
+        Arc2d { 2.0559643924907283 4.871256607421888 1.0656254021822897 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    -79.25973760023771 169.4244411053602 0.8686750599140691 0.495382317289675
+    1
+    Bend { -0.8239509210738306 0 0.75 1 0.5 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 8.676968849541216 0.0 }
+        Line2d { 8.676968849541216 0.0 0.0 7.910637897739349 }
+        Line2d { 8.676968849541216 7.910637897739349 -8.676968849541216 0.0 }
+        Line2d { 0.0 7.910637897739349 0.0 -7.910637897739349 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 2.0;
+    def.what = "a tab hole meeting a root slot's edge at its rounded end";
+    Check(def, text, 22456.519376331);
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    // The strip of the first bend (the second's lies far from the holes).
+    fold_detail::Piece strip;
+    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+    const double allowance = kPi / 2 * (0.44 * 2);
+    std::vector<double> areas;
+    for (const fold_detail::Sub& sub : strip.subs) {
+        areas.push_back(fold_detail::LoopArea(sub.outline));
+        int whole = 0;
+        for (const fold_detail::Edge& e : sub.outline) {
+            const double length = std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
+            if (e.IsLine() && !e.IsBendLine() && std::fabs(length - allowance) < 1e-9) ++whole;
+        }
+        EXPECT_EQ(whole, 1) << "a side of the strip in pieces";
+    }
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0], 4.379031553, 1e-6 * 4.379031553);
+    EXPECT_NEAR(areas[1], 8.936810509, 1e-6 * 8.936810509);
+}
