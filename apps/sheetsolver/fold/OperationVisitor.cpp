@@ -7746,8 +7746,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         }
         // The band a near line moved into P takes lies between the new line
         // and the old one: looked for there however little it moved.
+        // A run-on thinner than d (the strip ending a few thousandths short
+        // of P's corner) is found by how far P runs on from the end.
         notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) &&
-                  (holds(lo - d, beside) || holds(hi + d, beside) || slotEndsInBand(pieceP, lo - d, hi + d));
+                  (holds(lo - d, beside) || holds(hi + d, beside) || slotEndsInBand(pieceP, lo - d, hi + d) ||
+                   ThinRunOnBeside(pieceP, edge, D, U, lo, D * -1.0, beside) > 0 ||
+                   ThinRunOnBeside(pieceP, edge, D, U, hi, D, beside) > 0);
     }
     if (bandJoined) {
         // The strip already begins on the new near line, P's edge on it.

@@ -9062,8 +9062,7 @@ TEST_F(SheetPartsTest, AStripKeepingItsMaterialAcrossAChildsHolePartRunsStraight
 // material beside the other end, the thin run-on went with the band and
 // the flat came out short by it (0.002 x the setback, 1.2e-6 of the area).
 // The tabs hang on a root's edge or on a tab's far edge; the areas are the
-// flanges' own. (The bend of a root's tab with such a run-on beside both
-// ends given its own values again is refused: the disabled test below.)
+// flanges' own.
 namespace {
 PartDef TabShortOfItsParentsCorners(double lowGap, double highGap, double degrees, bool onATab) {
     const double W = 80, H = 60, k = 0.407;
@@ -9112,10 +9111,12 @@ TEST_F(SheetPartsTest, ATabEndingAFewThousandthsShortOfItsParentsCornersKeepsTha
     }
 }
 
-// The bend of such a root's tab given its own values again: the edit's cut
-// along the far line misses the piece it cuts (the debug build stops on the
-// cut's check; the release build refuses the edit).
-TEST_F(SheetPartsTest, DISABLED_ATabEndingAFewThousandthsShortOfBothItsRootsCornersTakesItsOwnValuesAgain) {
+// The bend of such a root's tab given its own values again: the strip meets
+// its root in a notch with the thin run-on beside each end, which the edit
+// has to find as the load does; taken for a plain edge, the root was joined
+// with the strip and its run-ons cut along the far line with the child (the
+// debug build stopped on the cut's check; the release build refused).
+TEST_F(SheetPartsTest, ATabEndingAFewThousandthsShortOfBothItsRootsCornersTakesItsOwnValuesAgain) {
     const PartDef p = TabShortOfItsParentsCorners(0.0024, 0.0029, 90, false);
     Check(p, Text(p), ExpectedArea(p));
 }
@@ -9151,14 +9152,14 @@ TEST_F(SheetPartsTest, ATabEndingAHairShortOfANarrowCornerOfItsRootLoads) {
     // 120), the tab 0.01 short of each: at the near line the plate runs on
     // only 0.0027 beside each end, which the look beside the ends missed
     // (refused, "a bend line misses the flange it lies on"). Shapely's area
-    // as above. (The part saved after its bend is given its own values again
-    // is refused on reload: not built here.)
+    // as above. The part saved after its bend is given its own values again
+    // unfolds again to that area.
     PartDef both;
     both.t = 1.5;
     both.flanges.push_back(Root({{0, 0}, {100, 0}, {99.2, 120}, {0.8, 120}}));
     both.flanges.push_back(OnRootEdge(2, 3, 100, 120, 0.01, 99.98, 57, kPi / 4, 1.135, 0.32));
     both.what = "tab 0.01 short of two narrow corners";
-    CheckLoad(both, 17511.429546, true);
+    Check(both, Text(both), 17511.429546);
 }
 
 // A plate thinner than a tab's outside setback under the whole tab: the
