@@ -3289,7 +3289,16 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // grows, the other flange's holes, where the edit leaves them, do: the
     // filled part is then material of the flange (the child's hole has
     // moved off it with the child).
-    const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
+    double aN = (nearDeep + width) / 2, aF = farShallow / 2;
+    // A new line past that halfway cut (the outside kept, each flange
+    // growing into the bend zone by more than the cut leaves it): the cut
+    // is made halfway past the new line instead, every part of the edge's
+    // own flange still whole in its piece. The other edge's parts then
+    // filled between the old edge and the new line are the flange's
+    // material: those holes have moved off it with the child, or keep their
+    // place on the parent.
+    if (u1 > aN - tol && u1 > nearDeep && u1 < width - tol) aN = (u1 + width) / 2;
+    if (u2 < aF + shift + tol && u2 - shift < farShallow && u2 - shift > tol) aF = (u2 - shift) / 2;
     if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol ||
         u1 > farShallow + std::max(shift, 0.0) - tol || u2 < nearDeep + std::min(shift, 0.0) + tol ||
         u1 > aN - tol || u2 < aF + shift + tol)
@@ -3330,8 +3339,26 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
                                             layer, &band, outP, outK) &&
         !NotchFlangesBesideBandThroughParentHoles(child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band,
-                                                  outP, outK, &throughOverlap))
-        return false;
+                                                  outP, outK, &throughOverlap)) {
+        // A parent's hole running on past the new far line of a strip that
+        // narrows by more than the old strip's part beyond that hole: the
+        // child's piece, cut halfway to its shallowest part and moved with
+        // it, stops short of the new near line, and the band between the
+        // new lines cannot be cut from it. Cut across the old strip as deep
+        // as the narrowing instead (the parent's parts it meets filled), it
+        // reaches past that line.
+        const double aD = (u1 - shift) / 2;
+        fold_detail::Piece deeperPart, deeperK;
+        if (shift > -tol || aF + shift < u1 - tol || aD <= tol || aD >= farShallow - tol ||
+            !cut(aD, false, &deeperPart))
+            return false;
+        fold_detail::Translate(&deeperPart, U * shift);
+        if (fold_detail::JoinPieces(child, deeperPart, false, &deeperK) < 1 ||
+            deeperK.subs.size() != child.subs.size() ||
+            !NotchFlangesBesideBandThroughParentHoles(child, closedP, deeperK, O, D, U, E1, E2, lo, hi, layer, &band,
+                                                      outP, outK, &throughOverlap))
+            return false;
+    }
     // A flange's old corner beside the strip, where its edge now runs on
     // past it to the new line, is left as a slit running out along the
     // edge and back: taken out.
