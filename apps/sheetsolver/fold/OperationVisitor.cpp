@@ -579,6 +579,43 @@ bool CornerBesideSpan(const fold_detail::Piece& p, const fold_detail::CutLine& l
     return false;
 }
 
+// Whether the piece's hole across the near line through o (along d, the
+// strip beyond it along u) is opened onto it at the strip's end at a (sign
+// -1 at the low end, 1 at the high one) and onto the side of its notch
+// there: the point just inside the end, just behind the line, lies in the
+// circle of an arc of the outline that ends on a straight side running
+// along the end on the strip's side of the line. There the piece runs on
+// beside the strip, and only the hole leaves nothing behind the line.
+bool HoleOpenedAtStripEnd(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                          double a, double sign, Point2d* centre = nullptr, double* radius = nullptr) {
+    const double tol = Tol(), depth = NotchDepth();
+    const Point2d probe = o + d * (a - sign * depth) - u * depth;
+    auto dist = [](const Point2d& x, const Point2d& y) { return std::hypot(x.x() - y.x(), x.y() - y.y()); };
+    for (const fold_detail::Sub& sub : p.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const fold_detail::Edge& side = l[i];
+            if (!side.IsLine() || std::fabs(Across(side.S(), o, d) - a) > tol ||
+                std::fabs(Across(side.E(), o, d) - a) > tol || Across(side.S(), o, u) <= tol ||
+                Across(side.E(), o, u) <= tol)
+                continue;
+            for (const fold_detail::Edge* arc : {&l[(i + n - 1) % n], &l[(i + 1) % n]}) {
+                if (!Entity2d::IsArc(arc->geom.Type()) || !arc->geom.Center()) continue;
+                const Point2d c = *arc->geom.Center();
+                const double r = dist(arc->S(), c);
+                const Point2d joint = arc == &l[(i + n - 1) % n] ? side.S() : side.E();
+                if (std::fabs(dist(joint, c) - r) < tol && dist(probe, c) < r - tol) {
+                    if (centre) *centre = c;
+                    if (radius) *radius = r;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Whether a sub-figure of the piece lies wholly beyond the line through o
 // along d (on the side u points to) and beside the span lo..hi along d, off
 // either end: the sliver of a corner the piece kept beside a strip's end
@@ -7061,7 +7098,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // edit would trim P by its new band without that corner: refused
             // as well, by its own reason.
             auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
-            const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
+            // A hole of P across the near line opened at the strip's end,
+            // P running on beside it: P's edge does not end there.
+            const bool pastLo = pastP(a0 + d) && !HoleOpenedAtStripEnd(p, O, D, U, a0, -1),
+                       pastHi = pastP(a1 - d) && !HoleOpenedAtStripEnd(p, O, D, U, a1, 1);
             if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
                 // So is a strip past P at both ends beside corners whose
                 // slivers P kept.
@@ -7111,9 +7151,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             }
                 return false;
             };
+            // A hole of P opened at an end of the strip holds the band's
+            // end there: the band is looked at past the hole's circle.
+            double b0 = std::max(a0, p0), b1 = std::min(a1, p1);
+            {
+                Point2d c;
+                double r = 0;
+                if (HoleOpenedAtStripEnd(p, O, D, U, a0, -1, &c, &r)) b0 = std::max(b0, Across(c, O, D) + r);
+                if (HoleOpenedAtStripEnd(p, O, D, U, a1, 1, &c, &r)) b1 = std::min(b1, Across(c, O, D) - r);
+            }
             const char* leaves = nullptr;
-            if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) &&
-                !BandInOutline(p, O, D, U, std::max(a0, p0), std::min(a1, p1), -grow, 0))
+            if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) && !BandInOutline(p, O, D, U, b0, b1, -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
             else if (K && !otherBendIn(k, BAo, BAo + grow) && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
                 leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
@@ -7775,7 +7823,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // and the old one: looked for there however little it moved.
         // A run-on thinner than d (the strip ending a few thousandths short
         // of P's corner) is found by how far P runs on from the end.
-        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) &&
+        // A hole of P opened at the strip's low end holds that end of the
+        // band: looked for at the other end.
+        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2)) ||
+                   (HoleOpenedAtStripEnd(pieceP, O, D, U, lo, -1) && holds(hi - d, std::min(d, -u1 / 2)))) &&
                   (holds(lo - d, beside) || holds(hi + d, beside) || slotEndsInBand(pieceP, lo - d, hi + d) ||
                    ThinRunOnBeside(pieceP, edge, D, U, lo, D * -1.0, beside) > 0 ||
                    ThinRunOnBeside(pieceP, edge, D, U, hi, D, beside) > 0);

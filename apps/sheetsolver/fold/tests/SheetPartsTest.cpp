@@ -9562,3 +9562,52 @@ TEST_F(SheetPartsTest, AStripWhoseFlangesGrowPastMeetingHolePartsTakesAKeptOutsi
         ExpectReloadedFlat(&part, c.area);
     }
 }
+
+// The part above with a shorter tab (35 mm): no corner of the plate at
+// either end of the strip, the plate running on beside both, the root hole
+// across the near line at the strip's end. The hole's notch in the plate
+// beside that end was taken for the plate's edge ending inside the strip's
+// span, and the run-on beyond it for a corner cutting across the strip:
+// Modify Bend refused the edit by that name. A new radius with the flange
+// positions kept leaves the flat length as it was (the area is the load's);
+// with the outside kept, shapely's areas of the flanges' model laid flat
+// with the new radius (arcs at 40000 steps a turn).
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheEndOfAStripWithNoCornerBesideItTakesANewRadius) {
+    std::string text = DataFile("tab_over_a_root_hole_across_its_near_line_at_its_end.3d");
+    ASSERT_FALSE(text.empty());
+    const std::pair<const char*, const char*> shorter[] = {
+        {"0.0 43.244839525990194 0.0 -1.0", "0.0 35.0 0.0 -1.0"},
+        {"39.61291728037297 0.0 0.0 43.244839525990194", "39.61291728037297 0.0 0.0 35.0"},
+        {"39.61291728037297 43.244839525990194 -39.61291728037297", "39.61291728037297 35.0 -39.61291728037297"},
+        {"0.0 43.244839525990194 0.0 -43.244839525990194", "0.0 35.0 0.0 -35.0"}};
+    for (const auto& [from, to] : shorter) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, std::string(from).size(), to);
+    }
+    const double loaded = 2618.102429088397;
+    struct Case {
+        double radius;
+        int keep;
+        double area;
+    };
+    const Case cases[] = {{8, 0, loaded}, {5, 0, loaded}, {8, 1, 2602.1855470041874}, {5, 1, 2647.251932690721}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("inside radius " + Num(c.radius) + (c.keep ? ", the outside kept" : ""));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, 0.4509921452441432, c.keep, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0);
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+        ExpectReloadedFlat(&part, c.area);
+    }
+}
