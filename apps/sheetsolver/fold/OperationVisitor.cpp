@@ -580,6 +580,43 @@ bool CornerBesideSpan(const fold_detail::Piece& p, const fold_detail::CutLine& l
     return false;
 }
 
+// Whether the piece's hole across the near line through o (along d, the
+// strip beyond it along u) is opened onto it at the strip's end at a (sign
+// -1 at the low end, 1 at the high one) and onto the side of its notch
+// there: the point just inside the end, just behind the line, lies in the
+// circle of an arc of the outline that ends on a straight side running
+// along the end on the strip's side of the line. There the piece runs on
+// beside the strip, and only the hole leaves nothing behind the line.
+bool HoleOpenedAtStripEnd(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                          double a, double sign, Point2d* centre = nullptr, double* radius = nullptr) {
+    const double tol = Tol(), depth = NotchDepth();
+    const Point2d probe = o + d * (a - sign * depth) - u * depth;
+    auto dist = [](const Point2d& x, const Point2d& y) { return std::hypot(x.x() - y.x(), x.y() - y.y()); };
+    for (const fold_detail::Sub& sub : p.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const fold_detail::Edge& side = l[i];
+            if (!side.IsLine() || std::fabs(Across(side.S(), o, d) - a) > tol ||
+                std::fabs(Across(side.E(), o, d) - a) > tol || Across(side.S(), o, u) <= tol ||
+                Across(side.E(), o, u) <= tol)
+                continue;
+            for (const fold_detail::Edge* arc : {&l[(i + n - 1) % n], &l[(i + 1) % n]}) {
+                if (!Entity2d::IsArc(arc->geom.Type()) || !arc->geom.Center()) continue;
+                const Point2d c = *arc->geom.Center();
+                const double r = dist(arc->S(), c);
+                const Point2d joint = arc == &l[(i + n - 1) % n] ? side.S() : side.E();
+                if (std::fabs(dist(joint, c) - r) < tol && dist(probe, c) < r - tol) {
+                    if (centre) *centre = c;
+                    if (radius) *radius = r;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Whether a sub-figure of the piece lies wholly beyond the line through o
 // along d (on the side u points to) and beside the span lo..hi along d, off
 // either end: the sliver of a corner the piece kept beside a strip's end
@@ -3700,7 +3737,16 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // grows, the other flange's holes, where the edit leaves them, do: the
     // filled part is then material of the flange (the child's hole has
     // moved off it with the child).
-    const double aN = (nearDeep + width) / 2, aF = farShallow / 2;
+    double aN = (nearDeep + width) / 2, aF = farShallow / 2;
+    // A new line past that halfway cut (the outside kept, each flange
+    // growing into the bend zone by more than the cut leaves it): the cut
+    // is made halfway past the new line instead, every part of the edge's
+    // own flange still whole in its piece. The other edge's parts then
+    // filled between the old edge and the new line are the flange's
+    // material: those holes have moved off it with the child, or keep their
+    // place on the parent.
+    if (u1 > aN - tol && u1 > nearDeep && u1 < width - tol) aN = (u1 + width) / 2;
+    if (u2 < aF + shift + tol && u2 - shift < farShallow && u2 - shift > tol) aF = (u2 - shift) / 2;
     if (nearDeep >= width - tol || farShallow <= tol || u2 - u1 <= 4 * tol ||
         u1 > farShallow + std::max(shift, 0.0) - tol || u2 < nearDeep + std::min(shift, 0.0) + tol ||
         u1 > aN - tol || u2 < aF + shift + tol)
@@ -3741,8 +3787,26 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
                                             layer, &band, outP, outK) &&
         !NotchFlangesBesideBandThroughParentHoles(child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band,
-                                                  outP, outK, &throughOverlap))
-        return false;
+                                                  outP, outK, &throughOverlap)) {
+        // A parent's hole running on past the new far line of a strip that
+        // narrows by more than the old strip's part beyond that hole: the
+        // child's piece, cut halfway to its shallowest part and moved with
+        // it, stops short of the new near line, and the band between the
+        // new lines cannot be cut from it. Cut across the old strip as deep
+        // as the narrowing instead (the parent's parts it meets filled), it
+        // reaches past that line.
+        const double aD = (u1 - shift) / 2;
+        fold_detail::Piece deeperPart, deeperK;
+        if (shift > -tol || aF + shift < u1 - tol || aD <= tol || aD >= farShallow - tol ||
+            !cut(aD, false, &deeperPart))
+            return false;
+        fold_detail::Translate(&deeperPart, U * shift);
+        if (fold_detail::JoinPieces(child, deeperPart, false, &deeperK) < 1 ||
+            deeperK.subs.size() != child.subs.size() ||
+            !NotchFlangesBesideBandThroughParentHoles(child, closedP, deeperK, O, D, U, E1, E2, lo, hi, layer, &band,
+                                                      outP, outK, &throughOverlap))
+            return false;
+    }
     // A flange's old corner beside the strip, where its edge now runs on
     // past it to the new line, is left as a slit running out along the
     // edge and back: taken out.
@@ -7695,7 +7759,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // edit would trim P by its new band without that corner: refused
             // as well, by its own reason.
             auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
-            const bool pastLo = pastP(a0 + d), pastHi = pastP(a1 - d);
+            // A hole of P across the near line opened at the strip's end,
+            // P running on beside it: P's edge does not end there.
+            const bool pastLo = pastP(a0 + d) && !HoleOpenedAtStripEnd(p, O, D, U, a0, -1),
+                       pastHi = pastP(a1 - d) && !HoleOpenedAtStripEnd(p, O, D, U, a1, 1);
             if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
                 // So is a strip past P at both ends beside corners whose
                 // slivers P kept.
@@ -7745,9 +7812,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             }
                 return false;
             };
+            // A hole of P opened at an end of the strip holds the band's
+            // end there: the band is looked at past the hole's circle.
+            double b0 = std::max(a0, p0), b1 = std::min(a1, p1);
+            {
+                Point2d c;
+                double r = 0;
+                if (HoleOpenedAtStripEnd(p, O, D, U, a0, -1, &c, &r)) b0 = std::max(b0, Across(c, O, D) + r);
+                if (HoleOpenedAtStripEnd(p, O, D, U, a1, 1, &c, &r)) b1 = std::min(b1, Across(c, O, D) - r);
+            }
             const char* leaves = nullptr;
-            if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) &&
-                !BandInOutline(p, O, D, U, std::max(a0, p0), std::min(a1, p1), -grow, 0))
+            if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) && !BandInOutline(p, O, D, U, b0, b1, -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
             else if (K && !otherBendIn(k, BAo, BAo + grow) && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
                 leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
@@ -8438,8 +8513,15 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         }
         // The band a near line moved into P takes lies between the new line
         // and the old one: looked for there however little it moved.
-        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2))) &&
-                  (holds(lo - d, beside) || holds(hi + d, beside) || slotEndsInBand(pieceP, lo - d, hi + d));
+        // A run-on thinner than d (the strip ending a few thousandths short
+        // of P's corner) is found by how far P runs on from the end.
+        // A hole of P opened at the strip's low end holds that end of the
+        // band: looked for at the other end.
+        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2)) ||
+                   (HoleOpenedAtStripEnd(pieceP, O, D, U, lo, -1) && holds(hi - d, std::min(d, -u1 / 2)))) &&
+                  (holds(lo - d, beside) || holds(hi + d, beside) || slotEndsInBand(pieceP, lo - d, hi + d) ||
+                   ThinRunOnBeside(pieceP, edge, D, U, lo, D * -1.0, beside) > 0 ||
+                   ThinRunOnBeside(pieceP, edge, D, U, hi, D, beside) > 0);
     }
     if (bandJoined) {
         // The strip already begins on the new near line, P's edge on it.

@@ -9062,8 +9062,7 @@ TEST_F(SheetPartsTest, AStripKeepingItsMaterialAcrossAChildsHolePartRunsStraight
 // material beside the other end, the thin run-on went with the band and
 // the flat came out short by it (0.002 x the setback, 1.2e-6 of the area).
 // The tabs hang on a root's edge or on a tab's far edge; the areas are the
-// flanges' own. (The bend of a root's tab with such a run-on beside both
-// ends given its own values again is refused: the disabled test below.)
+// flanges' own.
 namespace {
 PartDef TabShortOfItsParentsCorners(double lowGap, double highGap, double degrees, bool onATab) {
     const double W = 80, H = 60, k = 0.407;
@@ -9112,10 +9111,12 @@ TEST_F(SheetPartsTest, ATabEndingAFewThousandthsShortOfItsParentsCornersKeepsTha
     }
 }
 
-// The bend of such a root's tab given its own values again: the edit's cut
-// along the far line misses the piece it cuts (the debug build stops on the
-// cut's check; the release build refuses the edit).
-TEST_F(SheetPartsTest, DISABLED_ATabEndingAFewThousandthsShortOfBothItsRootsCornersTakesItsOwnValuesAgain) {
+// The bend of such a root's tab given its own values again: the strip meets
+// its root in a notch with the thin run-on beside each end, which the edit
+// has to find as the load does; taken for a plain edge, the root was joined
+// with the strip and its run-ons cut along the far line with the child (the
+// debug build stopped on the cut's check; the release build refused).
+TEST_F(SheetPartsTest, ATabEndingAFewThousandthsShortOfBothItsRootsCornersTakesItsOwnValuesAgain) {
     const PartDef p = TabShortOfItsParentsCorners(0.0024, 0.0029, 90, false);
     Check(p, Text(p), ExpectedArea(p));
 }
@@ -9151,14 +9152,14 @@ TEST_F(SheetPartsTest, ATabEndingAHairShortOfANarrowCornerOfItsRootLoads) {
     // 120), the tab 0.01 short of each: at the near line the plate runs on
     // only 0.0027 beside each end, which the look beside the ends missed
     // (refused, "a bend line misses the flange it lies on"). Shapely's area
-    // as above. (The part saved after its bend is given its own values again
-    // is refused on reload: not built here.)
+    // as above. The part saved after its bend is given its own values again
+    // unfolds again to that area.
     PartDef both;
     both.t = 1.5;
     both.flanges.push_back(Root({{0, 0}, {100, 0}, {99.2, 120}, {0.8, 120}}));
     both.flanges.push_back(OnRootEdge(2, 3, 100, 120, 0.01, 99.98, 57, kPi / 4, 1.135, 0.32));
     both.what = "tab 0.01 short of two narrow corners";
-    CheckLoad(both, 17511.429546, true);
+    Check(both, Text(both), 17511.429546);
 }
 
 // A plate thinner than a tab's outside setback under the whole tab: the
@@ -9892,4 +9893,253 @@ TEST_F(SheetPartsTest, AHoleMeetingARootSlotsEdgeWhereItsRoundedEndBeginsIsShare
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_NEAR(areas[0], 4.379031553, 1e-6 * 4.379031553);
     EXPECT_NEAR(areas[1], 8.936810509, 1e-6 * 8.936810509);
+}
+
+// A plate's hole across a tab's near line whose centre lies in the bend
+// zone (most of the hole in the strip) and a tab's hole across its far line
+// farther along: between them the strip is clear only 0.37 wide. A smaller
+// factor, the outside kept, narrows the strip by more than that and brings
+// the tab back over the plate's hole, which now cuts the tab's edge too.
+// The edit was refused as though no band of the strip could take the
+// narrowing. The holes keep apart, so the flat loses the narrowing over
+// the strip's length and nothing else.
+TEST_F(SheetPartsTest, ANarrowingStripLaidAnewBetweenHolePartsTakesAPlateHoleReachingPastItsNewFarLine) {
+    const std::string text = R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 37.33347120286214 -17.54940131183127 8.098144783675373 -8.098144783675373 }
+        Line2d { 45.431615986537516 -25.647546095506645 68.7819618011655 0.0 }
+        Line2d { 114.213577787703 -25.647546095506645 0.0 7.75 }
+        Line2d { 114.213577787703 -17.897546095506645 2.0 0.0 }
+        Line2d { 116.213577787703 -17.897546095506645 0.0 -7.75 }
+        Line2d { 116.213577787703 -25.647546095506645 55.30538593806881 0.0 }
+        Line2d { 171.5189637257718 -25.647546095506645 0.0 7.75 }
+        Line2d { 171.5189637257718 -17.897546095506645 2.0 0.0 }
+        Line2d { 173.5189637257718 -17.897546095506645 0.0 -7.75 }
+        Line2d { 173.5189637257718 -25.647546095506645 48.81450747709033 0.0 }
+        Line2d { 222.33347120286214 -25.647546095506645 0.0 37.15649612762693 }
+        Line2d { 222.33347120286214 11.508950032120286 -15.843503872373077 15.84350387237307 }
+        Line2d { 206.48996733048907 27.352453904493355 -169.15649612762692 0.0 }
+        Line2d { 37.33347120286214 27.352453904493355 0.0 -44.90185521632463 }
+      }
+      Loop2d { 1 0
+        Arc2d { 121.49439751317277 -22.40646561177192 2.6218600803589363 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { 128.54257802141254 -0.43843927695626067 4.07401170830722 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    116.213577787703 -25.647546095506645 -1.0 -0.0
+    1
+    Bend { 1.5707963267948966 0 1.75 1 0.47 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 17.429605645896977 0.0 }
+        Line2d { 17.429605645896977 0.0 0.0 55.30538593806881 }
+        Line2d { 17.429605645896977 55.30538593806881 -17.429605645896977 0.0 }
+        Line2d { 0.0 55.30538593806881 0.0 -55.30538593806881 }
+      }
+      Loop2d { 1 0
+        Arc2d { 5.646569141309816 24.593224352750102 1.3568304989247582 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    // Shapely's union of the flanges' flat pieces less the holes at their
+    // flat places (arcs at 20000 steps a turn).
+    const double loaded = 10249.250650022012, length = 55.30538593806881;
+    for (double factor : {0.3, 0.22, 0.1}) {
+        SCOPED_TRACE("factor 0.47 to " + Num(factor));
+        const double edited = loaded - length * kPi / 2 * 3 * (0.47 - factor);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 1.75, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+        EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, edited);
+        ExpectReloadedFlat(&part, edited);
+    }
+}
+
+// A plate's slot across a tab's near line and the tab's hole across its
+// far line meeting in the strip (every line across it runs through one of
+// them), the tab's bend given a smaller angle, the outside kept: each
+// flange grows into the bend zone past its own hole's part, so the new
+// strip is plain and each hole whole on its flange. The edit was refused
+// as though no line across the strip could take its growth. Expected:
+// shapely's union of the flanges laid flat with the new values less the
+// holes (arcs at 20000 steps a turn); the last row gives every bend the
+// new angle and factor.
+TEST_F(SheetPartsTest, AStripWhoseFlangesGrowPastMeetingHolePartsTakesAKeptOutsideEdit) {
+    const std::string text = R"(Part { 1
+  1.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -9.595723050066233 4.55527838811463 12.878988671106214 -25.129806943260448 }
+        Line2d { 3.2832656210399804 -20.574528555145818 49.66159305823648 -16.006693762013555 }
+        Line2d { 52.94485867927646 -36.58122231715937 1.046304040358308 3.2462122559484996 }
+        Line2d { 53.991162719634765 -33.33501006121087 0.713836774421317 -0.2300805499901486 }
+        Line2d { 54.70499949405608 -33.56509061120102 -1.046304040358308 -3.2462122559484996 }
+        Line2d { 53.658695453697774 -36.81130286714952 39.9527447456709 -12.877382917336476 }
+        Line2d { 93.61144019936867 -49.688685784486 1.046304040358308 3.2462122559484996 }
+        Line2d { 94.65774423972698 -46.4424735285375 0.7138367744213383 -0.2300805499901415 }
+        Line2d { 95.37158101414832 -46.67255407852764 -1.046304040358308 -3.2462122559484996 }
+        Line2d { 94.32527697379001 -49.91876633447614 4.522976359006094 -1.4578247094598709 }
+        Line2d { 98.8482533327961 -51.37659104393601 30.993825575742335 15.884289495955727 }
+        Line2d { 129.84207890853844 -35.49230154798028 18.422739735509936 57.15750031614315 }
+        Line2d { 148.26481864404838 21.665198768162867 -2.1416802566693605 4.178900436882685 }
+        Line2d { 146.12313838737902 25.844099205045552 -120.22589538166235 38.750651582631434 }
+        Line2d { 25.897243005716653 64.59475078767699 -19.335235318372614 -9.909279334327628 }
+        Line2d { 6.562007687344039 54.68547145334936 -16.157730737410272 -50.13019306523473 }
+      }
+      Loop2d { 1 0
+        Line2d { 57.51286002513322 -37.17772719006538 3.254949139005973 -1.0491200718813332 }
+        Arc2d { 61.08956718325351 -37.228576410635746 1.0488436086669426 -1.8825981390834694 3.141592653589793 }
+        Line2d { 61.41132520236782 -36.230305559324776 -3.254949139005973 1.0491200718813332 }
+        Arc2d { 57.834618044247534 -36.17945633875441 1.0488436086669426 1.2589945145063237 3.141592653589793 }
+      }
+      Loop2d { 1 0
+        Arc2d { 68.65313531709954 7.98767218191091 7.208522727620977 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    28.732354370981607 -28.777160509882503 -0.9517823658950931 0.3067740666535214
+    1
+    Bend { 1.5707963267948966 0 4.25 0 0.31 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 33.36658654792739 0.0 }
+        Line2d { 33.36658654792739 0.0 0.0 2.9662630866779827 }
+        Line2d { 33.36658654792739 2.9662630866779827 -1.7294247376132503 0.0 }
+        Line2d { 31.63716181031414 2.9662630866779827 0.0 5.3288632390371165 }
+        Line2d { 31.63716181031414 8.2951263257151 1.7294247376132503 0.0 }
+        Line2d { 33.36658654792739 8.2951263257151 0.0 3.5496785604096033 }
+        Line2d { 33.36658654792739 11.844804886124702 -33.36658654792739 0.0 }
+        Line2d { 0.0 11.844804886124702 0.0 -11.844804886124702 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    53.658695453697774 -36.81130286714952 -0.9517823658950931 0.3067740666535214
+    1
+    Bend { -1.3170919346152248 0 1.5 0 0.33 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 32.080997268985136 0.0 }
+        Line2d { 32.080997268985136 0.0 0.0 10.458969389942709 }
+        Line2d { 32.080997268985136 10.458969389942709 -5.226032832347023 0.0 }
+        Line2d { 26.854964436638113 10.458969389942709 0.0 18.5107735022222 }
+        Line2d { 26.854964436638113 28.96974289216491 5.226032832347023 0.0 }
+        Line2d { 32.080997268985136 28.96974289216491 0.0 13.007022151278385 }
+        Line2d { 32.080997268985136 41.976765043443294 -32.080997268985136 0.0 }
+        Line2d { 0.0 41.976765043443294 0.0 -41.976765043443294 }
+      }
+      Loop2d { 1 0
+        Arc2d { 4.140373022230577 8.270935992068136 3.3214492383484266 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    struct Case {
+        double degrees, factor;
+        int others;
+        double area;
+    };
+    const Case cases[] = {{47.2872536792084, 0.29, 0, 13475.25162406253},
+                          {60, 0.29, 0, 13461.72904689184},
+                          {40, 0.2, 0, 13478.269935757913},
+                          {47.2872536792084, 0.4, 0, 13480.967915601424},
+                          {47.2872536792084, 0.29, 1, 13503.172905476627}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Num(c.degrees) + " degrees, factor " + Num(c.factor) + (c.others ? ", every bend" : ""));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), 13445.238362552001, 1e-6 * 13445.238362552001);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 0.0, 1, c.degrees * kPi / 180, c.factor, 1, c.others, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+        ExpectReloadedFlat(&part, c.area);
+    }
+}
+
+// The part above with a shorter tab (35 mm): no corner of the plate at
+// either end of the strip, the plate running on beside both, the root hole
+// across the near line at the strip's end. The hole's notch in the plate
+// beside that end was taken for the plate's edge ending inside the strip's
+// span, and the run-on beyond it for a corner cutting across the strip:
+// Modify Bend refused the edit by that name. A new radius with the flange
+// positions kept leaves the flat length as it was (the area is the load's);
+// with the outside kept, shapely's areas of the flanges' model laid flat
+// with the new radius (arcs at 40000 steps a turn).
+TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheEndOfAStripWithNoCornerBesideItTakesANewRadius) {
+    std::string text = DataFile("tab_over_a_root_hole_across_its_near_line_at_its_end.3d");
+    ASSERT_FALSE(text.empty());
+    const std::pair<const char*, const char*> shorter[] = {
+        {"0.0 43.244839525990194 0.0 -1.0", "0.0 35.0 0.0 -1.0"},
+        {"39.61291728037297 0.0 0.0 43.244839525990194", "39.61291728037297 0.0 0.0 35.0"},
+        {"39.61291728037297 43.244839525990194 -39.61291728037297", "39.61291728037297 35.0 -39.61291728037297"},
+        {"0.0 43.244839525990194 0.0 -43.244839525990194", "0.0 35.0 0.0 -35.0"}};
+    for (const auto& [from, to] : shorter) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, std::string(from).size(), to);
+    }
+    const double loaded = 2618.102429088397;
+    struct Case {
+        double radius;
+        int keep;
+        double area;
+    };
+    const Case cases[] = {{8, 0, loaded}, {5, 0, loaded}, {8, 1, 2602.1855470041874}, {5, 1, 2647.251932690721}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("inside radius " + Num(c.radius) + (c.keep ? ", the outside kept" : ""));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, 0.4509921452441432, c.keep, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SplitCircles(part.FlatDb()), 0);
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+        ExpectReloadedFlat(&part, c.area);
+    }
 }
