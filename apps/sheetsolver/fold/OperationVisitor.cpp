@@ -4574,10 +4574,6 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
     return (!low || cutSide(lo, 1, &cuts->lowPart)) && (!high || cutSide(hi, -1, &cuts->highPart));
 }
 
-// The parts beside the strip joined again to the middle one along the side
-// cuts, the low one first: the joined record, 0 when a join fails. Each
-// join cuts the side line of the part beside the strip where the middle
-// part ends, so the notch's sides become plain edges.
 // The gaps shorter than the tolerance between an edge's end and the next
 // edge's start closed along a straight edge whose carrier runs through the
 // other end: that edge taken back to meet it. A side cut passing a corner
@@ -4616,6 +4612,11 @@ int CloseShortGapsAlongEdges(fold_detail::Piece* p) {
     return closed;
 }
 
+// The parts beside the strip joined again to the middle one along the side
+// cuts, the low one first, gaps under the tolerance closed: the joined
+// record, 0 when a join fails. Each join cuts the side line of the part
+// beside the strip where the middle part ends, so the notch's sides become
+// plain edges.
 std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int32_t middle, const SideCuts& cuts) {
     std::int32_t joined = middle;
     for (std::int32_t beside : {cuts.lowPart, cuts.highPart}) {
