@@ -2069,6 +2069,50 @@ bool CutBendLinesAt(ModelDb* flat, std::int32_t id, const Point2d& q) {
     return cut && fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
+// The four pieces a strip and its child's band are cut into by two lines
+// parallel to the bend lines and one between them (the strip's top and
+// near pieces, the band's far and low ones) joined again into topB: the
+// middle pieces first, then the top and low ones onto them; the strip's
+// sides made one element each where the cuts met them, and the cut-out
+// figures the joins of pieces whose holes are all notches leave with no
+// edges dropped. False where a piece is empty, a join fails, or the joined
+// strip is in more than maxParts parts, leaves a loop open or does not hold
+// the pieces' area.
+bool JoinStripQuarters(FoldWorkSet* ws, ModelDb* flat, std::int32_t topB, std::int32_t nearB, std::int32_t farK,
+                       std::int32_t lowK, const Point2d& E2, const Vector2d& D, double lo, double hi, double width,
+                       std::size_t maxParts, fold_detail::Piece* joined) {
+    const std::int32_t ids[4] = {topB, nearB, farK, lowK};
+    double expected = 0;
+    for (std::int32_t id : ids) {
+        fold_detail::Piece part;
+        if (!fold_detail::ReadPiece(flat, id, &part) || part.subs.empty()) return false;
+        expected += fold_detail::PieceArea(part);
+    }
+    if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
+        ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0)
+        return false;
+    if (!fold_detail::ReadPiece(flat, topB, joined)) return false;
+    JoinRunsAt(joined, E2, D, lo, hi, nullptr);
+    for (fold_detail::Sub& sub : joined->subs)
+        sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(),
+                                         [](const fold_detail::Loop& c) { return c.empty(); }),
+                          sub.cutouts.end());
+    if (!fold_detail::WritePiece(flat, topB, joined, 0)) return false;
+    return !joined->subs.empty() && joined->subs.size() <= maxParts && fold_detail::LoopsClose({joined}) &&
+           std::fabs(fold_detail::PieceArea(*joined) - expected) <= Tol() * (hi - lo + width);
+}
+
+// The joined strip's figures given to B and the child's kept piece's to K,
+// where no outline of the strip crosses itself.
+bool GiveJoinedStrip(ModelDb* flat, const fold_detail::Piece& joined, std::int32_t topB, std::int32_t B,
+                     std::int32_t kept, std::int32_t K) {
+    fold_detail::Piece check = joined;
+    if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return false;
+    fold_detail::GiveFigures(flat, kept, K, true);
+    fold_detail::GiveFigures(flat, topB, B, true);
+    return true;
+}
+
 // The holes of the parent and the child meeting in the strip as above, but
 // off a common axis: their common chord runs aslant the bend lines and
 // meets one or both of them inside the strip's span, where a cut along it
@@ -2210,32 +2254,8 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
             const Point2d q = meet[0] + C * ((d - depth(meet[0])) / rise);
             if (along(q) > lo + tol && along(q) < hi - tol) CutBendLinesAt(flat, id, q);
         }
-    fold_detail::Piece parts[4];
-    const std::int32_t ids[4] = {topB, nearB, farK, lowK};
-    double expected = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (!fold_detail::ReadPiece(flat, ids[i], &parts[i]) || parts[i].subs.empty()) return false;
-        expected += fold_detail::PieceArea(parts[i]);
-    }
-    // The middle pieces along the chord first, then the top and low pieces
-    // onto them.
-    if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
-        ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0)
-        return false;
     fold_detail::Piece joined;
-    if (!fold_detail::ReadPiece(flat, topB, &joined)) return false;
-    // The strip's sides made one element each where the three cuts met them;
-    // the joins of pieces whose holes are all notches can leave a cut-out
-    // figure with no edges behind.
-    JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
-    for (fold_detail::Sub& sub : joined.subs)
-        sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(),
-                                         [](const fold_detail::Loop& c) { return c.empty(); }),
-                          sub.cutouts.end());
-    if (!fold_detail::WritePiece(flat, topB, &joined, 0)) return false;
-    if (joined.subs.empty() || joined.subs.size() > 2 || !fold_detail::LoopsClose({&joined}) ||
-        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
-        return false;
+    if (!JoinStripQuarters(ws, flat, topB, nearB, farK, lowK, E2, D, lo, hi, width, 2, &joined)) return false;
     // Every cut joined again: no bend line left along the chord or the two
     // lines, and the strip's near and far lines its only bend lines.
     for (const fold_detail::Sub& sub : joined.subs)
@@ -2244,13 +2264,7 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
             const double d = depth(e.geom.PointAt(0.5));
             if ((d > tol && d < width - tol) || std::fabs(off(e.geom.PointAt(0.5))) < tol) return false;
         }
-    {
-        fold_detail::Piece check = joined;
-        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return false;
-    }
-    fold_detail::GiveFigures(flat, kept, K, true);
-    fold_detail::GiveFigures(flat, topB, B, true);
-    return true;
+    return GiveJoinedStrip(flat, joined, topB, B, kept, K);
 }
 
 // A hole of the parent across the near line and one of the child across
@@ -2419,27 +2433,8 @@ bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::i
     if (!cut(Lc, parentRight, midB, nearB, 0) || !cut(Lc, parentRight, midK, 0, farK)) return false;
     CutBendLinesAt(flat, topB, qt);
     CutBendLinesAt(flat, lowK, qb);
-    fold_detail::Piece parts[4];
-    const std::int32_t ids[4] = {topB, nearB, farK, lowK};
-    double expected = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (!fold_detail::ReadPiece(flat, ids[i], &parts[i]) || parts[i].subs.empty()) return false;
-        expected += fold_detail::PieceArea(parts[i]);
-    }
-    if (ws->JoinFlanges(nearB, farK, nearB, 1, 0, 0) != 0 || ws->JoinFlanges(topB, nearB, topB, 1, 0, 0) != 0 ||
-        ws->JoinFlanges(topB, lowK, topB, 1, 0, 0) != 0)
-        return false;
     fold_detail::Piece joined;
-    if (!fold_detail::ReadPiece(flat, topB, &joined)) return false;
-    JoinRunsAt(&joined, E2, D, lo, hi, nullptr);
-    for (fold_detail::Sub& sub : joined.subs)
-        sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(),
-                                         [](const fold_detail::Loop& c) { return c.empty(); }),
-                          sub.cutouts.end());
-    if (!fold_detail::WritePiece(flat, topB, &joined, 0)) return false;
-    if (joined.subs.size() != 1 || !fold_detail::LoopsClose({&joined}) ||
-        std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
-        return false;
+    if (!JoinStripQuarters(ws, flat, topB, nearB, farK, lowK, E2, D, lo, hi, width, 1, &joined)) return false;
     // Every cut joined again: the strip's near and far lines its only bend
     // lines.
     for (const fold_detail::Sub& sub : joined.subs)
@@ -2448,13 +2443,7 @@ bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::i
             const double d = f.Depth(e.geom.PointAt(0.5));
             if (d > tol && d < width - tol) return false;
         }
-    {
-        fold_detail::Piece check = joined;
-        if (fold_detail::PartSelfCrossingOutlines(&check) != 0) return false;
-    }
-    fold_detail::GiveFigures(flat, kept, K, true);
-    fold_detail::GiveFigures(flat, topB, B, true);
-    return true;
+    return GiveJoinedStrip(flat, joined, topB, B, kept, K);
 }
 
 // A hole's part in the strip so short that the bend gave it back as one

@@ -7389,6 +7389,22 @@ static int SlitsIn(ModelDb* flat) {
     return slits;
 }
 
+// A 100 x 60 plate with a hole across the near line of a tab on its top
+// edge, drawn at radius 2, and the tab (radius R, factor k) with a hole of
+// its own across its far line: every line across the strip meets a part
+// of one of them.
+PartDef PlateAndTabHolesAcrossBothLines(double R, double k) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, r = 2.5;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
+    p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
+    p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
+    p.what = "radius " + Num(R) + ", factor " + Num(k);
+    return p;
+}
+
 // A strip laid anew between the parts of a plate's hole across its near
 // line and of the tab's own across its far line (every line across it
 // meets one), then edited again, back to the values it was drawn with and
@@ -7397,17 +7413,8 @@ static int SlitsIn(ModelDb* flat) {
 // records whole (no outline left with a slit where a flange's old corner
 // was) and its bend lines mated, through the export and a save and reload.
 TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdits) {
-    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
-    auto def = [&](double R, double k) {
-        PartDef p;
-        p.t = t;
-        p.flanges.push_back(Root(Rect(W, H)));
-        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
-        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
-        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
-        p.what = "radius " + Num(R) + ", factor " + Num(k);
-        return p;
-    };
+    const double R0 = 2, k0 = 0.44;
+    auto def = [](double R, double k) { return PlateAndTabHolesAcrossBothLines(R, k); };
     struct Step {
         double radius, factor;
     };
@@ -9516,16 +9523,8 @@ static std::vector<std::int32_t> ElementIds(ModelDb* flat, std::int32_t flange) 
 // whole and free of slits, its bend lines mated, through the export and a
 // save and reload.
 TEST_F(SheetPartsTest, FlangesBesideAStripLaidAnewBetweenHolePartsTakeTheirNewLinesOnTheirRecords) {
-    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.44, r = 2.5;
-    auto def = [&](double R, double k) {
-        PartDef p;
-        p.t = t;
-        p.flanges.push_back(Root(Rect(W, H)));
-        p.flanges[0].holes.push_back(Hole{38, H - (R0 + t), r, false, {}});
-        p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, kPi / 2, R, k));
-        p.flanges[1].holes.push_back(Hole{R0 + t, w / 2, r, true, {}});
-        return p;
-    };
+    const double R0 = 2, k0 = 0.44;
+    auto def = [](double R, double k) { return PlateAndTabHolesAcrossBothLines(R, k); };
     struct Case {
         const char* what;
         double radius, factor;
