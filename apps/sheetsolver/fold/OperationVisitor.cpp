@@ -8407,6 +8407,16 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                        "line is opened onto it there), so that line cannot be cut";
             return fail(3);
         }
+        // A hole of P across the new near line, opened onto it by the notch
+        // laid out above (its far part a notch of the laid strip): P gives
+        // up its band on the records in pieces, kept where what the cut
+        // leaves of P is that notch, else P is written as laid out.
+        if (!parentOnRecords && !edgeBroken && HolesAcrossLineWithin(parent, E1, D, lo, hi) > 0 &&
+            TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi, lowPast, highPast, -1, 3, &dropped, true)) {
+            parentCut = true;
+            NameOtherStripsLinesAgain(flat, P, parent);
+            parentOnRecords = SameMaterial(flat, P, cutP, tol * (hi - lo - u1));
+        }
         if (K && !childOnRecords && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
             !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip)) {
             if (const int laid = layAcross(); laid >= 0) return laid;

@@ -10142,3 +10142,35 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheEndOfAStripWithNoCornerBesid
         ExpectReloadedFlat(&part, c.area);
     }
 }
+
+// A tab without relief slots whose radius grows so far with the flange
+// positions kept that its strip turns over and is laid anew, the root's
+// round hole crossing the new near line under the strip. The root gives up
+// the band past that line on its own records, in pieces round the hole,
+// the hole's near part a notch of its new edge and its far part one of the
+// laid strip. Each flat is the part drawn with the new radius (the
+// flanges' own numbers), its records whole and free of slits, through the
+// export and a save and reload.
+TEST_F(SheetPartsTest, AStripTurnedOverAcrossARootHoleLeavesTheRootOnItsRecords) {
+    const double k = 0.44;
+    struct Case {
+        double from, to, x, r;  // the hole at (x, 30) crossing the new near line at 98 - to
+    } cases[] = {{3, 20, 78, 1.5}, {3, 18, 79.2, 1.5}, {3, 16, 82.6, 1.2}, {4, 22, 75.4, 2}};
+    for (const Case& c : cases) {
+        const PartDef before = HoleByTheBend(c.from, c.x, c.r, 30), after = HoleByTheBend(c.to, c.x, c.r, 30);
+        SCOPED_TRACE(before.what + " given radius " + Num(c.to));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.to, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+        ExpectReloadedFlat(&part, expected);
+    }
+}
