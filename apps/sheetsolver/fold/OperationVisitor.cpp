@@ -987,8 +987,9 @@ bool HoleAcrossWholeStrip(const fold_detail::Piece& p, const Point2d& o, const V
 // Whether the strip's piece holds material where a cut-out of P runs
 // right across it (P's piece as it was before the strip was cut, the strip
 // from its near line through o along d, width deep along u, over lo..hi):
-// looked at across the strip where the cut-out is widest along the line,
-// at points the cut-out covers. Such a strip was laid past the hole.
+// looked at on a grid of seven by seven points over the strip's width and
+// the cut-out's reach along the line, where the cut-out covers them. Such
+// a strip was laid past the hole.
 bool StripHoldsHoleAcrossIt(const fold_detail::Piece& strip, const fold_detail::Piece& p, const Point2d& o,
                             const Vector2d& d, const Vector2d& u, double lo, double hi, double width) {
     for (const fold_detail::Sub& s : p.subs)
