@@ -301,6 +301,64 @@ bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d
     return true;
 }
 
+// Whether the piece's own outline runs into the band u0 < across < u1,
+// lo < along < hi (across the line through o along d, u its normal) between
+// the band's ends from beyond it: a notch of the flange's edge reaching
+// into the band, which leaves the band short of material there. A run of
+// the outline that leaves the line across u0 and comes back to it inside
+// the span is a hole's part opened onto that edge, and is not looked at.
+bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                         double lo, double hi, double u0, double u1) {
+    const double tol = Tol(), e = 10 * tol;
+    if (hi - lo <= 2 * e || u1 - u0 <= 2 * e) return false;
+    auto onLine = [&](const Point2d& q) { return std::fabs(Across(q, o, u) - u0) < tol; };
+    auto insideSpan = [&](const Point2d& q) {
+        const double a = Across(q, o, d);
+        return a > lo + tol && a < hi - tol;
+    };
+    for (const fold_detail::Sub& s : p.subs) {
+        const fold_detail::Loop& loop = s.outline;
+        const std::size_t n = loop.size();
+        auto lineEdge = [&](std::size_t i) { return loop[i].IsBendLine() && onLine(loop[i].S()) && onLine(loop[i].E()); };
+        std::size_t first = n;
+        for (std::size_t i = 0; i < n; ++i)
+            if (lineEdge(i)) {
+                first = i;
+                break;
+            }
+        // Runs of edges between the edges on the line, from the first such
+        // edge round the loop (the whole loop where none lies on it).
+        std::size_t i = first == n ? 0 : first + 1;
+        for (std::size_t seen = first == n ? 0 : 1; seen < n;) {
+            std::vector<std::size_t> run;
+            while (seen < n && !lineEdge(i % n)) {
+                run.push_back(i % n);
+                ++i;
+                ++seen;
+            }
+            if (!run.empty()) {
+                const Point2d a = loop[run.front()].S(), b = loop[run.back()].E();
+                const bool holePart = first != n && onLine(a) && onLine(b) && insideSpan(a) && insideSpan(b);
+                if (!holePart)
+                    for (std::size_t k : run) {
+                        const fold_detail::Edge& edge = loop[k];
+                        const int m = std::max(8, static_cast<int>(std::ceil(edge.geom.Length() / 0.25)));
+                        for (int j = 0; j <= m; ++j) {
+                            const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
+                            const double w = Across(q, o, u), along = Across(q, o, d);
+                            if (w > u0 + e && w < u1 - e && along > lo + e && along < hi - e) return true;
+                        }
+                    }
+            }
+            while (seen < n && lineEdge(i % n)) {
+                ++i;
+                ++seen;
+            }
+        }
+    }
+    return false;
+}
+
 // The span along d of the piece's bend lines lying on the line through o
 // (u its normal): where a flange meets the strip on that line.
 bool EdgeSpanOn(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double* lo,
@@ -923,6 +981,37 @@ bool HoleAcrossWholeStrip(const fold_detail::Piece& p, const Point2d& o, const V
     for (const fold_detail::Sub& s : p.subs)
         for (const fold_detail::Loop& c : s.cutouts)
             if (CutOutAcrossWholeStrip(c, o, d, u, lo, hi, width)) return true;
+    return false;
+}
+
+// Whether the strip's piece holds material where a cut-out of P runs
+// right across it (P's piece as it was before the strip was cut, the strip
+// from its near line through o along d, width deep along u, over lo..hi):
+// looked at on a grid of seven by seven points over the strip's width and
+// the cut-out's reach along the line, where the cut-out covers them. Such
+// a strip was laid past the hole.
+bool StripHoldsHoleAcrossIt(const fold_detail::Piece& strip, const fold_detail::Piece& p, const Point2d& o,
+                            const Vector2d& d, const Vector2d& u, double lo, double hi, double width) {
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            if (!CutOutAcrossWholeStrip(c, o, d, u, lo, hi, width)) continue;
+            double alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : c) ReachAcross(e, o, d, &alongLo, &alongHi);
+            alongLo = std::max(alongLo, lo);
+            alongHi = std::min(alongHi, hi);
+            for (int i = 1; i < 8; ++i) {
+                const double along = alongLo + (alongHi - alongLo) * i / 8;
+                for (int k = 1; k < 8; ++k) {
+                    const Point2d q = o + d * along + u * (width * k / 8);
+                    if (!fold_detail::PointInLoop(c, q) || !OutlineHolds(strip, q)) continue;
+                    bool open = false;
+                    for (const fold_detail::Sub& ss : strip.subs)
+                        for (const fold_detail::Loop& h : ss.cutouts)
+                            if (!h.empty() && fold_detail::PointInLoop(h, q)) open = true;
+                    if (!open) return true;
+                }
+            }
+        }
     return false;
 }
 
@@ -7557,6 +7646,14 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     // cut that missed.
     if ((K ? last : code) != 0 && spanKnown && HoleAcrossWholeStrip(pieceP, nearAt, D, U, lo, hi, width))
         return kHoleAcrossWholeStrip;
+    // So is a strip the cuts laid whole past such a hole (one meeting a
+    // hole of the child): the hole's part across it would be lost.
+    if ((K ? last : code) == 0 && spanKnown && K) {
+        fold_detail::Piece laid;
+        if (fold_detail::ReadPiece(flat, B, &laid) &&
+            StripHoldsHoleAcrossIt(laid, pieceP, nearAt, D, U, lo, hi, width))
+            return kHoleAcrossWholeStrip;
+    }
     // The cut along the whole near line keeps P's run-on beside the strip
     // by the crossings it keeps; where a hole of P across the line at an
     // end of the strip leads it astray, the run-on is lost: named, not a
@@ -7814,7 +7911,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             const char* leaves = nullptr;
             if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) && !BandInOutline(p, O, D, U, b0, b1, -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
-            else if (K && !otherBendIn(k, BAo, BAo + grow) && !BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
+            else if (K && !otherBendIn(k, BAo, BAo + grow) &&
+                     (!BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow) ||
+                      OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow)))
                 leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
             if (leaves) {
                 failure_ = leaves;

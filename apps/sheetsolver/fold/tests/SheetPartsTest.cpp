@@ -10174,3 +10174,116 @@ TEST_F(SheetPartsTest, AStripTurnedOverAcrossARootHoleLeavesTheRootOnItsRecords)
         ExpectReloadedFlat(&part, expected);
     }
 }
+
+// A 40 wide tab 20 deep on a 100 x 60 plate, a notch 5 deep and 10 wide
+// cut into its far edge, bent 90 degrees over inside radius 2 (thickness
+// 2, factor 0.4: setback 4). Modify Bend growing the bend's zone on the tab
+// past the notch's inner end (15 from the mould line) took the tab's band
+// up to the new far line into the strip with the notch's end in it: the
+// flat came out with the notch's end filled or cut into the strip (the
+// outside kept at inside radius 14: 10 mm2 too large). The band the strip
+// takes has to be the tab's material, as beside a notch at the strip's
+// end: refused by that name, the flat as loaded. Zones ending short of the
+// notch take the edit: the outside kept, the plate and the tab each lose
+// the setback's growth and the strip grows by the allowance's; the flange
+// positions kept, the flat length is the load's.
+TEST_F(SheetPartsTest, ABendWhoseZoneWouldGrowPastANotchInItsTabsFarEdgeIsRefused) {
+    const std::string text = DataFile("tab_with_a_notch_in_its_far_edge.3d");
+    ASSERT_FALSE(text.empty());
+    const double t = 2, k = 0.4, width = 40;
+    const double flanges = 100 * 60 + 20 * 40 - 5 * 10;
+    auto allowance = [&](double R) { return kPi / 2 * (R + k * t); };
+    const double loaded = flanges + width * (allowance(2) - 2 * (2 + t));
+    struct Case {
+        double radius;
+        int keep;
+        bool refused;
+    };
+    // The zone on the tab: the outside kept, the new setback R + t; the
+    // positions kept, the old setback and half the allowance's growth.
+    const Case cases[] = {{12, 1, false}, {13.5, 1, true}, {14, 1, true}, {14, 0, false}, {18, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("inside radius " + Num(c.radius) + (c.keep ? ", the outside kept" : ""));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, c.radius, 1, kPi / 2, k, c.keep, 0, 0, 0, 0);
+        if (c.refused) {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(op.Failure().find("the bend's new far line runs past the edge of the flange hanging on the strip"),
+                      std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+            ExpectBendLinesMated(part.FlatDb());
+            continue;
+        }
+        ASSERT_EQ(code, 0) << op.Failure();
+        const double expected =
+            c.keep ? flanges + width * (allowance(c.radius) - 2 * (c.radius + t)) : loaded;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+        ExpectReloadedFlat(&part, expected);
+    }
+}
+
+// A long slot of a turned plate (thickness 3) running along a 104 wide
+// tab's near line at a slant, bent 90.49 degrees over inside radius 0
+// (factor 0.32: setback 3, allowance 1.516): the slot reaches 0.05 past
+// the strip's far line, so it runs right across the strip. A hole of the
+// tab across its far line meets the slot in the flat. The strip was laid
+// whole past the slot and the slot's part across it lost (122 mm2 of
+// material where the hole is): refused by the name such a strip has where
+// its cut fails, the part not taken. Without the tab's hole, or with it
+// moved clear of the slot, the strip is parted by the slot: shapely's flat
+// of the flanges with each hole at its flat place (arcs at 40000 steps a
+// turn), exported and reloaded.
+TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossAStripWhereATabHoleMeetsItIsRefusedRatherThanLost) {
+    const std::string text = DataFile("root_slot_across_a_narrow_strip_meeting_a_tab_hole.3d");
+    ASSERT_FALSE(text.empty());
+    {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::rewind(f);
+        PartModel part(nullptr, nullptr);
+        int r = 0;
+        std::string failure;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+            failure = reader.Failure();
+        }
+        std::fclose(f);
+        EXPECT_EQ(r, -3);
+        EXPECT_NE(failure.find("a hole of its parent runs right across it into the flange beyond, parting it"),
+                  std::string::npos)
+            << failure;
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+    }
+    const std::string hole = "      Loop2d { 1 0\n        Arc2d { 3.9097027406260714 82.96361435361979 2.3711771538421273";
+    const std::size_t at = text.find(hole);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find("      }\n", at);
+    ASSERT_NE(end, std::string::npos);
+    std::string without = text;
+    without.erase(at, end + 8 - at);
+    std::string moved = text;
+    moved.replace(moved.find("3.9097027406260714 82.96361435361979"), 36, "12.0 50.0");
+    ASSERT_NE(moved.find("Arc2d { 12.0 50.0 2.3711771538421273"), std::string::npos);
+    const std::pair<const std::string*, double> cases[] = {{&without, 16870.752065334}, {&moved, 16853.088520104}};
+    for (const auto& [body, area] : cases) {
+        SCOPED_TRACE(body == &without ? "without the tab's hole" : "the tab's hole moved clear of the slot");
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, *body), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, area);
+        ExpectReloadedFlat(&part, area);
+    }
+}
