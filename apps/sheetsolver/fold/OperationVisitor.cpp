@@ -1456,6 +1456,24 @@ bool FarLineFrame(ModelDb* flat, std::int32_t K, const fold_detail::Piece& strip
     return AlongSpan(strip, *E2, *D, lo, hi);
 }
 
+// The middle of the run of values from..to (sampled finely, ends left
+// out) where clear holds that lies nearest t; -1 where there is none.
+template <class Clear>
+double MiddleOfClearRun(double from, double to, double t, const Clear& clear) {
+    const int steps = 2048;
+    double best = -1;
+    int first = -1;
+    for (int i = 1; i <= steps; ++i) {
+        const bool holds = i < steps && clear(from + (to - from) * i / steps);
+        if (holds && first < 0) first = i;
+        if (holds || first < 0) continue;
+        const double mid = from + (to - from) * (first + i - 1) / (2.0 * steps);
+        if (clear(mid) && (best < 0 || std::fabs(mid - t) < std::fabs(best - t))) best = mid;
+        first = -1;
+    }
+    return best;
+}
+
 // A cut-out of the child across the far line, where the strip meets the
 // child, on the records, as a parent's hole across the near line is
 // shared: the child is cut along the line (the cut-out's far part a notch
@@ -1554,6 +1572,12 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
             if (u < cuts + tol || u > to - tol || !clearAt(u) || !clearIn(pieceBand, u)) continue;
             if (best < 0 || std::fabs(u - t) < std::fabs(best - t)) best = u;
         }
+        // A gap between the cut-outs' reach and a parent's hole narrower
+        // than those steps: the middle of the clear run found finely.
+        if (best < 0)
+            best = MiddleOfClearRun(from, to, t, [&](double u) {
+                return u >= cuts + tol && u <= to - tol && clearAt(u) && clearIn(pieceBand, u);
+            });
         if (best < 0) return false;
         t = best;
     }
@@ -2113,6 +2137,29 @@ bool GiveJoinedStrip(ModelDb* flat, const fold_detail::Piece& joined, std::int32
     return true;
 }
 
+// Whether the piece holds q further from its edges than its arcs' chords
+// leave in doubt: PieceHolds takes each arc as chords of at most pi/32,
+// which put a point just inside a hole's circle (a slot's rounded end
+// beside a meeting point) on the material beside it.
+bool HoldsBeyondChords(const fold_detail::Piece& p, const Point2d& q) {
+    if (!fold_detail::PieceHolds(p, q)) return false;
+    const double tol = Tol();
+    for (const fold_detail::Sub& sub : p.subs) {
+        std::vector<const fold_detail::Loop*> loops{&sub.outline};
+        for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* loop : loops)
+            for (const fold_detail::Edge& e : *loop) {
+                double margin = tol;
+                if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                    const Point2d c = *e.geom.Center(), s = e.S();
+                    margin += std::hypot(s.x() - c.x(), s.y() - c.y()) * (1 - std::cos(std::numbers::pi / 64));
+                }
+                if (e.geom.Distance(q) <= margin) return false;
+            }
+    }
+    return true;
+}
+
 // The holes of the parent and the child meeting in the strip as above, but
 // off a common axis: their common chord runs aslant the bend lines and
 // meets one or both of them inside the strip's span, where a cut along it
@@ -2242,7 +2289,7 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
                     // The parent's hole is kept on the chord's near side,
                     // the child's on its far side.
                     const double o = off(q);
-                    if ((i == 0 ? o < -tol : o > tol) && fold_detail::PieceHolds(other, q)) return false;
+                    if ((i == 0 ? o < -tol : o > tol) && HoldsBeyondChords(other, q)) return false;
                 }
     }
     if (!cut(Lc, deepRightC, midB, nearB, 0) || !cut(Lc, deepRightC, midK, 0, farK)) return false;
