@@ -1456,22 +1456,25 @@ bool FarLineFrame(ModelDb* flat, std::int32_t K, const fold_detail::Piece& strip
     return AlongSpan(strip, *E2, *D, lo, hi);
 }
 
-// The middle of the run of values from..to (sampled finely, ends left
-// out) where clear holds that lies nearest t; -1 where there is none.
-template <class Clear>
-double MiddleOfClearRun(double from, double to, double t, const Clear& clear) {
-    const int steps = 2048;
-    double best = -1;
-    int first = -1;
-    for (int i = 1; i <= steps; ++i) {
-        const bool holds = i < steps && clear(from + (to - from) * i / steps);
-        if (holds && first < 0) first = i;
-        if (holds || first < 0) continue;
-        const double mid = from + (to - from) * (first + i - 1) / (2.0 * steps);
-        if (clear(mid) && (best < 0 || std::fabs(mid - t) < std::fabs(best - t))) best = mid;
-        first = -1;
-    }
-    return best;
+bool ReachAlong(const fold_detail::Edge& e, const Vector2d& n, double* reach);
+
+// The least depth from the far line through e2 (along -u) that the strip's
+// plain edges inside its span lo..hi reach: where a notch of the parent
+// (its hole across the near line) comes nearest the far line; floor where
+// none comes nearer.
+double NotchReachInStrip(const fold_detail::Piece& strip, const Point2d& e2, const Vector2d& d, const Vector2d& u,
+                         double lo, double hi, double floor) {
+    const double tol = Tol();
+    const double base = e2.x() * u.x() + e2.y() * u.y();
+    double least = floor;
+    for (const fold_detail::Sub& sub : strip.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            const double a = Across(e.geom.PointAt(0.5), e2, d);
+            double up = 0;
+            if (e.IsBendLine() || a < lo + tol || a > hi - tol || !ReachAlong(e, u, &up)) continue;
+            least = std::min(least, base - up);
+        }
+    return least;
 }
 
 // A cut-out of the child across the far line, where the strip meets the
@@ -1572,12 +1575,12 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
             if (u < cuts + tol || u > to - tol || !clearAt(u) || !clearIn(pieceBand, u)) continue;
             if (best < 0 || std::fabs(u - t) < std::fabs(best - t)) best = u;
         }
-        // A gap between the cut-outs' reach and a parent's hole narrower
-        // than those steps: the middle of the clear run found finely.
-        if (best < 0)
-            best = MiddleOfClearRun(from, to, t, [&](double u) {
-                return u >= cuts + tol && u <= to - tol && clearAt(u) && clearIn(pieceBand, u);
-            });
+        // A gap between the cut-outs' reach and a parent's notch in the
+        // strip narrower than those steps: the line halfway across it.
+        if (best < 0) {
+            const double u = (cuts + NotchReachInStrip(pieceB, E2, D, U, lo, hi, to)) / 2;
+            if (u >= cuts + tol && u <= to - tol && clearAt(u) && clearIn(pieceBand, u)) best = u;
+        }
         if (best < 0) return false;
         t = best;
     }
