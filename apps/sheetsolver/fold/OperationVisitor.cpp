@@ -1545,6 +1545,27 @@ bool FarLineFrame(ModelDb* flat, std::int32_t K, const fold_detail::Piece& strip
     return AlongSpan(strip, *E2, *D, lo, hi);
 }
 
+bool ReachAlong(const fold_detail::Edge& e, const Vector2d& n, double* reach);
+
+// The least depth from the far line through e2 (along -u) that the strip's
+// plain edges inside its span lo..hi reach: where a notch of the parent
+// (its hole across the near line) comes nearest the far line; floor where
+// none comes nearer.
+double NotchReachInStrip(const fold_detail::Piece& strip, const Point2d& e2, const Vector2d& d, const Vector2d& u,
+                         double lo, double hi, double floor) {
+    const double tol = Tol();
+    const double base = e2.x() * u.x() + e2.y() * u.y();
+    double least = floor;
+    for (const fold_detail::Sub& sub : strip.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            const double a = Across(e.geom.PointAt(0.5), e2, d);
+            double up = 0;
+            if (e.IsBendLine() || a < lo + tol || a > hi - tol || !ReachAlong(e, u, &up)) continue;
+            least = std::min(least, base - up);
+        }
+    return least;
+}
+
 // A cut-out of the child across the far line, where the strip meets the
 // child, on the records, as a parent's hole across the near line is
 // shared: the child is cut along the line (the cut-out's far part a notch
@@ -1642,6 +1663,12 @@ bool ShareChildCutOutsAcrossFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t
             const double u = from + (to - from) * i / steps;
             if (u < cuts + tol || u > to - tol || !clearAt(u) || !clearIn(pieceBand, u)) continue;
             if (best < 0 || std::fabs(u - t) < std::fabs(best - t)) best = u;
+        }
+        // A gap between the cut-outs' reach and a parent's notch in the
+        // strip narrower than those steps: the line halfway across it.
+        if (best < 0) {
+            const double u = (cuts + NotchReachInStrip(pieceB, E2, D, U, lo, hi, to)) / 2;
+            if (u >= cuts + tol && u <= to - tol && clearAt(u) && clearIn(pieceBand, u)) best = u;
         }
         if (best < 0) return false;
         t = best;
@@ -2202,6 +2229,29 @@ bool GiveJoinedStrip(ModelDb* flat, const fold_detail::Piece& joined, std::int32
     return true;
 }
 
+// Whether the piece holds q further from its edges than its arcs' chords
+// leave in doubt: PieceHolds takes each arc as chords of at most pi/32,
+// which put a point just inside a hole's circle (a slot's rounded end
+// beside a meeting point) on the material beside it.
+bool HoldsBeyondChords(const fold_detail::Piece& p, const Point2d& q) {
+    if (!fold_detail::PieceHolds(p, q)) return false;
+    const double tol = Tol();
+    for (const fold_detail::Sub& sub : p.subs) {
+        std::vector<const fold_detail::Loop*> loops{&sub.outline};
+        for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* loop : loops)
+            for (const fold_detail::Edge& e : *loop) {
+                double margin = tol;
+                if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                    const Point2d c = *e.geom.Center(), s = e.S();
+                    margin += std::hypot(s.x() - c.x(), s.y() - c.y()) * (1 - std::cos(std::numbers::pi / 64));
+                }
+                if (e.geom.Distance(q) <= margin) return false;
+            }
+    }
+    return true;
+}
+
 // The holes of the parent and the child meeting in the strip as above, but
 // off a common axis: their common chord runs aslant the bend lines and
 // meets one or both of them inside the strip's span, where a cut along it
@@ -2331,7 +2381,7 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
                     // The parent's hole is kept on the chord's near side,
                     // the child's on its far side.
                     const double o = off(q);
-                    if ((i == 0 ? o < -tol : o > tol) && fold_detail::PieceHolds(other, q)) return false;
+                    if ((i == 0 ? o < -tol : o > tol) && HoldsBeyondChords(other, q)) return false;
                 }
     }
     if (!cut(Lc, deepRightC, midB, nearB, 0) || !cut(Lc, deepRightC, midK, 0, farK)) return false;

@@ -10287,3 +10287,123 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossAStripWhereATabHoleMeetsItIsRe
         ExpectReloadedFlat(&part, area);
     }
 }
+
+// Holes of the root and the tab across the strip's two lines lying one
+// beyond the other across it, a few hundredths or thousandths apart: only
+// lines parallel to the bend lines in that narrow gap run clear of both,
+// and the steps the band's cut looks for one at stepped over it. The strip
+// is cut there on the records and the band joined to it: one strip, its
+// area the strip's less the holes' segments in it (the part's own numbers,
+// shapely alike), its sides one straight element each from bend line to
+// bend line, the flat the flanges' less both holes through the export and
+// a reload. Round and square, both signs, gaps down to twice the
+// tolerance.
+TEST_F(SheetPartsTest, HolesOfBothEdgesAHairApartAcrossTheStripAreSharedOnTheRecords) {
+    struct Case {
+        HolesPair pair;
+        double gap;    // between the holes across the strip
+        double strip;  // the strip's area (shapely)
+    } cases[] = {
+        {{3, 1, 60, 3, 0, 2.5, 2.5, 0.5, false, false, false}, 0.02, 338.29980912983086},
+        {{3, -1, 60, 3, 0, 2.5, 2.5, -0.5, false, true, true}, 0.0025, 338.1968141050378},
+        {{3, 1, 30, 2.5, 0, 2.5, 2.4, 0.3, true, false, true}, 0.01, 152.41724369910497},
+        {{2, -1, 30, 2.5, 0, 2, 2.2, 0, true, true, false}, 0.0022, 115.30833552923255},
+    };
+    for (const Case& row : cases) {
+        HolesPair c = row.pair;
+        const double ba = kPi / 2 * (c.radius + 0.44 * 2);
+        c.nearReach = ba - c.farReach - row.gap;
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        ASSERT_EQ(overlap, 0) << def.what;
+        Check(def, Text(def), ExpectedArea(def));
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), ba, 2);
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_NEAR(areas[0], row.strip, 1e-6 * row.strip);
+        if (HasFailure()) return;
+    }
+}
+
+// A generated part: a tab over a root slot across its near line and with a
+// round hole of its own across its far line, the hole's circle crossing
+// the slot's straight far edge and again on the slot's rounded end just
+// past that edge's end, so that their common chord runs aslant the bend
+// lines and leaves the strip through the far line. Sampling the slot's
+// rounded end as chords put a point of the tab's circle just inside it on
+// the strip's material, and the share along the chord was declined for
+// it. The strip is cut along the chord and joined on the records: the
+// flat the flanges' less both holes (shapely, extrapolated to the true
+// circles), through an edit, the export and a reload, and the strip's two
+// pieces each of shapely's area with its sides one straight element each.
+TEST_F(SheetPartsTest, AHoleMeetingARootSlotJustPastItsStraightEdgesEndIsSharedAlongTheSlantChord) {
+    const std::string text = R"(Part { 1
+  1.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 28.918182954705046 -28.607814721904624 126.95158130891225 0.0 }
+        Line2d { 155.8697642636173 -28.607814721904624 16.04841869108776 16.04841869108774 }
+        Line2d { 171.91818295470506 -12.559396030816885 0.0 66.95158130891227 }
+        Line2d { 171.91818295470506 54.392185278095376 -30.868405950953047 0.0 }
+        Line2d { 141.049777003752 54.392185278095376 0.0 -5.5 }
+        Line2d { 141.049777003752 48.892185278095376 -1.5 0.0 }
+        Line2d { 139.549777003752 48.892185278095376 0.0 5.5 }
+        Line2d { 139.549777003752 54.392185278095376 -30.973797875269526 0.0 }
+        Line2d { 108.57597912848249 54.392185278095376 0.0 -5.5 }
+        Line2d { 108.57597912848249 48.892185278095376 -1.5 0.0 }
+        Line2d { 107.07597912848249 48.892185278095376 0.0 5.5 }
+        Line2d { 107.07597912848249 54.392185278095376 -64.25310837731539 0.0 }
+        Line2d { 42.8228707511671 54.392185278095376 -13.904687796462056 -13.904687796462056 }
+        Line2d { 28.918182954705046 40.48749748163332 0.0 -69.09531220353794 }
+      }
+      Loop2d { 1 0
+        Line2d { 134.46565561858682 53.968174990949905 -11.12408214092386 0.0 }
+        Arc2d { 123.34157347766296 51.20642085831243 2.761754132637476 1.5707963267948966 3.141592653589793 }
+        Line2d { 123.34157347766296 48.44466672567495 11.12408214092386 0.0 }
+        Arc2d { 134.46565561858682 51.20642085831243 2.761754132637476 4.71238898038469 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    139.549777003752 54.392185278095376 1.0 -0.0
+    1
+    Bend { 1.5707963267948966 0 2.0 0 0.43 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 4.0 0.0 }
+        Line2d { 4.0 0.0 18.38391233558956 0.9022995463809961 }
+        Line2d { 22.38391233558956 0.9022995463809961 0.0 26.123642645871616 }
+        Line2d { 22.38391233558956 27.02594219225261 -18.38391233558956 3.9478556830169076 }
+        Line2d { 4.0 30.97379787526952 -4.0 0.0 }
+        Line2d { 0.0 30.97379787526952 0.0 -30.97379787526952 }
+      }
+      Loop2d { 1 0
+        Arc2d { 2.9664291179553235 5.896058115053591 2.465456066259219 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 1.0;
+    def.what = "a tab hole meeting a root slot's rounded end just past its straight edge";
+    Check(def, text, 12119.0274576);
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    // The outside radius 2 less the thickness, the factor 0.43.
+    const std::vector<double> areas = StripPieceAreasWithWholeSides(part.FlatDb(), kPi / 2 * (1 + 0.43), 1);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0], 7.696093624, 1e-6 * 7.696093624);
+    EXPECT_NEAR(areas[1], 35.864457597, 1e-6 * 35.864457597);
+}
