@@ -10144,12 +10144,13 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheEndOfAStripWithNoCornerBesid
 }
 
 // A strip laid anew between a plate's hole across its near line and the
-// tab's own across its far line, growing further than the two holes' parts
-// overlap across it (by a larger factor, the lines where they were, or by
-// a larger radius, the lines moving into the flanges): a line across the
-// grown strip runs clear of both, and the strip is made from its two
-// pieces on either side of the holes' parts (and the flanges' bands up to
-// their new lines). The flat is that of the part drawn with the new values
+// tab's own across its far line, the tab moving off further than the two
+// holes' parts overlap across it (a larger factor, the lines where they
+// were; a larger radius and factor, the lines moving into the flanges; a
+// smaller radius and a larger factor, the lines moving into the strip): a
+// line across the new strip runs clear of both, and the strip is made from
+// its two pieces on either side of the holes' parts (with the flanges'
+// bands up to lines moved into them). The flat is that of the part drawn with the new values
 // (the flanges' own numbers; where the lines stay, the loaded flat longer
 // by the growth over the strip's 40 mm), its records whole, the plate's
 // elements those it had where its line stays, through the export and a
@@ -10164,10 +10165,13 @@ TEST_F(SheetPartsTest, AStripGrowingPastTheOverlapOfItsEdgesHolePartsIsMadeOfIts
     struct Case {
         double radius, factor;
     };
-    const Case cases[] = {{R0, 0.62}, {R0, 0.8}, {R0, 1.0}, {3, 0.44}, {2.75, 0.5}, {3.5, 0.3}};
+    const Case cases[] = {{R0, 0.62}, {R0, 0.8}, {R0, 1.0}, {2.5, 1.0}, {2.25, 0.9}, {1.5, 1.0}};
     for (const Case& c : cases) {
-        const double growth = ba(c.radius, c.factor) - ba(R0, k0);
-        ASSERT_GT(growth, overlap);
+        // The outside kept, each line moves by the change of the outside
+        // setback (R + t at a right angle): the tab moves by the growth
+        // less both moves.
+        const double growth = ba(c.radius, c.factor) - ba(R0, k0), move = growth - 2 * (c.radius - R0);
+        ASSERT_GT(move, overlap);
         const bool linesStay = c.radius == R0;
         SCOPED_TRACE(def(c.radius, c.factor).what);
         PartModel part(nullptr, nullptr);
