@@ -6706,6 +6706,139 @@ bool FlangeTakesStripBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     return drop(true);
 }
 
+// The strip S between hole parts of both its edges (O on its near line, D
+// along it, U across it towards the child, width across), laid anew where
+// the child moves away by shift further than the two edges' parts overlap
+// across it, the new lines across at u1 and u2 from O (the child's edge,
+// moved, at width + shift): on the records, S cut across between the near
+// edge's deepest part and the far edge's shallowest part moved by shift
+// (and between the new lines), once for each piece (the near piece with
+// the far edge's parts it meets filled, the far piece with the near
+// edge's, moved with the child), and the two joined along the cut, which
+// makes each edge's parts whole in one piece. A new line moved into a
+// flange takes the band that flange gave up (nearBand from the parent for
+// u1 < 0, farBand from the child, moved, for u2 past its edge), joined
+// along the old line; one moved into the strip cuts the piece on its side
+// along it. The result is handed to S's record, its
+// widths, figures and bend lines' point modes those of laidOut. True where
+// it holds the laid-out material (laidOut, within its outline's length
+// times the tolerance); false, S as it was, otherwise.
+bool StripBetweenPartsOfBothEdgesOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t S,
+                                           const fold_detail::Piece& oldStrip, const fold_detail::Piece& laidOut,
+                                           const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
+                                           double shift, double u1, double u2, const fold_detail::Piece* nearBand,
+                                           const fold_detail::Piece* farBand) {
+    const double tol = Tol(), k = width + shift;
+    if (!S || oldStrip.subs.size() != 1 || laidOut.subs.size() != 1) return false;
+    const bool intoP = u1 < -tol, intoK = u2 > k + tol;
+    if ((intoP && (!nearBand || nearBand->Empty())) || (intoK && (!farBand || farBand->Empty()))) return false;
+    std::vector<StripHolePart> parts;
+    if (!HolePartsOfStrip(oldStrip, O, D, U, width, &parts)) return false;
+    double nearDeep = 0, farShallow = width;
+    bool nearAny = false, farAny = false;
+    for (const StripHolePart& p : parts) {
+        if (p.nearEdge)
+            nearDeep = std::max(nearDeep, p.u1), nearAny = true;
+        else
+            farShallow = std::min(farShallow, p.u0), farAny = true;
+    }
+    // The cut lies clear of both edges' parts, each on its own piece's
+    // side, and of the new lines: halfway between the nearer bounds.
+    const double c = (std::max(nearDeep, u1) + std::min(farShallow + shift, u2)) / 2, c0 = c - shift;
+    if (!nearAny || !farAny || c - nearDeep < 4 * tol || farShallow - c0 < 4 * tol || c > width - 4 * tol ||
+        c0 < 4 * tol || c - u1 < 4 * tol || u2 - c < 4 * tol)
+        return false;
+    const std::int32_t nearId = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t farId = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t bandId = fold_detail::AppendLooseFlange(flat, kBendType);
+    const std::int32_t joined = fold_detail::AppendLooseFlange(flat, kBendType);
+    auto drop = [&](bool result) {
+        for (std::int32_t id : {nearId, farId, bandId, joined}) fold_detail::DropFlange(flat, id);
+        return result;
+    };
+    if (!nearId || !farId || !bandId || !joined) return drop(false);
+    // The near side of a line along `along` is its forward (right) side.
+    const Vector2d toNear = U * -1.0;
+    const bool right = D.x() * toNear.y() - D.y() * toNear.x() < 0;
+    const Vector2d along = right ? D : D * -1.0;
+    auto lineAt = [&](double at) {
+        Entity2d line;
+        line.SetLine(O + U * at, O + U * at + along);
+        return line;
+    };
+    auto piece = [&](double at, bool nearSide, std::int32_t into) {
+        const Entity2d line = lineAt(at);
+        fold_detail::Piece out;
+        const int code = nearSide ? ws->SplitFlange(&line, S, into, 0, 3, 1) : ws->SplitFlange(&line, S, 0, into, 2, 1);
+        if (code != 0 || !fold_detail::ReadPiece(flat, into, &out) || out.subs.size() != 1) return false;
+        int mode = 0;
+        for (const fold_detail::Edge& e : out.subs[0].outline)
+            if (e.IsLine() && e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
+                std::fabs(Across(e.E(), O, U) - at) < tol)
+                mode = e.pointMode;
+        if (mode != 2 && mode != 3) return false;
+        // The other edge's parts the cut crossed: filled (in the joined
+        // strip they lie in the other piece, or have moved off with the
+        // child), the cut then one bend line along the strip.
+        if (nearSide)
+            FillFarHolePartsPast(&out.subs[0].outline, O, U, at, at);
+        else
+            FillFarHolePartsPast(&out.subs[0].outline, O + U * width, U * -1.0, width - at, width - at);
+        MergeRunOnLine(&out.subs[0].outline, O + U * at, U, mode);
+        if (!nearSide) fold_detail::Translate(&out, U * shift);
+        return fold_detail::WritePiece(flat, into, &out, 0);
+    };
+    // A flange's band joined to the piece on its side along the old line.
+    auto takeBand = [&](const fold_detail::Piece& band, std::int32_t into) {
+        fold_detail::Piece b = band;
+        return fold_detail::WritePiece(flat, bandId, &b, 0) && ws->JoinFlanges(bandId, into, into, 1, 1, 0) == 0;
+    };
+    // A new line moved into the strip: the piece on its side cut along it.
+    auto cutAt = [&](double at, bool keepNear, std::int32_t id) {
+        const Entity2d line = lineAt(at);
+        return (keepNear ? ws->SplitFlange(&line, id, id, 0, 3, 1) : ws->SplitFlange(&line, id, 0, id, 2, 1)) == 0;
+    };
+    if (!piece(c, true, nearId) || !piece(c0, false, farId)) return drop(false);
+    if ((intoP && !takeBand(*nearBand, nearId)) || (u1 > tol && !cutAt(u1, false, nearId)) ||
+        (intoK && !takeBand(*farBand, farId)) || (u2 < k - tol && !cutAt(u2, true, farId)))
+        return drop(false);
+    fold_detail::Piece out;
+    if (ws->JoinFlanges(nearId, farId, joined, 1, 0, 0) != 0 || !fold_detail::ReadPiece(flat, joined, &out) ||
+        out.subs.size() != 1)
+        return drop(false);
+    // The bend lines take the laid-out strip's point modes.
+    int nearMode = 0, farMode = 0;
+    for (const fold_detail::Edge& e : laidOut.subs[0].outline)
+        if (e.IsBendLine() && e.IsLine()) {
+            const double a = Across(e.S(), O, U), b = Across(e.E(), O, U);
+            if (std::fabs(a - u1) < tol && std::fabs(b - u1) < tol) nearMode = e.pointMode;
+            if (std::fabs(a - u2) < tol && std::fabs(b - u2) < tol) farMode = e.pointMode;
+        }
+    if (!nearMode || !farMode) return drop(false);
+    for (fold_detail::Sub& sub : out.subs) {
+        DropSlits(&sub.outline);
+        fold_detail::MergeNeighbours(&sub.outline);
+        for (fold_detail::Edge& e : sub.outline) {
+            if (!e.IsLine()) continue;
+            const double a = Across(e.S(), O, U), b = Across(e.E(), O, U);
+            if (std::fabs(a - u1) < tol && std::fabs(b - u1) < tol && e.pointMode != nearMode) e.pointMode = nearMode;
+            if (std::fabs(a - u2) < tol && std::fabs(b - u2) < tol && e.pointMode != farMode) e.pointMode = farMode;
+        }
+    }
+    const fold_detail::Sub& model = laidOut.subs[0];
+    out.subs[0].width = model.width;
+    out.subs[0].kept = model.kept;
+    out.subs[0].hasWidth = model.hasWidth;
+    out.kept = laidOut.kept;
+    double edge = 0;
+    for (const fold_detail::Edge& e : model.outline) edge += std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
+    if (!fold_detail::LoopsClose({&out}) || !fold_detail::WritePiece(flat, joined, &out, kBendType) ||
+        !SameMaterial(flat, joined, laidOut, tol * edge))
+        return drop(false);
+    fold_detail::GiveFigures(flat, joined, S, true);
+    return drop(true);
+}
+
 // A flange beside a strip laid anew between the parts of holes of both its
 // edges, brought to its laid-out piece (laid, from was as read) on its own
 // records: where its new line through E lies on its edge through edge (d
@@ -6716,11 +6849,13 @@ bool FlangeTakesStripBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
 // strip S, the flange takes the band of S up to it (the flange moved by
 // move). True where its records then hold the laid-out material; false
 // where they do not (they may have been cut), the caller then writing laid
-// whole.
+// whole. bandOut, where given, takes the band cut off (the strip's
+// material; untouched where none is cut).
 bool FlangeBesideLaidStripOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t F, const fold_detail::Piece& was,
                                     const fold_detail::Piece& laid, const Point2d& E, const Point2d& edge,
                                     const Vector2d& d, const Vector2d& u, double lo, double hi, int mode,
-                                    std::int32_t S = 0, const Vector2d& move = Vector2d(0, 0)) {
+                                    std::int32_t S = 0, const Vector2d& move = Vector2d(0, 0),
+                                    fold_detail::Piece* bandOut = nullptr) {
     const double tol = Tol(), depth = -Across(E, edge, u);
     const double slack = tol * (hi - lo + std::fabs(depth));
     if (!F || hi - lo <= tol) return false;
@@ -6751,6 +6886,7 @@ bool FlangeBesideLaidStripOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t
         taken = TakeBandOnRecords(ws, flat, F, E, edge, d, u, lo, hi, lowPast, highPast, -1, mode, &band, inPieces);
     if (!taken) return false;
     NameOtherStripsLinesAgain(flat, F, was);
+    if (bandOut) *bandOut = band;
     return SameMaterial(flat, F, laid, slack);
 }
 
@@ -8093,14 +8229,22 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     // the strip between them is new material. Where each
                     // flange's holes notch the other's edge, the flanges
                     // are written as laid out.
-                    const bool recordsP = !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP,
-                                                                                          E1, O, D, U, s0, s1, 3, B);
+                    fold_detail::Piece bandP, bandK;
+                    const bool recordsP =
+                        !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP, E1, O, D, U, s0,
+                                                                        s1, 3, B, Vector2d(0, 0), &bandP);
                     const bool recordsK =
                         !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, K, child, newK, E2,
                                                                         O + U * (BAo + shift), D * -1.0, U * -1.0,
-                                                                        -s1, -s0, 2, B, U * shift);
+                                                                        -s1, -s0, 2, B, U * shift, &bandK);
+                    // The strip itself from the old one's records and the
+                    // bands the flanges gave up on theirs.
+                    const bool recordsB =
+                        !parted && StripBetweenPartsOfBothEdgesOnRecords(
+                                       &ws, flat, B, oldStrip, newB, O, D, U, BAo, shift, Across(E1, O, U),
+                                       Across(E2, O, U), recordsP ? &bandP : nullptr, recordsK ? &bandK : nullptr);
                     if ((!recordsP && !fold_detail::WritePiece(flat, P, &newP, kFlangeType)) ||
-                        !fold_detail::WritePiece(flat, B, &newB, kBendType) ||
+                        (!recordsB && !fold_detail::WritePiece(flat, B, &newB, kBendType)) ||
                         (!recordsK && !fold_detail::WritePiece(flat, K, &newK, kFlangeType)))
                         return -1;
                     fold_detail::DropFlange(flat, N2);

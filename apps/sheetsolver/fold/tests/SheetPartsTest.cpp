@@ -10407,3 +10407,61 @@ TEST_F(SheetPartsTest, AHoleMeetingARootSlotJustPastItsStraightEdgesEndIsSharedA
     EXPECT_NEAR(areas[0], 7.696093624, 1e-6 * 7.696093624);
     EXPECT_NEAR(areas[1], 35.864457597, 1e-6 * 35.864457597);
 }
+
+// A strip laid anew between a plate's hole across its near line and the
+// tab's own across its far line, the tab moving off further than the two
+// holes' parts overlap across it (a larger factor, the lines where they
+// were; a larger radius and factor, the lines moving into the flanges; a
+// smaller radius and a larger factor, the lines moving into the strip): a
+// line across the new strip runs clear of both, and the strip is made from
+// its two pieces on either side of the holes' parts (with the flanges'
+// bands up to lines moved into them). The flat is that of the part drawn with the new values
+// (the flanges' own numbers; where the lines stay, the loaded flat longer
+// by the growth over the strip's 40 mm), its records whole, the plate's
+// elements those it had where its line stays, through the export and a
+// save and reload, and an edit back gives the loaded flat again.
+TEST_F(SheetPartsTest, AStripGrowingPastTheOverlapOfItsEdgesHolePartsIsMadeOfItsTwoPieces) {
+    const double R0 = 2, k0 = 0.44, t = 2, r = 2.5, w = 40;
+    auto def = [](double R, double k) { return PlateAndTabHolesAcrossBothLines(R, k); };
+    auto ba = [&](double R, double k) { return kPi / 2 * (R + k * t); };
+    // Each hole is centred on its line: its part reaches r into the strip.
+    const double overlap = 2 * r - ba(R0, k0);
+    ASSERT_GT(overlap, 0);
+    struct Case {
+        double radius, factor;
+    };
+    const Case cases[] = {{R0, 0.62}, {R0, 0.8}, {R0, 1.0}, {2.5, 1.0}, {2.25, 0.9}, {1.5, 1.0}};
+    for (const Case& c : cases) {
+        // The outside kept, each line moves by the change of the outside
+        // setback (R + t at a right angle): the tab moves by the growth
+        // less both moves.
+        const double growth = ba(c.radius, c.factor) - ba(R0, k0), move = growth - 2 * (c.radius - R0);
+        ASSERT_GT(move, overlap);
+        const bool linesStay = c.radius == R0;
+        SCOPED_TRACE(def(c.radius, c.factor).what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def(R0, k0))), 0);
+        const double loaded = ExpectedArea(def(R0, k0)), expected = ExpectedArea(def(c.radius, c.factor));
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const std::vector<std::int32_t> plate = ElementIds(part.FlatDb(), 1);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        if (linesStay) {
+            EXPECT_NEAR(expected - loaded, growth * w, 1e-6 * expected);
+            EXPECT_EQ(ElementIds(part.FlatDb(), 1), plate);
+        }
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+        ExpectReloadedFlat(&part, expected);
+        OperationVisitor back(&part, nullptr);
+        ASSERT_EQ(back.ModifyBend(2, R0, 1, kPi / 2, k0, 1, 0, 0, 0, 0), 0) << back.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded) << "the edit back";
+        EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+        ExpectBendLinesMated(part.FlatDb());
+    }
+}
