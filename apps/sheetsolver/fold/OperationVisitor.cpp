@@ -5651,8 +5651,9 @@ bool ShareCutOutsBesideCorner(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, st
 // A hole of P reaching over the near line under the strip shared with the
 // strip on the records (ShareCutOutsUnderTab) where a side runs on through
 // P past the band, as CutNotchInBand takes it: the band is cut off P a
-// little deeper than any hole of P crossing the near line reaches into P,
-// the hole shared there, and the band joined back. P must come out holding
+// little deeper than any hole of P crossing the near line reaches into P
+// (or past holes and corners of P behind those), the hole shared there,
+// and the band joined back. P must come out holding
 // what expected holds and the strip with stripExpected's area (the notch
 // cut round the holes in one step). False, P and the strip as they were,
 // otherwise.
@@ -5679,8 +5680,19 @@ bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int
     // beside the strip (a tab on the neighbouring edge): tried once every
     // cut clear of one has failed, the line made whole and mated again
     // after the join.
-    for (int pass = 0; pass < 6; ++pass) {
-        const double extra = pass % 3 == 0 ? 0.25 : pass % 3 == 1 ? 0.5 : 1.0;
+    std::vector<std::pair<double, bool>> cutsAt;
+    for (bool acrossLines : {false, true})
+        for (double extra : {0.25, 0.5, 1.0}) cutsAt.emplace_back(reach + extra, acrossLines);
+    // Other holes of P lying close behind the near line beside the strip
+    // can meet every such cut, or leave a side crossing P's material more
+    // than once in and once out: a cut past their far side (or past the
+    // corners of P's outline there) clears them, tried once the cuts close
+    // to the holes across the line have failed.
+    for (double past : DepthsPastOutlineCorners(pieceP, E1, U))
+        if (past > reach + 1.0 + tol)
+            for (bool acrossLines : {false, true}) cutsAt.emplace_back(past, acrossLines);
+    for (const std::pair<double, bool>& at : cutsAt) {
+        const bool acrossLines = at.second;
         std::vector<fold_detail::Edge> crossed;
         LooseRecords loose(flat);
         const std::int32_t saved = loose.Make(kBendType);
@@ -5688,9 +5700,9 @@ bool ShareCutOutsInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::int
         CopyFlangeTo(flat, B, saved);
         std::int32_t band = 0, rest = 0;
         fold_detail::Piece pieceBand;
-        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, reach + extra, &band, &rest,
-                                       pass < 3 ? nullptr : &crossed) ||
-            (pass >= 3 && crossed.empty()) || !fold_detail::ReadPiece(flat, band, &pieceBand))
+        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, at.first, &band, &rest,
+                                       acrossLines ? &crossed : nullptr) ||
+            (acrossLines && crossed.empty()) || !fold_detail::ReadPiece(flat, band, &pieceBand))
             continue;
         if (!ShareCutOutsUnderTab(ws, flat, band, B, L1, E1, D, U, lo, hi, width, low, high) &&
             !(SideOpensHoleAcrossNearLine(pieceBand, E1, D, U, lo, hi, width, low, high) &&

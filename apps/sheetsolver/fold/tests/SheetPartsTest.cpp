@@ -10465,3 +10465,141 @@ TEST_F(SheetPartsTest, AStripGrowingPastTheOverlapOfItsEdgesHolePartsIsMadeOfIts
         ExpectBendLinesMated(part.FlatDb());
     }
 }
+
+namespace {
+
+// The thickness points of flange id of the flat that lie on a corner of
+// its outlines, sorted.
+std::vector<std::pair<double, double>> CornerThicknessPoints(ModelDb* flat, std::int32_t id) {
+    std::vector<std::pair<double, double>> at;
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return at;
+    for (const fold_detail::Sub& s : piece.subs)
+        for (const fold_detail::Edge& w : s.width) {
+            bool corner = false;
+            for (const fold_detail::Edge& e : s.outline)
+                corner = corner || std::hypot(w.S().x() - e.S().x(), w.S().y() - e.S().y()) < 1e-6;
+            if (corner) at.emplace_back(w.S().x(), w.S().y());
+        }
+    std::sort(at.begin(), at.end());
+    return at;
+}
+
+}  // namespace
+
+// A generated part: a plate with round holes and three tabs, the plate's
+// holes crossing and lying close behind the tabs' near lines, a side of a
+// strip running on through the plate past its band. The line the band
+// is cut off along, just past the depth the holes across the near line
+// reach, runs through the holes behind them; a line past their far side
+// meets none, and the notch is cut and the holes shared on the records.
+// Cut round the holes in one step instead, the plate kept thickness points
+// at the corners where the strip's sides leave its edge, which the part
+// drawn without the holes does not. The flat is the flanges' (shapely,
+// arcs refined and extrapolated to the true circles), through an edit,
+// the export and a reload.
+TEST_F(SheetPartsTest, PlateHolesBehindTheHolesAcrossANearLineAreClearedByADeeperBandOnTheRecords) {
+    const std::string text = R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 4.59794715907699 28.817361318140218 -17.980782141245818 18.618705577564715 }
+        Line2d { -13.382834982168827 47.43606689570493 -115.44042334514013 2.0121088064462427 }
+        Line2d { -128.82325832730896 49.448175702151175 -42.96922103636538 -41.4969880164451 }
+        Line2d { -171.79247936367435 7.951187685706074 -2.01738094152509 -115.74290077751637 }
+        Line2d { -173.80986030519944 -107.7917130918103 170.42373707167795 -2.970459499825097 }
+        Line2d { -3.3861232335214826 -110.76217259163539 5.6462621940134206 5.452807124531972 }
+        Line2d { 2.260138960491938 -105.30936546710342 2.3378081985850523 134.12672678524365 }
+      }
+      Loop2d { 1 0
+        Arc2d { -5.53014444573485 30.864694239027692 3.7431669524271354 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { -41.977215071133614 43.879803155210084 2.681542403402449 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { -69.19092429890058 -27.172922792692386 15.731310417524275 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    4.59794715907699 28.817361318140218 0.6946765056660752 -0.7193222869309497
+    1
+    Bend { 1.128319138262482 0 8.75 0 0.33 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 11.706748519200733 0.0 }
+        Arc2d { 11.706748519200733 4.170104884041368 4.170104884041368 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 15.876853403242102 4.170104884041368 0.0 17.543467014688755 }
+        Arc2d { 11.706748519200733 21.713571898730123 4.170104884041368 0.0 1.5707963267948966 }
+        Line2d { 11.706748519200733 25.88367678277149 -11.706748519200733 0.0 }
+        Line2d { 0.0 25.88367678277149 0.0 -25.88367678277149 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    2.702853328881539 -79.90957896244787 -0.01742719906003308 -0.9998481348349468
+    1
+    Bend { -1.9391442977481872 0 5.5 1 0.34 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 10.5 0.0 }
+        Line2d { 10.5 0.0 18.396542188522915 3.143024181369774 }
+        Line2d { 28.896542188522915 3.143024181369774 0.0 17.48857967184702 }
+        Line2d { 28.896542188522915 20.631603853216795 -18.396542188522915 4.75194816327145 }
+        Line2d { 10.5 25.383552016488245 -10.5 0.0 }
+        Line2d { 0.0 25.383552016488245 0.0 -25.383552016488245 }
+      }
+    }
+  }
+  Flange { 4 1
+    0.0 0.0 0.0 -1.0
+    -24.434227268303168 47.62869096185151 0.9998481348349467 -0.017427199060033077
+    1
+    Bend { 1.5707963267948966 0 4.75 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 12.022954831381634 0.0 }
+        Line2d { 12.022954831381634 0.0 0.0 24.12471468792676 }
+        Line2d { 12.022954831381634 24.12471468792676 -12.022954831381634 0.0 }
+        Line2d { 0.0 24.12471468792676 0.0 -24.12471468792676 }
+      }
+    }
+  }
+}
+)";
+    PartDef def;
+    def.t = 3.0;
+    def.what = "plate holes across and behind near lines";
+    Check(def, text, 26930.147863233);
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+    // The holes lie away from the plate's corners: the plate keeps the
+    // thickness points at its corners the part drawn without them has.
+    std::string plain = text;
+    for (std::size_t at = plain.find("      Loop2d { 1 0"); at != std::string::npos;
+         at = plain.find("      Loop2d { 1 0")) {
+        const std::size_t end = plain.find("      }\n", at);
+        ASSERT_NE(end, std::string::npos);
+        plain.erase(at, end + 8 - at);
+    }
+    PartModel without(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(without, plain), 0);
+    const auto corners = CornerThicknessPoints(part.FlatDb(), 1);
+    const auto plainCorners = CornerThicknessPoints(without.FlatDb(), 1);
+    ASSERT_EQ(corners.size(), plainCorners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR(corners[i].first, plainCorners[i].first, 1e-6);
+        EXPECT_NEAR(corners[i].second, plainCorners[i].second, 1e-6);
+    }
+}
