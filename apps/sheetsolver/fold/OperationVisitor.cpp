@@ -7367,11 +7367,14 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             // A side running on through P past the band into another
-            // strip's notch or an opened hole: the band cut off first.
+            // strip's notch or an opened hole: the band cut off first. The
+            // sides are cut where P holds material beside the ends as found
+            // above, a run-on thinner than the probes' depth included, or it
+            // would go with the band.
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
-                CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d),
-                               holds(hi + d), given, notched) &&
+                CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo,
+                               besideHi, given, notched) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);

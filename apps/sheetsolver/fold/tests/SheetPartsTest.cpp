@@ -10142,3 +10142,32 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheEndOfAStripWithNoCornerBesid
         ExpectReloadedFlat(&part, c.area);
     }
 }
+
+// A tab ending a few thousandths short of one corner of its root (more than
+// the tolerance, less than the probes' depth) and a few hundredths short of
+// the other, where another tab's notch along the next edge starts a little
+// past the first tab's band: the first tab's low side, run on through the
+// root, meets that notch, so its band is cut off the root first and the
+// notch cut across it. That cut took only the sides the usual probes found,
+// and the thin run-on beside the high end went with the band: the flat came
+// out short by the gap times the setback. The areas are the flanges' own
+// (each root edge gives up its setback under its tab only).
+TEST_F(SheetPartsTest, AThinRunOnBesideATabsEndStaysWhenItsBandIsCutOffForAnotherTabsNotch) {
+    struct Case {
+        double lowGap, highGap, degrees;
+        bool notchBeside;
+    } cases[] = {{0.025, 0.008, -90, true}, {0.025, 0.0048, -90, true}, {0.025, 0.0048, 60, true},
+                 {0.025, 0.008, -90, false}};
+    const double W = 60, H = 40;
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 3;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges.push_back(OnRootEdge(2, 2, W, H, c.lowGap, H - c.lowGap - c.highGap, 20, c.degrees * kPi / 180, 8,
+                                       0.4));
+        if (c.notchBeside) p.flanges.push_back(OnRootEdge(3, 3, W, H, 13, W - 19, 15, kPi / 2, 3, 0.42));
+        p.what = "tab " + Num(c.lowGap) + " and " + Num(c.highGap) + " short of its root's corners at " +
+                 Num(c.degrees) + " degrees" + (c.notchBeside ? ", another tab's notch beside its band" : "");
+        CheckLoad(p, ExpectedArea(p), true);
+    }
+}
