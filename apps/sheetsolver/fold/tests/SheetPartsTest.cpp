@@ -10171,3 +10171,25 @@ TEST_F(SheetPartsTest, AThinRunOnBesideATabsEndStaysWhenItsBandIsCutOffForAnothe
         CheckLoad(p, ExpectedArea(p), true);
     }
 }
+
+// A tab ending less than the tolerance short of its root's corner: the
+// piece of the root's near line between the strip's end and the corner is
+// no edge of its own, and the root's bend line ran on to the corner while
+// the strip's stopped at its end, so the outlines the export joins along
+// the mated lines were left apart by that gap (the export's area 2.5e-6
+// off for 0.0008). The flat is the flanges' own area within what the
+// tolerance allows, and its loops close.
+TEST_F(SheetPartsTest, ATabEndingLessThanTheToleranceShortOfACornerLeavesTheOutlineClosed) {
+    struct Case {
+        double gap, degrees;
+    } cases[] = {{0.0008, 90}, {0.0008, -90}, {0.0004, 45}, {0.0008, -135}};
+    const double W = 80, H = 60;
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, 5, W - 5 - c.gap, 25, c.degrees * kPi / 180, 4, 0.4));
+        p.what = "tab " + Num(c.gap) + " short of its root's corner at " + Num(c.degrees) + " degrees";
+        CheckLoad(p, ExpectedArea(p), true);
+    }
+}
