@@ -2804,6 +2804,116 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
     return true;
 }
 
+// The parent's near bend line and the strip's, mated, with ends apart by
+// less than the tolerance (the strip ending that close to a corner of the
+// parent): the short piece of the line between the two ends is no edge of
+// its own, so the outlines the export joins along the lines were left open
+// by it (its area off by the gap times its distance from the origin). The
+// line whose plain edge beside that end is the shorter is taken to the
+// other's end and that edge brought along, which moves the outline least.
+// Whether a piece was written.
+bool MatchNearLineEndsToStrip(ModelDb* flat, std::int32_t P, std::int32_t B, const Entity2d& L1) {
+    fold_detail::CutLine near;
+    fold_detail::Piece parent, strip;
+    if (!fold_detail::MakeCutLine(L1, &near) || !fold_detail::ReadPiece(flat, P, &parent) ||
+        !fold_detail::ReadPiece(flat, B, &strip))
+        return false;
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsBendLine() && e.IsLine() && std::fabs(near.Side(e.S())) < tol && std::fabs(near.Side(e.E())) < tol;
+    };
+    auto dist = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    auto length = [&](const fold_detail::Edge& e) { return dist(e.S(), e.E()); };
+    // A plain straight edge that meets the line's end exactly and stays
+    // longer than the tolerance once brought to `to`.
+    auto movable = [&](const fold_detail::Edge& e, const Point2d& joint, const Point2d& far, const Point2d& to) {
+        return e.IsLine() && !e.IsBendLine() && dist(joint, to) > 0 && dist(far, to) > tol;
+    };
+    // The strip is written anew only where it is plain lines: its arcs
+    // (a cut-out's part in it) come from the bend and are kept as they are.
+    bool stripPlain = true;
+    for (const fold_detail::Sub& sb : strip.subs) {
+        stripPlain = stripPlain && sb.cutouts.empty();
+        for (const fold_detail::Edge& f : sb.outline) stripPlain = stripPlain && f.IsLine();
+    }
+    bool movedP = false, movedB = false;
+    for (fold_detail::Sub& sub : parent.subs) {
+        fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        if (n < 3) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            fold_detail::Edge& e = l[i];
+            if (!onLine(e) || e.partner <= 0) continue;
+            fold_detail::Loop* ml = nullptr;
+            std::size_t j = 0;
+            for (fold_detail::Sub& sb : strip.subs)
+                for (std::size_t k = 0; k < sb.outline.size(); ++k)
+                    if (sb.outline[k].source == e.partner && onLine(sb.outline[k])) ml = &sb.outline, j = k;
+            if (!ml || ml->size() < 3) continue;
+            const std::size_t m = ml->size();
+            fold_detail::Edge& f = (*ml)[j];
+            // The lines run opposite ways: the parent's start meets the
+            // strip's end and its end the strip's start.
+            for (bool atStart : {true, false}) {
+                const Point2d p = atStart ? e.S() : e.E(), q = atStart ? f.E() : f.S();
+                const double gap = dist(p, q);
+                if (gap <= 0 || gap >= tol) continue;
+                fold_detail::Edge& pe = atStart ? l[(i + n - 1) % n] : l[(i + 1) % n];
+                fold_detail::Edge& be = atStart ? (*ml)[(j + 1) % m] : (*ml)[(j + m - 1) % m];
+                // Where either loop already has the short piece as an edge
+                // of its own, the outlines meet: nothing to take.
+                const Point2d peFar = atStart ? pe.S() : pe.E(), beFar = atStart ? be.E() : be.S();
+                if (dist(peFar, q) < tol || dist(beFar, p) < tol) continue;
+                const bool canP = (atStart ? pe.E() : pe.S()) == p && movable(pe, p, peFar, q);
+                const bool canB = stripPlain && (atStart ? be.S() : be.E()) == q && movable(be, q, beFar, p);
+                if (canP && (!canB || length(pe) <= length(be))) {
+                    if (atStart) {
+                        e.geom.SetEnds(&q, nullptr);
+                        pe.geom.SetEnds(nullptr, &q);
+                    } else {
+                        e.geom.SetEnds(nullptr, &q);
+                        pe.geom.SetEnds(&q, nullptr);
+                    }
+                    movedP = true;
+                } else if (canB) {
+                    if (atStart) {
+                        f.geom.SetEnds(nullptr, &p);
+                        be.geom.SetEnds(&p, nullptr);
+                    } else {
+                        f.geom.SetEnds(&p, nullptr);
+                        be.geom.SetEnds(nullptr, &p);
+                    }
+                    movedB = true;
+                }
+            }
+        }
+    }
+    // Written back with the partners of every bend line (those of other
+    // strips on the same piece too) naming the new elements.
+    auto writeLinked = [&](std::int32_t id, fold_detail::Piece* piece) {
+        if (!fold_detail::WritePiece(flat, id, piece, 0)) return false;
+        for (const fold_detail::Sub& sub : piece->subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsBendLine() || e.partner <= 0 || e.written <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                if (other.Id() > 0) other.Buffer().SetPartner(e.pointMode == 3 ? 2 : 3, e.written);
+            }
+        return true;
+    };
+    if (movedP) {
+        if (!writeLinked(P, &parent)) return false;
+        std::map<std::int32_t, std::int32_t> renamed;
+        for (const fold_detail::Sub& sub : parent.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.source > 0 && e.written > 0) renamed[e.source] = e.written;
+        for (fold_detail::Sub& sub : strip.subs)
+            for (fold_detail::Edge& f : sub.outline)
+                if (const auto it = renamed.find(f.partner); it != renamed.end()) f.partner = it->second;
+    }
+    if (movedB && !writeLinked(B, &strip)) return false;
+    return movedP || movedB;
+}
+
 // A strip's far bend line left without a partner where the child's edge
 // on the line is shorter than the strip (the child tapers from just behind
 // its far line): the strip's line is cut at the ends of the child's lines
@@ -7654,11 +7764,14 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
             }
             // A side running on through P past the band into another
-            // strip's notch or an opened hole: the band cut off first.
+            // strip's notch or an opened hole: the band cut off first. The
+            // sides are cut where P holds material beside the ends as found
+            // above, a run-on thinner than the probes' depth included, or it
+            // would go with the band.
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
-                CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, holds(lo - d),
-                               holds(hi + d), given, notched) &&
+                CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo,
+                               besideHi, given, notched) &&
                 (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
@@ -7961,6 +8074,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
             }
     MateLooseLines(flat, B, P, K);
     if (TrimStripLineToChild(flat, B, K, L2)) MateLooseLines(flat, B, P, K);
+    if (MatchNearLineEndsToStrip(flat, P, B, L1)) MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         if (id)

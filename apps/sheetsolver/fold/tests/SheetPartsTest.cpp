@@ -10603,3 +10603,54 @@ TEST_F(SheetPartsTest, PlateHolesBehindTheHolesAcrossANearLineAreClearedByADeepe
         EXPECT_NEAR(corners[i].second, plainCorners[i].second, 1e-6);
     }
 }
+
+// A tab ending a few thousandths short of one corner of its root (more than
+// the tolerance, less than the probes' depth) and a few hundredths short of
+// the other, where another tab's notch along the next edge starts a little
+// past the first tab's band: the first tab's low side, run on through the
+// root, meets that notch, so its band is cut off the root first and the
+// notch cut across it. That cut took only the sides the usual probes found,
+// and the thin run-on beside the high end went with the band: the flat came
+// out short by the gap times the setback. The areas are the flanges' own
+// (each root edge gives up its setback under its tab only).
+TEST_F(SheetPartsTest, AThinRunOnBesideATabsEndStaysWhenItsBandIsCutOffForAnotherTabsNotch) {
+    struct Case {
+        double lowGap, highGap, degrees;
+        bool notchBeside;
+    } cases[] = {{0.025, 0.008, -90, true}, {0.025, 0.0048, -90, true}, {0.025, 0.0048, 60, true},
+                 {0.025, 0.008, -90, false}};
+    const double W = 60, H = 40;
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 3;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges.push_back(OnRootEdge(2, 2, W, H, c.lowGap, H - c.lowGap - c.highGap, 20, c.degrees * kPi / 180, 8,
+                                       0.4));
+        if (c.notchBeside) p.flanges.push_back(OnRootEdge(3, 3, W, H, 13, W - 19, 15, kPi / 2, 3, 0.42));
+        p.what = "tab " + Num(c.lowGap) + " and " + Num(c.highGap) + " short of its root's corners at " +
+                 Num(c.degrees) + " degrees" + (c.notchBeside ? ", another tab's notch beside its band" : "");
+        CheckLoad(p, ExpectedArea(p), true);
+    }
+}
+
+// A tab ending less than the tolerance short of its root's corner: the
+// piece of the root's near line between the strip's end and the corner is
+// no edge of its own, and the root's bend line ran on to the corner while
+// the strip's stopped at its end, so the outlines the export joins along
+// the mated lines were left apart by that gap (the export's area 2.5e-6
+// off for 0.0008). The flat is the flanges' own area within what the
+// tolerance allows, and its loops close.
+TEST_F(SheetPartsTest, ATabEndingLessThanTheToleranceShortOfACornerLeavesTheOutlineClosed) {
+    struct Case {
+        double gap, degrees;
+    } cases[] = {{0.0008, 90}, {0.0008, -90}, {0.0004, 45}, {0.0008, -135}};
+    const double W = 80, H = 60;
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, 5, W - 5 - c.gap, 25, c.degrees * kPi / 180, 4, 0.4));
+        p.what = "tab " + Num(c.gap) + " short of its root's corner at " + Num(c.degrees) + " degrees";
+        CheckLoad(p, ExpectedArea(p), true);
+    }
+}
