@@ -523,6 +523,13 @@ std::string DataFile(const char* name) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+double LargestBreakInLoops(ModelDb* flat);
+
+// How far an element's end may lie from the next one's start in a closed
+// loop: an arc's end is worked out from its start and sweep, off by the
+// rounding of that sum; a gap the cuts or joins leave is far larger.
+constexpr double kRoundingBreak = 1e-9;
+
 class SheetPartsTest : public foldtest::FoldTest {
 public:
     // Case i of a seeded family, checked against its own text and area;
@@ -581,6 +588,7 @@ public:
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
         const int lines = ExpectBendLinesMated(part.FlatDb());
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by the load\n" << text;
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
             for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], def.box[i], 1e-6) << "axis " << i;
@@ -612,6 +620,7 @@ public:
                 ASSERT_EQ(op.ModifyBend(bend, r, inside, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << "bend " << bend << "\n" << text;
                 EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << "after an edit of bend " << bend;
                 EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << "after an edit of bend " << bend;
+                EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by an edit of bend " << bend;
                 EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << "after an edit of bend " << bend;
                 const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
                 for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
@@ -623,6 +632,7 @@ public:
         ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        EXPECT_LE(LargestBreakInLoops(copy.FlatDb()), kRoundingBreak) << "a loop left open after reload";
         ExpectBendLinesMated(copy.FlatDb());
     }
 
@@ -636,6 +646,7 @@ public:
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by the load\n" << text;
         if (mated) ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
