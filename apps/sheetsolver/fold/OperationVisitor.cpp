@@ -1408,12 +1408,14 @@ void JointsOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
 
 // The corners of the flange's outline lying within the tolerance of the
 // line put on it: a straight stub ending just short of the line, or just
-// past it, would leave a sliver thinner than the tolerance for the cut.
+// past it, would leave a sliver thinner than the tolerance for the cut
+// (beside a rounded corner, a gap in the outlines the cut leaves).
 void OutlineCornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
     fold_detail::Piece piece;
     fold_detail::CutLine cut;
     if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return;
-    if (fold_detail::PutOutlineCornersOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
+    const int lines = fold_detail::PutOutlineCornersOnLine(&piece, cut);
+    if (lines + fold_detail::PutArcJointsOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
 // A piece of the strip's outline too short to be held on the bend's inside
@@ -4850,11 +4852,48 @@ int CloseShortGapsAlongEdges(fold_detail::Piece* p) {
     return closed;
 }
 
+// Arcs of one circle following each other in the piece's loops made one
+// element: side cuts crossing a hole of P split its circle where they
+// crossed it, and the joins leave the pieces. A cut-out left as arcs of
+// one circle alone is that circle again, one element, as a drawn hole is
+// read. The number of loops changed.
+int MergeArcsOfOneCircle(fold_detail::Piece* p) {
+    const double full = 2 * 3.14159265358979323846;
+    int changed = 0;
+    for (fold_detail::Sub& s : p->subs) {
+        changed += fold_detail::MergeSplitArcs(&s.outline) > 0 ? 1 : 0;
+        for (fold_detail::Loop& c : s.cutouts) {
+            int merged = fold_detail::MergeSplitArcs(&c);
+            if (c.size() == 2 && Entity2d::IsArc(c[0].geom.Type()) && Entity2d::IsArc(c[1].geom.Type()) &&
+                c[0].geom.Center() && c[1].geom.Center() && c[0].group == c[1].group) {
+                const Point2d o = *c[0].geom.Center(), o1 = *c[1].geom.Center();
+                const double a0 = c[0].geom.Angle(), a1 = c[1].geom.Angle();
+                const double r0 = std::hypot(c[0].S().x() - o.x(), c[0].S().y() - o.y()),
+                             r1 = std::hypot(c[1].S().x() - o1.x(), c[1].S().y() - o1.y());
+                const Point2d e0 = c[0].E(), e1 = c[1].E(), s0 = c[0].S(), s1 = c[1].S();
+                if (std::hypot(o.x() - o1.x(), o.y() - o1.y()) < Tol() && std::fabs(r0 - r1) < Tol() &&
+                    (a0 > 0) == (a1 > 0) && std::fabs(std::fabs(a0 + a1) - full) < 1e-9 &&
+                    std::hypot(e0.x() - s1.x(), e0.y() - s1.y()) < Tol() &&
+                    std::hypot(e1.x() - s0.x(), e1.y() - s0.y()) < Tol()) {
+                    fold_detail::Edge whole = c[0];
+                    whole.geom.SetArcByAngle(s0, o, a0 > 0 ? full : -full);
+                    whole.source = whole.partner = whole.written = 0;
+                    whole.partnerMode = whole.tag = 0;
+                    c.assign(1, whole);
+                    ++merged;
+                }
+            }
+            changed += merged > 0 ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
 // The parts beside the strip joined again to the middle one along the side
-// cuts, the low one first, gaps under the tolerance closed: the joined
-// record, 0 when a join fails. Each join cuts the side line of the part
-// beside the strip where the middle part ends, so the notch's sides become
-// plain edges.
+// cuts, the low one first, gaps under the tolerance closed and the arcs
+// of a circle the cuts split made one again: the joined record, 0 when a
+// join fails. Each join cuts the side line of the part beside the strip
+// where the middle part ends, so the notch's sides become plain edges.
 std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int32_t middle, const SideCuts& cuts) {
     std::int32_t joined = middle;
     for (std::int32_t beside : {cuts.lowPart, cuts.highPart}) {
@@ -4866,9 +4905,11 @@ std::int32_t JoinSides(FoldWorkSet* ws, LooseRecords* loose, int typeP, std::int
         joined = into;
     }
     fold_detail::Piece whole;
-    if (joined != middle && fold_detail::ReadPiece(ws->Model(), joined, &whole) && CloseShortGapsAlongEdges(&whole) > 0 &&
-        !fold_detail::WritePiece(ws->Model(), joined, &whole, 0))
-        return 0;
+    if (joined != middle && fold_detail::ReadPiece(ws->Model(), joined, &whole)) {
+        const int closed = CloseShortGapsAlongEdges(&whole);
+        if (closed + MergeArcsOfOneCircle(&whole) > 0 && !fold_detail::WritePiece(ws->Model(), joined, &whole, 0))
+            return 0;
+    }
     return joined;
 }
 

@@ -1830,6 +1830,50 @@ int PutOutlineCornersOnLine(fold_detail::Piece* p, const CutLine& line) {
     return moved;
 }
 
+int PutArcJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
+    const double tol = Tol();
+    int moved = 0;
+    auto isArc = [](const Edge& e) {
+        return Entity2d::IsArc(e.geom.Type()) && e.geom.Center() && std::fabs(Sweep(e.geom)) < 2 * kPi - 1e-9;
+    };
+    auto plainLine = [](const Edge& e) { return e.IsLine() && !e.IsBendLine(); };
+    for (Sub& sub : p->subs) {
+        Loop& o = sub.outline;
+        if (o.size() < 3) continue;
+        for (std::size_t i = 0; i < o.size(); ++i) {
+            Edge &a = o[i], &b = o[(i + 1) % o.size()];
+            const bool lineFirst = plainLine(a) && isArc(b), arcFirst = isArc(a) && plainLine(b);
+            if (!lineFirst && !arcFirst) continue;
+            const Point2d J = a.E();
+            const double s = line.Side(J);
+            if (std::fabs(s) >= tol || std::fabs(s) < 1e-12 || !Near(J, b.S())) continue;
+            // The straight edge's carrier meets the line within the
+            // tolerance of J: its other end lies clear of the line.
+            const Edge& l = lineFirst ? a : b;
+            const Point2d far = lineFirst ? l.S() : l.E();
+            const double sf = line.Side(far);
+            if (std::fabs(sf) < 2 * tol) continue;
+            const double t = s / (s - sf);
+            const Point2d X(J.x() + (far.x() - J.x()) * t, J.y() + (far.y() - J.y()) * t);
+            if (Dist(X, J) >= 2 * tol) continue;
+            Edge& arc = lineFirst ? b : a;
+            const double r = Dist(Centre(arc.geom), arc.S());
+            if (std::fabs(Dist(Centre(arc.geom), X) - r) > 1e-6) continue;
+            Entity2d g = arc.geom;
+            const double before = Sweep(g);
+            if (!(lineFirst ? g.SetEnds(&X, nullptr) : g.SetEnds(nullptr, &X)) || std::fabs(Sweep(g) - before) * r >= 2 * tol)
+                continue;
+            arc.geom = g;
+            if (lineFirst)
+                a.geom.SetEnds(nullptr, &X);
+            else
+                b.geom.SetEnds(&X, nullptr);
+            ++moved;
+        }
+    }
+    return moved;
+}
+
 void FinishJoin(const std::vector<const fold_detail::Piece*>& pieces, std::vector<Loop> loops,
                 const std::vector<Edge>& removed, fold_detail::Piece* out) {
     const double tol = Tol();

@@ -208,6 +208,16 @@ int PutCutOutJointsOnLine(Piece* p, const CutLine& line);
 // number of corners moved.
 int PutOutlineCornersOnLine(Piece* p, const CutLine& line);
 
+// Every joint of the piece's outlines between a plain straight edge that
+// crosses the line and an arc lying off the line by less than the
+// coordinate tolerance moved onto it: the straight edge runs along its own
+// carrier to the line, the arc round its centre to the same point. A cut
+// along the line then meets the outline at the joint; left off it, the
+// straight stub shorter than the tolerance between the line and the joint
+// is dropped by the cut and the pieces' outlines stay open by its length.
+// The number of joints moved.
+int PutArcJointsOnLine(Piece* p, const CutLine& line);
+
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);
 

@@ -523,6 +523,13 @@ std::string DataFile(const char* name) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+double LargestBreakInLoops(ModelDb* flat);
+
+// How far an element's end may lie from the next one's start in a closed
+// loop: an arc's end is worked out from its start and sweep, off by the
+// rounding of that sum; a gap the cuts or joins leave is far larger.
+constexpr double kRoundingBreak = 1e-9;
+
 class SheetPartsTest : public foldtest::FoldTest {
 public:
     // Case i of a seeded family, checked against its own text and area;
@@ -581,6 +588,7 @@ public:
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
         const int lines = ExpectBendLinesMated(part.FlatDb());
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by the load\n" << text;
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
             for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], def.box[i], 1e-6) << "axis " << i;
@@ -612,6 +620,7 @@ public:
                 ASSERT_EQ(op.ModifyBend(bend, r, inside, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << "bend " << bend << "\n" << text;
                 EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << "after an edit of bend " << bend;
                 EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << "after an edit of bend " << bend;
+                EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by an edit of bend " << bend;
                 EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << "after an edit of bend " << bend;
                 const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
                 for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
@@ -623,6 +632,7 @@ public:
         ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        EXPECT_LE(LargestBreakInLoops(copy.FlatDb()), kRoundingBreak) << "a loop left open after reload";
         ExpectBendLinesMated(copy.FlatDb());
     }
 
@@ -636,6 +646,7 @@ public:
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << text;
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by the load\n" << text;
         if (mated) ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
@@ -10653,4 +10664,155 @@ TEST_F(SheetPartsTest, ATabEndingLessThanTheToleranceShortOfACornerLeavesTheOutl
         p.what = "tab " + Num(c.gap) + " short of its root's corner at " + Num(c.degrees) + " degrees";
         CheckLoad(p, ExpectedArea(p), true);
     }
+}
+
+namespace {
+
+// The largest step from an element's end to the next one's start over the
+// loops of one record (an export record too): 0 where each closes exactly.
+double LargestBreakInRecord(ModelDb* flat, std::int32_t id) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return -1;
+    double worst = 0;
+    for (const fold_detail::Sub& s : piece.subs) {
+        std::vector<const fold_detail::Loop*> loops{&s.outline};
+        for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* l : loops)
+            for (std::size_t i = 0; i < l->size(); ++i) {
+                const Point2d a = (*l)[i].E(), b = (*l)[(i + 1) % l->size()].S();
+                worst = std::max(worst, std::hypot(a.x() - b.x(), a.y() - b.y()));
+            }
+    }
+    return worst;
+}
+
+}  // namespace
+
+// A flange wider than its plate's edge whose far corners are rounded, its
+// straight sides only 10.62 long before the arcs: a new radius moves the
+// far line 5.37 into it, to 0.00027 short of where the arcs begin. The cut
+// along that line left the sides' stubs between the line and the arcs out
+// of the flange (shorter than the tolerance) while the strip's side kept
+// its part down to the arc on one side and the flange's line began on the
+// line on the other: both records open by the stub and the exported
+// contour broken there, the area right all the same. The load and the edit
+// against the flanges' model laid flat (the bend's allowance from its
+// radius, angle and factor, the corners' arcs polygonised finely: shapely),
+// every loop of every record and of the export closing exactly, and the
+// edited part saved and reloaded.
+TEST_F(SheetPartsTest, ARoundedFlangeWhoseNewFarLinePassesJustShortOfItsArcsKeepsEveryOutlineClosed) {
+    const std::string text = R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -15.491202746194269 5.446342072386955 96.0 0.0 }
+        Line2d { 80.50879725380574 5.446342072386955 0.0 132.0 }
+        Line2d { 80.50879725380574 137.44634207238695 -96.0 0.0 }
+        Line2d { -15.491202746194269 137.44634207238695 0.0 -132.0 }
+      }
+      Loop2d { 1 0
+        Arc2d { 32.50879725380574 71.44634207238695 7.250804782319228 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    -15.491202746194269 137.44634207238695 -0.0 1.0
+    1
+    Bend { 2.56495078058665 0 5.25 0 0.3 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 10.623840572819114 0.0 }
+        Arc2d { 10.623840572819114 3.3007436952131286 3.3007436952131286 -1.5707963267948966 1.5707963267948966 }
+        Line2d { 13.924584268032243 3.3007436952131286 0.0 134.89806771667438 }
+        Arc2d { 10.623840572819114 138.1988114118875 3.3007436952131286 0.0 1.5707963267948966 }
+        Line2d { 10.623840572819114 141.49955510710063 -10.623840572819114 0.0 }
+        Line2d { 0.0 141.49955510710063 0.0 -141.49955510710063 }
+      }
+    }
+  }
+})";
+    const double loaded = 14433.925597386573, edited = 14484.972139633217;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    EXPECT_EQ(LargestBreakInLoops(part.FlatDb()), 0.0) << "after the load";
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 7.44, 1, 2.56495078058665, 0.3, 0, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+    EXPECT_EQ(LargestBreakInLoops(part.FlatDb()), 0.0) << "after the edit";
+    EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+    ExpectBendLinesMated(part.FlatDb());
+    {
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), edited, 1e-6 * edited);
+        EXPECT_EQ(LargestBreakInRecord(part.FlatDb(), static_cast<std::int32_t>(id)), 0.0) << "the export";
+    }
+    ExpectReloadedFlat(&part, edited);
+}
+
+// The plate's hole across the near line at the end of a tab with no corner
+// beside it (the part of the test above with the shorter tab): the side
+// cut along the strip's end crossed the hole's circle, and the load left
+// the plate's part of the circle in three arcs (split at the crossing and
+// at the circle's seam) where the edit makes it one. After the load the
+// plate holds one arc of the hole's circle, ending where the strip's part
+// begins, the two a full turn of the drawn circle; the plate's outline is
+// its four other edges, the edge the tab hangs on in its two pieces either
+// side of the strip, the notch's two sides, the near line and the arc: ten
+// elements.
+TEST_F(SheetPartsTest, ARootHoleOpenedAtAStripsEndWithNoCornerBesideItIsOneArcOfTheRootAfterTheLoad) {
+    std::string text = DataFile("tab_over_a_root_hole_across_its_near_line_at_its_end.3d");
+    ASSERT_FALSE(text.empty());
+    const std::pair<const char*, const char*> shorter[] = {
+        {"0.0 43.244839525990194 0.0 -1.0", "0.0 35.0 0.0 -1.0"},
+        {"39.61291728037297 0.0 0.0 43.244839525990194", "39.61291728037297 0.0 0.0 35.0"},
+        {"39.61291728037297 43.244839525990194 -39.61291728037297", "39.61291728037297 35.0 -39.61291728037297"},
+        {"0.0 43.244839525990194 0.0 -43.244839525990194", "0.0 35.0 0.0 -35.0"}};
+    for (const auto& [from, to] : shorter) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, std::string(from).size(), to);
+    }
+    const double loaded = 2618.102429088397;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    EXPECT_EQ(SplitCircles(part.FlatDb()), 0);
+    EXPECT_EQ(LargestBreakInLoops(part.FlatDb()), 0.0);
+    // The arcs of the plate and of the strip.
+    std::vector<fold_detail::Edge> arcs[2];
+    std::size_t plateEdges = 0;
+    for (std::int32_t id : {1, 2}) {
+        fold_detail::Piece piece;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &piece));
+        ASSERT_EQ(piece.subs.size(), 1u) << "flange " << id;
+        EXPECT_TRUE(piece.subs[0].cutouts.empty()) << "flange " << id;
+        if (id == 1) plateEdges = piece.subs[0].outline.size();
+        for (const fold_detail::Edge& e : piece.subs[0].outline)
+            if (!e.IsLine()) arcs[id - 1].push_back(e);
+    }
+    EXPECT_EQ(plateEdges, 10u);
+    ASSERT_EQ(arcs[0].size(), 1u);
+    ASSERT_EQ(arcs[1].size(), 1u);
+    const fold_detail::Edge &plate = arcs[0][0], &strip = arcs[1][0];
+    ASSERT_TRUE(plate.geom.Center() && strip.geom.Center());
+    const Point2d c = *plate.geom.Center(), cs = *strip.geom.Center();
+    EXPECT_LT(std::hypot(c.x() - cs.x(), c.y() - cs.y()), 1e-9);
+    EXPECT_NEAR(std::hypot(plate.S().x() - c.x(), plate.S().y() - c.y()), 7.922634628095043, 1e-9);
+    EXPECT_LT(std::hypot(plate.E().x() - strip.S().x(), plate.E().y() - strip.S().y()), 1e-9);
+    EXPECT_LT(std::hypot(strip.E().x() - plate.S().x(), strip.E().y() - plate.S().y()), 1e-9);
+    EXPECT_NEAR(std::fabs(plate.geom.Angle() + strip.geom.Angle()), 2 * kPi, 1e-9);
+    ExpectExportedArea(&part, loaded);
+    ExpectReloadedFlat(&part, loaded);
 }
