@@ -275,6 +275,44 @@ int FacingCut(ModelDb* db, IntLst* cuts, std::vector<char>* mated, const Point2d
     return 0;
 }
 
+// Whether a cut-out the strict test finds not inside the side's loop lies
+// in it all the same, touching it at a point: a round hole whose extreme
+// point (where its circle's arcs join) lies on the cut line has that point
+// on the loop, which the strict test takes for outside, and the hole was
+// left out of both sides, its area filled in. The middle of each of its
+// elements lies inside the loop then.
+bool CutOutTouchingLoopInside(ModelDb* db, ModelWalker& test, std::int32_t contour, std::int32_t cutOut) {
+    EntityRef item, last;
+    {
+        FigureHandle h(db, cutOut);
+        if (h.Id() <= 0) return false;
+        item = h.Buffer().FirstItem();
+        last = h.Buffer().LastItem();
+    }
+    int tested = 0;
+    for (std::uint32_t guard = 0; guard <= db->Count(1) && item.Index() != 0 && item.Table() == 1; ++guard) {
+        Entity2d e;
+        if (db->ReadElementEntity2d(&e, item.Id(), 0, nullptr) <= 0 || !e.StartPoint()) return false;
+        Point2d middle = *e.StartPoint();
+        if (e.Type() == Entity2d::LINE && e.EndPoint()) {
+            middle = Point2d((e.StartPoint()->x() + e.EndPoint()->x()) / 2, (e.StartPoint()->y() + e.EndPoint()->y()) / 2);
+        } else if (Entity2d::IsArc(e.Type()) && e.Center()) {
+            const double half = e.Parameter(nullptr) / 2, c = std::cos(half), s = std::sin(half);
+            const double dx = e.StartPoint()->x() - e.Center()->x(), dy = e.StartPoint()->y() - e.Center()->y();
+            middle = Point2d(e.Center()->x() + dx * c - dy * s, e.Center()->y() + dx * s + dy * c);
+        } else {
+            return false;
+        }
+        if (!test.PointInContour2d(middle, EntityRef(EntityRef::Kind::Figure, contour, 0))) return false;
+        ++tested;
+        if (item.Table() == last.Table() && item.Id() == last.Id()) return true;
+        ElementHandle x(db, item.Id());
+        if (x.Id() <= 0) return false;
+        item = x.Buffer().Next();
+    }
+    return false;
+}
+
 }  // namespace
 
 void fold_detail::GiveFigures(ModelDb* db, std::int32_t from, std::int32_t to, bool replace) {
@@ -499,7 +537,8 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
                                   !test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, cutoutOfFirst, 0),
                                                            EntityRef(EntityRef::Kind::Figure, h, 0)))
                                : test.ContourInContour2d(EntityRef(EntityRef::Kind::Figure, contour, 0),
-                                                         EntityRef(EntityRef::Kind::Figure, h, 0)) != 0;
+                                                         EntityRef(EntityRef::Kind::Figure, h, 0)) != 0 ||
+                                     CutOutTouchingLoopInside(db, test, contour, h);
                 if (!inside) continue;
                 db->ReadLast(2, into, &c);
                 NewFigure(db, &c, kContur, 0);

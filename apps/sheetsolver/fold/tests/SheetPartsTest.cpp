@@ -10816,3 +10816,40 @@ TEST_F(SheetPartsTest, ARootHoleOpenedAtAStripsEndWithNoCornerBesideItIsOneArcOf
     ExpectExportedArea(&part, loaded);
     ExpectReloadedFlat(&part, loaded);
 }
+
+// A tab whose side lines touch a round hole of its root at the hole's
+// extreme point, where the circle's arcs join: the side cut across the
+// root left the hole out of both its pieces (the debug build stopped on
+// the lost area, the release build fell back to another path). The
+// tab's span reaching each side of a hole 10 across, the circle starting
+// at the touching point or a quarter turn from it; each loads to the area
+// of its flanges, the hole kept whole: the root 50 x 40 less the hole and
+// the tab's setback, the strip of the allowance, the tab 10 long less its
+// setback.
+TEST_F(SheetPartsTest, ATabsSideTouchingARoundHoleOfItsRootAtAPointKeepsTheHole) {
+    struct Case {
+        double a, w, start;
+    } cases[] = {
+        {27, 10, 0}, {27, 10, kPi}, {27, 10, kPi / 2},  // both sides touch
+        {31, 6, 0},  {31, 6, kPi},                       // its right side
+        {27, 6, 0},  {27, 6, kPi},                       // its left side
+    };
+    const double t = 0.8, r = 1, k = 0.32, angle = -1.0297442586766543;
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(50, 40)));
+        Hole hole{32, 22, 5, false, {}};
+        hole.start = c.start;
+        p.flanges[0].holes.push_back(hole);
+        p.flanges.push_back(OnRootEdge(2, 1, 50, 40, c.a, c.w, 10, angle, r, k));
+        char what[120];
+        std::snprintf(what, sizeof what, "a tab from %g, %g wide, over a hole starting at %g", c.a, c.w, c.start);
+        p.what = what;
+        const double setback = (r + t) * std::tan(std::fabs(angle) / 2);
+        const double allowance = std::fabs(angle) * (r + k * t);
+        const double area = 50 * 40 - kPi * 25 + c.w * (allowance + 10 - 2 * setback);
+        EXPECT_NEAR(ExpectedArea(p), area, 1e-9) << what;
+        Check(p, Text(p), area);
+    }
+}
