@@ -2916,6 +2916,70 @@ bool MatchNearLineEndsToStrip(ModelDb* flat, std::int32_t P, std::int32_t B, con
     return movedP || movedB;
 }
 
+// A strip ending less than the tolerance short of a corner of its parent
+// where the parent's outline runs on past the strip's side (a corner wider
+// than a right angle): the short piece of the parent's old edge between the
+// corner and the side line is shorter than an element can be, so the
+// parent's loop was left open by it (the export's area off by the gap times
+// its distance from the origin). One of the two edges beside the gap is
+// taken to the other's end, the one that moves the outline least. Only gaps
+// between plain straight edges with one end on the strip's outline are
+// taken. Whether the parent was written.
+bool CloseParentCornerBesideStrip(ModelDb* flat, std::int32_t P, std::int32_t B) {
+    fold_detail::Piece parent, strip;
+    if (!fold_detail::ReadPiece(flat, P, &parent) || !fold_detail::ReadPiece(flat, B, &strip)) return false;
+    const double tol = Tol();
+    auto onStrip = [&](const Point2d& q) {
+        for (const fold_detail::Sub& sb : strip.subs)
+            for (const fold_detail::Edge& f : sb.outline) {
+                if (!f.IsLine()) continue;
+                const Point2d a = f.S(), b = f.E();
+                const double dx = b.x() - a.x(), dy = b.y() - a.y(), len = std::hypot(dx, dy);
+                if (len <= 0) continue;
+                const double along = (dx * (q.x() - a.x()) + dy * (q.y() - a.y())) / len;
+                if (along < -1e-9 || along > len + 1e-9) continue;
+                if (std::fabs(dx * (q.y() - a.y()) - dy * (q.x() - a.x())) / len <= 1e-9) return true;
+            }
+        return false;
+    };
+    bool moved = false;
+    for (fold_detail::Sub& sub : parent.subs) {
+        fold_detail::Loop& l = sub.outline;
+        for (std::size_t i = 0; i < l.size() && l.size() > 2; ++i) {
+            const fold_detail::Edge& a = l[i];
+            const fold_detail::Edge& b = l[(i + 1) % l.size()];
+            const Point2d end = a.E(), start = b.S();
+            const double gap = std::hypot(end.x() - start.x(), end.y() - start.y());
+            if (gap <= 0 || gap >= tol || !a.IsLine() || !b.IsLine() || a.IsBendLine() || b.IsBendLine()) continue;
+            if (onStrip(end) == onStrip(start)) continue;
+            // The end moved that changes the material least: the triangle
+            // the gap makes with the other end of the moved edge, which
+            // stays longer than the tolerance.
+            auto sweptBy = [&](const Point2d& far) {
+                return std::fabs((start.x() - end.x()) * (far.y() - end.y()) - (start.y() - end.y()) * (far.x() - end.x())) / 2;
+            };
+            auto dist = [](const Point2d& p, const Point2d& q) { return std::hypot(p.x() - q.x(), p.y() - q.y()); };
+            const bool canA = dist(a.S(), start) > tol, canB = dist(b.E(), end) > tol;
+            if (!canA && !canB) continue;
+            if (canA && (!canB || sweptBy(a.S()) <= sweptBy(b.E())))
+                l[i].geom.SetEnds(nullptr, &start);
+            else
+                l[(i + 1) % l.size()].geom.SetEnds(&end, nullptr);
+            moved = true;
+        }
+    }
+    if (!moved || !fold_detail::WritePiece(flat, P, &parent, 0)) return false;
+    // The rewritten parent's bend lines are new elements: their partners
+    // name them again.
+    for (const fold_detail::Sub& sub : parent.subs)
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (!e.IsBendLine() || e.partner <= 0 || e.written <= 0) continue;
+            ElementHandle other(flat, e.partner);
+            if (other.Id() > 0) other.Buffer().SetPartner(e.pointMode == 3 ? 2 : 3, e.written);
+        }
+    return true;
+}
+
 // A strip's far bend line left without a partner where the child's edge
 // on the line is shorter than the strip (the child tapers from just behind
 // its far line): the strip's line is cut at the ends of the child's lines
@@ -8116,6 +8180,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     MateLooseLines(flat, B, P, K);
     if (TrimStripLineToChild(flat, B, K, L2)) MateLooseLines(flat, B, P, K);
     if (MatchNearLineEndsToStrip(flat, P, B, L1)) MateLooseLines(flat, B, P, K);
+    if (CloseParentCornerBesideStrip(flat, P, B)) MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         if (id)

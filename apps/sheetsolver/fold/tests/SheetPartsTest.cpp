@@ -10853,3 +10853,40 @@ TEST_F(SheetPartsTest, ATabsSideTouchingARoundHoleOfItsRootAtAPointKeepsTheHole)
         Check(p, Text(p), area);
     }
 }
+
+// A tab ending less than the tolerance short of a corner of its root wider
+// than a right angle: the root runs on past the strip's side there, and the
+// piece of its old edge between the corner and the side line is too short
+// to be an element, so the root's own loop was left open by it (the
+// export's area off by the gap times its distance from the origin). The
+// root is a 120 x 90 plate with its top left corner cut off at 45 degrees;
+// the tab on its left edge ends the gap short of where the cut begins.
+// Every element of every flange ends where the next one begins; areas from
+// the test's own flange model.
+TEST_F(SheetPartsTest, ATabEndingLessThanTheToleranceShortOfAWideCornerLeavesTheRootsLoopClosed) {
+    struct Case {
+        double gap, degrees;
+    } cases[] = {{0.0004, -90}, {0.0004, 90}, {0.0008, -90}, {0.0006, 60}};
+    const double W = 120, H = 90, C = 30;
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root({{0, 0}, {W, 0}, {W, H}, {C, H}, {0, H - C}}));
+        p.flanges.push_back(OnRootEdge(2, 2, W, H, 5, H - C - 5 - c.gap, 25, c.degrees * kPi / 180, 4, 0.4));
+        p.what = "tab " + Num(c.gap) + " short of a wide corner at " + Num(c.degrees) + " degrees";
+        CheckLoad(p, ExpectedArea(p), true);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(part.FlatDb()->Count(4)); ++id) {
+            fold_detail::Piece piece;
+            if (!fold_detail::ReadPiece(part.FlatDb(), id, &piece)) continue;
+            for (const fold_detail::Sub& s : piece.subs)
+                for (std::size_t k = 0; k < s.outline.size(); ++k) {
+                    const Point2d e = s.outline[k].E(), n = s.outline[(k + 1) % s.outline.size()].S();
+                    EXPECT_LT(std::hypot(e.x() - n.x(), e.y() - n.y()), 1e-9)
+                        << p.what << ": flange record " << id << " open after element " << k << " at " << e.x() << ","
+                        << e.y();
+                }
+        }
+    }
+}
