@@ -4916,6 +4916,49 @@ int CloseShortGapsAlongEdges(fold_detail::Piece* p) {
     return closed;
 }
 
+// The gaps under the tolerance a join leaves at a corner of P: a side line
+// passing a corner of P closer than the tolerance, though not through it,
+// crosses P at the corner's foot on the line, so the part beside the strip
+// keeps the corner while the part under it starts the corner's next edge
+// at the foot, and joined again the loop stays open by the corner's
+// distance from the line. The straight edge whose end lies at no corner
+// of P is taken back to the corner the other one keeps. The number closed.
+int CloseGapsAtCornersOf(fold_detail::Piece* p, const fold_detail::Piece& was) {
+    const double tol = Tol();
+    std::vector<Point2d> corners;
+    for (const fold_detail::Sub& s : was.subs) {
+        for (const fold_detail::Edge& e : s.outline) corners.push_back(e.S());
+        for (const fold_detail::Loop& c : s.cutouts)
+            for (const fold_detail::Edge& e : c) corners.push_back(e.S());
+    }
+    auto atCorner = [&](const Point2d& q) {
+        return std::any_of(corners.begin(), corners.end(),
+                           [&](const Point2d& c) { return std::hypot(c.x() - q.x(), c.y() - q.y()) <= 1e-9; });
+    };
+    int closed = 0;
+    for (fold_detail::Sub& s : p->subs) {
+        std::vector<fold_detail::Loop*> loops{&s.outline};
+        for (fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (fold_detail::Loop* l : loops)
+            for (std::size_t i = 0; i < l->size() && l->size() > 2; ++i) {
+                fold_detail::Edge& a = (*l)[i];
+                fold_detail::Edge& b = (*l)[(i + 1) % l->size()];
+                const Point2d end = a.E(), start = b.S();
+                const double gap = std::hypot(end.x() - start.x(), end.y() - start.y());
+                if (gap <= 0 || gap > tol) continue;
+                const bool endAt = atCorner(end), startAt = atCorner(start);
+                if (endAt && !startAt && b.IsLine() && !b.IsBendLine()) {
+                    b.geom.SetEnds(&end, nullptr);
+                    ++closed;
+                } else if (startAt && !endAt && a.IsLine() && !a.IsBendLine()) {
+                    a.geom.SetEnds(nullptr, &start);
+                    ++closed;
+                }
+            }
+    }
+    return closed;
+}
+
 // Arcs of one circle following each other in the piece's loops made one
 // element: side cuts crossing a hole of P split its circle where they
 // crossed it, and the joins leave the pieces. A cut-out left as arcs of
@@ -5254,6 +5297,11 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     }
     const std::int32_t joined = JoinSides(ws, &loose, typeP, nearPart, cuts);
     if (!joined) return false;
+    {
+        fold_detail::Piece was, whole;
+        if (!fold_detail::ReadPiece(flat, P, &was) || !fold_detail::ReadPiece(flat, joined, &whole)) return false;
+        if (CloseGapsAtCornersOf(&whole, was) > 0 && !fold_detail::WritePiece(flat, joined, &whole, 0)) return false;
+    }
     if (!apart.empty()) {
         fold_detail::Piece whole;
         if (!fold_detail::ReadPiece(flat, joined, &whole)) return false;

@@ -10890,3 +10890,50 @@ TEST_F(SheetPartsTest, ATabEndingLessThanTheToleranceShortOfAWideCornerLeavesThe
         }
     }
 }
+
+// A seven-corner root with tabs on two edges meeting at a slant: the side
+// line of the strip on the lower edge runs 0.00027 past the corner where
+// the other tab's notch leaves the root's edge. The cut along that side
+// crossed the root at the corner's foot on the line, so the part beside
+// the strip kept the corner while the part under it began the notch's side
+// at the foot; joined again, the root's outline stayed open there and the
+// flat came out 0.0115 mm2 short. Drawn with and without a hole in the
+// root, each to the flanges' area with every loop closed, through an edit,
+// the export and a reload.
+TEST_F(SheetPartsTest, AStripsSideLinePassingAnotherTabsNotchCornerLeavesTheRootsOutlineClosed) {
+    const std::vector<Pt> root = {{16.128930548093177, -57.926623918379562}, {65.273929911443929, 10.084261253912111},
+                                  {58.533153245736038, 33.511346584190655},  {43.688716322347773, 50.333324613694039},
+                                  {2.2188859137954537, 61.714756869661123},  {-64.637393214436372, 2.3853941537251337},
+                                  {-60.970341849195613, -28.561023580890261}};
+    auto tab = [](int id, Pt p2, Pt v2, double depth, double width) {
+        FlangeDef f;
+        f.id = id;
+        f.parent = 1;
+        f.p1 = {0, 0};
+        f.v1 = {0, -1};
+        f.p2 = p2;
+        f.v2 = v2;
+        f.angle = -1.4311699866353502;
+        f.radius = 5.25;
+        f.k = 0.42;
+        f.outline = Rect(depth, width);
+        f.width = width;
+        return f;
+    };
+    for (const bool hole : {false, true}) {
+        PartDef p;
+        p.t = 2;
+        p.flanges.push_back(Root(root));
+        if (hole) p.flanges[0].holes.push_back({31.454844372263672, -18.920711347864156, 1.8651767082300301, false, {}});
+        p.flanges.push_back(tab(2, {35.191190338949468, -31.546703711744581},
+                                {-0.58569438479779234, -0.81053197815776257}, 34, 16.090827429102106));
+        p.flanges.push_back(tab(3, {-28.577594992878502, 34.385452727832202},
+                                {0.74795592290343571, 0.66374839916467565}, 16, 10.901686621004934));
+        p.what = std::string("two tabs on a seven-corner root") + (hole ? ", a hole in the root" : "");
+        Check(p, Text(p), ExpectedArea(p));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        EXPECT_EQ(LargestBreakInLoops(part.FlatDb()), 0.0) << p.what;
+        if (HasFailure()) return;
+    }
+}
