@@ -252,6 +252,39 @@ double SliverPastEnd(const fold_detail::Piece& p, const Point2d& o, const Vector
     return reach;
 }
 
+// The notch cut out of P's outline in one step (notched) without the faces
+// it leaves of P that lie wholly beside an end of the strip (lo..hi along
+// the near line through o) no wider than a few tolerances: where P's side
+// crosses the strip's end line inside the band (a strip ending a few
+// thousandths short of a corner of P a hair narrower than a right angle),
+// the one-step notch keeps the thin wedge between them as a face of its
+// own, meeting the rest of P at a point; the cut along the band hands it
+// to the strip with the band. False where the notch leaves no such face or
+// what is left does not have as many faces as P.
+bool WithoutSliversBesideEnds(const fold_detail::Piece& notched, const fold_detail::Piece& pieceP, const Point2d& o,
+                              const Vector2d& d, double lo, double hi, fold_detail::Piece* out) {
+    const double tol = Tol(), reach = 4 * tol;
+    fold_detail::Piece kept = notched;
+    kept.subs.clear();
+    std::size_t dropped = 0;
+    for (const fold_detail::Sub& sub : notched.subs) {
+        bool low = !sub.outline.empty() && sub.cutouts.empty(), high = low;
+        for (const fold_detail::Edge& e : sub.outline)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double a = Across(q, o, d);
+                low = low && a > lo - reach && a < lo + tol;
+                high = high && a > hi - tol && a < hi + reach;
+            }
+        if (low || high)
+            ++dropped;
+        else
+            kept.subs.push_back(sub);
+    }
+    if (!dropped || kept.subs.size() != pieceP.subs.size()) return false;
+    *out = std::move(kept);
+    return true;
+}
+
 // Whether the piece's outlines hold a point just short of the line through
 // o along d (u its normal, pointing away from the piece's body) anywhere
 // between lo and hi, at steps short of a quarter millimetre: whether the
@@ -7930,6 +7963,22 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
                 fold_detail::DropFlange(flat, N2);
                 CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // P's side crossing the strip's end line inside the band a few
+            // thousandths past the end: the wedge between them goes with
+            // the band, as the cut along the band leaves it.
+            {
+                fold_detail::Piece trimmed;
+                if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
+                    WithoutSliversBesideEnds(notched, pieceP, *E1, D, lo, hi, &trimmed) &&
+                    CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo,
+                                   besideHi, given, trimmed) &&
+                    (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
+                    fold_detail::DropFlange(flat, N1);
+                    fold_detail::DropFlange(flat, N2);
+                    CutLineToFace(flat, B, P, L1);
+                    return FinishStrip(&ws, P, B, K, L1, L2, false);
+                }
             }
             // The shapes the cuts and joins cannot leave as they were (a side
             // of the strip running across another strip's bend line or a hole

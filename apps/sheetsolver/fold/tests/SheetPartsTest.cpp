@@ -10937,3 +10937,109 @@ TEST_F(SheetPartsTest, AStripsSideLinePassingAnotherTabsNotchCornerLeavesTheRoot
         if (HasFailure()) return;
     }
 }
+
+// A generated plate (four slanted sides, a round hole) with four tabs, one
+// of them (45 degrees, on the bottom edge) ending gap short of the plate's
+// bottom right corner, a hair narrower than a right angle: the plate's side
+// crosses the line of the tab's end inside the tab's band a few thousandths
+// past the end. Ending 0.0025 or more short of it, the notch was cut out of
+// the plate's outline in memory, which left the wedge between the side and
+// the end a face of the plate of its own (an extra contour in the export).
+// The notch is cut on the records: the plate one face, its lines mated. The
+// area from the part's own numbers: the flanges' areas less the hole and
+// each bend's deduction over its width (the wedge is below the tolerance).
+TEST_F(SheetPartsTest, ATabAFewThousandthsShortOfANarrowCornerLeavesItsPlateOneFace) {
+    const double expected = 24021.812462392933;
+    const double cx = 84.41909880725794, vx = -0.9999914173139628, vy = 0.0041431025104361205;
+    for (double gap : {0.001, 0.002, 0.0025, 0.003, 0.004}) {
+        SCOPED_TRACE("the tab " + Num(gap) + " short of the corner");
+        const std::string text = R"(Part { 1
+  1.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 1 0
+    0 0 0 1
+    1
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -2.793312584232609 0.3613330617854964 87.21241139149055 -0.3613330617854964 }
+        Line2d { 84.41909880725794 0.0 -0.263142935210368 120.874933166336 }
+        Line2d { 84.15595587204757 120.874933166336 -84.45683031906435 -0.19349234739493681 }
+        Line2d { -0.30087444701678157 120.68144081894107 -2.4924381372158275 -120.32010775715557 }
+      }
+      Loop2d { 1 0
+        Arc2d { 41.37021691201403 60.479426761765644 2.6908782790449286 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 84.92724160519961 0.0 -1.0
+    84.22404426197141 89.59847280889565 0.0021769799971553903 -0.9999976303762383
+    1
+    Bend { 1.767163477267147 0 5.924168257699389 0 0.4388919679348866 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 42.22524748089971 0.0 }
+        Line2d { 42.22524748089971 0.0 0.0 84.92724160519961 }
+        Line2d { 42.22524748089971 84.92724160519961 -42.22524748089971 0.0 }
+        Line2d { 0.0 84.92724160519961 0.0 -84.92724160519961 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 51.82972813121078 0.0 -1.0
+    24.981574645709223 120.7393634334219 0.9999973756223833 0.002291014697887315
+    1
+    Bend { -2.0051427788435308 0 0.594505224308393 1 0.39034448380896347 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 33.83744954111866 0.0 }
+        Line2d { 33.83744954111866 0.0 0.0 51.82972813121078 }
+        Line2d { 33.83744954111866 51.82972813121078 -33.83744954111866 0.0 }
+        Line2d { 0.0 51.82972813121078 0.0 -51.82972813121078 }
+      }
+    }
+  }
+  Flange { 4 1
+    0.0 84.58331941933181 0.0 -1.0
+    )" + Num(cx + gap * vx) + " " + Num(gap * vy) + " " + Num(vx) + " " + Num(vy) + R"(
+    1
+    Bend { 0.7853981633974483 0 2.6354137972565983 0 0.3166679520447861 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 57.191142495974645 0.0 }
+        Line2d { 57.191142495974645 0.0 0.0 84.58331941933181 }
+        Line2d { 57.191142495974645 84.58331941933181 -57.191142495974645 0.0 }
+        Line2d { 0.0 84.58331941933181 0.0 -84.58331941933181 }
+      }
+    }
+  }
+  Flange { 5 1
+    0.0 71.63759289616345 0.0 -1.0
+    -2.1704872286473034 30.427641540607965 0.020710615923412216 0.9997855121915263
+    1
+    Bend { 0.7853981633974483 0 3.313609289166848 1 0.36219520748206263 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 55.837172651405055 0.0 }
+        Line2d { 55.837172651405055 0.0 0.0 71.63759289616345 }
+        Line2d { 55.837172651405055 71.63759289616345 -55.837172651405055 0.0 }
+        Line2d { 0.0 71.63759289616345 0.0 -71.63759289616345 }
+      }
+    }
+  }
+}
+)";
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        fold_detail::Piece plate;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 1, &plate));
+        EXPECT_EQ(plate.subs.size(), 1u);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+    }
+}
