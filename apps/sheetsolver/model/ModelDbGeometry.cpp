@@ -559,13 +559,25 @@ ElementBuffer* ModelDb::SetElement2d(const Entity2d& entity, int code, ModelCurs
     return b;
 }
 
+// Whether a frame's origin can be left out of the record (read back as 0):
+// only where it is zero to rounding. One within the coordinate tolerance of
+// zero but not at it is still a placement (a flange a few thousandths off
+// the origin of the flat, as a bend whose outside setbacks exceed its
+// allowance puts it), and dropping it moved the flange and all it carries.
+namespace {
+bool OriginNegligible(double x, double y, double z) {
+    constexpr double kRounding = 1e-12;
+    return std::fabs(x) <= kRounding && std::fabs(y) <= kRounding && std::fabs(z) <= kRounding;
+}
+}  // namespace
+
 int ModelDb::SetFrame2d(const Point2d* origin, const Vector2d* xAxis, const Vector2d* second, ModelCursor* cursor) {
     if (!origin && !xAxis && !second) return 0;
     ModelCursor* c = Use(cursor);
     const bool onFigure = c->FigureId() != 0;
     if (!onFigure && c->FlangeId() == 0) return 0;
     const ToleranceSet& tol = CurrentToleranceSet();
-    const bool hasOrigin = origin && !tol.EqualPoints2d(origin, nullptr);
+    const bool hasOrigin = origin && !OriginNegligible(origin->x(), origin->y(), 0.0);
     const bool hasX = xAxis && !(tol.EqualSpace(xAxis->x(), 1.0) && tol.EqualSpace(xAxis->y(), 0.0));
     const bool hasSecond = second && !(tol.EqualSpace(second->x(), 0.0) && tol.EqualSpace(second->y(), 1.0));
     GetTable(0, 1);
@@ -627,7 +639,7 @@ int ModelDb::SetFrame(const Point3d* origin, const Vector3d* zAxis, const Vector
     auto differs = [&](const Vector3d* v, double x, double y, double z) {
         return v && !(tol.EqualSpace(v->x(), x) && tol.EqualSpace(v->y(), y) && tol.EqualSpace(v->z(), z));
     };
-    const bool hasOrigin = origin && !tol.EqualPoints3d(origin, nullptr);
+    const bool hasOrigin = origin && !OriginNegligible(origin->x(), origin->y(), origin->z());
     const bool hasZ = differs(zAxis, 0, 0, 1);
     const bool hasX = differs(xAxis, 1, 0, 0);
     const bool hasFourth = differs(fourth, 0, 0, 0);

@@ -11043,3 +11043,112 @@ TEST_F(SheetPartsTest, ATabAFewThousandthsShortOfANarrowCornerLeavesItsPlateOneF
         ExpectExportedArea(&part, expected);
     }
 }
+
+// A bend sharper than a right angle with no inside radius has outside
+// setbacks longer than its allowance: its flange lies a few thousandths
+// of an inch back from the origin of the flat. Where a side flange of it
+// was laid before the flange on its far edge, that far bend was placed
+// from the flange's stored frame, whose origin had been dropped as zero
+// within the tolerance: the far flange and all it carries came out
+// (allowance - t) x width short (0.000934 in2 here). The root, a flange
+// on its top edge bent 164 degrees sharp, one on that flange's far edge
+// with a flange on its own far edge, and a narrow side flange; the area
+// from the flanges' rectangles and each bend's allowance less its two
+// outside setbacks.
+TEST_F(SheetPartsTest, ASideFlangeLaidBeforeTheFarFlangeOfASharpBendKeepsTheFarFlangeInPlace) {
+    const std::string text = R"(Part { 1
+  0.098425196850393692
+  -2.0314960629921259 -6.3818897637795287 10.633858267716537 -0.26081233038937091 0.90981242904287007 0.32282854935085592 -0.91155248872176031 -0.12197852056260125 -0.39267454822858605
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 4.4960629921259843 0 }
+        Line2d { 4.4960629921259843 0 0 6.28740157480315 }
+        Line2d { 4.4960629921259843 6.28740157480315 -4.4960629921259843 0 }
+        Line2d { 0 6.28740157480315 0 -6.28740157480315 }
+      }
+    }
+  }
+  Flange { 12 1
+    0 0 0 -1
+    0 6.28740157480315 0 1
+    1
+    Bend { 2.8614553632411508 0 0 1 0.34999999999999998 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 1.5433070866141734 0 }
+        Line2d { 1.5433070866141734 0 0 6.28740157480315 }
+        Line2d { 1.5433070866141734 6.28740157480315 -1.5433070866141734 0 }
+        Line2d { 0 6.28740157480315 0 -6.28740157480315 }
+      }
+    }
+  }
+  Flange { 13 12
+    0 0 0 -1
+    1.5433070866141734 0 0 -1
+    1
+    Bend { 2.5406959279579602 0 0.33858267716535434 0 0.33000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 1.7440944881889766 0 }
+        Line2d { 1.7440944881889766 0 0 6.28740157480315 }
+        Line2d { 1.7440944881889766 6.28740157480315 -1.7440944881889766 0 }
+        Line2d { 0 6.28740157480315 0 -6.28740157480315 }
+      }
+    }
+  }
+  Flange { 14 13
+    0 0 0 -1
+    1.7440944881889766 0.95275590551181111 0 -1
+    1
+    Bend { 0.87397882764623236 0 0.24015748031496065 1 0.34000000000000002 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 2.3976377952755907 0 }
+        Line2d { 2.3976377952755907 0 0 3.2834645669291342 }
+        Line2d { 2.3976377952755907 3.2834645669291342 -2.3976377952755907 0 }
+        Line2d { 0 3.2834645669291342 0 -3.2834645669291342 }
+      }
+    }
+  }
+  Flange { 15 12
+    0 0 0 -1
+    0.94094488188976366 6.28740157480315 1 0
+    1
+    Bend { -1.2279674590857224 0 0.098425196850393692 1 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 1.9685039370078741 0 }
+        Line2d { 1.9685039370078741 0 0 0.3110236220472441 }
+        Line2d { 1.9685039370078741 0.3110236220472441 -1.9685039370078741 0 }
+        Line2d { 0 0.3110236220472441 0 -0.3110236220472441 }
+      }
+    }
+  }
+}
+)";
+    const double t = 0.098425196850393692;
+    struct Bent {
+        double angle, inside, k, w;
+    } bends[] = {
+        {2.8614553632411508, 0, 0.35, 6.28740157480315},
+        {2.5406959279579602, 0.33858267716535434 - t, 0.33, 6.28740157480315},
+        {0.87397882764623236, 0.24015748031496065, 0.34, 3.2834645669291342},
+        {1.2279674590857224, 0.098425196850393692, 0.44, 0.3110236220472441},
+    };
+    double area = 4.4960629921259843 * 6.28740157480315 + 1.5433070866141734 * 6.28740157480315 +
+                  1.7440944881889766 * 6.28740157480315 + 2.3976377952755907 * 3.2834645669291342 +
+                  1.9685039370078741 * 0.3110236220472441;
+    for (const Bent& b : bends) {
+        const double setback = (b.inside + t) * (b.angle <= kPi / 2 ? std::tan(b.angle / 2) : 1.0);
+        area += b.w * (b.angle * (b.inside + b.k * t) - 2 * setback);
+    }
+    PartDef def;
+    def.t = t;
+    def.what = "a side flange before the far flange of a 164 degree sharp bend, in inches";
+    Check(def, text, area);
+}

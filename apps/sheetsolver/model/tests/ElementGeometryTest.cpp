@@ -275,3 +275,34 @@ TEST_F(ElementGeometryTest, FramesStoreOnlyPartsOffTheirDefaults) {
 }
 
 }  // namespace
+
+// An origin off zero by less than the coordinate tolerance is still a
+// placement: a flat flange a few thousandths back from the origin read
+// back at it moved everything laid from its frame. Only an origin zero to
+// rounding is left out of the record.
+TEST_F(ElementGeometryTest, FrameOriginsNearZeroReadBackAsWritten) {
+    const double offsets[] = {-0.000148560741577, 0.0003, 1e-7, -0.019};
+    for (double off : offsets) {
+        ModelDb flat(4, 5, 0.02);
+        flat.Append(4);
+        const Point2d o2(-3.6e-15, off);
+        const Vector2d x2(-1, 0);
+        ASSERT_EQ(flat.SetFrame2d(&o2, &x2, nullptr), 1);
+        Point2d o;
+        Vector2d x;
+        ASSERT_EQ(flat.GetFrame2d(nullptr, nullptr, &o, &x), 1);
+        EXPECT_EQ(o.y(), off) << "flat origin off by " << off;
+        EXPECT_EQ(x.x(), -1);
+        db.Append(4);
+        const Point3d o3(off, 0, -off);
+        ASSERT_EQ(db.SetFrame(&o3, nullptr, nullptr, nullptr), 1);
+        Point3d p;
+        ASSERT_EQ(db.GetFrame(nullptr, nullptr, &p, nullptr, nullptr), 1);
+        EXPECT_TRUE(p.x() == off && p.y() == 0 && p.z() == -off) << "origin off by " << off << ": " << p.x() << " " << p.y() << " " << p.z();
+    }
+    ModelDb flat(4, 5, 0.02);
+    flat.Append(4);
+    const Point2d rounding(3e-15, -2e-16);
+    ASSERT_EQ(flat.SetFrame2d(&rounding, nullptr, nullptr), 1);
+    EXPECT_EQ(flat.Count(0), 0u) << "an origin zero to rounding is not stored";
+}
