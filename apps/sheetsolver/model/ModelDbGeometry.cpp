@@ -565,7 +565,11 @@ int ModelDb::SetFrame2d(const Point2d* origin, const Vector2d* xAxis, const Vect
     const bool onFigure = c->FigureId() != 0;
     if (!onFigure && c->FlangeId() == 0) return 0;
     const ToleranceSet& tol = CurrentToleranceSet();
-    const bool hasOrigin = origin && !tol.EqualPoints2d(origin, nullptr);
+    // Only an origin exactly at zero is left out: one nearer than the
+    // coordinate tolerance is still a place (a flange beyond a sharp shallow
+    // bend of thin stock drawn in inches starts a few ten-thousandths from
+    // its root's edge), and dropping it moves the flange.
+    const bool hasOrigin = origin && (origin->x() != 0.0 || origin->y() != 0.0);
     const bool hasX = xAxis && !(tol.EqualSpace(xAxis->x(), 1.0) && tol.EqualSpace(xAxis->y(), 0.0));
     const bool hasSecond = second && !(tol.EqualSpace(second->x(), 0.0) && tol.EqualSpace(second->y(), 1.0));
     GetTable(0, 1);
@@ -627,7 +631,8 @@ int ModelDb::SetFrame(const Point3d* origin, const Vector3d* zAxis, const Vector
     auto differs = [&](const Vector3d* v, double x, double y, double z) {
         return v && !(tol.EqualSpace(v->x(), x) && tol.EqualSpace(v->y(), y) && tol.EqualSpace(v->z(), z));
     };
-    const bool hasOrigin = origin && !tol.EqualPoints3d(origin, nullptr);
+    // As in the flat frames: only an origin exactly at zero is left out.
+    const bool hasOrigin = origin && (origin->x() != 0.0 || origin->y() != 0.0 || origin->z() != 0.0);
     const bool hasZ = differs(zAxis, 0, 0, 1);
     const bool hasX = differs(xAxis, 1, 0, 0);
     const bool hasFourth = differs(fourth, 0, 0, 0);

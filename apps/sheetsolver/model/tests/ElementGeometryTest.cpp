@@ -10,6 +10,7 @@
 #include "apps/sheetsolver/model/tests/ModelTestSupport.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
+#include "lib/geometry/ToleranceSet.h"
 #include "lib/geometry/Space2d.h"
 
 namespace {
@@ -272,6 +273,40 @@ TEST_F(ElementGeometryTest, FramesStoreOnlyPartsOffTheirDefaults) {
     db.Flush(4);
     db.Flush(4);
     EXPECT_EQ(db.SetFrame(&o1, nullptr, nullptr, nullptr), 0) << "no current record";
+}
+
+// An origin nearer to zero than the coordinate tolerance is a place all the
+// same: a flange a few ten-thousandths of an inch from the flat's origin
+// comes back where it was put, in the flat frames and the 3D ones.
+TEST_F(ElementGeometryTest, FrameOriginsNearerToZeroThanTheToleranceAreKept) {
+    const double tol = CurrentToleranceSet().Coord();
+    const double near[][3] = {{-0.57 * tol, 0, 0}, {0, 0.5 * tol, 0}, {1e-12, -1e-12, 0.3 * tol}, {0, 0, -0.9 * tol}};
+    ModelDb flat(4, 5, 0.02);
+    flat.Append(4);
+    db.Append(4);
+    for (const auto& p : near) {
+        SCOPED_TRACE(testing::Message() << p[0] << " " << p[1] << " " << p[2]);
+        const Point2d o2(p[0], p[1]);
+        const Vector2d x2(0, -1);
+        ASSERT_EQ(flat.SetFrame2d(&o2, &x2, nullptr), 1);
+        Point2d g2(7, 7);
+        Vector2d gx(7, 7);
+        ASSERT_EQ(flat.GetFrame2d(nullptr, nullptr, &g2, &gx), 1);
+        EXPECT_TRUE(g2.x() == p[0] && g2.y() == p[1]) << g2.x() << " " << g2.y();
+        EXPECT_TRUE(gx.x() == 0 && gx.y() == -1);
+        const Point3d o3(p[0], p[1], p[2]);
+        const Vector3d z3(0, 1, 0), x3(1, 0, 0);
+        ASSERT_EQ(db.SetFrame(&o3, &z3, &x3, nullptr), 1);
+        Point3d g3(7, 7, 7);
+        Vector3d gz;
+        ASSERT_EQ(db.GetFrame(nullptr, nullptr, &g3, &gz, nullptr), 1);
+        EXPECT_TRUE(g3.x() == p[0] && g3.y() == p[1] && g3.z() == p[2]) << g3.x() << " " << g3.y() << " " << g3.z();
+        EXPECT_TRUE(gz.x() == 0 && gz.y() == 1 && gz.z() == 0);
+    }
+    // Exactly at zero the origin is still left out.
+    const Point2d zero2(0, 0);
+    ASSERT_EQ(flat.SetFrame2d(&zero2, nullptr, nullptr), 1);
+    EXPECT_EQ(flat.Cursor()->GetFlangeBuffer()->FrameC(), 0);
 }
 
 }  // namespace
