@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/sheetsolver/fold/DudevuProcessor.h"
+#include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/PartTextReader.h"
@@ -439,6 +441,68 @@ TEST_F(PartTextReaderTest, ARebuildOfTheFlatPatternKeepsTheElementsAndTheirIds) 
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.BuildFlat(), 0);
         EXPECT_EQ(elements(), loaded);
+    }
+}
+
+}  // namespace
+namespace {
+
+// A sharp shallow bend leaves its far line a little inside the root's edge,
+// by the outside setback less the allowance, t tan(a/2) - a k t: a few
+// ten-thousandths of an inch in 0.8 mm stock, nearer to the flat's origin
+// than the coordinate tolerance. The flange beyond it keeps that place
+// through refolds and reloads of the folded part: every flat has the
+// textbook length.
+TEST_F(PartTextReaderTest, AFlangeBeyondASharpShallowBendKeepsItsPlaceThroughARefoldAndAReload) {
+    struct Case {
+        const char* name;
+        double t, scale, angle;  // stock, length unit in mm, first bend
+    };
+    const double inch = 25.4, deg = kPi / 180;
+    const Case cases[] = {
+        {"inch, -19 degrees", 0.0315, inch, -19 * deg},
+        {"inch, -28 degrees", 0.0315, inch, -28 * deg},
+        {"inch, +19 degrees", 0.0315, inch, 19 * deg},
+        {"mm, -19 degrees", 0.8, 1, -19 * deg},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 120 x 96 mm root, bent sharp along its left edge into a 21 mm
+        // flange and that at a right angle (inside radius 2.33 mm) into a
+        // 48 mm one, in the case's unit.
+        const double w0 = 120 / c.scale, w1 = 21 / c.scale, w2 = 48 / c.scale, h = 96 / c.scale;
+        const double r = 2.33 / c.scale, k1 = 0.45, k2 = 0.3;
+        char lines2[160], lines3[160];
+        std::snprintf(lines2, sizeof lines2, "0 0 0 -1 0 %.17g 0 1", h);
+        std::snprintf(lines3, sizeof lines3, "0 0 0 -1 %.17g 0 0 -1", w1);
+        const std::string text = Header(c.t) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } " +
+                                 Rect(w0, h) + " }\n" + FlangeText(2, 1, lines2, c.angle, 0, 1, k1, Rect(w1, h)) +
+                                 FlangeText(3, 2, lines3, -kPi / 2, r, 1, k2, Rect(w2, h)) + "}\n";
+        const double length = w0 + w1 + w2 - Deduction(c.angle, 0, c.t, k1) - Deduction(kPi / 2, r, c.t, k2);
+        part.SetModelDb(nullptr);
+        part.SetFlatDb(nullptr);
+        ASSERT_EQ(Load(text), 0);
+        auto expectTextbook = [&](PartModel& p, const char* what) {
+            const foldtest::Extent e = foldtest::FlatExtent(*p.FlatDb());
+            EXPECT_NEAR(std::max(e.Width(), e.Height()), length, 1e-9) << what;
+            EXPECT_NEAR(std::min(e.Width(), e.Height()), h, 1e-9) << what;
+        };
+        expectTextbook(part, "the load");
+        // Folded again from each reload's flat: it drifts no further.
+        PartModel first(nullptr, nullptr), second(nullptr, nullptr);
+        PartModel* from = &part;
+        for (PartModel* reload : {&first, &second}) {
+            SCOPED_TRACE(reload == &first ? "first refold" : "second refold");
+            PartModel& copy = *reload;
+            from->ModelDb()->Reset(7);
+            FoldProcessor fold(from);
+            ASSERT_TRUE(fold.Fold());
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(*from, c.t, copy));
+            DudevuProcessor dudevu(&copy);
+            ASSERT_TRUE(dudevu.Dudevu(0));
+            expectTextbook(copy, "the reload of the refolded part");
+            from = &copy;
+        }
     }
 }
 
