@@ -2287,6 +2287,37 @@ bool HoldsBeyondChords(const fold_detail::Piece& p, const Point2d& q) {
     return true;
 }
 
+// A depth near want, between low and high, at which a line parallel to the
+// bend lines passes every joint of the pieces' loops within the strip's
+// span by more than the tolerance: a cut passing a joint closer than that
+// ends at the joint, the element beyond it is redrawn from there off its
+// circle, and the strip joined from the cut pieces is left with a loop open
+// by that much. want itself where it is clear (or nothing nearby is).
+double DepthClearOfJoints(const MeetingHolesFrame& f, const std::vector<const fold_detail::Piece*>& pieces,
+                          double want, double low, double high) {
+    const double tol = Tol();
+    std::vector<double> joints;
+    for (const fold_detail::Piece* piece : pieces)
+        for (const fold_detail::Sub& sub : piece->subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (const fold_detail::Edge& e : *loop)
+                    if (f.Along(e.S()) > f.lo - tol && f.Along(e.S()) < f.hi + tol) joints.push_back(f.Depth(e.S()));
+        }
+    auto clear = [&](double d, double by) {
+        for (double j : joints)
+            if (std::fabs(j - d) <= by) return false;
+        return true;
+    };
+    if (clear(want, 2 * tol)) return want;
+    const double step = (high - low) / 64;
+    for (int k = 1; k < 64; ++k)
+        for (double d : {want - k * step, want + k * step})
+            if (d > low + 4 * tol && d < high - 4 * tol && clear(d, 4 * tol)) return d;
+    return want;
+}
+
 // The holes of the parent and the child meeting in the strip as above, but
 // off a common axis: their common chord runs aslant the bend lines and
 // meets one or both of them inside the strip's span, where a cut along it
@@ -2356,7 +2387,8 @@ bool ShareMeetingCutOutsAlongSlantChord(FoldWorkSet* ws, ModelDb* flat, std::int
     const double floorB = std::min(holeP, meetLow), ceilK = std::max(holeK, meetHigh);
     const double roof = std::min(bandTop, width);
     if (floorB < 4 * tol || ceilK > roof - 4 * tol) return false;
-    const double cb = floorB / 2, ct = ceilK + (roof - ceilK) / 2;
+    const double cb = DepthClearOfJoints(f, {&pieceB, &pieceBand}, floorB / 2, 0, floorB);
+    const double ct = DepthClearOfJoints(f, {&pieceB, &pieceBand}, ceilK + (roof - ceilK) / 2, ceilK, roof);
     auto lineAtDepth = [&](double d) {
         Entity2d l;
         const Point2d at = E2 + deeper * d;
@@ -2520,7 +2552,8 @@ bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::i
     if (!holeK.any) return false;
     const double roof = std::min(bandTop, width);
     if (holeP.shallow < 4 * tol || holeK.deep > roof - 4 * tol) return false;
-    const double cb = holeP.shallow / 2, ct = (holeK.deep + roof) / 2;
+    const double cb = DepthClearOfJoints(f, {&f.pieceB, &pieceBand}, holeP.shallow / 2, 0, holeP.shallow);
+    const double ct = DepthClearOfJoints(f, {&f.pieceB, &pieceBand}, (holeK.deep + roof) / 2, holeK.deep, roof);
     // The line between the two holes: square across the strip where they
     // lie apart along it, else the one turned least from that. It has to cross the lines at cb and ct inside the
     // strip's span, so that between them it runs through the strip only.

@@ -11152,3 +11152,35 @@ TEST_F(SheetPartsTest, ASideFlangeLaidBeforeTheFarFlangeOfASharpBendKeepsTheFarF
     def.what = "a side flange before the far flange of a 164 degree sharp bend, in inches";
     Check(def, text, area);
 }
+
+// Holes of both edges sharing the strip, cut along lines across it halfway
+// into the room beside the holes, where such a line passes a joint of the
+// child hole's circle (a start of its arcs) closer than the tolerance: the
+// cut ended at the joint and redrew the arc beyond it off its circle. Where
+// the holes meet off a common axis the joined strip's loops stayed open by
+// 0.0004 and load, export and reload each came out a little off (by up to
+// 0.014 mm2); where they lie apart along the lines the debug build stopped
+// on the open loop the cut left. The lines are laid clear of such joints
+// now. The generator's three such parts, judged from their own numbers as
+// the family is.
+TEST_F(SheetPartsTest, HolesOfBothEdgesWithAJointBesideACutLineCloseTheirLoops) {
+    const HolesPair cases[] = {
+        // Meeting off a common axis.
+        {1.25, -1, 60, 1.9236988466671718, 2.2190598535658532, 1.8082967478604082, 2.7551604004027777,
+         1.2416167228195552, false, false, false, 0, 4.4989320201925613},
+        {4.25, 1, 30, 1.5090456669293419, 2.8349528431876845, 3.5928102921741134, 6.1500000000000004,
+         -0.68026981323183511, false, false, false, 3.8644881595002714, 1.5861443424730535},
+        // Apart along the lines, the root's circle drawn clockwise.
+        {3.75, -1, 60, 2.5195961522523493, 3.8004053375988769, 1.8077331357079509, 3.5154662714159017,
+         -0.96576792203417683, false, true, false, 0, 4.6964358749665145},
+    };
+    for (const HolesPair& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        Check(def, Text(def), ExpectedArea(def) + overlap);
+        if (HasFailure()) {
+            std::printf("fails: %s (overlap %g)\n%s", def.what.c_str(), overlap, Text(def).c_str());
+            return;
+        }
+    }
+}
