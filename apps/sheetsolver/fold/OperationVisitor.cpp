@@ -5463,11 +5463,13 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
 // crosses P other than at two plain edges (where crossed is given, or
 // another strip's mated straight bend line, added to crossed, to be made
 // whole again after the band is joined back), or a part does not lie
-// wholly on one side of it.
+// wholly on one side of it. The band is one face, or with facesApart any
+// number of faces: a face of P of its own lying wholly in it (a corner's
+// sliver an earlier strip left) goes with the band.
 bool SplitBandOffAlongNearLine(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                                const fold_detail::Piece& pieceP, const Point2d& E1, const Vector2d& D,
                                const Vector2d& U, double depth, std::int32_t* band, std::int32_t* rest,
-                               std::vector<fold_detail::Edge>* crossed = nullptr) {
+                               std::vector<fold_detail::Edge>* crossed = nullptr, bool facesApart = false) {
     const double tol = Tol();
     Entity2d cut;
     const Point2d q = E1 - U * depth;
@@ -5477,10 +5479,12 @@ bool SplitBandOffAlongNearLine(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loo
     if (!x || !y || ws->SplitFlange(&cut, P, x, y, 2, 1) != 0) return false;
     auto inBand = [&](std::int32_t id) {
         fold_detail::Piece part;
-        if (!fold_detail::ReadPiece(flat, id, &part) || part.subs.size() != 1) return false;
-        for (const fold_detail::Edge& e : part.subs[0].outline)
-            for (const Point2d& r : {e.S(), e.E(), e.geom.PointAt(0.5)})
-                if (Across(r, E1, U) < -depth - tol) return false;
+        if (!fold_detail::ReadPiece(flat, id, &part) || part.subs.empty() || (!facesApart && part.subs.size() != 1))
+            return false;
+        for (const fold_detail::Sub& sub : part.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                for (const Point2d& r : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                    if (Across(r, E1, U) < -depth - tol) return false;
         return true;
     };
     if (inBand(x) && !inBand(y)) {
@@ -5578,15 +5582,21 @@ bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     for (double past : DepthsPastOutlineCorners(pieceP, E1, U)) depths.push_back(past);
     // A band cut across another strip's bend line beside the strip (a tab
     // along the next edge) is tried once every cut clear of one has failed:
-    // the line made whole and mated again after the join.
-    for (bool acrossLines : {false, true})
+    // the line made whole and mated again after the join. Last, a band
+    // holding a face of P of its own beside the strip (a corner's sliver an
+    // earlier strip left), which is cut with the band and joined back with
+    // it.
+    for (int pass = 0; pass < 3; ++pass)
         for (double depth : depths) {
+            const bool acrossLines = pass == 1, facesApart = pass == 2;
             std::vector<fold_detail::Edge> crossed;
             LooseRecords loose(flat);
             std::int32_t band = 0, rest = 0;
+            fold_detail::Piece faces;
             if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, pieceP, E1, D, U, depth, &band, &rest,
-                                           acrossLines ? &crossed : nullptr) ||
+                                           acrossLines || facesApart ? &crossed : nullptr, facesApart) ||
                 (acrossLines && crossed.empty()) ||
+                (facesApart && (!fold_detail::ReadPiece(flat, band, &faces) || faces.subs.size() < 2)) ||
                 !CutNotchAcross(ws, flat, band, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr,
                                 nullptr, NotchCut{}.HoldingBandHoles(bandHoles)))
                 continue;
