@@ -8752,7 +8752,23 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, P, &parent))
                 MateNearLine(flat, parent, strip, near, lo, hi);
         }
-        if (notchedChild) CutLineToFace(flat, B, K, L2);
+        if (notchedChild) {
+            // The strip has to be whole along its far line: a path that
+            // carried the notch into it would give the bend material the
+            // child never had. The flat pattern is then made again from the
+            // part as it was.
+            fold_detail::Piece laid;
+            bool whole = fold_detail::ReadPiece(flat, B, &laid) && hi - lo > 4 * NotchDepth();
+            const double depth = NotchDepth();
+            for (int j = 0; whole && j <= 64; ++j)
+                whole = OutlineHolds(laid, E2 + D * (lo + 2 * depth + (hi - lo - 4 * depth) * j / 64) - U * depth);
+            if (!whole) {
+                failure_ = "the bend's new far line runs past the edge of the flange hanging on the strip";
+                RebuildFlat();
+                return 3;
+            }
+            CutLineToFace(flat, B, K, L2);
+        }
         for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
         MateLooseLines(flat, B, P, K);
         ModelWalker owners(flat, nullptr);

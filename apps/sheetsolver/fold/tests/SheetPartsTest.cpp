@@ -10219,6 +10219,23 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
         rounded.replace(at, straight.size(),
                         "        Arc2d { 20 20 5 -1.5707963267948966 -3.141592653589793 }\n");
     }
+    // The notch with a slanted end: 4 deep at one side, 6 at the other
+    // (the same area), its end running from 16 to 14 from the mould line.
+    std::string slanted = text;
+    {
+        const std::string end = "        Line2d { 20 15 -5 0 }\n        Line2d { 15 15 0 10 }\n"
+                                "        Line2d { 15 25 5 0 }\n";
+        const std::size_t at = slanted.find(end);
+        ASSERT_NE(at, std::string::npos);
+        slanted.replace(at, end.size(),
+                        "        Line2d { 20 15 -4 0 }\n        Line2d { 16 15 -2 10 }\n        Line2d { 14 25 6 0 }\n");
+    }
+    // The notch's part inside a zone of setback s on the tab: a strip of
+    // the straight notch, a triangle of the slanted one.
+    auto inZone = [&](const std::string* body, double s) {
+        return body == &slanted ? 2.5 * std::pow(std::clamp(s - 14, 0.0, 2.0), 2) + notchWidth * std::max(0.0, s - 16)
+                                : notchWidth * std::max(0.0, s - notchEnd);
+    };
     struct Case {
         const std::string* body;
         double radius;
@@ -10229,10 +10246,13 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
     // positions kept, the old setback and half the allowance's growth.
     const Case cases[] = {{&text, 12, 1, false},   {&text, 13.5, 1, false}, {&text, 14, 1, false},
                           {&text, 16, 1, false},   {&text, 14, 0, false},   {&text, 18, 0, true},
-                          {&rounded, 13.5, 1, true}, {&rounded, 14, 1, true}};
+                          {&rounded, 13.5, 1, true}, {&rounded, 14, 1, true},  {&slanted, 11.5, 1, false},
+                          {&slanted, 13.5, 1, false}, {&slanted, 14, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("inside radius " + Num(c.radius) + (c.keep ? ", the outside kept" : "") +
-                     (c.body == &rounded ? ", the notch's end round" : ""));
+                     (c.body == &rounded   ? ", the notch's end round"
+                      : c.body == &slanted ? ", the notch's end slanted"
+                                           : ""));
         const double before = c.body == &rounded ? loaded - (kPi * 25 / 2 - notchWidth * 5) : loaded;
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, *c.body), 0);
@@ -10252,7 +10272,7 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
         ASSERT_EQ(code, 0) << op.Failure();
         const double expected =
             c.keep ? flanges + width * (allowance(c.radius) - 2 * (c.radius + t)) +
-                         notchWidth * std::max(0.0, c.radius + t - notchEnd)
+                         inZone(c.body, c.radius + t)
                    : loaded;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
@@ -10262,7 +10282,7 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
         ExpectReloadedFlat(&part, expected);
         if (c.keep) {
             // The part drawn with the new radius loads to the same flat.
-            std::string drawn = text;
+            std::string drawn = *c.body;
             drawn.replace(drawn.find(bend), bend.size(), "Bend { 1.5707963267948966 0 " + Num(c.radius) + " 1 0.4 }");
             PartModel again(nullptr, nullptr);
             ASSERT_EQ(foldtest::LoadPartText(again, drawn), 0);
@@ -10844,4 +10864,29 @@ TEST_F(SheetPartsTest, ARootHoleOpenedAtAStripsEndWithNoCornerBesideItIsOneArcOf
     EXPECT_NEAR(std::fabs(plate.geom.Angle() + strip.geom.Angle()), 2 * kPi, 1e-9);
     ExpectExportedArea(&part, loaded);
     ExpectReloadedFlat(&part, loaded);
+}
+
+// A tab (thickness 3) whose far edge has a notch 1.43 deep and 26.1 wide,
+// its inner end 12.77 from the mould line, on a plate with slots beside
+// the strip's near line. Modify Bend to inside radius 10.64, the outside
+// kept, grows the zone on the tab past the notch's end; the path this
+// strip takes carried the notch's part inside the zone into the strip
+// (22.6 mm2 short of the part drawn with that radius, 18177.095 by
+// shapely). Refused by name, the flat as loaded (shapely 18370.6129).
+TEST_F(SheetPartsTest, ANotchedTabsStripThatWouldTakeTheNotchIsRefusedRatherThanCut) {
+    const std::string text = DataFile("tab_notched_shallow_over_root_slots.3d");
+    ASSERT_FALSE(text.empty());
+    const double loaded = 18370.612910332806;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    OperationVisitor op(&part, nullptr);
+    const int code = op.ModifyBend(2, 10.64, 1, kPi / 2, 0.49, 1, 0, 0, 0, 0);
+    EXPECT_EQ(code, 3);
+    EXPECT_NE(op.Failure().find("the bend's new far line runs past the edge of the flange hanging on the strip"),
+              std::string::npos)
+        << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+    ExpectBendLinesMated(part.FlatDb());
 }
