@@ -392,6 +392,28 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
     return false;
 }
 
+// Whether every edge of the piece's outline reaching into the band
+// u0 < across < u1, lo < along < hi (across the line through o along d, u
+// its normal) is a straight line. A notch of straight edges cut into the
+// band from beyond it is crossed by the new line as a plain edge is: the
+// flange keeps what lies past the line, the strip is laid whole up to it.
+// A curved edge there would have to be split across the line.
+bool OnlyLinesInBand(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
+                     double hi, double u0, double u1) {
+    const double e = 10 * Tol();
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& edge : s.outline) {
+            if (edge.IsLine()) continue;
+            const int m = std::max(8, static_cast<int>(std::ceil(edge.geom.Length() / 0.25)));
+            for (int j = 0; j <= m; ++j) {
+                const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
+                const double w = Across(q, o, u), along = Across(q, o, d);
+                if (w > u0 + e && w < u1 - e && along > lo + e && along < hi - e) return false;
+            }
+        }
+    return true;
+}
+
 // The span along d of the piece's bend lines lying on the line through o
 // (u its normal): where a flange meets the strip on that line.
 bool EdgeSpanOn(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double* lo,
@@ -8429,6 +8451,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             }
         }
     }
+    // Set where the child's far edge has a notch of straight edges running
+    // into the band the strip takes of it: the strip is laid whole up to
+    // the new far line, and its line there is cut where the child's lines
+    // on it end, the notch's mouth a plain edge of the strip.
+    bool notchedChild = false;
     {
         // A strip growing into its flanges takes the band between each old
         // edge and its new line from them over its whole span: that band has
@@ -8466,13 +8493,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 if (HoleOpenedAtStripEnd(p, O, D, U, a0, -1, &c, &r)) b0 = std::max(b0, Across(c, O, D) + r);
                 if (HoleOpenedAtStripEnd(p, O, D, U, a1, 1, &c, &r)) b1 = std::min(b1, Across(c, O, D) - r);
             }
+            // A notch of the child's far edge running into its band: with
+            // the outside kept the new far line crosses a notch of straight
+            // edges as a plain edge and the strip is laid whole, as the part
+            // drawn with the new radius loads. Where the flange positions
+            // are kept the strip's change would carry the notch into it,
+            // and a curved notch end would be split across the line: both
+            // refused.
             const char* leaves = nullptr;
             if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) && !BandInOutline(p, O, D, U, b0, b1, -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
-            else if (K && !otherBendIn(k, BAo, BAo + grow) &&
-                     (!BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow) ||
-                      OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow)))
-                leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
+            else if (K && !otherBendIn(k, BAo, BAo + grow)) {
+                const bool notch = OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow);
+                if (!BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow) ||
+                    (notch && (std::fabs(shift) <= tol || !OnlyLinesInBand(k, O, D, U, a0, a1, BAo, BAo + grow))))
+                    leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
+                else
+                    notchedChild = notch;
+            }
             if (leaves) {
                 failure_ = leaves;
                 return 3;
@@ -8918,6 +8956,23 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             const fold_detail::CutLine near{E1, D};
             if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, P, &parent))
                 MateNearLine(flat, parent, strip, near, lo, hi);
+        }
+        if (notchedChild) {
+            // The strip has to be whole along its far line: a path that
+            // carried the notch into it would give the bend material the
+            // child never had. The flat pattern is then made again from the
+            // part as it was.
+            fold_detail::Piece laid;
+            bool whole = fold_detail::ReadPiece(flat, B, &laid) && hi - lo > 4 * NotchDepth();
+            const double depth = NotchDepth();
+            for (int j = 0; whole && j <= 64; ++j)
+                whole = OutlineHolds(laid, E2 + D * (lo + 2 * depth + (hi - lo - 4 * depth) * j / 64) - U * depth);
+            if (!whole) {
+                failure_ = "the bend's new far line runs past the edge of the flange hanging on the strip";
+                RebuildFlat();
+                return 3;
+            }
+            CutLineToFace(flat, B, K, L2);
         }
         for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
         MateLooseLines(flat, B, P, K);

@@ -10188,36 +10188,75 @@ TEST_F(SheetPartsTest, AStripTurnedOverAcrossARootHoleLeavesTheRootOnItsRecords)
 
 // A 40 wide tab 20 deep on a 100 x 60 plate, a notch 5 deep and 10 wide
 // cut into its far edge, bent 90 degrees over inside radius 2 (thickness
-// 2, factor 0.4: setback 4). Modify Bend growing the bend's zone on the tab
-// past the notch's inner end (15 from the mould line) took the tab's band
-// up to the new far line into the strip with the notch's end in it: the
-// flat came out with the notch's end filled or cut into the strip (the
-// outside kept at inside radius 14: 10 mm2 too large). The band the strip
-// takes has to be the tab's material, as beside a notch at the strip's
-// end: refused by that name, the flat as loaded. Zones ending short of the
-// notch take the edit: the outside kept, the plate and the tab each lose
-// the setback's growth and the strip grows by the allowance's; the flange
-// positions kept, the flat length is the load's.
-TEST_F(SheetPartsTest, ABendWhoseZoneWouldGrowPastANotchInItsTabsFarEdgeIsRefused) {
+// 2, factor 0.4: setback 4). Modify Bend with the outside kept growing the
+// bend's zone on the tab past the notch's inner end (15 from the mould
+// line) leaves the tab in two pieces beyond the new far line and the strip
+// whole: the notch's part inside the zone was never material of the flat
+// tab, as where the part drawn with the new radius is loaded. Such edits
+// were refused. The outside kept, the plate and the tab each lose the
+// setback's growth and the strip grows by the allowance's, the notch
+// taking off only what lies beyond the new far line; the flange positions
+// kept, the flat length is the load's. Growing past the notch's end with
+// the positions kept, or past a rounded notch end, stays refused by name,
+// the flat as loaded.
+TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStripWhole) {
     const std::string text = DataFile("tab_with_a_notch_in_its_far_edge.3d");
     ASSERT_FALSE(text.empty());
-    const double t = 2, k = 0.4, width = 40;
+    const double t = 2, k = 0.4, width = 40, notchEnd = 15, notchWidth = 10;
     const double flanges = 100 * 60 + 20 * 40 - 5 * 10;
     auto allowance = [&](double R) { return kPi / 2 * (R + k * t); };
     const double loaded = flanges + width * (allowance(2) - 2 * (2 + t));
+    const std::string bend = "Bend { 1.5707963267948966 0 2.0 1 0.4 }";
+    ASSERT_NE(text.find(bend), std::string::npos);
+    // The notch with a round end: a half circle 5 deep, its end where the
+    // straight notch ends.
+    std::string rounded = text;
+    {
+        const std::string straight = "        Line2d { 20 15 -5 0 }\n        Line2d { 15 15 0 10 }\n"
+                                     "        Line2d { 15 25 5 0 }\n";
+        const std::size_t at = rounded.find(straight);
+        ASSERT_NE(at, std::string::npos);
+        rounded.replace(at, straight.size(),
+                        "        Arc2d { 20 20 5 -1.5707963267948966 -3.141592653589793 }\n");
+    }
+    // The notch with a slanted end: 4 deep at one side, 6 at the other
+    // (the same area), its end running from 16 to 14 from the mould line.
+    std::string slanted = text;
+    {
+        const std::string end = "        Line2d { 20 15 -5 0 }\n        Line2d { 15 15 0 10 }\n"
+                                "        Line2d { 15 25 5 0 }\n";
+        const std::size_t at = slanted.find(end);
+        ASSERT_NE(at, std::string::npos);
+        slanted.replace(at, end.size(),
+                        "        Line2d { 20 15 -4 0 }\n        Line2d { 16 15 -2 10 }\n        Line2d { 14 25 6 0 }\n");
+    }
+    // The notch's part inside a zone of setback s on the tab: a strip of
+    // the straight notch, a triangle of the slanted one.
+    auto inZone = [&](const std::string* body, double s) {
+        return body == &slanted ? 2.5 * std::pow(std::clamp(s - 14, 0.0, 2.0), 2) + notchWidth * std::max(0.0, s - 16)
+                                : notchWidth * std::max(0.0, s - notchEnd);
+    };
     struct Case {
+        const std::string* body;
         double radius;
         int keep;
         bool refused;
     };
     // The zone on the tab: the outside kept, the new setback R + t; the
     // positions kept, the old setback and half the allowance's growth.
-    const Case cases[] = {{12, 1, false}, {13.5, 1, true}, {14, 1, true}, {14, 0, false}, {18, 0, true}};
+    const Case cases[] = {{&text, 12, 1, false},   {&text, 13.5, 1, false}, {&text, 14, 1, false},
+                          {&text, 16, 1, false},   {&text, 14, 0, false},   {&text, 18, 0, true},
+                          {&rounded, 13.5, 1, true}, {&rounded, 14, 1, true},  {&slanted, 11.5, 1, false},
+                          {&slanted, 13.5, 1, false}, {&slanted, 14, 1, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("inside radius " + Num(c.radius) + (c.keep ? ", the outside kept" : ""));
+        SCOPED_TRACE("inside radius " + Num(c.radius) + (c.keep ? ", the outside kept" : "") +
+                     (c.body == &rounded   ? ", the notch's end round"
+                      : c.body == &slanted ? ", the notch's end slanted"
+                                           : ""));
+        const double before = c.body == &rounded ? loaded - (kPi * 25 / 2 - notchWidth * 5) : loaded;
         PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        ASSERT_EQ(foldtest::LoadPartText(part, *c.body), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), before, 1e-6 * before);
         OperationVisitor op(&part, nullptr);
         const int code = op.ModifyBend(2, c.radius, 1, kPi / 2, k, c.keep, 0, 0, 0, 0);
         if (c.refused) {
@@ -10225,20 +10264,30 @@ TEST_F(SheetPartsTest, ABendWhoseZoneWouldGrowPastANotchInItsTabsFarEdgeIsRefuse
             EXPECT_NE(op.Failure().find("the bend's new far line runs past the edge of the flange hanging on the strip"),
                       std::string::npos)
                 << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-9 * loaded);
-            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+            EXPECT_NEAR(FlatArea(part.FlatDb()), before, 1e-9 * before);
+            EXPECT_EQ(FlatFault(part.FlatDb(), before), "");
             ExpectBendLinesMated(part.FlatDb());
             continue;
         }
         ASSERT_EQ(code, 0) << op.Failure();
         const double expected =
-            c.keep ? flanges + width * (allowance(c.radius) - 2 * (c.radius + t)) : loaded;
+            c.keep ? flanges + width * (allowance(c.radius) - 2 * (c.radius + t)) +
+                         inZone(c.body, c.radius + t)
+                   : loaded;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, expected);
         ExpectReloadedFlat(&part, expected);
+        if (c.keep) {
+            // The part drawn with the new radius loads to the same flat.
+            std::string drawn = *c.body;
+            drawn.replace(drawn.find(bend), bend.size(), "Bend { 1.5707963267948966 0 " + Num(c.radius) + " 1 0.4 }");
+            PartModel again(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(again, drawn), 0);
+            EXPECT_NEAR(FlatArea(again.FlatDb()), expected, 1e-6 * expected);
+        }
     }
 }
 
@@ -11183,4 +11232,29 @@ TEST_F(SheetPartsTest, HolesOfBothEdgesWithAJointBesideACutLineCloseTheirLoops) 
             return;
         }
     }
+}
+
+// A tab (thickness 3) whose far edge has a notch 1.43 deep and 26.1 wide,
+// its inner end 12.77 from the mould line, on a plate with slots beside
+// the strip's near line. Modify Bend to inside radius 10.64, the outside
+// kept, grows the zone on the tab past the notch's end; the path this
+// strip takes carried the notch's part inside the zone into the strip
+// (22.6 mm2 short of the part drawn with that radius, 18177.095 by
+// shapely). Refused by name, the flat as loaded (shapely 18370.6129).
+TEST_F(SheetPartsTest, ANotchedTabsStripThatWouldTakeTheNotchIsRefusedRatherThanCut) {
+    const std::string text = DataFile("tab_notched_shallow_over_root_slots.3d");
+    ASSERT_FALSE(text.empty());
+    const double loaded = 18370.612910332806;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    OperationVisitor op(&part, nullptr);
+    const int code = op.ModifyBend(2, 10.64, 1, kPi / 2, 0.49, 1, 0, 0, 0, 0);
+    EXPECT_EQ(code, 3);
+    EXPECT_NE(op.Failure().find("the bend's new far line runs past the edge of the flange hanging on the strip"),
+              std::string::npos)
+        << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+    ExpectBendLinesMated(part.FlatDb());
 }
