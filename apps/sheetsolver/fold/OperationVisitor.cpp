@@ -4966,6 +4966,27 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
     return (!low || cutSide(lo, 1, &cuts->lowPart)) && (!high || cutSide(hi, -1, &cuts->highPart));
 }
 
+// Hands each pair of neighbouring edges of P's loops whose ends lie apart
+// by more than nothing and at most the tolerance to CLOSE, which closes the
+// gap or leaves it; the number closed.
+template <class Close>
+int CloseShortGaps(fold_detail::Piece* p, double tol, Close close) {
+    int closed = 0;
+    for (fold_detail::Sub& s : p->subs) {
+        std::vector<fold_detail::Loop*> loops{&s.outline};
+        for (fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (fold_detail::Loop* l : loops)
+            for (std::size_t i = 0; i < l->size() && l->size() > 2; ++i) {
+                fold_detail::Edge& a = (*l)[i];
+                fold_detail::Edge& b = (*l)[(i + 1) % l->size()];
+                const Point2d end = a.E(), start = b.S();
+                const double gap = std::hypot(end.x() - start.x(), end.y() - start.y());
+                if (gap > 0 && gap <= tol && close(a, b)) ++closed;
+            }
+    }
+    return closed;
+}
+
 // The gaps shorter than the tolerance between an edge's end and the next
 // edge's start closed along a straight edge whose carrier runs through the
 // other end: that edge taken back to meet it. A side cut passing a corner
@@ -4981,27 +5002,18 @@ int CloseShortGapsAlongEdges(fold_detail::Piece* p) {
         if (len <= 0) return false;
         return std::fabs((b.x() - a.x()) * (q.y() - a.y()) - (b.y() - a.y()) * (q.x() - a.x())) / len <= 1e-9;
     };
-    int closed = 0;
-    for (fold_detail::Sub& s : p->subs) {
-        std::vector<fold_detail::Loop*> loops{&s.outline};
-        for (fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
-        for (fold_detail::Loop* l : loops)
-            for (std::size_t i = 0; i < l->size() && l->size() > 2; ++i) {
-                fold_detail::Edge& a = (*l)[i];
-                fold_detail::Edge& b = (*l)[(i + 1) % l->size()];
-                const Point2d end = a.E(), start = b.S();
-                const double gap = std::hypot(end.x() - start.x(), end.y() - start.y());
-                if (gap <= 0 || gap > tol) continue;
-                if (b.IsLine() && !b.IsBendLine() && onCarrier(b, end)) {
-                    b.geom.SetEnds(&end, nullptr);
-                    ++closed;
-                } else if (a.IsLine() && !a.IsBendLine() && onCarrier(a, start)) {
-                    a.geom.SetEnds(nullptr, &start);
-                    ++closed;
-                }
-            }
-    }
-    return closed;
+    return CloseShortGaps(p, tol, [&](fold_detail::Edge& a, fold_detail::Edge& b) {
+        const Point2d end = a.E(), start = b.S();
+        if (b.IsLine() && !b.IsBendLine() && onCarrier(b, end)) {
+            b.geom.SetEnds(&end, nullptr);
+            return true;
+        }
+        if (a.IsLine() && !a.IsBendLine() && onCarrier(a, start)) {
+            a.geom.SetEnds(nullptr, &start);
+            return true;
+        }
+        return false;
+    });
 }
 
 // The gaps under the tolerance a join leaves at a corner of P: a side line
@@ -5023,28 +5035,19 @@ int CloseGapsAtCornersOf(fold_detail::Piece* p, const fold_detail::Piece& was) {
         return std::any_of(corners.begin(), corners.end(),
                            [&](const Point2d& c) { return std::hypot(c.x() - q.x(), c.y() - q.y()) <= 1e-9; });
     };
-    int closed = 0;
-    for (fold_detail::Sub& s : p->subs) {
-        std::vector<fold_detail::Loop*> loops{&s.outline};
-        for (fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
-        for (fold_detail::Loop* l : loops)
-            for (std::size_t i = 0; i < l->size() && l->size() > 2; ++i) {
-                fold_detail::Edge& a = (*l)[i];
-                fold_detail::Edge& b = (*l)[(i + 1) % l->size()];
-                const Point2d end = a.E(), start = b.S();
-                const double gap = std::hypot(end.x() - start.x(), end.y() - start.y());
-                if (gap <= 0 || gap > tol) continue;
-                const bool endAt = atCorner(end), startAt = atCorner(start);
-                if (endAt && !startAt && b.IsLine() && !b.IsBendLine()) {
-                    b.geom.SetEnds(&end, nullptr);
-                    ++closed;
-                } else if (startAt && !endAt && a.IsLine() && !a.IsBendLine()) {
-                    a.geom.SetEnds(nullptr, &start);
-                    ++closed;
-                }
-            }
-    }
-    return closed;
+    return CloseShortGaps(p, tol, [&](fold_detail::Edge& a, fold_detail::Edge& b) {
+        const Point2d end = a.E(), start = b.S();
+        const bool endAt = atCorner(end), startAt = atCorner(start);
+        if (endAt && !startAt && b.IsLine() && !b.IsBendLine()) {
+            b.geom.SetEnds(&end, nullptr);
+            return true;
+        }
+        if (startAt && !endAt && a.IsLine() && !a.IsBendLine()) {
+            a.geom.SetEnds(nullptr, &start);
+            return true;
+        }
+        return false;
+    });
 }
 
 // Arcs of one circle following each other in the piece's loops made one
