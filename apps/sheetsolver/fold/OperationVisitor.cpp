@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/fold/detail/JoinIndex.h"
+#include "apps/sheetsolver/fold/detail/WorkFlanges.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -1307,25 +1308,19 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
         !fold_detail::MakeCutLine(L1, &on) ||
         !NearMaterialWithinSpan(pieceP, on, lo, hi))
         return false;
-    const std::int32_t near = fold_detail::AppendLooseFlange(flat, kFlangeType);
-    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kFlangeType);
-    const std::int32_t bandNear = fold_detail::AppendLooseFlange(flat, kFlangeType);
-    const std::int32_t beyond = fold_detail::AppendLooseFlange(flat, kBendType);
-    auto drop = [&](bool result) {
-        for (std::int32_t id : {near, band, bandNear, beyond}) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    if (!near || !band || !bandNear || !beyond) return drop(false);
+    const fold_detail::WorkFlanges work(flat, {kFlangeType, kFlangeType, kFlangeType, kBendType});
+    const std::int32_t near = work[0], band = work[1], bandNear = work[2], beyond = work[3];
+    if (!work.Taken()) return false;
     // Where P runs on beside the strip too (relief slots beside a tab), only
     // the span under the strip is cut.
     const int collect = KeepCrossingsIn(ws, flat, P, L1, E1, D, lo, hi) ? 0 : 1;
     // A cut running on past the strip's span (P running on beside the strip
     // from a hole of its own across the line there) would leave a band wider
     // than the strip: not this shape, and the cut would open that hole.
-    if (collect == 0 && !CrossingsWithinSpan(ws, E1, D, lo, hi)) return drop(false);
-    if (ws->SplitFlange(&L1, P, near, band, 2, collect) != 0) return drop(false);
+    if (collect == 0 && !CrossingsWithinSpan(ws, E1, D, lo, hi)) return false;
+    if (ws->SplitFlange(&L1, P, near, band, 2, collect) != 0) return false;
     fold_detail::Piece pieceBand;
-    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return drop(false);
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1) return false;
     auto onSide = [&](const Point2d& q) {
         const double a = Across(q, E1, D);
         return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
@@ -1340,7 +1335,7 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
         bool inner = true, onNear = true;
         for (const Point2d& x : q) {
             const double a = Across(x, E1, D), u = Across(x, E1, U);
-            if (a < lo - tol || a > hi + tol) return drop(false);
+            if (a < lo - tol || a > hi + tol) return false;
             depth = std::max(depth, u);
             inner = inner && !onSide(x);
             onNear = onNear && std::fabs(u) < tol;
@@ -1357,12 +1352,12 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
         for (const fold_detail::Edge& e : c)
             for (const Point2d& x : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                 const double a = Across(x, E1, D);
-                if (a < lo + tol || a > hi - tol) return drop(false);
+                if (a < lo + tol || a > hi - tol) return false;
                 cuts = std::max(cuts, Across(x, E1, U));
             }
     const bool shallow = farEdge && depth > tol && depth < width - tol;
     const double t = shallow ? depth : (cuts + std::min(depth, width)) / 2;
-    if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return drop(false);
+    if (t < cuts + tol || t > width - tol || (!shallow && t > depth - tol)) return false;
     // The band and the strip meet the strip's sides along straight edges
     // from the near line to Lt, the same edges where both end on them.
     auto straightSides = [&](const fold_detail::Piece& piece) {
@@ -1374,28 +1369,28 @@ bool ShareCutOutsAcrossNearLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, 
                 }
         return true;
     };
-    if ((!sidesOpened && !straightSides(pieceBand)) || !straightSides(pieceB)) return drop(false);
+    if ((!sidesOpened && !straightSides(pieceBand)) || !straightSides(pieceB)) return false;
     Entity2d Lt;
     const Point2d at = E1 + U * t;
     Lt.SetLine(at, at + D);
     std::int32_t shaped = band;
     if (!shallow) {
-        if (ws->SplitFlange(&Lt, band, bandNear, 0, 2, 1) != 0) return drop(false);
+        if (ws->SplitFlange(&Lt, band, bandNear, 0, 2, 1) != 0) return false;
         shaped = bandNear;
     }
-    if (ws->SplitFlange(&Lt, B, 0, beyond, 2, 1) != 0) return drop(false);
+    if (ws->SplitFlange(&Lt, B, 0, beyond, 2, 1) != 0) return false;
     fold_detail::Piece farPart, nearPart;
     if (!fold_detail::ReadPiece(flat, beyond, &farPart) || !fold_detail::ReadPiece(flat, shaped, &nearPart))
-        return drop(false);
+        return false;
     const double expected = fold_detail::PieceArea(farPart) + fold_detail::PieceArea(nearPart);
-    if (ws->JoinFlanges(beyond, shaped, beyond, 1, 0, 0) != 0) return drop(false);
+    if (ws->JoinFlanges(beyond, shaped, beyond, 1, 0, 0) != 0) return false;
     fold_detail::Piece joined;
     if (!fold_detail::ReadPiece(flat, beyond, &joined) || joined.subs.size() != 1 ||
         std::fabs(fold_detail::PieceArea(joined) - expected) > tol * (hi - lo + width))
-        return drop(false);
+        return false;
     fold_detail::GiveFigures(flat, near, P, true);
     fold_detail::GiveFigures(flat, beyond, B, true);
-    return drop(true);
+    return true;
 }
 
 // A cut-out of the child across the far line, where the strip meets the
@@ -7036,13 +7031,9 @@ bool FlangeTakesStripBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
                                    double slack) {
     const double tol = Tol(), reach = Across(E, edge, u);
     if (!S || reach <= tol || (mode != 2 && mode != 3)) return false;
-    const std::int32_t band = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t joined = fold_detail::AppendLooseFlange(flat, kFlangeType);
-    auto drop = [&](bool result) {
-        for (std::int32_t id : {band, joined}) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    if (!band || !joined) return drop(false);
+    const fold_detail::WorkFlanges work(flat, {kBendType, kFlangeType});
+    const std::int32_t band = work[0], joined = work[1];
+    if (!work.Taken()) return false;
     // The flange's side of the cut is its forward side for a near line
     // (mode 3), its reverse side for a far one.
     const Point2d at = E - move;
@@ -7052,21 +7043,21 @@ bool FlangeTakesStripBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
     Entity2d line;
     line.SetLine(at, at + along);
     const int code = mode == 3 ? ws->SplitFlange(&line, S, band, 0, 2, 1) : ws->SplitFlange(&line, S, 0, band, 3, 1);
-    if (code != 0) return drop(false);
+    if (code != 0) return false;
     fold_detail::Piece piece;
-    if (!fold_detail::ReadPiece(flat, band, &piece)) return drop(false);
+    if (!fold_detail::ReadPiece(flat, band, &piece)) return false;
     if (std::hypot(move.x(), move.y()) > tol) {
         fold_detail::Translate(&piece, move);
         if (!fold_detail::WritePiece(flat, band, &piece, 0) || !fold_detail::ReadPiece(flat, band, &piece))
-            return drop(false);
+            return false;
     }
     std::vector<FilledRun> runs;
     fold_detail::Piece filled = piece;
     for (fold_detail::Sub& sub : filled.subs) FillFarHolePartsPast(&sub.outline, edge, u, reach, reach, &runs);
-    if (!runs.empty() && !FillRunsOnRecords(flat, band, runs, filled)) return drop(false);
+    if (!runs.empty() && !FillRunsOnRecords(flat, band, runs, filled)) return false;
     fold_detail::Piece out;
     if (ws->JoinFlanges(F, band, joined, 1, 0, 0) != 0 || !fold_detail::ReadPiece(flat, joined, &out))
-        return drop(false);
+        return false;
     // The flange's old corners beside the band, where its edge now runs on
     // past them to the new line, are slits; its edge on the new line (the
     // cut's pieces and the fills between them) one bend line, for the
@@ -7077,9 +7068,9 @@ bool FlangeTakesStripBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t 
         MergeRunOnLine(&sub.outline, E, u, mode);
     }
     if (!fold_detail::WritePiece(flat, joined, &out, kFlangeType) || !SameMaterial(flat, joined, laid, slack))
-        return drop(false);
+        return false;
     fold_detail::GiveFigures(flat, joined, F, true);
-    return drop(true);
+    return true;
 }
 
 // The strip S between hole parts of both its edges (O on its near line, D
@@ -7124,15 +7115,9 @@ bool StripBetweenPartsOfBothEdgesOnRecords(FoldWorkSet* ws, ModelDb* flat, std::
     if (!nearAny || !farAny || c - nearDeep < 4 * tol || farShallow - c0 < 4 * tol || c > width - 4 * tol ||
         c0 < 4 * tol || c - u1 < 4 * tol || u2 - c < 4 * tol)
         return false;
-    const std::int32_t nearId = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t farId = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t bandId = fold_detail::AppendLooseFlange(flat, kBendType);
-    const std::int32_t joined = fold_detail::AppendLooseFlange(flat, kBendType);
-    auto drop = [&](bool result) {
-        for (std::int32_t id : {nearId, farId, bandId, joined}) fold_detail::DropFlange(flat, id);
-        return result;
-    };
-    if (!nearId || !farId || !bandId || !joined) return drop(false);
+    const fold_detail::WorkFlanges work(flat, {kBendType, kBendType, kBendType, kBendType});
+    const std::int32_t nearId = work[0], farId = work[1], bandId = work[2], joined = work[3];
+    if (!work.Taken()) return false;
     // The near side of a line along `along` is its forward (right) side.
     const Vector2d toNear = U * -1.0;
     const bool right = D.x() * toNear.y() - D.y() * toNear.x() < 0;
@@ -7174,14 +7159,14 @@ bool StripBetweenPartsOfBothEdgesOnRecords(FoldWorkSet* ws, ModelDb* flat, std::
         const Entity2d line = lineAt(at);
         return (keepNear ? ws->SplitFlange(&line, id, id, 0, 3, 1) : ws->SplitFlange(&line, id, 0, id, 2, 1)) == 0;
     };
-    if (!piece(c, true, nearId) || !piece(c0, false, farId)) return drop(false);
+    if (!piece(c, true, nearId) || !piece(c0, false, farId)) return false;
     if ((intoP && !takeBand(*nearBand, nearId)) || (u1 > tol && !cutAt(u1, false, nearId)) ||
         (intoK && !takeBand(*farBand, farId)) || (u2 < k - tol && !cutAt(u2, true, farId)))
-        return drop(false);
+        return false;
     fold_detail::Piece out;
     if (ws->JoinFlanges(nearId, farId, joined, 1, 0, 0) != 0 || !fold_detail::ReadPiece(flat, joined, &out) ||
         out.subs.size() != 1)
-        return drop(false);
+        return false;
     // The bend lines take the laid-out strip's point modes.
     int nearMode = 0, farMode = 0;
     for (const fold_detail::Edge& e : laidOut.subs[0].outline)
@@ -7190,7 +7175,7 @@ bool StripBetweenPartsOfBothEdgesOnRecords(FoldWorkSet* ws, ModelDb* flat, std::
             if (std::fabs(a - u1) < tol && std::fabs(b - u1) < tol) nearMode = e.pointMode;
             if (std::fabs(a - u2) < tol && std::fabs(b - u2) < tol) farMode = e.pointMode;
         }
-    if (!nearMode || !farMode) return drop(false);
+    if (!nearMode || !farMode) return false;
     for (fold_detail::Sub& sub : out.subs) {
         DropSlits(&sub.outline);
         fold_detail::MergeNeighbours(&sub.outline);
@@ -7210,9 +7195,9 @@ bool StripBetweenPartsOfBothEdgesOnRecords(FoldWorkSet* ws, ModelDb* flat, std::
     for (const fold_detail::Edge& e : model.outline) edge += std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y());
     if (!fold_detail::LoopsClose({&out}) || !fold_detail::WritePiece(flat, joined, &out, kBendType) ||
         !SameMaterial(flat, joined, laidOut, tol * edge))
-        return drop(false);
+        return false;
     fold_detail::GiveFigures(flat, joined, S, true);
-    return drop(true);
+    return true;
 }
 
 // A flange beside a strip laid anew between the parts of holes of both its
