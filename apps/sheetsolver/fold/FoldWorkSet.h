@@ -46,6 +46,17 @@ public:
     // the crossing where the outline leaving the line there comes back.
     void SortCrossings(const Entity2d& line);
 
+    // Each collected crossing at a vertex of the contour that lies off the
+    // line by less than the tolerance taken at the vertex itself: the walk
+    // reports it where the vertex projects onto the line. A cut along the
+    // line made from such crossings runs through the contour's own corners
+    // and leaves its elements where they are; from the projections, the
+    // element along the line ends at the vertex while the cut's new edge
+    // starts beside it, and the side's loop is left open by the distance.
+    // Crossings strictly inside an element lie farther than the tolerance
+    // from its ends and stay where they are.
+    void CrossingsOntoVertices();
+
     // The topology edits; each returns a result code, also left in Status:
     // 0 done, 1 nothing to do (no flange, equal ids; too few crossings of
     // the reference line), 2 one flange of a join had no figure (the other

@@ -700,3 +700,30 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     place(NA, A);
     return done(0);
 }
+
+void FoldWorkSet::CrossingsOntoVertices() {
+    if (!model_) return;
+    const std::vector<std::int32_t> e = Ints(elements_.get());
+    std::vector<Point2d> p = Points(points_.get());
+    if (p.size() != e.size()) return;
+    const double tol = fold_detail::Tol();
+    bool moved = false;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        Entity2d x;
+        if (e[i] == 0 || model_->ReadElementEntity2d(&x, e[i] < 0 ? -e[i] : e[i], 0, nullptr) <= 0) continue;
+        // The nearest end, closer than the tolerance but not on the point.
+        double best = tol;
+        for (const Point2d* v : {x.StartPoint(), x.EndPoint()}) {
+            if (!v) continue;
+            const double d = std::hypot(v->x() - p[i].x(), v->y() - p[i].y());
+            if (d > 0 && d < best) {
+                best = d;
+                p[i] = *v;
+                moved = true;
+            }
+        }
+    }
+    if (!moved) return;
+    points_->Clear();
+    for (Point2d& q : p) points_->Append(&q);
+}

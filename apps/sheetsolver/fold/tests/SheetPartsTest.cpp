@@ -8721,6 +8721,32 @@ TEST_F(SheetPartsTest, ShopPartsDrawnInEveryWayTheTextTakesUnfoldToTheirFlangesA
 }
 
 
+// A tab's side passing a hair (less than the tolerance) beside the corner
+// of the notch another tab on the opposite edge cut: the cut across the
+// root along the side ran along the notch's side and took the corner where
+// it projects onto the side line, so the root's loop was left open there
+// by the distance (seen on a generated shop part turned by a hundredth of
+// a degree). The side passes the corner on either side, the tabs in
+// either order; each loads to the flanges' area with every loop closed,
+// takes its first bend's own values again and reloads.
+TEST_F(SheetPartsTest, ATabSidePassingANotchCornerByAHairLeavesTheLoopsClosed) {
+    const double W = 130, H = 94, at = 40.7542;
+    for (double off : {-0.0007, 0.0004, 0.0007})
+        for (bool topFirst : {true, false}) {
+            PartDef p;
+            p.t = 2.5;
+            p.flanges.push_back(Root(Rect(W, H)));
+            const double w = 6.44;
+            FlangeDef top = OnRootEdge(topFirst ? 2 : 3, 1, W, H, at + off - w, w, 25, 1.0, 4, 0.36);
+            FlangeDef bottom = OnRootEdge(topFirst ? 3 : 2, 3, W, H, at, 15, 30, -2.8, 5.6, 0.33);
+            p.flanges.push_back(topFirst ? top : bottom);
+            p.flanges.push_back(topFirst ? bottom : top);
+            p.what = "a side " + Num(off) + " beside the notch's corner" + (topFirst ? ", the top tab first" : "");
+            Check(p, Text(p), ExpectedArea(p));
+            if (HasFailure()) return;
+        }
+}
+
 // Outlines drawn clockwise are the same flanges: a tab, its root and a
 // flange on the tab's far edge each drawn either way round, holes either
 // way too, load to the flanges' area. A tab drawn clockwise was refused as
