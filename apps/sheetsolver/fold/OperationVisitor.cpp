@@ -653,6 +653,24 @@ int FacesBehindLine(const fold_detail::Piece& p, const fold_detail::CutLine& lin
     return FacesOf(line.Side(line.origin + u) > 0 ? forward : reverse);
 }
 
+// Where the piece is probed just inside an end of a strip's span (at end
+// along the probes' line, sign 1 at the low end, -1 at the high one): the
+// probes' depth in, or half the way to where the piece's outline crosses
+// the probes' line nearer the end than twice that. A corner of the piece a
+// hair narrower than a right angle, the strip ending a few hundredths short
+// of it, has its edge run into the span by less than the probes' depth:
+// probed a full depth in, the corner read as the piece holding material
+// under the strip's end.
+double ProbeInsideEnd(const fold_detail::Piece& p, const fold_detail::CutLine& probes, double end, double sign) {
+    const double tol = Tol();
+    double in = NotchDepth();
+    for (const fold_detail::Crossing& c : fold_detail::Crossings(p, probes)) {
+        const double x = sign * (probes.Abscissa(c.point) - end);
+        if (x > tol && x < 2 * in) in = x / 2;
+    }
+    return end + sign * in;
+}
+
 // Whether the piece's outline, beyond the line, leaves a corner of its own
 // beside an end of the span lo..hi where it holds nothing just beyond the
 // line inside the span (the corner's edge cuts across the band there, the
@@ -683,7 +701,9 @@ bool CornerBesideSpan(const fold_detail::Piece& p, const fold_detail::CutLine& l
             break;
         }
     if (depth <= 2 * d) return false;
-    for (const auto& [end, beside] : {std::pair{lo + d, lo - d}, std::pair{hi - d, hi + d}}) {
+    const fold_detail::CutLine probes{at(0, d), line.dir};
+    for (const auto& [end, beside] :
+         {std::pair{ProbeInsideEnd(p, probes, lo, 1), lo - d}, std::pair{ProbeInsideEnd(p, probes, hi, -1), hi + d}}) {
         if (OutlineHolds(p, at(end, d)) || OutlineHolds(p, at(beside, d))) continue;
         const std::vector<double> bs = depths(beside);
         for (std::size_t i = 0; i + 1 < bs.size() && bs[i] < depth - tol; ++i) {
@@ -8430,8 +8450,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             auto besideP = [&](double a) { return OutlineHolds(p, O + D * a - U * d); };
             // A hole of P across the near line opened at the strip's end,
             // P running on beside it: P's edge does not end there.
-            const bool pastLo = pastP(a0 + d) && !HoleOpenedAtStripEnd(p, O, D, U, a0, -1),
-                       pastHi = pastP(a1 - d) && !HoleOpenedAtStripEnd(p, O, D, U, a1, 1);
+            const fold_detail::CutLine probes{O - U * d, D};
+            const bool pastLo = pastP(ProbeInsideEnd(p, probes, a0, 1)) && !HoleOpenedAtStripEnd(p, O, D, U, a0, -1),
+                       pastHi = pastP(ProbeInsideEnd(p, probes, a1, -1)) && !HoleOpenedAtStripEnd(p, O, D, U, a1, 1);
             if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastLo || pastHi)) {
                 // So is a strip past P at both ends beside corners whose
                 // slivers P kept.
