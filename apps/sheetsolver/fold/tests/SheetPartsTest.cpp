@@ -9863,6 +9863,42 @@ TEST_F(SheetPartsTest, AStripsSideLineJustPastACornerOfItsParentLeavesTheParents
     CheckShopPart(this, 20261232, 73);
 }
 
+// Tabs on opposite edges of a plate, one beginning a fraction of the
+// tolerance past or short of where the other ends: the side line of the
+// strip built second runs past the corner of the first one's notch a hair
+// off it and crosses that strip's near line right beside its end. The cut
+// left the line's piece up to the crossing out as too short while the
+// notch's side running along the cut still ended at the corner, so the
+// plate's outline stayed open by the distance (0.000134 in on a generated
+// inch part, its flat short by it). Each to the flanges' area with every
+// loop closed, through an edit and a reload, in millimetres and inches,
+// either tab built first; and the generated part.
+TEST_F(SheetPartsTest, AStripsSideLineJustBesideTheEndOfAnotherStripsNearLineLeavesThePlateClosed) {
+    struct Case {
+        double scale, off;
+    } cases[] = {{1, 0.0004}, {1, -0.0004}, {1, 0.000134}, {1 / 25.4, 0.000134}, {1 / 25.4, -0.000134}};
+    for (const Case& c : cases)
+        for (const bool bottomFirst : {true, false}) {
+            const double k = c.scale;
+            PartDef p;
+            p.t = 2 * k;
+            p.flanges.push_back(Root(Rect(120 * k, 80 * k)));
+            FlangeDef bottom = OnRootEdge(2, 3, 120 * k, 80 * k, 50 * k, 20 * k, 30 * k, kPi / 2, 2 * k, 0.4);
+            FlangeDef top = OnRootEdge(3, 1, 120 * k, 80 * k, 30 * k + c.off, 20 * k, 25 * k, -kPi / 2, 2 * k, 0.4);
+            if (!bottomFirst) std::swap(bottom.id, top.id);
+            p.flanges.push_back(bottomFirst ? bottom : top);
+            p.flanges.push_back(bottomFirst ? top : bottom);
+            p.what = "the top tab ending " + Num(c.off) + " past the bottom one's start at scale " + Num(k) +
+                     (bottomFirst ? ", the bottom tab first" : ", the top tab first");
+            Check(p, Text(p), ExpectedArea(p));
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            EXPECT_EQ(LargestBreakInLoops(part.FlatDb()), 0.0) << p.what;
+            if (HasFailure()) return;
+        }
+    CheckShopPart(this, 40522542, 216);
+}
+
 // A generated part: a tab over a root slot across its near line and with a
 // round hole of its own across its far line, the hole's circle crossing the
 // slot's straight far edge once mid-edge and once right where that edge
