@@ -9789,6 +9789,22 @@ TEST_F(SheetPartsTest, ANearLineMovedAcrossAPlateHoleBesideAHoleItsSideRunsThrou
 
 namespace {
 
+// The widest gap between an edge's end and the next edge's start in the
+// piece's loops.
+double LargestBreakInPiece(const fold_detail::Piece& piece) {
+    double worst = 0;
+    for (const fold_detail::Sub& s : piece.subs) {
+        std::vector<const fold_detail::Loop*> loops{&s.outline};
+        for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* l : loops)
+            for (std::size_t i = 0; i < l->size(); ++i) {
+                const Point2d a = (*l)[i].E(), b = (*l)[(i + 1) % l->size()].S();
+                worst = std::max(worst, std::hypot(a.x() - b.x(), a.y() - b.y()));
+            }
+    }
+    return worst;
+}
+
 // The largest step from an edge's end to the next edge's start over every
 // loop of the flange tree's pieces: 0 where each loop closes exactly.
 double LargestBreakInLoops(ModelDb* flat) {
@@ -9799,16 +9815,7 @@ double LargestBreakInLoops(ModelDb* flat) {
             if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
         }
         fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
-        for (const fold_detail::Sub& s : piece.subs) {
-            std::vector<const fold_detail::Loop*> loops{&s.outline};
-            for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
-            for (const fold_detail::Loop* l : loops)
-                for (std::size_t i = 0; i < l->size(); ++i) {
-                    const Point2d a = (*l)[i].E(), b = (*l)[(i + 1) % l->size()].S();
-                    worst = std::max(worst, std::hypot(a.x() - b.x(), a.y() - b.y()));
-                }
-        }
+        if (fold_detail::ReadPiece(flat, id, &piece)) worst = std::max(worst, LargestBreakInPiece(piece));
     }
     return worst;
 }
@@ -9897,6 +9904,64 @@ TEST_F(SheetPartsTest, AStripsSideLineJustBesideTheEndOfAnotherStripsNearLineLea
             if (HasFailure()) return;
         }
     CheckShopPart(this, 40522542, 216);
+}
+
+// The same tabs with their low ends a hair apart instead: the left strip's
+// side line runs 0.0004 mm past or short of the corner where the right
+// strip's bend line begins. The cut along the side found that corner at
+// its foot on the line, so one part began the bend line at the foot while
+// the other ended its edge before it at the corner: joined again, that edge
+// was drawn slanting out to the foot, and the export, whose splice took
+// the two ends for one, kept the gap between them and came out 0.024 mm2
+// short. Either tab's strip built first, with and without a flange on the
+// right tab's far edge; each to the flanges' area through an edit and a
+// reload, every edge of the flat square to the plate as drawn, and the
+// export's loops closed. Then the generated inch part it was found on.
+TEST_F(SheetPartsTest, AStripsSideLineJustPastWhereAnotherStripsBendLineBeginsLeavesTheOutlineSquareAndClosed) {
+    for (const double start : {20.0004, 19.9996})
+        for (const bool far : {false, true})
+            for (const bool leftFirst : {false, true}) {
+                PartDef p;
+                p.t = 2;
+                p.flanges.push_back(Root(Rect(120, 80)));
+                FlangeDef right = OnRootEdge(2, 0, 120, 80, 20, 30, 30, kPi / 2, 2, 0.4);
+                FlangeDef left = OnRootEdge(3, 2, 120, 80, start, 40 - start, 25, kPi / 2, 2, 0.4);
+                if (leftFirst) std::swap(right.id, left.id);
+                p.flanges.push_back(leftFirst ? left : right);
+                p.flanges.push_back(leftFirst ? right : left);
+                if (far) {
+                    FlangeDef f = OnRootEdge(4, 0, 30, 30, 6, 15, 20, 0.5, 3, 0.4);
+                    f.parent = right.id;
+                    p.flanges.push_back(f);
+                }
+                p.what = "the left tab starting at " + Num(start) + (far ? ", a flange on the right tab" : "") +
+                         (leftFirst ? ", the left tab first" : "");
+                Check(p, Text(p), ExpectedArea(p));
+                SCOPED_TRACE(p.what);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                ModelDb* flat = part.FlatDb();
+                EXPECT_EQ(LargestBreakInLoops(flat), 0.0);
+                for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+                    fold_detail::Piece piece;
+                    if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+                    for (const fold_detail::Sub& sub : piece.subs)
+                        for (const fold_detail::Edge& e : sub.outline) {
+                            if (!e.IsLine()) continue;
+                            EXPECT_LT(std::min(std::fabs(e.E().x() - e.S().x()), std::fabs(e.E().y() - e.S().y())), 1e-9)
+                                << "flange " << id << " from " << e.S().x() << "," << e.S().y() << " to " << e.E().x()
+                                << "," << e.E().y();
+                        }
+                }
+                OperationVisitor op(&part, nullptr);
+                const std::uint32_t exported = op.CollectFlatLoops(1, 0, 0, 0);
+                ASSERT_NE(exported, 0u);
+                fold_detail::Piece outline;
+                ASSERT_TRUE(fold_detail::ReadPiece(flat, static_cast<std::int32_t>(exported), &outline));
+                EXPECT_LE(LargestBreakInPiece(outline), kRoundingBreak);
+                if (HasFailure()) return;
+            }
+    CheckShopPart(this, 40522535, 174);
 }
 
 // A generated part: a tab over a root slot across its near line and with a
