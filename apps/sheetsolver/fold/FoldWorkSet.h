@@ -46,17 +46,6 @@ public:
     // the crossing where the outline leaving the line there comes back.
     void SortCrossings(const Entity2d& line);
 
-    // Each collected crossing at a vertex of the contour that lies off the
-    // line by less than the tolerance taken at the vertex itself: the walk
-    // reports it where the vertex projects onto the line. A cut along the
-    // line made from such crossings runs through the contour's own corners
-    // and leaves its elements where they are; from the projections, the
-    // element along the line ends at the vertex while the cut's new edge
-    // starts beside it, and the side's loop is left open by the distance.
-    // Crossings strictly inside an element lie farther than the tolerance
-    // from its ends and stay where they are.
-    void CrossingsOntoVertices();
-
     // The topology edits; each returns a result code, also left in Status:
     // 0 done, 1 nothing to do (no flange, equal ids; too few crossings of
     // the reference line), 2 one flange of a join had no figure (the other
@@ -71,7 +60,14 @@ public:
     // reverse piece the bend strip, 3 the other way; the cut becomes a pair
     // of partnered bend lines (point mode 3 forward, 2 reverse). collect 0
     // cuts only between the crossings the lists hold (PrepareStripCrossings).
-    int SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode, int collect);
+    // A crossing at a vertex of the outline (one off the line by less than
+    // the tolerance) is cut at the vertex's foot on the line, which keeps
+    // the new bend lines on the line and moves the vertex's edges to the
+    // foot; with atBendLineEnds, for a cut the two pieces are joined along
+    // again, one at an end of a straight bend line is cut through that end
+    // itself, which keeps the line as long as its partner.
+    int SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode, int collect,
+                    bool atBendLineEnds = false);
     // One side of that cut written into N from the sorted crossings (their
     // elements, which it uses up, successors and points): the first pass
     // builds the forward side and lists its bend-line segments in

@@ -9,6 +9,7 @@
 // figures to the targets, which keep their ids, frames and values.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
@@ -120,6 +121,53 @@ bool Anchor(ModelDb* db, std::int32_t figure, Point2d* at) {
         }
     }
     return false;
+}
+
+// Each crossing at an end of a bend line taken at that end itself. A
+// vertex lying off the line by less than the tolerance is a crossing of
+// the line, found at its foot on the line; the sides traced from the foot
+// draw the bend line starting at the vertex out to the foot in one side,
+// while the other side's edge before it ends at the vertex and its cut
+// begins at the foot. Joined again, the bend line runs past the end of its
+// partner in the strip beyond, and the loop is open between the vertex and
+// the foot. Cut through the vertex, both sides keep the line as its
+// partner has it and meet along a cut that no longer lies on the line
+// everywhere. The foot and the vertex lie at one place along the line, so
+// the crossings keep their order.
+void CrossingsAtBendLineEnds(ModelDb* db, IntLst* elements, Point2dList* points) {
+    const std::vector<std::int32_t> e = Ints(elements);
+    std::vector<Point2d> p = Points(points);
+    if (e.size() != p.size()) return;
+    const double tol = fold_detail::Tol();
+    bool moved = false;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        if (e[i] == 0) continue;
+        const std::int32_t id = std::abs(e[i]);
+        {
+            ElementHandle h(db, id);
+            if (h.Id() <= 0) continue;
+            const int mode = h.Buffer().PointMode();
+            if (mode != 2 && mode != 3) continue;
+        }
+        Entity2d x;
+        if (db->ReadElementEntity2d(&x, id, 0, nullptr) <= 0 || x.Type() != Entity2d::LINE) continue;
+        const Point2d* nearest = nullptr;
+        double best = tol;
+        for (const Point2d* v : {x.StartPoint(), x.EndPoint()}) {
+            if (!v) continue;
+            const double d = std::hypot(v->x() - p[i].x(), v->y() - p[i].y());
+            if (d < best) {
+                best = d;
+                nearest = v;
+            }
+        }
+        if (!nearest || best == 0) continue;
+        p[i] = *nearest;
+        moved = true;
+    }
+    if (!moved) return;
+    points->Clear();
+    for (const Point2d& q : p) points->Append(&q);
 }
 
 // Of the two crossings of one arc, the one met first along its contour
@@ -555,7 +603,7 @@ void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* 
 }
 
 int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode,
-                             int collect) {
+                             int collect, bool atBendLineEnds) {
     if (F == 0 || A == B) return status_ = 1;
     if (!line || line->Type() != Entity2d::LINE || !line->StartPoint() || !line->EndPoint()) return status_ = 5;
     ModelDb* db = model_;
@@ -578,6 +626,7 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
         walker.IntersectFlangeLine2d(&all, F, line, 0);
     }
     if (elements_->Count() == 0) return done(3);
+    if (atBendLineEnds) CrossingsAtBendLineEnds(db, elements_.get(), points_.get());
     SortCrossings(*line);
     PairArcCrossings(db, elements_.get(), successors_.get(), points_.get());
     if (elements_->Count() < 2) return done(3);
@@ -699,31 +748,4 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     place(NB, B);
     place(NA, A);
     return done(0);
-}
-
-void FoldWorkSet::CrossingsOntoVertices() {
-    if (!model_) return;
-    const std::vector<std::int32_t> e = Ints(elements_.get());
-    std::vector<Point2d> p = Points(points_.get());
-    if (p.size() != e.size()) return;
-    const double tol = fold_detail::Tol();
-    bool moved = false;
-    for (std::size_t i = 0; i < e.size(); ++i) {
-        Entity2d x;
-        if (e[i] == 0 || model_->ReadElementEntity2d(&x, e[i] < 0 ? -e[i] : e[i], 0, nullptr) <= 0) continue;
-        // The nearest end, closer than the tolerance but not on the point.
-        double best = tol;
-        for (const Point2d* v : {x.StartPoint(), x.EndPoint()}) {
-            if (!v) continue;
-            const double d = std::hypot(v->x() - p[i].x(), v->y() - p[i].y());
-            if (d > 0 && d < best) {
-                best = d;
-                p[i] = *v;
-                moved = true;
-            }
-        }
-    }
-    if (!moved) return;
-    points_->Clear();
-    for (Point2d& q : p) points_->Append(&q);
 }

@@ -4939,21 +4939,10 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
             if (std::none_of(cuts->crossed.begin(), cuts->crossed.end(),
                              [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
                 cuts->crossed.push_back(e);
-        // The side passing a corner of P closer than the tolerance (a strip's
-        // side a hair beside the corner of another strip's notch) cuts
-        // through the corner: P's edges there stay where they are.
-        if (!x || !y) return false;
-        ws->IndexList()->Clear();
-        ws->PointList()->Clear();
-        ws->SuccessorList()->Clear();
-        {
-            SplitLineVisitor all(flat, ws, nullptr, nullptr, 0, 0, nullptr, nullptr,
-                                 SplitLineVisitor::Mode::CollectCrossings);
-            ModelWalker walker(flat, nullptr);
-            walker.IntersectFlangeLine2d(&all, cuts->rest, &side, 0);
-        }
-        ws->CrossingsOntoVertices();
-        if (ws->SplitFlange(&side, cuts->rest, x, y, 2, 0) != 0) return false;
+        // The parts are joined along the cut again: cut through the end of
+        // another strip's bend line the side passes closer than the
+        // tolerance, so that the line comes back as long as its partner.
+        if (!x || !y || ws->SplitFlange(&side, cuts->rest, x, y, 2, 1, true) != 0) return false;
         // An edge of P lying along the side where it bounds the notch went
         // to one part with the cut running back over it: the part's outline
         // made to turn where the notch's side begins.
@@ -6346,7 +6335,7 @@ bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, s
             if (std::none_of(cuts->crossed.begin(), cuts->crossed.end(),
                              [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
                 cuts->crossed.push_back(e);
-        if (ws->SplitFlange(&side, cuts->rest, x, y, 2, opened ? 0 : 1) != 0) return false;
+        if (ws->SplitFlange(&side, cuts->rest, x, y, 2, opened ? 0 : 1, true) != 0) return false;
         loose->Release(cuts->rest);
         if (within(x, a, sign, opened) && !within(y, a, sign, opened)) {
             *beside = x;

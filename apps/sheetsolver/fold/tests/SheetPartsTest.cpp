@@ -822,6 +822,51 @@ TEST_F(SheetPartsTest, ATabsSidesCrossTheBendLineOfAFlangeOnTheOppositeEdge) {
             }
 }
 
+// A plate in inches (tolerance 0.001) with a tab on its top edge and a
+// narrower one on its bottom edge ending 0.01 mm (0.0004 in) short of where
+// the top tab ends, the top tab carrying a sharp flange on its far edge.
+// The bottom tab's side cut across the plate passes that close to the end
+// of the top tab's near line: the crossing was taken on the cut, off the
+// line's end, so the line lost its last 0.0004 in and the plate's edge
+// beside the strip was slanted to meet it (the flat 6.6e-5 in2 and the
+// export 8.2e-4 in2 over the flanges' own area).
+TEST_F(SheetPartsTest, ASideCutPassingJustBesideTheEndOfAnotherStripsNearLine) {
+    const double in = 1 / 25.4, t = 2.5 * in;
+    const double W = 230.22 * in, H = 105.84 * in;
+    PartDef def;
+    def.t = t;
+    def.flanges.push_back(Root(RootShape(W, H).Outline()));
+    const double a2 = 34.39 * in, w2 = 48.11 * in, l2 = 72.26 * in, r2 = 6.07 * in;
+    FlangeDef top = OnRootEdge(2, 1, W, H, a2, w2, l2, 140 * kPi / 180, r2, 0.32);
+    def.flanges.push_back(top);
+    FlangeDef sharp;
+    sharp.id = 3;
+    sharp.parent = 2;
+    sharp.p1 = {0, 0};
+    sharp.v1 = {0, -1};
+    sharp.p2 = {l2, 0};
+    sharp.v2 = {0, -1};
+    sharp.angle = 35.5 * kPi / 180;
+    sharp.radius = 0;
+    sharp.k = 0.39;
+    sharp.outline = Rect(43.52 * in, w2);
+    sharp.width = w2;
+    def.flanges.push_back(sharp);
+    // Its span ends at 82.49 mm, the top tab's at 82.5.
+    const double a4 = 64.84 * in, w4 = 17.65 * in, r4 = 7.36 * in;
+    def.flanges.push_back(OnRootEdge(4, 3, W, H, a4, w4, 68.63 * in, 80 * kPi / 180, r4, 0.46));
+    def.what = "tabs ending 0.0004 in apart on opposite edges, in inches";
+    Check(def, Text(def), ExpectedArea(def));
+    // The plate's own piece: its rectangle less each tab's setback over
+    // the tab's width (past a right angle the setback is r + t).
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+    const double plate = W * H - w2 * (r2 + t) - w4 * (r4 + t) * std::tan(40 * kPi / 180);
+    fold_detail::Piece root;
+    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 1, &root));
+    EXPECT_NEAR(fold_detail::PieceArea(root), plate, 1e-9 * plate);
+}
+
 // Modify Bend on a tab narrower than its edge, the outside kept: the
 // relieved tabs take the new radius with their parents' material whole; a
 // tab without relief slots made wider is refused (code 3), the part left as
@@ -9904,6 +9949,10 @@ TEST_F(SheetPartsTest, AStripsSideLineJustBesideTheEndOfAnotherStripsNearLineLea
             if (HasFailure()) return;
         }
     CheckShopPart(this, 40522542, 216);
+    if (HasFailure()) return;
+    CheckShopPart(this, 40522541, 67);
+    if (HasFailure()) return;
+    CheckShopPart(this, 40522541, 405);
 }
 
 // The same tabs with their low ends a hair apart instead: the left strip's
@@ -9962,6 +10011,10 @@ TEST_F(SheetPartsTest, AStripsSideLineJustPastWhereAnotherStripsBendLineBeginsLe
                 if (HasFailure()) return;
             }
     CheckShopPart(this, 40522535, 174);
+    // A plain slanted corner 0.0003 off a near line is no bend line's end:
+    // cut through at its foot, the strip's bend line stays straight and the
+    // part saved unfolds again.
+    CheckShopPart(this, 40522535, 524);
 }
 
 // A generated part: a tab over a root slot across its near line and with a
