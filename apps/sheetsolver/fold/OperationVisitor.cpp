@@ -1479,13 +1479,14 @@ void JointsOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
 // The corners of the flange's outline lying within the tolerance of the
 // line put on it: a straight stub ending just short of the line, or just
 // past it, would leave a sliver thinner than the tolerance for the cut
-// (beside a rounded corner, a gap in the outlines the cut leaves).
-void OutlineCornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
+// (beside a rounded corner, a gap in the outlines the cut leaves). Whether
+// the flange was written.
+bool OutlineCornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
     fold_detail::Piece piece;
     fold_detail::CutLine cut;
-    if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return false;
     const int lines = fold_detail::PutOutlineCornersOnLine(&piece, cut);
-    if (lines + fold_detail::PutArcJointsOnLine(&piece, cut) > 0) fold_detail::WritePiece(flat, id, &piece, 0);
+    return lines + fold_detail::PutArcJointsOnLine(&piece, cut) > 0 && fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
 // A piece of the strip's outline too short to be held on the bend's inside
@@ -7855,9 +7856,15 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         }
         // A hole of P meeting the near line at a joint just off it: the
         // joint put on the line, or the cut along it would end the hole's
-        // elements short of the strip's new edge.
+        // elements short of the strip's new edge. So is a corner of P's
+        // outline just off the line (a relief slot's bottom a hair short of
+        // it or past it): the cut would end P's edge at the corner and start
+        // the new one on the line beside it, the piece between too short to
+        // be an element, and P's loop would stay open by it.
         fold_detail::Piece onLine = pieceP;
-        if (fold_detail::PutCutOutJointsOnLine(&onLine, near) > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
+        const int joints = fold_detail::PutCutOutJointsOnLine(&onLine, near);
+        const int corners = fold_detail::PutOutlineCornersOnLine(&onLine, near);
+        if (joints + corners > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
             fold_detail::ReadPiece(flat, P, &pieceP);
         // P's shape is asked, not its material: a hole of P reaching over
         // the near line must not read as P ending there.
@@ -8398,6 +8405,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // ahead of a narrowing: the strip then begins on that line, and a
     // refusal makes the flat pattern again from the part.
     bool parentCut = false, bandJoined = false;
+    // Set once corners of P just off the new near line are put on it: a
+    // refusal after it makes the flat pattern again from the part.
+    bool cornersOnLine = false;
     auto fail = [&](int code) {
         fold_detail::DropFlange(flat, N3);
         fold_detail::DropFlange(flat, N2);
@@ -8406,7 +8416,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // The joins mated P's and K's lines with the dropped copies; the
         // strip's own lines name them still.
         for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
-        if (childCut || parentCut) RebuildFlat();
+        if (childCut || parentCut || cornersOnLine) RebuildFlat();
         return code;
     };
     {
@@ -8529,6 +8539,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             }
         }
     }
+    // A corner of P's outline just off a near line moved into P (a relief
+    // slot's bottom a hair short of the line or past it) is put on the line,
+    // as the strip's first build does: the cuts along the line would end
+    // P's edge at the corner and start the new one on the line beside it,
+    // the piece between too short to be an element, and P's loop would
+    // stay open by it.
+    if (Across(E1, O, U) < -tol) cornersOnLine = OutlineCornersOntoLine(flat, P, lineAt(E1));
     N1 = fold_detail::AppendLooseFlange(flat, kBendType);
     N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!N1 || !N2) return fail(1);

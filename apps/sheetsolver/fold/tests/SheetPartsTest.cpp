@@ -11484,3 +11484,69 @@ TEST_F(SheetPartsTest, ANotchedTabsStripThatWouldTakeTheNotchIsRefusedRatherThan
     EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
     ExpectBendLinesMated(part.FlatDb());
 }
+
+// A tab between relief slots whose near line lies a hair (less than the
+// tolerance) short of the slots' bottoms or past them: the cut along the
+// line ended the root's edge at each bottom corner and began the new edge
+// on the line beside it, the piece of wall between too short for an
+// element, so the root's loop and the export's outline stayed open by the
+// hair (seen on a generated part given a new radius, angle and factor).
+// Drawn so (the setback of an inside radius 3.25 at 105.8 degrees is 4.25)
+// the part loads and reloads with every loop closed; loaded at 90 degrees
+// and given those values, with the flanges kept where they lie flat (the
+// strip grows about its middle, the new line 4.24908 from the mould line)
+// or the outside kept (4.25), likewise.
+// Areas from the flanges as drawn: the slots' bottoms move onto the line
+// by the hair, well inside the relative 1e-6.
+TEST_F(SheetPartsTest, ANearLineAHairOffTheReliefSlotsBottomsLeavesTheLoopsClosed) {
+    const double t = 1, W = 100, H = 80, a = 30, w = 20, slot = 1.5;
+    const double R = 3.25, A = 105.80660951464614 * kPi / 180, k = 0.32;
+    auto plate = [&](double depth, double angle, double radius, double factor) {
+        RootShape root(W, H);
+        root.AddNotch(0, a - slot, a, depth);
+        root.AddNotch(0, a + w, a + w + slot, depth);
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, 30, angle, radius, factor));
+        p.what = "slots " + Num(depth) + " deep";
+        return p;
+    };
+    for (double depth : {4.25 + 0.00092, 4.25 - 0.00092}) {
+        const PartDef drawn = plate(depth, A, R, k);
+        CheckLoad(drawn, ExpectedArea(drawn), true);
+        if (HasFailure()) return;
+    }
+    struct Case {
+        double depth;
+        int keep;
+    } cases[] = {{4.25, 0}, {4.2482, 0}, {4.2492, 1}, {4.2508, 1}};
+    for (const Case& c : cases) {
+        const PartDef before = plate(c.depth, kPi / 2, 1.5, 0.47), after = plate(c.depth, A, R, k);
+        SCOPED_TRACE(before.what + (c.keep ? ", the outside kept" : ", the flanges kept"));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, R, 1, A, k, c.keep, 0, 0, 0, 0), 0) << op.Failure();
+        const double expected = ExpectedArea(c.keep ? after : before);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        {
+            OperationVisitor exporter(&part, nullptr);
+            const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+            ASSERT_NE(id, 0u);
+            EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+            EXPECT_LE(LargestBreakInRecord(part.FlatDb(), static_cast<std::int32_t>(id)), kRoundingBreak) << "export";
+        }
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_LE(LargestBreakInLoops(copy.FlatDb()), kRoundingBreak) << "after reload";
+        if (HasFailure()) return;
+    }
+}
