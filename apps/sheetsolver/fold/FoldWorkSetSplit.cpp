@@ -324,41 +324,68 @@ int FacingCut(ModelDb* db, IntLst* cuts, std::vector<char>* mated, const Point2d
 }
 
 // Whether a cut-out the strict test finds not inside the side's loop lies
-// in it all the same, touching it at a point: a round hole whose extreme
-// point (where its circle's arcs join) lies on the cut line has that point
-// on the loop, which the strict test takes for outside, and the hole was
-// left out of both sides, its area filled in. The middle of each of its
-// elements lies inside the loop then.
+// in it all the same, touching it at points: a round hole whose extreme
+// point lies on the cut line has that point on the loop, which the strict
+// test takes for outside, and the hole was left out of both sides, its
+// area filled in. Points of its elements off the loop lie inside then. A
+// point on the loop (a hole between two cut lines touches both, one where
+// its arcs join and one at the middle of an arc) tells nothing: the ray
+// of the parity test runs along the loop's edge there, so each element
+// is judged by the points along it farther than the tolerance from every
+// edge of the loop, and one with no such point decides nothing.
 bool CutOutTouchingLoopInside(ModelDb* db, ModelWalker& test, std::int32_t contour, std::int32_t cutOut) {
-    EntityRef item, last;
-    {
-        FigureHandle h(db, cutOut);
-        if (h.Id() <= 0) return false;
-        item = h.Buffer().FirstItem();
-        last = h.Buffer().LastItem();
-    }
-    int tested = 0;
-    for (std::uint32_t guard = 0; guard <= db->Count(1) && item.Index() != 0 && item.Table() == 1; ++guard) {
-        Entity2d e;
-        if (db->ReadElementEntity2d(&e, item.Id(), 0, nullptr) <= 0 || !e.StartPoint()) return false;
-        Point2d middle = *e.StartPoint();
-        if (e.Type() == Entity2d::LINE && e.EndPoint()) {
-            middle = Point2d((e.StartPoint()->x() + e.EndPoint()->x()) / 2, (e.StartPoint()->y() + e.EndPoint()->y()) / 2);
-        } else if (Entity2d::IsArc(e.Type()) && e.Center()) {
-            const double half = e.Parameter(nullptr) / 2, c = std::cos(half), s = std::sin(half);
-            const double dx = e.StartPoint()->x() - e.Center()->x(), dy = e.StartPoint()->y() - e.Center()->y();
-            middle = Point2d(e.Center()->x() + dx * c - dy * s, e.Center()->y() + dx * s + dy * c);
-        } else {
-            return false;
+    // The elements of a figure, in order; false when one cannot be read.
+    auto elementsOf = [&](std::int32_t figure, std::vector<Entity2d>* out) {
+        EntityRef item, last;
+        {
+            FigureHandle h(db, figure);
+            if (h.Id() <= 0) return false;
+            item = h.Buffer().FirstItem();
+            last = h.Buffer().LastItem();
         }
-        if (!test.PointInContour2d(middle, EntityRef(EntityRef::Kind::Figure, contour, 0))) return false;
-        ++tested;
-        if (item.Table() == last.Table() && item.Id() == last.Id()) return true;
-        ElementHandle x(db, item.Id());
-        if (x.Id() <= 0) return false;
-        item = x.Buffer().Next();
+        for (std::uint32_t guard = 0; guard <= db->Count(1) && item.Index() != 0 && item.Table() == 1; ++guard) {
+            Entity2d e;
+            if (db->ReadElementEntity2d(&e, item.Id(), 0, nullptr) <= 0 || !e.StartPoint()) return false;
+            out->push_back(e);
+            if (item.Table() == last.Table() && item.Id() == last.Id()) return true;
+            ElementHandle x(db, item.Id());
+            if (x.Id() <= 0) return false;
+            item = x.Buffer().Next();
+        }
+        return false;
+    };
+    std::vector<Entity2d> loop, hole;
+    if (!elementsOf(contour, &loop) || !elementsOf(cutOut, &hole) || hole.empty()) return false;
+    const double tol = fold_detail::Tol();
+    auto offLoop = [&](const Point2d& q) {
+        return std::all_of(loop.begin(), loop.end(), [&](const Entity2d& e) { return e.Distance(q) > tol; });
+    };
+    for (const Entity2d& e : hole) {
+        // The element's points at eighths of its run: a touch falls on a
+        // few of them at most.
+        double sweep = e.Parameter(nullptr);
+        if (e.Type() == Entity2d::CIRCLE && std::fabs(sweep) < 1e-12) sweep = 2 * 3.14159265358979323846;
+        int judged = 0;
+        for (int k = 1; k < 8; ++k) {
+            const double f = k / 8.0;
+            Point2d q = *e.StartPoint();
+            if (e.Type() == Entity2d::LINE && e.EndPoint()) {
+                q = Point2d(e.StartPoint()->x() + (e.EndPoint()->x() - e.StartPoint()->x()) * f,
+                            e.StartPoint()->y() + (e.EndPoint()->y() - e.StartPoint()->y()) * f);
+            } else if (Entity2d::IsArc(e.Type()) && e.Center()) {
+                const double turn = sweep * f, c = std::cos(turn), s = std::sin(turn);
+                const double dx = e.StartPoint()->x() - e.Center()->x(), dy = e.StartPoint()->y() - e.Center()->y();
+                q = Point2d(e.Center()->x() + dx * c - dy * s, e.Center()->y() + dx * s + dy * c);
+            } else {
+                return false;
+            }
+            if (!offLoop(q)) continue;
+            if (!test.PointInContour2d(q, EntityRef(EntityRef::Kind::Figure, contour, 0))) return false;
+            ++judged;
+        }
+        if (judged == 0) return false;
     }
-    return false;
+    return true;
 }
 
 }  // namespace

@@ -11129,6 +11129,18 @@ TEST_F(SheetPartsTest, ATabsSideTouchingARoundHoleOfItsRootAtAPointKeepsTheHole)
     }
 }
 
+// A generated 9-flange part whose round hole lies between the two level
+// side lines of a strip, touching one where its circle starts and the
+// other halfway round it. The test for a hole touching the side's loop
+// judged it by that halfway point alone, which lay on the second cut
+// line: the inside test's ray ran along the line and called it outside,
+// so the hole went to neither piece and the debug build stopped on the
+// cut's area (28.27 mm2 too much). It loads to the flanges' area, through
+// an edit, the export and a reload.
+TEST_F(SheetPartsTest, ARoundHoleTouchingBothSideLinesOfAStripGoesToThePieceBetweenThem) {
+    CheckShopPart(this, 40522542, 369);
+}
+
 // A tab ending less than the tolerance short of a corner of its root wider
 // than a right angle: the root runs on past the strip's side there, and the
 // piece of its old edge between the corner and the side line is too short
