@@ -1,5 +1,6 @@
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -29,6 +30,22 @@ Space FlatSpace(const Point2d& o, const Vector2d& x) {
     const Vector3d normal(0, 0, 1);
     const Vector3d xDir(x.x(), x.y(), 0.0);
     return Space(&origin, &normal, &xDir);
+}
+
+// The straight pieces an oblique edge of a bend zone is wrapped in, SPAN
+// long across the zone: each piece's chord of the neutral arc (radius RHO)
+// keeps within the bulge tolerance H of the arc. A tolerance of the radius
+// or more lets a piece take half a turn and no more: past it the chord has
+// no root (a thin sheet's bend of inside radius 0 has a neutral radius
+// below the tolerance), and the count taken from a vanishing chord
+// overflowed to no piece at all, the edge lost from the folded part.
+int WrapPieces(double span, double rho, double h) {
+    // Far more than any zone needs; it only bounds a degenerate radius.
+    constexpr double kMostPieces = 100000;
+    const double sag = std::min(h, rho);
+    const double chord = 2 * std::sqrt(std::max((2 * rho - sag) * sag, 0.0));
+    if (!(chord > 0) || !(span > 0)) return 1;
+    return static_cast<int>(std::min(span / chord, kMostPieces)) + 1;
 }
 
 MatrixT Translation(const Vector3d& v) {
@@ -491,17 +508,13 @@ int FoldProcessor::VisitElement(::ModelDb*, std::int32_t id, ElementRecord* reco
     const double h = tol.Bulge();
     std::vector<Point3d> pts;
     if (e2.Type() == 2) {
-        const double rho = neutralRadius_;
-        const double chord = 2 * std::sqrt(std::max((2 * rho - h) * h, 1e-300));
-        const int n = static_cast<int>(Distance3d(s, en) * std::sin(a) / chord + 1);
+        const int n = WrapPieces(Distance3d(s, en) * std::sin(a), neutralRadius_, h);
         for (int i = 0; i <= n; ++i) pts.push_back(s + (en - s) * (static_cast<double>(i) / n));
     } else if (e2.Center()) {
         const Point2d c = *e2.Center();
         const double r = std::hypot(s.x() - c.x(), s.y() - c.y());
         const double sweep = e2.Parameter(nullptr);
-        const double rho = std::min(neutralRadius_, r);
-        const double chord = 2 * std::sqrt(std::max((2 * rho - h) * h, 1e-300));
-        const int n = static_cast<int>(std::fabs(sweep) * r / chord + 1);
+        const int n = WrapPieces(std::fabs(sweep) * r, std::min(neutralRadius_, r), h);
         for (int i = 0; i < n; ++i) {
             const double t = sweep * i / n;
             const double dx = s.x() - c.x(), dy = s.y() - c.y();

@@ -8838,6 +8838,38 @@ TEST_F(SheetPartsTest, ATabSidePassingANotchCornerByAHairLeavesTheLoopsClosed) {
         }
 }
 
+// A tab bent sharp (inside radius 0) on a thin sheet drawn in inches,
+// narrower than its edge, the cut along one side of its strip passing a
+// corner of a hole far down the root closer than the tolerance: the cut
+// runs through the corner, a few ten-thousandths of a radian off the side,
+// and so does the strip's end. Such an oblique edge of the bend zone was
+// wrapped in no piece at all where the bend's neutral radius is below half
+// the bulge tolerance, so the folded part lost it and its saved model did
+// not unfold again (seen on a generated shop part). The corner on either
+// side of the line, bent past and at a right angle; each loads to the
+// flanges' area, takes its first bend's own values again and reloads.
+TEST_F(SheetPartsTest, ASharpBendOnAThinInchSheetKeepsAnObliqueStripEndWhenFolded) {
+    const double in = 1 / 25.4, W = 5.6, H = 4.3, a = 1.2, w = 0.4;
+    for (double degrees : {-141.0, -90.0})
+        for (double side : {1.0, -1.0}) {
+            PartDef p;
+            p.t = in;
+            p.flanges.push_back(Root(Rect(W, H)));
+            // The hole's first corner lies 0.0007 beside the line along the
+            // tab's side; the cut from the tab's edge meets the hole there
+            // first, then leaves it across its far edge.
+            auto at = [&](double dx, double y) { return Pt{a + side * dx, y}; };
+            Hole hole{0, 0, 0, false, {}};
+            hole.poly = {at(0.0007, 2.2), at(0.12, 2.14), at(-0.1, 2.02), at(-0.11, 2.22)};
+            p.flanges[0].holes.push_back(hole);
+            p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, 1.2, degrees * kPi / 180, 0, 0.33));
+            p.what = "a tab bent " + Num(degrees) + " degrees, the hole's corner " + Num(side * 0.0007) +
+                     " beside its side's line";
+            Check(p, Text(p), ExpectedArea(p));
+            if (HasFailure()) return;
+        }
+}
+
 // Outlines drawn clockwise are the same flanges: a tab, its root and a
 // flange on the tab's far edge each drawn either way round, holes either
 // way too, load to the flanges' area. A tab drawn clockwise was refused as
