@@ -8838,33 +8838,26 @@ TEST_F(SheetPartsTest, ATabSidePassingANotchCornerByAHairLeavesTheLoopsClosed) {
         }
 }
 
-// A tab bent sharp (inside radius 0) on a thin sheet drawn in inches,
-// narrower than its edge, the cut along one side of its strip passing a
-// corner of a hole far down the root closer than the tolerance: the cut
-// runs through the corner, a few ten-thousandths of a radian off the side,
-// and so does the strip's end. Such an oblique edge of the bend zone was
-// wrapped in no piece at all where the bend's neutral radius is below half
-// the bulge tolerance, so the folded part lost it and its saved model did
-// not unfold again (seen on a generated shop part). The corner on either
-// side of the line, bent past and at a right angle; each loads to the
-// flanges' area, takes its first bend's own values again and reloads.
-TEST_F(SheetPartsTest, ASharpBendOnAThinInchSheetKeepsAnObliqueStripEndWhenFolded) {
+// A tab bent sharp (inside radius 0) on a thin sheet drawn in inches over
+// a round root hole across its near line: the hole's arc inside the bend
+// zone is wrapped onto the bend in straight pieces, as is an oblique edge
+// of the zone. Where the bend's neutral radius is below half the bulge
+// tolerance the piece's chord had no root, its count overflowed and the
+// arc was wrapped in no piece at all, so the folded part lost it and its
+// saved model unfolded with the loop open (seen on a generated shop part,
+// an oblique strip end there). Bent past and at a right angle, the hole
+// reaching two depths into the zone; each loads to the flanges' area,
+// takes its first bend's own values again and reloads.
+TEST_F(SheetPartsTest, ASharpBendOnAThinInchSheetKeepsTheRootHoleInItsZoneWhenFolded) {
     const double in = 1 / 25.4, W = 5.6, H = 4.3, a = 1.2, w = 0.4;
     for (double degrees : {-141.0, -90.0})
-        for (double side : {1.0, -1.0}) {
+        for (double dy : {0.03, 0.045}) {
             PartDef p;
             p.t = in;
             p.flanges.push_back(Root(Rect(W, H)));
-            // The hole's first corner lies 0.0007 beside the line along the
-            // tab's side; the cut from the tab's edge meets the hole there
-            // first, then leaves it across its far edge.
-            auto at = [&](double dx, double y) { return Pt{a + side * dx, y}; };
-            Hole hole{0, 0, 0, false, {}};
-            hole.poly = {at(0.0007, 2.2), at(0.12, 2.14), at(-0.1, 2.02), at(-0.11, 2.22)};
-            p.flanges[0].holes.push_back(hole);
+            p.flanges[0].holes.push_back({a + w / 2, H - dy, 0.025, false, {}});
             p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, 1.2, degrees * kPi / 180, 0, 0.33));
-            p.what = "a tab bent " + Num(degrees) + " degrees, the hole's corner " + Num(side * 0.0007) +
-                     " beside its side's line";
+            p.what = "a tab bent " + Num(degrees) + " degrees over a root hole " + Num(dy) + " below the edge";
             Check(p, Text(p), ExpectedArea(p));
             if (HasFailure()) return;
         }
