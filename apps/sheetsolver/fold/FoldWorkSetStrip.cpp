@@ -97,6 +97,44 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     auto fromLine2 = [&](const Point2d& p) { return std::fabs(n.x() * (p.x() - s2.x()) + n.y() * (p.y() - s2.y())); };
     auto abscissa = [&](const Point2d& p) { return (p.x() - s1.x()) * d1.x() + (p.y() - s1.y()) * d1.y(); };
     ModelWalker walker(model_, nullptr);
+    auto sideOf1 = [&](const Point2d& p) { return d1.x() * (p.y() - s1.y()) - d1.y() * (p.x() - s1.x()); };
+    auto onLine1 = [&](const Entity2d& g) {
+        return g.Type() == Entity2d::LINE && g.StartPoint() && g.EndPoint() &&
+               std::fabs(sideOf1(*g.StartPoint())) <= tol && std::fabs(sideOf1(*g.EndPoint())) <= tol;
+    };
+    // A side of the strip ending right on line 1 where the contour runs on
+    // along the line and then back to the strip's side of it (the bottom of
+    // a relief slot lying on the line): line 1 meets the side at that end
+    // only, which the crossing search does not report, and the cut has to
+    // end there. Taken otherwise, the next crossing along the contour lies
+    // past the slot, and the cut would run on along the whole line through
+    // the flange's material beside the slot.
+    std::vector<Hit> touches;
+    auto touchOf = [&](std::int32_t contour, std::int32_t x, bool forward, Hit* out) {
+        Entity2d g;
+        if (model_->ReadElementEntity2d(&g, x, 0, nullptr) <= 0 || !g.StartPoint() || !g.EndPoint()) return false;
+        const Point2d at = forward ? *g.EndPoint() : *g.StartPoint(), from = forward ? *g.StartPoint() : *g.EndPoint();
+        if (std::fabs(sideOf1(at)) > tol || std::fabs(sideOf1(from)) <= tol) return false;
+        std::int32_t y = x;
+        bool along = false;
+        for (int guard = 0; guard < 16; ++guard) {
+            y = Step(model_, contour, y, forward);
+            Entity2d h;
+            if (y <= 0 || y == x || model_->ReadElementEntity2d(&h, y, 0, nullptr) <= 0 || !h.StartPoint() ||
+                !h.EndPoint())
+                return false;
+            if (onLine1(h)) {
+                along = true;
+                continue;
+            }
+            const Point2d away = forward ? *h.EndPoint() : *h.StartPoint();
+            if (!along || sideOf1(away) * sideOf1(from) <= 0) return false;
+            *out = Hit{x, at};
+            touches.push_back(*out);
+            return true;
+        }
+        return false;
+    };
 
     // The crossings of line 2 with elements not marked yet, in order along it.
     {
@@ -225,7 +263,10 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
                     status_ = 4;
                     break;
                 }
-                if (const Hit* h = crossingOf(x, nullptr)) {
+                Hit touch{0, Point2d(0, 0)};
+                const Hit* h = crossingOf(x, nullptr);
+                if (!h && x != a && touchOf(contour, x, false, &touch)) h = &touch;
+                if (h) {
                     remembered = x;
                     hi = abscissa(h->point);
                     haveHi = true;
@@ -245,7 +286,10 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
                     status_ = 4;
                     break;
                 }
-                if (const Hit* h = crossingOf(x, nullptr)) {
+                Hit touch{0, Point2d(0, 0)};
+                const Hit* h = crossingOf(x, nullptr);
+                if (!h && x != b && touchOf(contour, x, true, &touch)) h = &touch;
+                if (h) {
                     const Hit* use = h;
                     if (!haveLo) {
                         if (x == remembered) {
@@ -268,8 +312,11 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
                 if (x == a) break;
             }
             if (status_ != 0 || !haveLo) continue;
-            // Every crossing of line 1 within the span.
-            for (const Hit& h : all) {
+            // Every crossing of line 1 within the span, the ends of the
+            // strip's sides met on it among them.
+            std::vector<Hit> within = all;
+            within.insert(within.end(), touches.begin(), touches.end());
+            for (const Hit& h : within) {
                 const double at = abscissa(h.point);
                 if (!(at > lo - tol && at < hi + tol)) continue;
                 bool same = false;

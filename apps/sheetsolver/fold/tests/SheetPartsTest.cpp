@@ -11529,7 +11529,12 @@ TEST_F(SheetPartsTest, ANotchedTabsStripThatWouldTakeTheNotchIsRefusedRatherThan
 // element, so the root's loop and the export's outline stayed open by the
 // hair (seen on a generated part given a new radius, angle and factor).
 // Drawn so (the setback of an inside radius 3.25 at 105.8 degrees is 4.25)
-// the part loads and reloads with every loop closed; loaded at 90 degrees
+// the part loads and reloads with every loop closed, and so do the slots
+// exactly as deep as the setback; the bend given its own values again
+// keeps the root whole (the cut along the near line, meeting the strip's
+// sides only at their ends on the slots' bottoms, ran on along the whole
+// line and folded the root's edge beside the slots into the bend, the
+// part 99.839 wide instead of 100). Loaded at 90 degrees
 // and given those values, with the flanges kept where they lie flat (the
 // strip grows about its middle, the new line 4.24908 from the mould line)
 // or the outside kept (4.25), likewise.
@@ -11549,9 +11554,9 @@ TEST_F(SheetPartsTest, ANearLineAHairOffTheReliefSlotsBottomsLeavesTheLoopsClose
         p.what = "slots " + Num(depth) + " deep";
         return p;
     };
-    for (double depth : {4.25 + 0.00092, 4.25 - 0.00092}) {
+    for (double depth : {4.25, 4.25 + 0.00092, 4.25 - 0.00092}) {
         const PartDef drawn = plate(depth, A, R, k);
-        CheckLoad(drawn, ExpectedArea(drawn), true);
+        Check(drawn, Text(drawn), ExpectedArea(drawn));
         if (HasFailure()) return;
     }
     struct Case {
