@@ -2754,15 +2754,15 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
 // whose part in the strip is a notch of its far edge: the cut-out crosses
 // the strip's outline, and the flat would cut their common part twice and
 // count it off twice. The cut-out is taken into the notch, cut-outs
-// meeting one another made one first: one opening. False, the strip
-// unchanged, where they meet in a way that leaves no such opening.
-bool OpenCutOutsOntoStripNotches(ModelDb* flat, std::int32_t B) {
+// meeting one another made one first: one opening. Where they meet other
+// than by plain crossings (a joint touching the outline) the strip stays
+// as it was.
+void OpenCutOutsOntoStripNotches(ModelDb* flat, std::int32_t B) {
     fold_detail::Piece strip;
-    if (!fold_detail::ReadPiece(flat, B, &strip)) return true;
+    if (!fold_detail::ReadPiece(flat, B, &strip)) return;
     const int united = fold_detail::UniteMeetingCutOuts(&strip);
     const int taken = united < 0 ? -1 : fold_detail::OpenCutOutsCrossingOutline(&strip);
-    if (taken < 0) return false;
-    return united + taken == 0 || fold_detail::WritePiece(flat, B, &strip, 0);
+    if (taken > 0 || (taken == 0 && united > 0)) fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
 // Whether every bend line of the flange names a partner that names it
@@ -8365,7 +8365,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     }
     // A hole of the parent wholly in the band the strip took meeting the
     // notch of a child's hole across the far line.
-    if (K && code == 0 && !OpenCutOutsOntoStripNotches(flat, B)) code = kHolesMeetInStrip;
+    if (K && code == 0) OpenCutOutsOntoStripNotches(flat, B);
     // A thickness point on a bend line is no corner of the part: the cuts
     // and joins leave those of the strip's corners behind.
     Entity2d lines[2] = {L1, L2};
@@ -8981,12 +8981,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         PutOnLayers(flat, P, layersP);
         PutOnLayers(flat, B, layersB);
         if (K) PutOnLayers(flat, K, layersK);
-        if (K && !OpenCutOutsOntoStripNotches(flat, B)) {
-            failure_ = "a hole of the flange the strip hangs on meets a hole of the flange hanging on it in the "
-                       "strip in a way that leaves no one opening";
-            RebuildFlat();
-            return 3;
-        }
+        if (K) OpenCutOutsOntoStripNotches(flat, B);
         {
             // Collinear pieces of the outlines made one element again.
             Entity2d scratch;
