@@ -2754,15 +2754,17 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
 // whose part in the strip is a notch of its far edge: the cut-out crosses
 // the strip's outline, and the flat would cut their common part twice and
 // count it off twice. The cut-out is taken into the notch, cut-outs
-// meeting one another made one first: one opening. Where they meet other
-// than by plain crossings (a joint touching the outline) the strip stays
-// as it was.
+// meeting one another made one first: one opening. Only a cut-out reaching
+// outside the outline by more than the tolerance is taken: a hole whose
+// joint lies just off the far line (on it within the tolerance) touches
+// the outline and stays a cut-out, the far line whole. Where they meet
+// other than by plain crossings the strip stays as it was.
 void OpenCutOutsOntoStripNotches(ModelDb* flat, std::int32_t B) {
     fold_detail::Piece strip;
     if (!fold_detail::ReadPiece(flat, B, &strip)) return;
     const int united = fold_detail::UniteMeetingCutOuts(&strip);
-    const int taken = united < 0 ? -1 : fold_detail::OpenCutOutsCrossingOutline(&strip);
-    if (taken > 0 || (taken == 0 && united > 0)) fold_detail::WritePiece(flat, B, &strip, 0);
+    const int taken = united < 0 ? -1 : fold_detail::OpenCutOutsReachingPastOutline(&strip);
+    if (taken > 0) fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
 // Whether every bend line of the flange names a partner that names it
