@@ -2749,6 +2749,24 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
     return made;
 }
 
+// A hole of the parent lying wholly in the band the strip took (so a
+// cut-out of the strip) meeting a hole of the child across the far line,
+// whose part in the strip is a notch of its far edge: the cut-out crosses
+// the strip's outline, and the flat would cut their common part twice and
+// count it off twice. The cut-out is taken into the notch, cut-outs
+// meeting one another made one first: one opening. Only a cut-out reaching
+// outside the outline by more than the tolerance is taken: a hole whose
+// joint lies just off the far line (on it within the tolerance) touches
+// the outline and stays a cut-out, the far line whole. Where they meet
+// other than by plain crossings the strip stays as it was.
+void OpenCutOutsOntoStripNotches(ModelDb* flat, std::int32_t B) {
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip)) return;
+    const int united = fold_detail::UniteMeetingCutOuts(&strip);
+    const int taken = united < 0 ? -1 : fold_detail::OpenCutOutsReachingPastOutline(&strip);
+    if (taken > 0) fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // Whether every bend line of the flange names a partner that names it
 // back.
 bool BendLinesMated(ModelDb* flat, std::int32_t id) {
@@ -8347,6 +8365,9 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                 code = kHolesMeetInStrip;
         }
     }
+    // A hole of the parent wholly in the band the strip took meeting the
+    // notch of a child's hole across the far line.
+    if (K && code == 0) OpenCutOutsOntoStripNotches(flat, B);
     // A thickness point on a bend line is no corner of the part: the cuts
     // and joins leave those of the strip's corners behind.
     Entity2d lines[2] = {L1, L2};
@@ -8962,6 +8983,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         PutOnLayers(flat, P, layersP);
         PutOnLayers(flat, B, layersB);
         if (K) PutOnLayers(flat, K, layersK);
+        if (K) OpenCutOutsOntoStripNotches(flat, B);
         {
             // Collinear pieces of the outlines made one element again.
             Entity2d scratch;

@@ -2335,11 +2335,38 @@ int UniteMeetingCutOuts(Piece* p) {
     return merged;
 }
 
-int OpenCutOutsCrossingOutline(Piece* p) {
+namespace {
+
+// Whether some point of the cut-out lies outside the outline by more than
+// the coordinate tolerance. Each element is split where it meets the
+// outline, and the ends and middles of the parts are tried: the deepest
+// point past a line is a corner or the middle of an arc's part there.
+bool CutOutReachesPast(const Loop& outline, const Loop& cutout) {
+    auto past = [&](const Point2d& q) {
+        if (PointInLoop(outline, q)) return false;
+        for (const Edge& e : outline)
+            if (e.geom.Distance(q) <= Tol()) return false;
+        return true;
+    };
+    for (const Edge& c : cutout) {
+        std::vector<Point2d> hits;
+        for (const Edge& e : outline) CarrierHits(c, e, &hits);
+        Loop parts;
+        SubdivideAt(c, hits, &parts);
+        for (const Edge& part : parts)
+            if (past(part.S()) || past(part.geom.PointAt(0.5))) return true;
+    }
+    return false;
+}
+
+// The cut-outs crossing their sub-figure's outline taken into it; with
+// pastOnly only those reaching outside it by more than the tolerance.
+int OpenCutOuts(Piece* p, bool pastOnly) {
     int opened = 0;
     for (Sub& sub : p->subs)
         for (std::size_t i = 0; i < sub.cutouts.size();) {
-            if (!LoopsCross(sub.outline, sub.cutouts[i])) {
+            if (!LoopsCross(sub.outline, sub.cutouts[i]) ||
+                (pastOnly && !CutOutReachesPast(sub.outline, sub.cutouts[i]))) {
                 ++i;
                 continue;
             }
@@ -2353,6 +2380,12 @@ int OpenCutOutsCrossingOutline(Piece* p) {
         }
     return opened;
 }
+
+}  // namespace
+
+int OpenCutOutsCrossingOutline(Piece* p) { return OpenCutOuts(p, false); }
+
+int OpenCutOutsReachingPastOutline(Piece* p) { return OpenCutOuts(p, true); }
 
 std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b) {
     std::vector<Point2d> out;

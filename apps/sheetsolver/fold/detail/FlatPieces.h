@@ -186,6 +186,11 @@ int UniteMeetingCutOuts(Piece* p);
 // changed: callers work on a copy).
 int OpenCutOutsCrossingOutline(Piece* p);
 
+// As OpenCutOutsCrossingOutline, but only cut-outs with a point outside
+// the outline by more than the coordinate tolerance are taken: one whose
+// joint merely touches the outline (lying off it by less) stays a cut-out.
+int OpenCutOutsReachingPastOutline(Piece* p);
+
 // The points where an element of loop a and one of loop b cross or touch,
 // each once; an element lying along another (a shared line) adds none.
 std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b);

@@ -1969,6 +1969,54 @@ TEST_F(FlatTopologyTest, MeetingHolesAreOneAndAHoleAcrossTheOutlineOpensIt) {
     }
 }
 
+// A cut-out reaching past the bottom edge is opened into the outline, the
+// part past the edge (a triangle d deep under the diamond's corner, a
+// segment of the circle's disc) staying out of the area; one dipping past
+// it by less than the coordinate tolerance (a corner or the circle's
+// lowest point just off the edge) only touches it and stays a cut-out,
+// the edge whole.
+TEST_F(FlatTopologyTest, OnlyACutOutReachingPastTheOutlineByMoreThanTheToleranceOpensIt) {
+    constexpr double kPi = std::numbers::pi;
+    const double W = 40, H = 20;
+    auto segment = [](double r, double d) { return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d); };
+    struct Case {
+        const char* what;
+        bool circle;
+        double depth;  // how far the cut-out reaches below the bottom edge
+        int opened;
+    } cases[] = {
+        {"a diamond's corner just off the edge", false, 0.0005, 0},
+        {"a diamond's corner well past the edge", false, 0.5, 1},
+        {"a circle's lowest point just off the edge", true, 0.0005, 0},
+        {"a circle well past the edge", true, 0.5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fold_detail::Piece plate = PolygonPiece({{0, 0}, {W, 0}, {W, H}, {0, H}});
+        double hole = 0, beyond = 0;
+        if (c.circle) {
+            plate.subs[0].cutouts.push_back(TwoArcHole(Point2d(20, 3 - c.depth), 3, 0.3, 4));
+            hole = 9 * kPi;
+            beyond = segment(3, 3 - c.depth);
+        } else {
+            const double d = c.depth;
+            plate.subs[0].cutouts.push_back(
+                PolygonPiece({{10, -d}, {7, 3 - d}, {10, 6 - d}, {13, 3 - d}}).subs[0].outline);
+            hole = 18;
+            beyond = d * d;
+        }
+        ASSERT_EQ(fold_detail::OpenCutOutsReachingPastOutline(&plate), c.opened);
+        EXPECT_EQ(plate.subs[0].cutouts.size(), 1u - c.opened);
+        if (c.opened) {
+            EXPECT_TRUE(fold_detail::LoopsClose({&plate}));
+            EXPECT_NEAR(fold_detail::PieceArea(plate), W * H - (hole - beyond), 1e-9);
+        } else {
+            EXPECT_EQ(plate.subs[0].outline.size(), 4u);
+            EXPECT_NEAR(fold_detail::PieceArea(plate), W * H - hole, 1e-9);
+        }
+    }
+}
+
 // A line crossing a piece in several spans (the legs of a U, holes across
 // it, a piece in two parts, each part with a hole across it) gives a bend
 // line per span on each side, and each is mated with the other side's line

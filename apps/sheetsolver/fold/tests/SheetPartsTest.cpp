@@ -5093,6 +5093,32 @@ TEST_F(SheetPartsTest, GeneratedHolesAcrossBothBendLines) {
     }
 }
 
+// A hole of the root lying wholly past the near line (in the band the strip
+// takes from the root, so a hole of the strip) meeting the tab's hole across
+// the far line, whose part in the strip is a notch of the strip's far edge:
+// the hole crossed the notch and the flat counted their common part off
+// twice (4.95 mm2 short on a generated part). One opening now, the common
+// part counted once. Round and square, both bend signs, either way round.
+TEST_F(SheetPartsTest, ARootHoleWhollyInTheBandMeetingTheTabsNotchIsOneOpening) {
+    // Radius 3 and thickness 2: the near line 5 short of the root's edge,
+    // the strip 6.094 wide. The root hole (1.5) spans 1 to 4 past the near
+    // line, the tab's (2) reaches 3 into the strip from its far line.
+    const HolesPair cases[] = {
+        {3, 1, 60, 1.5, 4, 2, 3, 0, false, false, false},
+        {3, -1, 60, 1.5, 4, 2, 3, 0.5, false, true, false},
+        {3, 1, 60, 1.5, 4, 2, 3, 0, true, false, true},
+        {3, -1, 60, 1.5, 4.2, 2, 3.4, 0, true, true, true},
+    };
+    for (const HolesPair& c : cases) {
+        double overlap = 0;
+        const PartDef def = HolesAcrossBothLines(c, &overlap);
+        SCOPED_TRACE(def.what);
+        ASSERT_GT(overlap, 0.1);
+        Check(def, Text(def), ExpectedArea(def) + overlap);
+        if (HasFailure()) return;
+    }
+}
+
 // Such a strip given a larger allowance with the outside kept: every line
 // across it runs through a hole's part, and the growth along one pulled
 // that part apart (the hole stretched, 1.66 mm2 off on a generated part).
