@@ -139,6 +139,17 @@ bool BandsOverlap(const std::vector<Point2d>& p, const std::vector<Point2d>& q) 
 // for: well inside the narrowest relief slot a shop cuts.
 double NotchDepth() { return 20 * Tol(); }
 
+// Probes a quarter of a millimetre apart over a length, at least `least`
+// of them and a bounded number: a part drawn with huge coordinates gives a
+// length no int count holds (and probing it finely would not end).
+int ProbeCount(double length, int least) {
+    // Ten metres at that pitch: longer than any sheet.
+    constexpr int kMostProbes = 40000;
+    const double n = std::ceil(length / 0.25);
+    if (!(n > least)) return least;
+    return n < kMostProbes ? static_cast<int>(n) : kMostProbes;
+}
+
 // P notched round the plain band lo..hi beside `line` (NotchPiece), where
 // what the notch takes off P is that band: a hole of P opened onto its edge
 // there leads the outline out of the band and in again, and the notch then
@@ -292,7 +303,7 @@ bool WithoutSliversBesideEnds(const fold_detail::Piece& notched, const fold_deta
 // piece reaches the near line somewhere under the strip.
 bool ReachesLineWithin(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
                        double lo, double hi) {
-    const int m = std::max(20, static_cast<int>(std::ceil((hi - lo) / 0.25)));
+    const int m = ProbeCount(hi - lo, 20);
     for (int i = 0; i <= m; ++i)
         if (OutlineHolds(p, o + d * (lo + (hi - lo) * i / m) - u * (2 * Tol()))) return true;
     return false;
@@ -307,7 +318,7 @@ bool HoldsBeyondLineWithin(const fold_detail::Piece& p, const Point2d& o, const 
                            double lo, double hi, double depth) {
     const double e = 10 * Tol();
     if (hi - lo <= 2 * e) return false;
-    const int m = std::max(20, static_cast<int>(std::ceil((hi - lo) / 0.25)));
+    const int m = ProbeCount(hi - lo, 20);
     for (int i = 0; i <= m; ++i) {
         const double a = lo + e + (hi - lo - 2 * e) * i / m;
         if (OutlineHolds(p, o + d * a + u * depth)) return true;
@@ -326,7 +337,7 @@ bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d
                    double hi, double u0, double u1) {
     const double e = 10 * Tol();
     if (hi - lo <= 2 * e || u1 - u0 <= 2 * e) return true;
-    const int m = std::max(20, static_cast<int>(std::ceil((u1 - u0) / 0.25)));
+    const int m = ProbeCount(u1 - u0, 20);
     for (int j = 0; j <= m; ++j) {
         const double w = u0 + e + (u1 - u0 - 2 * e) * j / m;
         for (double a : {lo + e, hi - e})
@@ -376,7 +387,7 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
                 if (!holePart)
                     for (std::size_t k : run) {
                         const fold_detail::Edge& edge = loop[k];
-                        const int m = std::max(8, static_cast<int>(std::ceil(edge.geom.Length() / 0.25)));
+                        const int m = ProbeCount(edge.geom.Length(), 8);
                         for (int j = 0; j <= m; ++j) {
                             const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
                             const double w = Across(q, o, u), along = Across(q, o, d);
@@ -405,7 +416,7 @@ bool OnlyLinesInBand(const fold_detail::Piece& p, const Point2d& o, const Vector
     for (const fold_detail::Sub& s : p.subs)
         for (const fold_detail::Edge& edge : s.outline) {
             if (edge.IsLine()) continue;
-            const int m = std::max(8, static_cast<int>(std::ceil(edge.geom.Length() / 0.25)));
+            const int m = ProbeCount(edge.geom.Length(), 8);
             for (int j = 0; j <= m; ++j) {
                 const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
                 const double w = Across(q, o, u), along = Across(q, o, d);
@@ -1181,7 +1192,7 @@ bool LostBesideStrip(const fold_detail::Piece& was, const fold_detail::Piece& no
         if (b > tol) depth = std::min(depth, b);
     }
     if (depth == 1e300 || depth <= 2 * e) return false;
-    const int m = std::max(20, static_cast<int>(std::ceil(depth / 0.25)));
+    const int m = ProbeCount(depth, 20);
     for (double a : {lo - e, hi + e})
         for (int i = 0; i <= m; ++i) {
             const Point2d q = o + d * a + u * (e + (depth - 2 * e) * i / m);
@@ -6198,7 +6209,7 @@ bool SameMaterial(ModelDb* flat, std::int32_t P, const fold_detail::Piece& piece
 bool HoldsBesideEnd(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double a,
                     double depth) {
     const double e = NotchDepth();
-    const int m = std::max(20, static_cast<int>(std::ceil(depth / 0.25)));
+    const int m = ProbeCount(depth, 20);
     for (int i = 0; i <= m; ++i)
         if (OutlineHolds(p, o + d * a + u * (e + (depth - 2 * e) * i / m))) return true;
     return false;
