@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Results.h"
@@ -225,7 +226,10 @@ void RepeatStripItem(int dir, PlacedItem* item, PartType* pt, int cls, NestShape
     }
     const int32_t per = std::max<int32_t>(1, MembersOf(s, pt));
     const int32_t available = pt->workCount / per;
-    const int32_t fit = std::max<int32_t>(1, one > 0 ? static_cast<int32_t>(room / one) : 1);
+    // An open-ended strip's room is a sentinel far beyond any int count:
+    // as many fit as there are.
+    const double fits = one > 0 ? room / one : 1;
+    const int32_t fit = fits >= static_cast<double>(INT32_MAX) ? INT32_MAX : std::max<int32_t>(1, static_cast<int32_t>(fits));
     const int32_t taken = std::max<int32_t>(1, std::min(available, fit));
     for (int32_t i = 0; i < taken; ++i) TakeShapeWorkCount(s);
     room -= taken * one;
