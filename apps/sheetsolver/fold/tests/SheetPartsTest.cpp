@@ -3295,7 +3295,14 @@ TEST_F(SheetPartsTest, TabsEndingBesideSharpCornersAtEitherEndKeepTheSlivers) {
     } cases[] = {{20, 0.5, 90, 0, 90, 2},   {90, 0, 20, 0.5, -90, 2},  {25, 5, 90, 0, -60, 4},
                  {90, 0, 35, 2, 90, 3},     {45, 1, 60, 0.5, -90, 2},  {70, 0.5, 50, 2, 120, 2},
                  {80, 0.5, 80, 0.5, -90, 4}, {30, 3, 75, 1, 45, 6},    {60, 4, 40, 0.5, -45, 3},
-                 {50, 1, 90, 40, 90, 2}};
+                 {50, 1, 90, 40, 90, 2},
+                 // Corners a fraction of a degree narrower than a right
+                 // angle, the tab a few hundredths short: the corner's edge
+                 // crosses the near line less than the probes' depth inside
+                 // the span, and the corner read as the root holding
+                 // material under the tab's end (the sliver went with the
+                 // strip, the edit went through).
+                 {89.6, 0.04, 90, 0, -90, 6.6}, {90, 0, 89.7, 0.025, 90, 5}, {89.5, 0.065, 89.5, 0.065, -120, 8}};
     for (const Case& c : cases) {
         const double t = 1, W = 180, H = 25, k = 0.44;
         const double cl = 1 / std::tan(c.left * kPi / 180), cr = 1 / std::tan(c.right * kPi / 180);
@@ -3326,52 +3333,6 @@ TEST_F(SheetPartsTest, TabsEndingBesideSharpCornersAtEitherEndKeepTheSlivers) {
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
             EXPECT_EQ(FlatFault(part.FlatDb(), expected), "") << p.what;
         }
-        if (HasFailure()) return;
-    }
-}
-
-// A tab ending a few hundredths short of a corner a fraction of a degree
-// narrower than a right angle: the corner's edge crosses the near line
-// less than the probes' depth inside the tab's span. The corner read as
-// the root holding material under the tab's end, and the sliver the root
-// keeps beside the tab went with the strip (the flat short by g^2 / 2c);
-// an edit of the bend went through where such a tab keeps its values.
-// Each end, either bend sign, both ends at once.
-TEST_F(SheetPartsTest, ATabAHairShortOfANearlySquareCornerKeepsTheSliver) {
-    struct Case {
-        double left, gapLeft, right, gapRight, degrees, radius;
-    } cases[] = {{89.6, 0.04, 90, 0, -90, 6.6}, {90, 0, 89.7, 0.025, 90, 5}, {89.5, 0.065, 89.5, 0.065, -120, 8}};
-    for (const Case& c : cases) {
-        const double t = 1, W = 180, H = 25, k = 0.44;
-        const double cl = 1 / std::tan(c.left * kPi / 180), cr = 1 / std::tan(c.right * kPi / 180);
-        const double angle = c.degrees * kPi / 180, A = std::fabs(angle);
-        const double D = (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
-        PartDef p;
-        p.t = t;
-        p.flanges.push_back(Root({{0, 0}, {W, 0}, {W - H * cr, H}, {H * cl, H}}));
-        p.flanges.push_back(
-            OnRootEdge(2, 3, W, H, c.gapLeft, W - c.gapLeft - c.gapRight, 20, angle, c.radius, k));
-        p.what = "corners " + Num(c.left) + " and " + Num(c.right) + " degrees, gaps " + Num(c.gapLeft) + " and " +
-                 Num(c.gapRight) + ", bent " + Num(c.degrees);
-        double missing = 0;
-        for (const auto& [cot, gap] : {std::pair{cl, c.gapLeft}, std::pair{cr, c.gapRight}}) {
-            if (gap == 0) continue;
-            // The corner's edge meets the near line inside the span, nearer
-            // its end than the probes' depth.
-            ASSERT_GT(cot * D - gap, 0.005) << p.what;
-            ASSERT_LT(cot * D - gap, 0.02) << p.what;
-            missing += (cot * D - gap) * (cot * D - gap) / (2 * cot);
-        }
-        const double expected = ExpectedArea(p) + missing;
-        CheckLoad(p, expected, true);
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0) << p.what;
-        OperationVisitor op(&part, nullptr);
-        EXPECT_EQ(op.ModifyBend(2, c.radius + 1, angle <= 0 ? 1 : 0, A, k, 0, 0, 0, 0, 0), 3) << p.what;
-        EXPECT_NE(op.Failure().find("a corner of the flange the bend's strip hangs on cuts across the strip"),
-                  std::string::npos)
-            << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
         if (HasFailure()) return;
     }
 }
