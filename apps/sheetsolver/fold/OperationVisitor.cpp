@@ -8066,31 +8066,23 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // sides are cut where P holds material beside the ends as found
             // above, a run-on thinner than the probes' depth included, or it
             // would go with the band.
-            fold_detail::Piece notched;
+            // P's side crossing the strip's end line inside the band a few
+            // thousandths past the end: the wedge between them goes with
+            // the band, as the cut along the band leaves it (the notch tried
+            // again without faces lying wholly beside the strip's ends).
+            fold_detail::Piece notched, trimmed;
+            auto cutInBand = [&](const fold_detail::Piece& notch) {
+                return CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo,
+                                      besideHi, given, notch) &&
+                       (!gave || fold_detail::WritePiece(flat, B, &holding, 0));
+            };
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
-                CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo,
-                               besideHi, given, notched) &&
-                (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
+                (cutInBand(notched) ||
+                 (WithoutSliversBesideEnds(notched, pieceP, *E1, D, lo, hi, &trimmed) && cutInBand(trimmed)))) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 CutLineToFace(flat, B, P, L1);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
-            }
-            // P's side crossing the strip's end line inside the band a few
-            // thousandths past the end: the wedge between them goes with
-            // the band, as the cut along the band leaves it.
-            {
-                fold_detail::Piece trimmed;
-                if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
-                    WithoutSliversBesideEnds(notched, pieceP, *E1, D, lo, hi, &trimmed) &&
-                    CutNotchInBand(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width, besideLo,
-                                   besideHi, given, trimmed) &&
-                    (!gave || fold_detail::WritePiece(flat, B, &holding, 0))) {
-                    fold_detail::DropFlange(flat, N1);
-                    fold_detail::DropFlange(flat, N2);
-                    CutLineToFace(flat, B, P, L1);
-                    return FinishStrip(&ws, P, B, K, L1, L2, false);
-                }
             }
             // The shapes the cuts and joins cannot leave as they were (a side
             // of the strip running across another strip's bend line or a hole
