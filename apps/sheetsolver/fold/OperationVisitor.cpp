@@ -593,13 +593,20 @@ bool ReshapeWings(ModelDb* flat, std::int32_t P, std::int32_t B, const Point2d& 
             for (const fold_detail::Edge& e : po)
                 if (!sliver(e)) kept.push_back(e);
             // The side that ran from the old line into the parent at an end
-            // of its edge now starts or ends on the new line.
+            // of its edge now starts or ends on the new line. With a line
+            // moved by less than the tolerance the cut may have put that end
+            // on the new line already: it stays there, where moved by u1
+            // once more it would leave the loop open by u1.
+            auto onOldLine = [&](const Point2d& q) {
+                const double w = across(q);
+                return std::fabs(w) < tol && std::fabs(w) <= std::fabs(w - u1);
+            };
             for (fold_detail::Edge& e : kept) {
                 if (!acrossLine(e)) continue;
                 const double a = along(e.S());
                 if (std::fabs(a - p0) > tol && std::fabs(a - p1) > tol) continue;
-                if (std::fabs(across(e.S())) < tol && across(e.E()) < -tol) setLine(&e, e.S() + u * u1, e.E());
-                else if (std::fabs(across(e.E())) < tol && across(e.S()) < -tol) setLine(&e, e.S(), e.E() + u * u1);
+                if (onOldLine(e.S()) && across(e.E()) < -tol) setLine(&e, e.S() + u * u1, e.E());
+                else if (onOldLine(e.E()) && across(e.S()) < -tol) setLine(&e, e.S(), e.E() + u * u1);
             }
             // Closed again, corner to corner.
             for (std::size_t i = 0; i < kept.size(); ++i) {

@@ -1699,6 +1699,55 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
     }
 }
 
+// A flange wider than its edge given new values that move its near line by
+// less than the tolerance (a change of radius or angle of a few thousandths
+// of a degree's worth), either way: the plate's side at an end of its edge
+// ends on the new line, its loop closed. Where the new line lay a hair into
+// the plate and the cut had already put a side's end on it, the end was
+// moved by the setback's change once more, the plate's loop left open by
+// that much (the export, made from the outlines joined, still looked right;
+// seen on a generated part, the near line moved 0.00099 into the plate).
+TEST_F(SheetPartsTest, AWideFlangesNearLineMovedByLessThanTheToleranceLeavesThePlateClosed) {
+    const Bending b{2, 3, 0.44, kPi / 2};
+    struct Case {
+        const char* what;
+        double start, width;
+    };
+    const Case cases[] = {
+        {"a flange 10 past the top end of the left edge", 0, 70},
+        {"a flange 10 past the bottom end of the left edge", -10, 70},
+        {"a flange 10 past both ends of the left edge", -10, 80},
+    };
+    for (const Case& c : cases)
+        for (double dTau : {0.0009, -0.0009, 0.0004})
+            for (int keep : {0, 1}) {
+                SCOPED_TRACE(std::string(c.what) + ", setback changed by " + Num(dTau) +
+                             (keep ? ", the outside kept" : ""));
+                PartDef p;
+                p.t = b.t;
+                p.flanges.push_back(Root(RootShape(100, 60).Outline()));
+                FlangeDef f = OnRootEdge(2, 2, 100, 60, c.start, c.width, 40, b.angle, b.r, b.k);
+                f.edge = 60;
+                p.flanges.push_back(f);
+                const double loaded = ExpectedArea(p);
+                // At a right angle the setback changes by half the change of
+                // the allowance (pi/2 dR), or with the outside kept by dR.
+                const double dR = keep ? dTau : 2 * dTau / (kPi / 2), dBA = kPi / 2 * dR;
+                const double edited = loaded + c.width * (dBA - dTau) - f.edge * dTau;
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                const int lines = ExpectBendLinesMated(part.FlatDb());
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, b.r + dR, 1, b.angle, b.k, keep, 0, 0, 0, 0), 0) << op.Failure();
+                EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by the edit";
+                EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+                EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+                ExpectExportedArea(&part, edited);
+                if (HasFailure()) return;
+            }
+}
+
 // A hole of the root across a flange's near bend line, on any edge of the
 // plate (the bottom one is where the root's outline starts), under a
 // flange as wide as the edge or a tab with relief slots beside it, round or
