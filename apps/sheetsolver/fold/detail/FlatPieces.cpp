@@ -1770,8 +1770,14 @@ int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
                     continue;
                 }
                 if (!concentric(a, b)) continue;
-                // The circle's crossing with the line nearest the joint,
-                // within twice the tolerance of it.
+                // The circle's crossing with the line nearest the joint.
+                // Where the circle meets the line at a shallow angle the
+                // crossing lies well along it from a joint that is within
+                // the tolerance of the line; the joint is turned there
+                // when the circle between stays within the tolerance of
+                // the line. Left off it, the cut projects the joint onto
+                // the line, and the arc started there has a radius short
+                // by the joint's offset.
                 const Point2d o = Centre(a.geom);
                 const double r = Dist(a.S(), o), h = line.Side(o);
                 if (std::fabs(h) >= r) continue;
@@ -1786,12 +1792,16 @@ int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
                         X = q;
                     }
                 }
-                if (best > 2 * tol) continue;
                 // The turn from the joint to the crossing, in the arcs' sense.
                 const double turn = Sweep(a.geom) < 0 ? -1.0 : 1.0;
-                const double d = std::remainder(std::atan2(X.y() - o.y(), X.x() - o.x()) -
-                                                    std::atan2(J.y() - o.y(), J.x() - o.x()),
-                                                2 * kPi);
+                const double from = std::atan2(J.y() - o.y(), J.x() - o.x());
+                const double d = std::remainder(std::atan2(X.y() - o.y(), X.x() - o.x()) - from, 2 * kPi);
+                bool along = true;
+                for (int k = 1; k < 16 && along; ++k) {
+                    const double t = from + d * k / 16;
+                    along = std::fabs(line.Side(Point2d(o.x() + r * std::cos(t), o.y() + r * std::sin(t)))) < tol;
+                }
+                if (!along) continue;
                 if (c.size() == 1) {
                     // One whole circle: its start turned onto the line.
                     a.geom.SetArcByAngle(X, o, Sweep(a.geom));

@@ -1109,6 +1109,38 @@ TEST_F(SheetPartsTest, AHoleAcrossTheNearBendLineLoadsWithTheRootTrimmed) {
     Check(shallow, Text(shallow), ExpectedArea(shallow));
 }
 
+// A round root hole crossing the near line at a shallow angle, its circle
+// starting a fraction of the tolerance off the line: the start lies more
+// than twice the tolerance along the circle from where it crosses, so it
+// was left where it was and the cut put it on the line square to it. The
+// circle restarted there had its radius short by the offset, the hole's
+// loop was open by a few ten-thousandths and the flat 0.008 mm2 short (a
+// soak part with a tab hole meeting it: 0.0175 too much). The hole mostly
+// in the band with a thin cap over the line in the root, or mostly in the
+// root with a thin cap in the band; the start either side of the line,
+// drawn either way round: each to the flanges' area less the whole hole,
+// through the edit, the export and the reload.
+TEST_F(SheetPartsTest, ARoundHoleWhoseCircleStartsJustOffTheNearLineWhereItCrossesShallowKeepsItsRadius) {
+    const double radius = 5.5, so = radius + 2, nearLine = 100 - so, r = 2.8408559584201978;
+    struct Case {
+        double cap;     // how far the hole reaches over the line, from the side its centre is on
+        double offset;  // the start's distance from the line, positive towards the root's inside
+        bool cw;
+    } cases[] = {{0.114, 0.00058, false}, {0.114, -0.0006, true},   {0.114, 0.0009, true},
+                 {-0.12, 0.0006, false},  {-0.12, -0.00058, false}, {-0.12, -0.0009, true}};
+    for (const Case& c : cases) {
+        // The centre on the band's side of the line for a cap into the root,
+        // on the root's for one into the band.
+        const double x = c.cap > 0 ? nearLine - c.cap + r : nearLine - c.cap - r;
+        PartDef def = HoleByTheBend(radius, x, r);
+        Hole& h = def.flanges[0].holes[0];
+        h.cw = c.cw;
+        h.start = std::acos((nearLine - c.offset - x) / r);
+        def.what += ", its circle starting " + Num(c.offset) + " off the near line" + (c.cw ? ", clockwise" : "");
+        if (!CheckCase(static_cast<int>(&c - cases), def)) return;
+    }
+}
+
 // A tab without relief slots (30 of the root's 60) whose root has a hole
 // reaching over the near bend line: the root keeps its material beside the
 // tab, gives up only the band under it, and the hole's two parts lie on the
