@@ -1140,6 +1140,43 @@ bool MeetsCutOuts(const fold_detail::Loop& loop, const std::vector<const fold_de
     return false;
 }
 
+// Each hole of P running right across the strip united with the child's
+// cut-outs whose elements cross it (a hole of the child across the far line
+// meeting it in the flat), and with those the union then crosses, the
+// child's taken out of its piece: the strip is built without either and
+// the one opening they make in the flat cut out of the three flanges after,
+// their common part once. False, the holes and the child untouched, where
+// a union does not close into one loop.
+bool UniteChildCutOutsWith(std::vector<fold_detail::Loop>* holes, fold_detail::Piece* child) {
+    std::vector<fold_detail::Loop> united = *holes;
+    fold_detail::Piece rest = *child;
+    for (fold_detail::Loop& hole : united) {
+        fold_detail::Piece scratch;
+        scratch.subs.resize(1);
+        scratch.subs[0].cutouts.push_back(hole);
+        for (bool met = true; met;) {
+            met = false;
+            for (fold_detail::Sub& sub : rest.subs)
+                for (std::size_t i = 0; i < sub.cutouts.size();) {
+                    if (sub.cutouts[i].empty() ||
+                        fold_detail::LoopCrossings(scratch.subs[0].cutouts[0], sub.cutouts[i]).empty()) {
+                        ++i;
+                        continue;
+                    }
+                    scratch.subs[0].cutouts.push_back(std::move(sub.cutouts[i]));
+                    sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+                    met = true;
+                }
+            if (met && (fold_detail::UniteMeetingCutOuts(&scratch) < 1 || scratch.subs[0].cutouts.size() != 1))
+                return false;
+        }
+        hole = std::move(scratch.subs[0].cutouts[0]);
+    }
+    *holes = std::move(united);
+    *child = std::move(rest);
+    return true;
+}
+
 // The hole cut out of the one sub-figure of the piece whose outline it
 // crosses, which it notches: false, the piece untouched, where it crosses
 // none or more than one, or the material left is not one loop.
@@ -1160,18 +1197,19 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     return true;
 }
 
-// The strip parted by a hole running right across it (from before its
-// near line o along d to past its far line, width further along u): cut
-// across where the hole spans the whole strip and each part notched by
-// the hole, the two parts sub-figures of the one strip. False, the strip
+// The strip parted by a hole running right across it (across: from before
+// its near line o along d to past its far line, width further along u):
+// cut across where that hole spans the whole strip and each part notched
+// by the opening it makes (hole: across itself, or its union with the
+// child's holes it meets), the two parts sub-figures of the one strip. False, the strip
 // untouched, for any other shape.
-bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
-                     const Vector2d& u, double width) {
+bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, const fold_detail::Loop& across,
+                     const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
     double alongLo = 1e300, alongHi = -1e300;
-    for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
+    for (const fold_detail::Edge& e : across) ReachAcross(e, o, d, &alongLo, &alongHi);
     const double mid = (alongLo + alongHi) / 2;
     for (int k = 0; k <= 8; ++k)
-        if (!fold_detail::PointInLoop(hole, o + d * mid + u * (width * k / 8))) return false;
+        if (!fold_detail::PointInLoop(across, o + d * mid + u * (width * k / 8))) return false;
     int tags = 0;
     fold_detail::Piece forward, reverse;
     if (fold_detail::SplitPiece(*strip, fold_detail::CutLine{o + d * mid, u}, nullptr, 1, 1, &tags, &forward,
@@ -2904,13 +2942,14 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
 // The holes of P that run right across the strip into the child cut out
 // of the built strip and its two flanges at their flat place: P's new edge
 // and the child's edge on the far line notched, the strip parted into a
-// sub-figure each side of every hole (the one bend still), the bend lines
-// the cuts left in parts mated again. False where a cut does not give the
-// flanges' material less each hole's own area (a hole running on past the
-// child's side, say): such a flat is not built.
+// sub-figure each side of every hole (the one bend still; parted where
+// the hole of P it opens, across at the same place, spans it), the bend
+// lines the cuts left in parts mated again. False where a cut does not give the flanges'
+// material less each hole's own area (a hole running on past the child's
+// side, say): such a flat is not built.
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
-                          const std::vector<fold_detail::Loop>& holes, const Point2d& o, const Vector2d& d,
-                          const Vector2d& u, double width) {
+                          const std::vector<fold_detail::Loop>& holes, const std::vector<fold_detail::Loop>& across,
+                          const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
     fold_detail::Piece pieceP, pieceB, pieceK;
     if (!K || !fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
         !fold_detail::ReadPiece(flat, K, &pieceK))
@@ -2920,10 +2959,12 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
     };
     const double before = area();
     double holesArea = 0;
-    for (const fold_detail::Loop& hole : holes) {
+    if (holes.size() != across.size()) return false;
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        const fold_detail::Loop& hole = holes[i];
         holesArea += std::fabs(fold_detail::LoopArea(hole));
         if (!NotchByHole(&pieceP, hole) || !NotchByHole(&pieceK, hole) ||
-            !PartStripByHole(&pieceB, hole, o, d, u, width))
+            !PartStripByHole(&pieceB, hole, across[i], o, d, u, width))
             return false;
     }
     const double after = area();
@@ -7852,18 +7893,28 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     if (spanKnown) {
         // A hole of P running right across the strip into the child parts
         // the strip: the strip is built without it and the hole cut out of
-        // the three flanges after. Where it meets another hole (of P, the
-        // strip or the child), the shares of meeting holes below take it.
+        // the three flanges after. A hole of the child it crosses in the
+        // flat (one across the far line) is taken out of the child too and
+        // cut out with it, the two one opening. Where it meets another hole
+        // (of P or the strip), the shares of meeting holes below take it.
         fold_detail::Piece without = pieceP, pieceK;
         if (K) fold_detail::ReadPiece(flat, K, &pieceK);
-        const std::vector<fold_detail::Loop> aside = TakeHolesAcrossWholeStrip(&without, *E1, D, U, lo, hi, width);
-        bool apart = K && !aside.empty();
-        for (const fold_detail::Loop& hole : aside) apart = apart && !MeetsCutOuts(hole, {&without, &pieceB, &pieceK});
+        const std::vector<fold_detail::Loop> across = TakeHolesAcrossWholeStrip(&without, *E1, D, U, lo, hi, width);
+        std::vector<fold_detail::Loop> aside = across;
+        fold_detail::Piece childWithout = pieceK;
+        bool apart = K && !aside.empty() && UniteChildCutOutsWith(&aside, &childWithout);
+        for (const fold_detail::Loop& hole : aside)
+            apart = apart && !MeetsCutOuts(hole, {&without, &pieceB, &childWithout});
         if (apart) {
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
-            if (!fold_detail::WritePiece(flat, P, &without, 0) || BuildStrip(P, B, K, D, U, width, E1, E2) != 0 ||
-                !OpenHolesAcrossStrip(flat, P, B, K, aside, *E1, D, U, width))
+            std::size_t childHoles = 0, leftHoles = 0;
+            for (const fold_detail::Sub& sub : pieceK.subs) childHoles += sub.cutouts.size();
+            for (const fold_detail::Sub& sub : childWithout.subs) leftHoles += sub.cutouts.size();
+            if (!fold_detail::WritePiece(flat, P, &without, 0) ||
+                (leftHoles != childHoles && !fold_detail::WritePiece(flat, K, &childWithout, 0)) ||
+                BuildStrip(P, B, K, D, U, width, E1, E2) != 0 ||
+                !OpenHolesAcrossStrip(flat, P, B, K, aside, across, *E1, D, U, width))
                 return kHoleAcrossWholeStrip;
             return 0;
         }

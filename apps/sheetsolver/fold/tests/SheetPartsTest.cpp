@@ -10614,36 +10614,19 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
 // tab's near line at a slant, bent 90.49 degrees over inside radius 0
 // (factor 0.32: setback 3, allowance 1.516): the slot reaches 0.05 past
 // the strip's far line, so it runs right across the strip. A hole of the
-// tab across its far line meets the slot in the flat. The strip was laid
-// whole past the slot and the slot's part across it lost (122 mm2 of
-// material where the hole is): refused by the name such a strip has where
-// its cut fails, the part not taken. Without the tab's hole, or with it
-// moved clear of the slot, the strip is parted by the slot: shapely's flat
-// of the flanges with each hole at its flat place (arcs at 40000 steps a
-// turn), exported and reloaded.
-TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossAStripWhereATabHoleMeetsItIsRefusedRatherThanLost) {
+// tab across its far line meets the slot in the flat. The strip is parted
+// by the slot and the tab's hole joins the slot's notch in the tab: one
+// opening, their common part taken once (the two taken apart would leave
+// 4.8 mm2 less); so with two such holes, and with a further hole of the
+// tab meeting one of them only. So is the strip without the tab's hole,
+// or with it moved clear of the slot. Shapely's flat of the flanges with each hole at its
+// flat place, the meeting ones as their union (arcs at 40000 steps a
+// turn); the strip's two parts beside the slot (9.304 and 25.398) and the
+// other bend's whole strip (91.374) alike; exported, given its own values
+// again, and reloaded.
+TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossAStripWhereATabHoleMeetsItIsCutOutWithTheHoleAsOneOpening) {
     const std::string text = DataFile("root_slot_across_a_narrow_strip_meeting_a_tab_hole.3d");
     ASSERT_FALSE(text.empty());
-    {
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::rewind(f);
-        PartModel part(nullptr, nullptr);
-        int r = 0;
-        std::string failure;
-        {
-            PartTextReader reader(&part);
-            r = reader.Load(f);
-            failure = reader.Failure();
-        }
-        std::fclose(f);
-        EXPECT_EQ(r, -3);
-        EXPECT_NE(failure.find("a hole of its parent runs right across it into the flange beyond, parting it"),
-                  std::string::npos)
-            << failure;
-        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
-    }
     const std::string hole = "      Loop2d { 1 0\n        Arc2d { 3.9097027406260714 82.96361435361979 2.3711771538421273";
     const std::size_t at = text.find(hole);
     ASSERT_NE(at, std::string::npos);
@@ -10654,16 +10637,78 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossAStripWhereATabHoleMeetsItIsRe
     std::string moved = text;
     moved.replace(moved.find("3.9097027406260714 82.96361435361979"), 36, "12.0 50.0");
     ASSERT_NE(moved.find("Arc2d { 12.0 50.0 2.3711771538421273"), std::string::npos);
-    const std::pair<const std::string*, double> cases[] = {{&without, 16870.752065334}, {&moved, 16853.088520104}};
-    for (const auto& [body, area] : cases) {
-        SCOPED_TRACE(body == &without ? "without the tab's hole" : "the tab's hole moved clear of the slot");
+    // More holes of the tab: one more across the far line meeting the slot
+    // 63 further along it, and one further into the tab meeting that hole
+    // only, which joins the opening through it.
+    auto tabHole = [](const char* x, const char* y) {
+        return std::string("      Loop2d { 1 0\n        Arc2d { ") + x + " " + y +
+               " 2.3711771538421273 0.0 6.283185307179586 }\n      }\n";
+    };
+    const std::size_t after = end + 8;
+    std::string two = text, chain = text;
+    two.insert(after, tabHole("3.9097027406260714", "20.0"));
+    chain.insert(after, tabHole("3.9097027406260714", "20.0") + tabHole("7.5", "20.0"));
+    const struct {
+        const char* what;
+        const std::string* body;
+        double area;
+    } cases[] = {
+        {"the tab's hole meeting the slot", &text, 16857.930368545},
+        {"two holes of the tab meeting the slot", &two, 16845.108681458},
+        {"a hole of the tab meeting one that meets the slot", &chain, 16829.889334259},
+        {"without the tab's hole", &without, 16870.752065334},
+        {"the tab's hole moved clear of the slot", &moved, 16853.088520104},
+    };
+    const double stripParts[] = {9.303863359684, 25.398273026617, 91.373699784232};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, *body), 0);
-        EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-        EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+        ASSERT_EQ(foldtest::LoadPartText(part, *c.body), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
         ExpectBendLinesMated(part.FlatDb());
-        ExpectExportedArea(&part, area);
-        ExpectReloadedFlat(&part, area);
+        std::vector<double> parts;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.FlatDb()->Count(4)); ++id) {
+            {
+                FlangeHandle h(part.FlatDb(), id);
+                if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+            }
+            fold_detail::Piece strip;
+            ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &strip));
+            for (const fold_detail::Sub& sub : strip.subs) {
+                fold_detail::Piece one;
+                one.subs.push_back(sub);
+                parts.push_back(fold_detail::PieceArea(one));
+            }
+        }
+        std::sort(parts.begin(), parts.end());
+        ASSERT_EQ(parts.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(parts[i], stripParts[i], 1e-6 * stripParts[i]) << i;
+        ExpectExportedArea(&part, c.area);
+        {
+            // The slot's bend (the tab's, record 4 of the folded part)
+            // given its own values again.
+            double r = -1, a = 0, na = 0;
+            {
+                FlangeHandle h(part.ModelDb(), 4);
+                ASSERT_GT(h.Id(), 0);
+                ASSERT_EQ(h.Buffer().Type(), 11);
+                h.Buffer().GetBendValues(&r, &a, &na);
+                FlangeHandle k(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+                ASSERT_GT(k.Id(), 0);
+                a = k.Buffer().Angle();
+            }
+            ASSERT_NEAR(std::fabs(a), 1.5794021964889722, 1e-12);
+            ASSERT_NEAR(na, 0.32, 1e-12);
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(4, r, a <= 0 ? 1 : 0, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area) << "after its own values";
+            EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "") << "after its own values";
+            ExpectBendLinesMated(part.FlatDb());
+        }
+        ExpectReloadedFlat(&part, c.area);
     }
 }
 
