@@ -7950,7 +7950,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // be an element, and P's loop would stay open by it.
         fold_detail::Piece onLine = pieceP;
         const int joints = fold_detail::PutCutOutJointsOnLine(&onLine, near);
-        const int corners = fold_detail::PutOutlineCornersOnLine(&onLine, near);
+        const int corners = fold_detail::PutOutlineCornersOnLine(&onLine, near, lo, hi);
         if (joints + corners > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
             fold_detail::ReadPiece(flat, P, &pieceP);
         // P's shape is asked, not its material: a hole of P reaching over

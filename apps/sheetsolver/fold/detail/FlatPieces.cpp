@@ -1817,9 +1817,25 @@ int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
     return moved;
 }
 
-int PutOutlineCornersOnLine(fold_detail::Piece* p, const CutLine& line) {
+int PutOutlineCornersOnLine(fold_detail::Piece* p, const CutLine& line, double lo, double hi) {
     const double tol = Tol();
     const Vector2d n = line.normal();
+    // The cut runs on past lo..hi where the outline runs along the line
+    // from there: the reach grows by each such edge touching it until none
+    // is left that does.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Sub& sub : p->subs)
+            for (const Edge& e : sub.outline) {
+                if (!e.IsLine() || std::fabs(line.Side(e.S())) >= tol || std::fabs(line.Side(e.E())) >= tol) continue;
+                const double s0 = std::min(line.Abscissa(e.S()), line.Abscissa(e.E()));
+                const double s1 = std::max(line.Abscissa(e.S()), line.Abscissa(e.E()));
+                if (s1 < lo - tol || s0 > hi + tol || (s0 >= lo && s1 <= hi)) continue;
+                lo = std::min(lo, s0);
+                hi = std::max(hi, s1);
+                grown = true;
+            }
+    }
     int moved = 0;
     for (Sub& sub : p->subs) {
         Loop& o = sub.outline;
@@ -1830,6 +1846,8 @@ int PutOutlineCornersOnLine(fold_detail::Piece* p, const CutLine& line) {
             const Point2d J = a.E();
             const double s = line.Side(J);
             if (std::fabs(s) >= tol || std::fabs(s) < 1e-12 || !Near(J, b.S())) continue;
+            const double along = line.Abscissa(J);
+            if (along < lo - tol || along > hi + tol) continue;
             const Point2d on(J.x() - n.x() * s, J.y() - n.y() * s);
             if (Near(a.S(), on) || Near(b.E(), on)) continue;
             a.geom.SetLine(a.S(), on);

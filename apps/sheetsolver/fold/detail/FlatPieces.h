@@ -209,9 +209,13 @@ int PutCutOutJointsOnLine(Piece* p, const CutLine& line);
 // onto it, so that a cut along the line meets the outline at the corner
 // (a flange whose straight stub ends within the tolerance of its far line)
 // rather than leaving a sliver shorter than the tolerance on one side.
-// Corners of bend lines stay: their partners hold the same points. The
-// number of corners moved.
-int PutOutlineCornersOnLine(Piece* p, const CutLine& line);
+// Corners of bend lines stay: their partners hold the same points. A cut
+// running only along lo..hi of the line (abscissae along it) moves the
+// corners there and those it reaches along the outline's edges lying on
+// the line beside it (a relief slot's bottom); a corner elsewhere beside
+// the line's carrier is no place the cut meets. The number of corners
+// moved.
+int PutOutlineCornersOnLine(Piece* p, const CutLine& line, double lo = -1e300, double hi = 1e300);
 
 // Every joint of the piece's outlines between a plain straight edge that
 // crosses the line and an arc lying off the line by less than the

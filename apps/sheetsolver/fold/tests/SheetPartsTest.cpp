@@ -10110,6 +10110,56 @@ TEST_F(SheetPartsTest, AStripsSideLineJustPastWhereAnotherStripsBendLineBeginsLe
     CheckShopPart(this, 40522535, 524);
 }
 
+// A tab on the plate's bottom edge whose strip's side ends a hair (less
+// than the tolerance) beside the carrier of the near line of a tab on the
+// right edge, well below that tab: the corner where the bottom tab's notch
+// meets the plate's bottom edge was put on the right tab's near line as if
+// the cut along it ran there, and the plate's bottom edge came out drawn
+// slanting to the line, the flat short by the sliver (4.1e-5 in2 on the
+// inch shop part, only once reloaded, when the flat holds both notches
+// before either strip is built). Each to the flanges' area with every loop
+// closed, through an edit and a reload, the hair either side of the line,
+// either tab built first; and the shop part.
+TEST_F(SheetPartsTest, ACornerBesideANearLinesCarrierPastTheStripsEndStaysWhereItIs) {
+    const double t = 2, W = 40, H = 40, r = 8;
+    const double setback = (r + t) * std::tan(kPi / 4);
+    for (const double off : {0.0009, -0.0009})
+        for (const bool bottomFirst : {true, false}) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            FlangeDef right = OnRootEdge(2, 0, W, H, 20, 12, 15, kPi / 2, r, 0.4);
+            FlangeDef bottom = OnRootEdge(3, 3, W, H, W - setback - off - 15, 15, 12, kPi / 2, r, 0.4);
+            if (bottomFirst) std::swap(right.id, bottom.id);
+            p.flanges.push_back(bottomFirst ? bottom : right);
+            p.flanges.push_back(bottomFirst ? right : bottom);
+            p.what = "the bottom tab's side " + Num(off) + " beside the right tab's near line" +
+                     (bottomFirst ? ", the bottom tab first" : "");
+            Check(p, Text(p), ExpectedArea(p));
+            SCOPED_TRACE(p.what);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            ModelDb* flat = copy.FlatDb();
+            for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+                fold_detail::Piece piece;
+                if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+                for (const fold_detail::Sub& sub : piece.subs)
+                    for (const fold_detail::Edge& e : sub.outline) {
+                        if (!e.IsLine()) continue;
+                        EXPECT_LT(std::min(std::fabs(e.E().x() - e.S().x()), std::fabs(e.E().y() - e.S().y())), 1e-9)
+                            << "reloaded, flange " << id << " from " << e.S().x() << "," << e.S().y() << " to "
+                            << e.E().x() << "," << e.E().y();
+                    }
+            }
+            if (HasFailure()) return;
+        }
+    CheckShopPart(this, 40522737, 52);
+}
+
 // A generated part: a tab over a root slot across its near line and with a
 // round hole of its own across its far line, the hole's circle crossing the
 // slot's straight far edge once mid-edge and once right where that edge
