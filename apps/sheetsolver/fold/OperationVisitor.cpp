@@ -352,6 +352,11 @@ bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d
 // into the band, which leaves the band short of material there. A run of
 // the outline that leaves the line across u0 and comes back to it inside
 // the span is a hole's part opened onto that edge, and is not looked at.
+// A notch coming from beyond u1 whose end lies less than half the
+// tolerance inside the band ends on that line; one reaching further in,
+// however little, runs into the band: a cut along the line puts only
+// corners within the tolerance onto it, and would leave a sliver of the
+// notch on the band's side.
 bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
                          double lo, double hi, double u0, double u1) {
     const double tol = Tol(), e = 10 * tol;
@@ -391,7 +396,7 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
                         for (int j = 0; j <= m; ++j) {
                             const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
                             const double w = Across(q, o, u), along = Across(q, o, d);
-                            if (w > u0 + e && w < u1 - e && along > lo + e && along < hi - e) return true;
+                            if (w > u0 + e && w < u1 - tol / 2 && along > lo + e && along < hi - e) return true;
                         }
                     }
             }
@@ -402,28 +407,6 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
         }
     }
     return false;
-}
-
-// Whether every edge of the piece's outline reaching into the band
-// u0 < across < u1, lo < along < hi (across the line through o along d, u
-// its normal) is a straight line. A notch of straight edges cut into the
-// band from beyond it is crossed by the new line as a plain edge is: the
-// flange keeps what lies past the line, the strip is laid whole up to it.
-// A curved edge there would have to be split across the line.
-bool OnlyLinesInBand(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
-                     double hi, double u0, double u1) {
-    const double e = 10 * Tol();
-    for (const fold_detail::Sub& s : p.subs)
-        for (const fold_detail::Edge& edge : s.outline) {
-            if (edge.IsLine()) continue;
-            const int m = ProbeCount(edge.geom.Length(), 8);
-            for (int j = 0; j <= m; ++j) {
-                const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
-                const double w = Across(q, o, u), along = Across(q, o, d);
-                if (w > u0 + e && w < u1 - e && along > lo + e && along < hi - e) return false;
-            }
-        }
-    return true;
 }
 
 // The span along d of the piece's bend lines lying on the line through o
@@ -3322,6 +3305,19 @@ fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d
     return band;
 }
 
+// The band of the strip's material between its far edge on the line
+// through edge and a new far line through E2 (both along D, the child
+// beyond them along U) over lo..hi, as a bend piece: its edge on the new
+// line the strip's far edge, the one on the old line the edge it joins the
+// strip along (the point modes a cut there gives either side).
+fold_detail::Piece FarBandPiece(const Point2d& E2, const Point2d& edge, const Vector2d& D, const Vector2d& U, double lo,
+                                double hi, int layer) {
+    fold_detail::Piece band = BandPiece(E2, edge, D * -1.0, U * -1.0, -hi, -lo, layer);
+    for (fold_detail::Edge& e : band.subs[0].outline)
+        if (e.pointMode == 2 || e.pointMode == 3) e.pointMode = 5 - e.pointMode;
+    return band;
+}
+
 // The two flanges closed again round their holes (closedP, closedK: the
 // parent and the child as they were, with the old strip's parts joined
 // back) notched along the strip's new near line through E1 and far line
@@ -3728,6 +3724,36 @@ bool ChildNotchUnderStripEdge(const fold_detail::Piece& strip, const fold_detail
         }
     }
     return false;
+}
+
+// The child K cut back on its records to the new far line through e2
+// (along d, the child beyond it along u) over a strip spanning lo..hi, the
+// part on the strip's side dropped, as the strip's first build cuts it: a
+// notch of K's far edge reaching past the line then opens onto it, the
+// notch's part inside the zone gone with that side. False, K untouched,
+// where K holds a cut-out reaching to the line or material beside the
+// strip's ends there (those the joins along the old edge lay); *code the
+// cut's code where it was made and failed.
+bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Point2d& e2, const Vector2d& d,
+                       const Vector2d& u, double lo, double hi, int* code) {
+    *code = 0;
+    fold_detail::Piece child;
+    if (!fold_detail::ReadPiece(flat, K, &child)) return false;
+    const double n = NotchDepth();
+    for (const fold_detail::Sub& sub : child.subs)
+        for (const fold_detail::Loop& c : sub.cutouts)
+            for (const fold_detail::Edge& e : c)
+                for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+                    if (Across(e.geom.PointAt(f), e2, u) < n) return false;
+    if (fold_detail::PieceHolds(child, e2 + d * (lo - n) + u * (n / 2)) ||
+        fold_detail::PieceHolds(child, e2 + d * (hi + n) + u * (n / 2)))
+        return false;
+    Entity2d line;
+    line.SetLine(e2, e2 + d);
+    JointsOntoLine(flat, K, line);
+    OutlineCornersOntoLine(flat, K, line);
+    *code = ws->SplitFlange(&line, K, 0, K, 3, 1);
+    return *code == 0;
 }
 
 // The round holes of a flange that cross the line across at u = at (from O
@@ -8555,10 +8581,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             }
         }
     }
-    // Set where the child's far edge has a notch of straight edges running
-    // into the band the strip takes of it: the strip is laid whole up to
-    // the new far line, and its line there is cut where the child's lines
-    // on it end, the notch's mouth a plain edge of the strip.
+    // Set where the child's far edge has a notch running into the band the
+    // strip takes of it: the strip is laid whole up to the new far line,
+    // and its line there is cut where the child's lines on it end, the
+    // notch's mouth a plain edge of the strip.
     bool notchedChild = false;
     {
         // A strip growing into its flanges takes the band between each old
@@ -8597,23 +8623,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 if (HoleOpenedAtStripEnd(p, O, D, U, a0, -1, &c, &r)) b0 = std::max(b0, Across(c, O, D) + r);
                 if (HoleOpenedAtStripEnd(p, O, D, U, a1, 1, &c, &r)) b1 = std::min(b1, Across(c, O, D) - r);
             }
-            // A notch of the child's far edge running into its band: with
-            // the outside kept the new far line crosses a notch of straight
-            // edges as a plain edge and the strip is laid whole, as the part
-            // drawn with the new radius loads. Where the flange positions
-            // are kept the strip's change would carry the notch into it,
-            // and a curved notch end would be split across the line: both
-            // refused.
+            // A notch of the child's far edge running into its band: the
+            // new far line crosses the notch as a plain edge of the strip,
+            // which is laid whole up to it, and the child keeps what lies
+            // past the line, as the part drawn with the new values loads.
             const char* leaves = nullptr;
             if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) && !BandInOutline(p, O, D, U, b0, b1, -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
             else if (K && !otherBendIn(k, BAo, BAo + grow)) {
-                const bool notch = OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow);
-                if (!BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow) ||
-                    (notch && (std::fabs(shift) <= tol || !OnlyLinesInBand(k, O, D, U, a0, a1, BAo, BAo + grow))))
+                if (!BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
                     leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
                 else
-                    notchedChild = notch;
+                    notchedChild = OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow);
             }
             if (leaves) {
                 failure_ = leaves;
@@ -9252,9 +9273,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (K && !childOnRecords && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
             !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip)) {
             if (const int laid = layAcross(); laid >= 0) return laid;
-            failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
-                       "hanging on it is not one plain edge along the new far line (a hole across the bend line is "
-                       "opened onto it there), so that line cannot be cut";
+            // A notch of K's far edge running past the new far line that no
+            // notch along the line is led round (its end rounded): the
+            // bend's new far line runs past K's edge there.
+            failure_ = notchedChild ? "the bend's new far line runs past the edge of the flange hanging on the strip"
+                                    : "the bend's strip would narrow past nothing and is laid anew at its new width, "
+                                      "and the flange hanging on it is not one plain edge along the new far line (a "
+                                      "hole across the bend line is opened onto it there), so that line cannot be cut";
             return fail(3);
         }
         if ((!parentOnRecords && !fold_detail::WritePiece(flat, P, &cutP, kFlangeType)) ||
@@ -9478,7 +9503,26 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     childKept = childKept || onFar(e);
         childKept = childKept && ChildNotchUnderStripEdge(strip, child, E2, D, U);
     }
-    if (K && !childKept) {
+    // A notch of the child's far edge running into the band the strip takes
+    // of it: joined to the strip, the child would carry the notch's part
+    // inside the zone into it. The child is cut back to the new far line on
+    // its records instead, as the strip's first build cuts it, and the
+    // strip is laid whole up to that line.
+    bool farLaid = false;
+    if (K && notchedChild && !childKept && spanKnown && (resizedAt >= 0 || std::fabs(shift) <= tol)) {
+        int cut = 0;
+        if (ChildCutToFarLine(&ws, flat, K, E2, D, U, lo, hi, &cut)) {
+            childCut = true;
+            const double edge = BAo + (resizedAt >= 0 ? shift : 0.0);
+            fold_detail::Piece band = FarBandPiece(E2, O + U * edge, D, U, lo, hi, layersB.outline);
+            if (const int joined = joinBand(&band)) return fail(joined);
+            farLaid = true;
+        } else if (cut != 0) {
+            childCut = true;
+            return fail(cut);
+        }
+    }
+    if (K && !childKept && !farLaid) {
         code = ws.JoinFlanges(N1, K, N1, 1, 1, 0);
         if (code != 0) return fail(code == 8 ? 8 : 1);
     }
@@ -9562,9 +9606,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::Piece rest;
         if (spanKnown && fold_detail::ReadPiece(flat, N2, &rest)) farMiddle = lineAt(ClearMiddle(rest, E1, E2, D, U, lo, hi));
     }
-    if (childKept) {
+    if (childKept || farLaid) {
         // The strip's far edge is cut where the child's lines on it end:
-        // across the hole's opening it is a plain edge.
+        // across the hole's opening (or the notch's mouth) it is a plain
+        // edge.
         {
             SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr,
                                   SplitLineVisitor::Mode::ResetPointModes);

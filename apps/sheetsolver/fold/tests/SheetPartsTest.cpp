@@ -10565,9 +10565,11 @@ TEST_F(SheetPartsTest, AStripTurnedOverAcrossARootHoleLeavesTheRootOnItsRecords)
 // were refused. The outside kept, the plate and the tab each lose the
 // setback's growth and the strip grows by the allowance's, the notch
 // taking off only what lies beyond the new far line; the flange positions
-// kept, the flat length is the load's. Growing past the notch's end with
-// the positions kept, or past a rounded notch end, stays refused by name,
-// the flat as loaded.
+// kept, the flat length is the load's, less the notch's part inside the
+// zone where the zone grows past the notch's end (that part filled; such
+// an edit was refused too). A zone growing past a rounded notch end where
+// the strip turns over and is laid anew stays refused by name, the flat
+// as loaded.
 TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStripWhole) {
     const std::string text = DataFile("tab_with_a_notch_in_its_far_edge.3d");
     ASSERT_FALSE(text.empty());
@@ -10614,7 +10616,7 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
     // The zone on the tab: the outside kept, the new setback R + t; the
     // positions kept, the old setback and half the allowance's growth.
     const Case cases[] = {{&text, 12, 1, false},   {&text, 13.5, 1, false}, {&text, 14, 1, false},
-                          {&text, 16, 1, false},   {&text, 14, 0, false},   {&text, 18, 0, true},
+                          {&text, 16, 1, false},   {&text, 14, 0, false},   {&text, 18, 0, false},
                           {&rounded, 13.5, 1, true}, {&rounded, 14, 1, true},  {&slanted, 11.5, 1, false},
                           {&slanted, 13.5, 1, false}, {&slanted, 14, 1, false}};
     for (const Case& c : cases) {
@@ -10639,10 +10641,11 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
             continue;
         }
         ASSERT_EQ(code, 0) << op.Failure();
+        // The positions kept, the zone on the tab reaches half the
+        // allowance's growth past the old setback.
         const double expected =
-            c.keep ? flanges + width * (allowance(c.radius) - 2 * (c.radius + t)) +
-                         inZone(c.body, c.radius + t)
-                   : loaded;
+            c.keep ? flanges + width * (allowance(c.radius) - 2 * (c.radius + t)) + inZone(c.body, c.radius + t)
+                   : loaded + inZone(c.body, 2 + t + (allowance(c.radius) - allowance(2)) / 2);
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
@@ -11662,27 +11665,102 @@ TEST_F(SheetPartsTest, HolesOfBothEdgesWithAJointBesideACutLineCloseTheirLoops) 
 
 // A tab (thickness 3) whose far edge has a notch 1.43 deep and 26.1 wide,
 // its inner end 12.77 from the mould line, on a plate with slots beside
-// the strip's near line. Modify Bend to inside radius 10.64, the outside
-// kept, grows the zone on the tab past the notch's end; the path this
-// strip takes carried the notch's part inside the zone into the strip
-// (22.6 mm2 short of the part drawn with that radius, 18177.095 by
-// shapely). Refused by name, the flat as loaded (shapely 18370.6129).
-TEST_F(SheetPartsTest, ANotchedTabsStripThatWouldTakeTheNotchIsRefusedRatherThanCut) {
-    const std::string text = DataFile("tab_notched_shallow_over_root_slots.3d");
-    ASSERT_FALSE(text.empty());
-    const double loaded = 18370.612910332806;
-    PartModel part(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-    ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-    OperationVisitor op(&part, nullptr);
-    const int code = op.ModifyBend(2, 10.64, 1, kPi / 2, 0.49, 1, 0, 0, 0, 0);
-    EXPECT_EQ(code, 3);
-    EXPECT_NE(op.Failure().find("the bend's new far line runs past the edge of the flange hanging on the strip"),
-              std::string::npos)
-        << op.Failure();
-    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
-    ExpectBendLinesMated(part.FlatDb());
+// the strip's near line. Modify Bend to a larger radius grows the zone on
+// the tab past the notch's end: the strip is laid whole up to its new far
+// line and the tab keeps what lies past that line, the notch running
+// through it onto the line, as the part drawn with the new values loads.
+// The join along the tab's old edge carried the notch's part inside the
+// zone into the strip: refused, the outside kept or not, and with a notch
+// end a few thousandths inside the zone (too shallow to be seen as a
+// notch, too deep to be put on the line) a sliver of it left in the strip,
+// 0.026 mm2 short at 0.001, 0.13 at 0.005.
+// Rows: inside radius 10.64 with the outside kept (the new far line 13.64
+// from the mould line, the tab keeping 0.567 past it: shapely 18177.095, as
+// the redrawn part loads); the notch's end rounded (r 0.5, the rounding
+// wholly inside the zone; r 1, the far line crossing the arcs, whose
+// material past it the tab keeps); the end 0.001 and 0.005 inside the
+// zone; inside radius 12 with the flange positions kept (the lines move
+// 5.498 into the root and the tab, the tab keeping 0.709 of its 6.207: the
+// notch's 0.7235 inside the zone filled). Areas from the part's own
+// numbers: as drawn (shapely 18370.6129) and with the new radius, the
+// outside kept, less or plus what the row's notch changes.
+TEST_F(SheetPartsTest, ANotchedTabsStripGrowingPastTheNotchIsLaidWholeAndTheTabKeepsTheNotch) {
+    const std::string drawn = DataFile("tab_notched_shallow_over_root_slots.3d");
+    ASSERT_FALSE(drawn.empty());
+    const double t = 3, k = 0.49, asDrawn = 18370.612910332806, outsideKept = 18177.09512;
+    const double far = 14.20702368765282, inner = 12.77450583375098, y0 = 29.91942797197121,
+                 width = 26.123491259602034;
+    const std::string notch = "        Line2d { 14.20702368765282 29.91942797197121 -1.4325178539018388 0.0 }\n"
+                              "        Line2d { 12.77450583375098 29.91942797197121 0.0 26.123491259602034 }\n"
+                              "        Line2d { 12.77450583375098 56.042919231573244 1.4325178539018388 0.0 }\n";
+    ASSERT_NE(drawn.find(notch), std::string::npos);
+    // The notch with its end `end` from the mould line and its two inner
+    // corners rounded by r (concave: the arcs turn clockwise).
+    auto notched = [&](double end, double r) {
+        const double d = far - end, y1 = y0 + width;
+        std::string loop = "        Line2d { " + Num(far) + " " + Num(y0) + " " + Num(-(d - r)) + " 0.0 }\n";
+        if (r > 0)
+            loop += "        Arc2d { " + Num(end + r) + " " + Num(y0 + r) + " " + Num(r) + " " + Num(-kPi / 2) + " " +
+                    Num(-kPi / 2) + " }\n";
+        loop += "        Line2d { " + Num(end) + " " + Num(y0 + r) + " 0.0 " + Num(width - 2 * r) + " }\n";
+        if (r > 0)
+            loop += "        Arc2d { " + Num(end + r) + " " + Num(y1 - r) + " " + Num(r) + " " + Num(kPi) + " " +
+                    Num(-kPi / 2) + " }\n";
+        loop += "        Line2d { " + Num(end + r) + " " + Num(y1) + " " + Num(d - r) + " 0.0 }\n";
+        std::string text = drawn;
+        text.replace(text.find(notch), notch.size(), loop);
+        return text;
+    };
+    // The material a corner of the notch rounded by r holds, all of it and
+    // the part of it m short of the arc's centre (past a line crossing it).
+    auto fillet = [](double r) { return r * r * (1 - kPi / 4); };
+    auto filletPast = [](double r, double m) {
+        return m <= 0 ? 0.0 : r * m - (m * std::sqrt(r * r - m * m) + r * r * std::asin(m / r)) / 2;
+    };
+    // The allowance at inside radius R, 90 degrees.
+    auto allowance = [&](double R) { return kPi / 2 * (R + k * t); };
+    const double farLine = 13.64;  // the new outside setback, inside radius 10.64
+    const double g = (allowance(12) - allowance(5)) / 2;
+    struct Row {
+        const char* what;
+        double end, r, radius;
+        int keep;
+    } rows[] = {
+        {"the outside kept", inner, 0, 10.64, 1},
+        {"the notch's end rounded inside the zone", inner, 0.5, 10.64, 1},
+        {"the notch's end rounded across the far line", inner, 1, 10.64, 1},
+        {"the notch's end 0.001 inside the zone", 13.639, 0, 10.64, 1},
+        {"the notch's end 0.005 inside the zone", 13.635, 0, 10.64, 1},
+        {"the flange positions kept", inner, 0, 12, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string text = notched(row.end, row.r);
+        // As drawn the notch lies wholly in the tab's flat.
+        const double loaded = asDrawn + (row.end - inner) * width + 2 * fillet(row.r);
+        const double expected =
+            row.keep ? outsideKept + 2 * filletPast(row.r, row.end + row.r - farLine)
+                     : loaded + (8 + g - row.end) * width;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, row.radius, 1, kPi / 2, k, row.keep, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(RecordsFault(copy.FlatDb()), "") << "after reload";
+        EXPECT_LE(LargestBreakInLoops(copy.FlatDb()), kRoundingBreak) << "after reload";
+        if (HasFailure()) return;
+    }
 }
 
 // A tab between relief slots whose near line lies a hair (less than the
