@@ -5600,8 +5600,16 @@ bool CutNotch(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail:
     // A side running on along relief walls at both ends of P's material
     // beside the strip can leave the far wall one edge with the cut, which
     // the join along the side cannot pair: the walls split off the cuts.
-    return CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr, nullptr,
-                          NotchCut{}.HoldingBandHoles(how.bandHoles).SplittingWalls());
+    if (CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low, high, nullptr, nullptr,
+                       NotchCut{}.HoldingBandHoles(how.bandHoles).SplittingWalls()))
+        return true;
+    // An end cut across because what the near line cut off ran on past it
+    // can lie on the wall of a relief slot beside the strip (P's material
+    // going on past the slot): the cut runs along the wall before it enters
+    // P, and the join along it holds only with the wall split off as well.
+    return (pastLo || pastHi) &&
+           CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, width, low || pastLo, high || pastHi,
+                          nullptr, nullptr, NotchCut{}.HoldingBandHoles(how.bandHoles).SplittingWalls());
 }
 
 // P cut along the line parallel to the near line (through E1, the strip
