@@ -417,6 +417,10 @@ std::vector<Rect> FindButtons(const ScreenImage& shot, const TopWindow& w) {
                 return std::min({fr, fg, fb}) >= 0xC8 && std::max({fr, fg, fb}) - std::min({fr, fg, fb}) <= 0x30;
             };
             if (!light(Px(shot, fx, top.y + 3)) || !light(Px(shot, fx, my)) || !light(Px(shot, fx, low.y - 3))) break;
+            // An outline cut by the window's edge is not the window's own:
+            // its buttons stand clear of the edges, and what reaches them
+            // is what lies beneath a window not painted yet.
+            if (top.x0 <= w.x || top.x1 >= w.x + w.width || top.y <= w.y || low.y >= w.y + w.height - 1) break;
             const Rect r{top.x0, top.y, top.x1, low.y + 1};
             bool inside = false;
             for (const Rect& o : out)
@@ -446,10 +450,30 @@ void PressSteps(const Desktop& desktop, const std::vector<std::string>& steps) {
 }
 
 std::vector<Rect> WaitButtons(const Desktop& desktop, TopWindow& w, int ms) {
-    for (const TopWindow& now : desktop.Windows())
-        if (now.id == w.id) w = now;
-    std::vector<Rect> buttons;
-    WaitFor([&] { return !(buttons = FindButtons(desktop.Grab(), w)).empty(); }, ms);
+    // A window is mapped before it is painted, and until it is, its area
+    // shows what lies beneath: a box over a dialog shows the dialog's
+    // buttons, and a click there lands on the box's bare face. The manager
+    // or a late layout may still move or resize it, too. So the buttons
+    // count once two looks in a row, the window's place read afresh for
+    // each, agree on the place and on the buttons.
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    std::vector<Rect> buttons, last;
+    TopWindow lastPlace;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (bool first = true;; first = false) {
+        for (const TopWindow& now : desktop.Windows())
+            if (now.id == w.id) w = now;
+        buttons = FindButtons(desktop.Grab(), w);
+        const bool settled = !first && !buttons.empty() && w.x == lastPlace.x && w.y == lastPlace.y &&
+                             w.width == lastPlace.width && w.height == lastPlace.height &&
+                             std::equal(buttons.begin(), buttons.end(), last.begin(), last.end(), same);
+        if (settled || Clock::now() >= end) break;
+        last = buttons;
+        lastPlace = w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
     return buttons;
 }
 

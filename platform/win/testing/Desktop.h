@@ -154,11 +154,13 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
 // Where on the screen the push buttons of a window's client area are, found
 // in its pixels: a button is a framed face of one colour that differs from
 // the dialog's face, in a row of buttons near the bottom or a column at the
-// right. Left to right, top to bottom.
+// right, clear of the window's edges. Left to right, top to bottom.
 std::vector<Rect> FindButtons(const ScreenImage& shot, const TopWindow& w);
-// The buttons of w once it shows any (a window is mapped before it is
-// painted), looking again every 150 ms for up to ms; the window's place
-// is read again from the server first.
+// The buttons of w once it shows them: a window is mapped before it is
+// painted (its area shows what is beneath it meanwhile) and may still be
+// moved. Looks every 150 ms, the window's place read again from the server
+// each time, until two looks in a row find the same buttons with the
+// window in the same place, for up to ms; then what the last look found.
 std::vector<Rect> WaitButtons(const Desktop& desktop, TopWindow& w, int ms = 3000);
 
 // How many pixels inside r differ from the colour at its top left.

@@ -638,4 +638,70 @@ TEST_F(Desktop, TheColourPaletteShowsItsColoursAndAClickPicksOne) {
     EXPECT_EQ(dlg.chosen, palette[5]) << "the swatch clicked was not picked";
 }
 
+// The buttons the harness finds in a shot are the window's own. A box is
+// mapped before it is painted, and until then its area shows the dialog
+// beneath it: there a button of the dialog, cut off by the box's edge, was
+// taken for the box's and clicked, on the box's bare face. A small shot:
+// a window with one button of its own, and a button of what lies beneath
+// reaching in over one edge.
+TEST(FindButtons, FindsTheWindowsOwnButtonsAndNoneCutByItsEdge) {
+    constexpr unsigned kDesk = 0x808080, kFace = 0xF0F0F0, kOutline = 0x707070;
+    const xtest::TopWindow w = [] {
+        xtest::TopWindow t;
+        t.x = 50;
+        t.y = 40;
+        t.width = 200;
+        t.height = 100;
+        return t;
+    }();
+    // A button: outlined, its face shaded from light at the top to darker
+    // at the bottom.
+    const auto drawButton = [&](xtest::ScreenImage& shot, int left, int top, int right, int bottom) {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                unsigned c = kOutline;
+                if (y > top && y < bottom && x > left && x < right - 1) {
+                    const unsigned v = 0xF8 - static_cast<unsigned>(y - top) * 0x20 / static_cast<unsigned>(bottom - top);
+                    c = v << 16 | v << 8 | v;
+                }
+                shot.pixels[static_cast<std::size_t>(y * shot.width + x)] = c;
+            }
+    };
+    const xtest::Rect own{120, 100, 190, 123};
+    const struct {
+        const char* edge;
+        int left, right;  // of the button beneath, reaching over the window's edge
+    } cases[] = {
+        {"right", 220, 270},
+        {"left", 30, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("a button beneath cut by the window's ") + c.edge + " edge");
+        xtest::ScreenImage shot;
+        shot.width = 300;
+        shot.height = 200;
+        shot.pixels.assign(static_cast<std::size_t>(shot.width * shot.height), kDesk);
+        // What lies beneath first, then the window's face over it, but
+        // for the part the window has not painted yet (the band where the
+        // button beneath shows through).
+        drawButton(shot, c.left, 100, c.right, 122);
+        for (int y = w.y; y < w.y + w.height; ++y)
+            for (int x = w.x; x < w.x + w.width; ++x)
+                if (y < 95 || y > 127 || (x >= 100 && x < 210))
+                    shot.pixels[static_cast<std::size_t>(y * shot.width + x)] = kFace;
+        drawButton(shot, own.left, own.top, own.right, own.bottom - 1);
+        const std::vector<xtest::Rect> found = xtest::FindButtons(shot, w);
+        std::string where;
+        for (const xtest::Rect& b : found)
+            where += " (" + std::to_string(b.left) + "," + std::to_string(b.top) + ")-(" + std::to_string(b.right) + "," +
+                     std::to_string(b.bottom) + ")";
+        EXPECT_EQ(found.size(), 1u) << "found:" << where;
+        if (found.empty()) continue;
+        EXPECT_EQ(found[0].left, own.left);
+        EXPECT_EQ(found[0].top, own.top);
+        EXPECT_EQ(found[0].right, own.right);
+        EXPECT_EQ(found[0].bottom, own.bottom);
+    }
+}
+
 }  // namespace
