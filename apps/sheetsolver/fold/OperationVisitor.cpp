@@ -4599,9 +4599,13 @@ bool CrossesMaterialTwice(FoldWorkSet* ws, ModelDb* flat, std::int32_t id, const
 // made one element again after the cuts). A line running along edges at
 // both ends of its way through the material (the sides of two notches or
 // slots facing each other across the piece, as a plate with a flange on
-// each edge has) crosses nothing else.
+// each edge has) crosses nothing else. With acrossArcs, a crossing may also
+// lie inside an arc of the outline that ends on an edge the line runs
+// along: the part of a hole opened onto the side of the notch, which the
+// line crosses on its way down the notch's side; the join after the cut
+// makes the arc one again.
 bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2d& line,
-                                  std::vector<fold_detail::Edge>* bendLines) {
+                                  std::vector<fold_detail::Edge>* bendLines, bool acrossArcs = false) {
     fold_detail::CutLine on;
     if (!fold_detail::MakeCutLine(line, &on) || CutOutAcross(piece, line)) return false;
     const double tol = Tol();
@@ -4614,6 +4618,22 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
                 if (along(e) && e.geom.Distance(q) < tol) return true;
         return false;
     };
+    auto near = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < tol; };
+    // An arc of the outline, the crossing's, ending where an edge along the
+    // line begins or ends.
+    auto onArcFromAlong = [&](const fold_detail::Crossing& h) {
+        for (const fold_detail::Sub& s : piece.subs) {
+            const fold_detail::Loop& l = s.outline;
+            const std::size_t n = l.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const fold_detail::Edge& e = l[i];
+                if (e.source != h.element || !Entity2d::IsArc(e.geom.Type()) || e.IsBendLine()) continue;
+                const fold_detail::Edge &before = l[(i + n - 1) % n], &after = l[(i + 1) % n];
+                if ((along(before) && near(before.E(), e.S())) || (along(after) && near(after.S(), e.E()))) return true;
+            }
+        }
+        return false;
+    };
     std::vector<fold_detail::Edge> found;
     int crossings = 0, runs = 0;
     for (const fold_detail::Sub& s : piece.subs)
@@ -4621,7 +4641,7 @@ bool CrossesPlainEdgesOrRunsAlong(const fold_detail::Piece& piece, const Entity2
     for (const fold_detail::Crossing& h : fold_detail::Crossings(piece, on)) {
         if (onAlong(h.point)) continue;
         ++crossings;
-        if (!CrossingInsidePlainEdge(piece, h, true, &found)) return false;
+        if (!CrossingInsidePlainEdge(piece, h, !(acrossArcs && onArcFromAlong(h)), &found)) return false;
     }
     if ((crossings < 1 && runs < 2) || crossings > 2) return false;
     bendLines->insert(bendLines->end(), found.begin(), found.end());
@@ -4966,11 +4986,13 @@ int MateCutPiecesOfCrossedLines(fold_detail::Piece* piece, const std::vector<fol
 // when one does. False when a side cannot be cut so or its parts do not
 // lie one beside the side, the other past it. With splitWalls, a plain
 // edge of P the side runs on along that a part came out with as one with
-// the cut is split off it again (SplitWallsOffSideCut).
+// the cut is split off it again (SplitWallsOffSideCut). With acrossArcs, a
+// side running along the notch may cross the arc of a hole opened onto the
+// notch's side there (JoinSides makes the arc one again).
 bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::int32_t P, int typeP,
                     const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi, bool low,
                     bool high, bool throughLines, SideCuts* cuts, bool alongNotch = false, bool* opened = nullptr,
-                    bool splitWalls = false, double holeReach = 0) {
+                    bool splitWalls = false, double holeReach = 0, bool acrossArcs = false) {
     const double tol = Tol();
     // Whether every corner of the piece lies at or before (sign 1) or at or
     // past (sign -1) the abscissa a along the strip.
@@ -5031,7 +5053,7 @@ bool CutAcrossSides(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, std::in
                     s.cutouts = std::move(kept);
                 }
             MateCutPiecesOfCrossedLines(&aside, cuts->crossed);
-            if (!CrossesPlainEdgesOrRunsAlong(aside, side, &lines)) return false;
+            if (!CrossesPlainEdgesOrRunsAlong(aside, side, &lines, acrossArcs)) return false;
         } else if (!throughHoles && !CrossesPlainEdgesOnly(piece, side, throughLines ? &lines : nullptr)) {
             if (!throughLines) return false;
             lines.clear();
@@ -5385,7 +5407,8 @@ struct NotchCut {
 // of a hole already opened onto it), and a hole of P under the strip may
 // cross the near line (its near part a notch of P's new edge, its far part
 // one of the band's): what the near line cuts off is then P's material in
-// the band, in as many pieces as it runs, and holds at most cutOffArea.
+// the band, in as many pieces as it runs, and holds at most cutOffArea; a
+// side may then cross the arc of a hole opened onto the side of the notch.
 bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceB,
                     const fold_detail::Piece& pieceK, const Entity2d& L1, const Point2d& E1, const Vector2d& D,
                     const Vector2d& U, double lo, double hi, double width, bool low, bool high, bool* pastLo,
@@ -5401,7 +5424,7 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     SideCuts cuts;
     bool opened = false;
     if (!CutAcrossSides(ws, flat, &loose, P, typeP, E1, D, U, lo, hi, low, high, true, &cuts, cutOffOut != nullptr,
-                        &opened, splitWalls))
+                        &opened, splitWalls, 0, cutOffOut && inPieces))
         return false;
     const std::int32_t rest = cuts.rest;
     fold_detail::Piece middle;
@@ -7068,6 +7091,8 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
                     break;
                 }
             }
+            // The figures P had on the band went with the cut: back on P.
+            fold_detail::PlaceKept(fold_detail::TakeKept(&cutOff), &cut);
             fold_detail::WritePiece(flat, P, &cut, kFlangeType);
         }
         // Another strip's bend line of P that a side cut crossed is one
@@ -7092,8 +7117,8 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
             RemateBendLines(flat, P);
         }
     }
-    // The band takes P's material only: the thickness points and figures
-    // P had on it stay with P's records, as the strip's own do.
+    // The band takes P's material only: the figures P had on it are back
+    // on P's records (above), as the strip's own stay with the strip.
     cutOff.type = kBendType;
     cutOff.kept.clear();
     for (fold_detail::Sub& sub : cutOff.subs) {
@@ -8914,8 +8939,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             }
                 }
                 const double d = NotchDepth();
-                const bool lowP = fold_detail::PieceHolds(pieceP, E1 + D * (s0 - d) + U * d),
-                           highP = fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d);
+                // A hole of P opened onto the side of its notch at an end of
+                // the strip leaves nothing just past that end, where P runs
+                // on beside the strip all the same.
+                const bool lowP = fold_detail::PieceHolds(pieceP, E1 + D * (s0 - d) + U * d) ||
+                                  HoleOpenedAtStripEnd(pieceP, O, D, U, s0, -1),
+                           highP = fold_detail::PieceHolds(pieceP, E1 + D * (s1 + d) + U * d) ||
+                                   HoleOpenedAtStripEnd(pieceP, O, D, U, s1, 1);
                 bool onRecords =
                     plain && TakeBandOnRecords(&ws, flat, P, E1, O, D, U, s0, s1, lowP, highP, layersB.outline, 3, &band);
                 // The strip's sides along relief walls deeper than the new
@@ -9428,7 +9458,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // band P's edge leaves and enters again (the part of a hole opened
         // onto it) is taken in pieces, where the hole stays whole, one a
         // hole of P crosses with a notch; their sides may run across holes
-        // of P beside the strip, which the joins close again.
+        // of P beside the strip, which the joins close again. A hole opened
+        // onto the side of P's notch at an end of the strip leaves nothing
+        // just past that end, where P runs on beside the strip all the
+        // same: cut across there too.
         const double d = NotchDepth();
         const bool broken = BandBrokenByOutline(pieceP, E1, D, U, lo, hi, -u1);
         // Where P's own edge leaves the band and enters it again, the band
@@ -9440,9 +9473,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         bool onRecords = (!broken || holeLeftWhole()) &&
                          TakeBandOnRecords(&ws, flat, P, E1, O, D, U, lo, hi,
                                            fold_detail::PieceHolds(pieceP, E1 + D * (lo - d) + U * d) ||
-                                               slotEndsInBand(pieceP, lo - d, lo - d),
+                                               slotEndsInBand(pieceP, lo - d, lo - d) ||
+                                               HoleOpenedAtStripEnd(pieceP, O, D, U, lo, -1),
                                            fold_detail::PieceHolds(pieceP, E1 + D * (hi + d) + U * d) ||
-                                               slotEndsInBand(pieceP, hi + d, hi + d),
+                                               slotEndsInBand(pieceP, hi + d, hi + d) ||
+                                               HoleOpenedAtStripEnd(pieceP, O, D, U, hi, 1),
                                            layersB.outline, 3, &band, broken);
         if (onRecords) parentCut = true;
         if (onRecords) inPieces = broken;

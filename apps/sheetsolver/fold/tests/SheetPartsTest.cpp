@@ -24,6 +24,7 @@
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/detail/FoldCheck.h"
 #include "apps/sheetsolver/fold/tests/ExportReference.h"
+#include "apps/sheetsolver/fold/tests/FigureList.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -10474,6 +10475,90 @@ TEST_F(SheetPartsTest, AStripWhoseFlangesGrowPastMeetingHolePartsTakesAKeptOutsi
     }
 }
 
+namespace {
+
+// A text figure holding one point, added to the flange's first sub-figure
+// of the flat where the piece holds the point a little off the middle of
+// its bend line, by `off`: the point, or (0, 0) with a failure where the
+// flange has no such line.
+Point2d AddTextBesideBendLine(ModelDb* flat, std::int32_t flange, double off) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, flange, &piece) || piece.subs.empty()) {
+        ADD_FAILURE() << "flange " << flange << " cannot be read";
+        return Point2d(0, 0);
+    }
+    for (const fold_detail::Edge& e : piece.subs.front().outline) {
+        if (!e.IsBendLine() || !e.IsLine()) continue;
+        const Point2d m = e.geom.PointAt(0.5);
+        const double dx = e.E().x() - e.S().x(), dy = e.E().y() - e.S().y(), len = std::hypot(dx, dy);
+        Point2d at(m.x() - dy / len * off, m.y() + dx / len * off);
+        if (!fold_detail::PieceHolds(piece, at)) at = Point2d(m.x() + dy / len * off, m.y() - dx / len * off);
+        EXPECT_TRUE(fold_detail::PieceHolds(piece, at));
+        fold_detail::Figure text;
+        text.type = 19;
+        fold_detail::Edge point;
+        point.geom.SetPoint(at);
+        point.pointMode = 0;
+        text.elements.push_back(point);
+        text.order.push_back(0);
+        piece.subs.front().kept.push_back(text);
+        EXPECT_TRUE(fold_detail::WritePiece(flat, flange, &piece, 0));
+        return at;
+    }
+    ADD_FAILURE() << "flange " << flange << " has no bend line";
+    return Point2d(0, 0);
+}
+
+// A text's point as "record x y" (to 1e-6).
+std::string TextPoint(std::int32_t record, const Point2d& q) {
+    char b[120];
+    std::snprintf(b, sizeof b, "%d %.6f %.6f", record, q.x() + 0.0, q.y() + 0.0);
+    return b;
+}
+
+// The points of the text figures of the flange tree (TextPoint), sorted.
+std::vector<std::string> TextPoints(ModelDb* flat) {
+    std::vector<std::string> out;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        for (const foldtest::FigureEntry& f : foldtest::ListFigures(*flat, id)) {
+            if (f.type != 19) continue;
+            for (const Point2d& q : f.points) out.push_back(TextPoint(id, q));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A tab without relief slots (30 wide on a 100 x 60 plate, thickness 2,
+// inside radius 3: setback 5) given inside radius 6 with the outside kept:
+// the near line moves 3 into the plate, which gives up the band between
+// the two lines on its records. A text the plate had on that band was lost
+// with it; it stays the plate's where it was, as does one on the rest of
+// the plate. The area is the tab's drawn with the new radius (setback 8).
+TEST_F(SheetPartsTest, ATextOnTheBandAPlateGivesUpToANewRadiusStaysThePlates) {
+    const std::string text = DataFile("tab.3d");
+    ASSERT_FALSE(text.empty());
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    const Point2d onBand = AddTextBesideBendLine(part.FlatDb(), 1, 1.5),
+                  beyond = AddTextBesideBendLine(part.FlatDb(), 1, 20);
+    std::vector<std::string> texts = {TextPoint(1, onBand), TextPoint(1, beyond)};
+    std::sort(texts.begin(), texts.end());
+    ASSERT_EQ(TextPoints(part.FlatDb()), texts);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0) << op.Failure();
+    const double expected = 6000 - 30 * 8 + 30 * kPi / 2 * (6 + 0.44 * 2) + 30 * (40 - 8);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+    EXPECT_EQ(TextPoints(part.FlatDb()), texts);
+}
+
 // The part above with a shorter tab (35 mm): no corner of the plate at
 // either end of the strip, the plate running on beside both, the root hole
 // across the near line at the strip's end. The hole's notch in the plate
@@ -10509,8 +10594,13 @@ TEST_F(SheetPartsTest, ARootHoleAcrossANearLineAtTheEndOfAStripWithNoCornerBesid
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
         EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         ExpectBendLinesMated(part.FlatDb());
+        // A text of the plate 0.3 short of the old near line: on the band
+        // it gives up at inside radius 8 (the new line some 0.8 further in,
+        // more with the outside kept), on the plate still at 5.
+        const std::vector<std::string> texts = {TextPoint(1, AddTextBesideBendLine(part.FlatDb(), 1, 0.3))};
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, 0.4509921452441432, c.keep, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_EQ(TextPoints(part.FlatDb()), texts) << "the plate keeps its text where it was";
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
         EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
