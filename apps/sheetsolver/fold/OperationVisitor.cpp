@@ -3731,20 +3731,30 @@ bool ChildNotchUnderStripEdge(const fold_detail::Piece& strip, const fold_detail
 // part on the strip's side dropped, as the strip's first build cuts it: a
 // notch of K's far edge reaching past the line then opens onto it, the
 // notch's part inside the zone gone with that side. False, K untouched,
-// where K holds a cut-out reaching to the line or material beside the
-// strip's ends there (those the joins along the old edge lay); *code the
-// cut's code where it was made and failed.
-bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Point2d& e2, const Vector2d& d,
-                       const Vector2d& u, double lo, double hi, int* code) {
+// where K holds a cut-out reaching to the line, a hole opened onto its edge
+// on the old far line through edge (the cut would drop the hole's part
+// with that side and the band be laid whole over it), or material beside
+// the strip's ends there (those the joins along the old edge lay); *code
+// the cut's code where it was made and failed.
+bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Point2d& e2, const Point2d& edge,
+                       const Vector2d& d, const Vector2d& u, double lo, double hi, int* code) {
     *code = 0;
     fold_detail::Piece child;
     if (!fold_detail::ReadPiece(flat, K, &child)) return false;
-    const double n = NotchDepth();
-    for (const fold_detail::Sub& sub : child.subs)
+    const double n = NotchDepth(), tol = Tol();
+    for (const fold_detail::Sub& sub : child.subs) {
         for (const fold_detail::Loop& c : sub.cutouts)
             for (const fold_detail::Edge& e : c)
                 for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
                     if (Across(e.geom.PointAt(f), e2, u) < n) return false;
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (e.IsBendLine()) continue;
+            for (const Point2d& q : {e.S(), e.E()}) {
+                const double along = Across(q, edge, d);
+                if (std::fabs(Across(q, edge, u)) < tol && along > lo + tol && along < hi - tol) return false;
+            }
+        }
+    }
     if (fold_detail::PieceHolds(child, e2 + d * (lo - n) + u * (n / 2)) ||
         fold_detail::PieceHolds(child, e2 + d * (hi + n) + u * (n / 2)))
         return false;
@@ -9554,15 +9564,23 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     bool farLaid = false;
     if (K && notchedChild && !childKept && spanKnown && (resizedAt >= 0 || std::fabs(shift) <= tol)) {
         int cut = 0;
-        if (ChildCutToFarLine(&ws, flat, K, E2, D, U, lo, hi, &cut)) {
+        const double edge = BAo + (resizedAt >= 0 ? shift : 0.0);
+        if (ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut)) {
             childCut = true;
-            const double edge = BAo + (resizedAt >= 0 ? shift : 0.0);
             fold_detail::Piece band = FarBandPiece(E2, O + U * edge, D, U, lo, hi, layersB.outline);
             if (const int joined = joinBand(&band)) return fail(joined);
             farLaid = true;
         } else if (cut != 0) {
             childCut = true;
             return fail(cut);
+        } else {
+            // Not cut back (a hole of K reaching to the line, material of K
+            // beside the strip's ends): the join below would carry the
+            // notch's part inside the zone into the strip, and a hole of K
+            // the grown band covers with it would be lost.
+            failure_ = "the bend's new far line runs past the edge of the flange hanging on the strip";
+            childCut = true;
+            return fail(3);
         }
     }
     if (K && !childKept && !farLaid) {

@@ -11853,6 +11853,50 @@ TEST_F(SheetPartsTest, ANotchedTabsStripGrowingPastTheNotchIsLaidWholeAndTheTabK
     }
 }
 
+// The notched tab of a 100 x 60 plate (12 long, 2 thick, inside radius
+// 2.25; its far edge notched 3 deep over 20..35) with a round hole of 1.5
+// crossing its far line, so opened onto its edge there: inside radius
+// 10.21 with the flange positions kept moves the far line 6.25 into the
+// tab, past the notch's end and over the hole's part in the tab. The tab was cut back to
+// the new line and the strip laid whole up to it, the hole's part on the
+// tab dropped with the cut: the flat 26.81 mm2 too much, the hole nearly
+// gone, reported done. Refused by name where the hole is opened onto the
+// tab's edge, the flat as loaded (the flanges' own numbers); without the
+// hole the notch is filled as above.
+TEST_F(SheetPartsTest, ANotchedTabWhoseHoleCrossesItsFarLineIsRefusedRatherThanLaidOver) {
+    const double t = 2, r = 2.25, k = 0.44, so = r + t, ba = kPi / 2 * (r + k * t);
+    for (const bool hole : {true, false}) {
+        SCOPED_TRACE(hole ? "with the hole" : "without the hole");
+        PartDef def = HoleByTheBend(r, 50, 1, 60);
+        def.flanges[0].holes.clear();
+        FlangeDef& tab = def.flanges[1];
+        tab.outline = {{0, 0}, {12, 0}, {12, 20}, {9, 20}, {9, 35}, {12, 35}, {12, 60}, {0, 60}};
+        if (hole) tab.holes.push_back({4.5, 45, 1.5, false, {}});
+        const double loaded = (100 - so) * 60 + ba * 60 + (12 - so) * 60 - 3 * 15 - (hole ? kPi * 1.5 * 1.5 : 0);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        const int r2 = op.ModifyBend(2, 10.21, 1, kPi / 2, k, 0, 0, 0, 0, 0);
+        if (hole) {
+            EXPECT_EQ(r2, 3);
+            EXPECT_NE(op.Failure().find("far line runs past the edge"), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+            continue;
+        }
+        // The far line half the allowance's growth into the tab, 1.5017 past
+        // the notch's end: that much of the notch's 15 filled, the flat
+        // length as it was.
+        ASSERT_EQ(r2, 0) << op.Failure();
+        const double grown = (kPi / 2 * (10.21 + k * t) - ba) / 2;
+        const double filled = loaded + (so + grown - 9) * 15;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), filled, 1e-6 * filled);
+        EXPECT_EQ(FlatFault(part.FlatDb(), filled), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+    }
+}
+
 // A tab between relief slots whose near line lies a hair (less than the
 // tolerance) short of the slots' bottoms or past them: the cut along the
 // line ended the root's edge at each bottom corner and began the new edge
