@@ -9421,8 +9421,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // A run-on thinner than d (the strip ending a few thousandths short
         // of P's corner) is found by how far P runs on from the end.
         // A hole of P opened at the strip's low end holds that end of the
-        // band: looked for at the other end.
-        notched = (u1 >= 0 || holds(lo + d, std::min(d, -u1 / 2)) ||
+        // band: looked for at the other end. A line that moved by less than
+        // the tolerance (an edit keeping the setback, whose recomputed
+        // value differs by rounding only) takes no band: the look would
+        // land on the line itself.
+        notched = (u1 >= -tol || holds(lo + d, std::min(d, -u1 / 2)) ||
                    (HoleOpenedAtStripEnd(pieceP, O, D, U, lo, -1) && holds(hi - d, std::min(d, -u1 / 2)))) &&
                   (holds(lo - d, beside) || holds(hi + d, beside) || slotEndsInBand(pieceP, lo - d, hi + d) ||
                    ThinRunOnBeside(pieceP, edge, D, U, lo, D * -1.0, beside) > 0 ||

@@ -1295,6 +1295,61 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
     }
 }
 
+// A tab without relief slots given a new factor with the outside kept, its
+// radius and angle its own as entered in degrees: the setback worked out
+// again differs from the old one by rounding only, which leaves the near
+// line where it is. The plate keeps its material beside the tab, the strip
+// is the band over the tab's width alone, each record the part's own.
+// The rounding put the line a hair into the plate, the look for the band
+// it takes landed on the line and found none, and the plate's band beside
+// the tab along the whole edge went to the strip (the outline and the total
+// area unchanged; another tab's strip on the next edge left unmated).
+TEST_F(SheetPartsTest, AKeptSetbackChangedByRoundingLeavesThePlateItsMaterialBesideTheTab) {
+    const double t = 1.5, r = 3, W = 100, H = 60, a = 70, w = 20, l = 30;
+    struct Case {
+        double x0, y0, angle, k0, k1;
+    } cases[] = {
+        {3.3, 57.3, 75 * kPi / 180, 0.49, 0.26},
+        {0, 18, 0.6335545184739416, 0.49, 0.26},
+        {0, 18, 0.9512044423369096, 0.26, 0.49},
+        {-40, 18, 1.5009831567151235, 0.49, 0.26},
+    };
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(RootShape(W, H).Outline()));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, l, c.angle, r, c.k0));
+        for (Pt& q : p.flanges[0].outline) q = {q.x + c.x0, q.y + c.y0};
+        p.flanges[1].p2 = {p.flanges[1].p2.x + c.x0, p.flanges[1].p2.y + c.y0};
+        SCOPED_TRACE("the edge at y " + Num(c.y0) + ", angle " + Num(c.angle) + ", factor " + Num(c.k1));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        const double degrees = c.angle * 180 / kPi;
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, r, 1, degrees * kPi / 180, c.k1, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const double setback = (r + t) * std::tan(c.angle / 2), allowance = c.angle * (r + c.k1 * t);
+        const double plate = W * H - w * setback, strip = w * allowance, tab = w * (l - setback);
+        double got[3] = {-1, -1, -1};
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(part.FlatDb()->Count(4)); ++id) {
+            int type = 0;
+            {
+                FlangeHandle h(part.FlatDb(), id);
+                if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+                type = h.Buffer().Type();
+            }
+            fold_detail::Piece piece;
+            if (!fold_detail::ReadPiece(part.FlatDb(), id, &piece)) continue;
+            got[id == 1 ? 0 : type == 11 ? 1 : 2] = fold_detail::PieceArea(piece);
+        }
+        EXPECT_NEAR(got[0], plate, 1e-9 * plate) << "the plate";
+        EXPECT_NEAR(got[1], strip, 1e-9 * plate) << "the strip";
+        EXPECT_NEAR(got[2], tab, 1e-9 * plate) << "the tab";
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, plate + strip + tab);
+    }
+}
+
 namespace {
 
 // The ends of the 3D elements of one FLANGE record, sorted.
