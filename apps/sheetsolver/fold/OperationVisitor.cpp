@@ -3382,6 +3382,8 @@ bool HoleBoxesMeet(const std::vector<fold_detail::Loop>& holes) {
     return false;
 }
 
+void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d& U, double u, double u0, double u1);
+
 // The strip laid anew between the new near line through E1 and the new far
 // line through E2, where a hole across a bend line is opened onto the
 // edge of the flange it belongs to (its other part a notch of the old
@@ -3390,7 +3392,12 @@ bool HoleBoxesMeet(const std::vector<fold_detail::Loop>& holes) {
 // across along a line clear of every hole part it holds (`at` across it)
 // and each flange joined with its part, which makes its holes whole again:
 // the parent where it lies, the child (given moved by U * shift across the
-// strip) with the strip's far part moved as it is. Each is then notched
+// strip) with the strip's far part moved as it is. With no such line (`at`
+// negative: the parts of holes of its two edges overlap across it, side by
+// side along it) each flange is joined with the whole old strip instead,
+// where that lies wholly past the flange's new line: the other flange's
+// hole parts are then notches of what the new line cuts off, and each
+// flange's own holes are whole all the same. Each is then notched
 // along its new line over lo..hi as a flange with holes across that line
 // is, their parts beyond it notches of the new strip, a plain band between
 // the new lines that takes the holes lying wholly between them; `laid`
@@ -3407,11 +3414,25 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
     // side of the flange whose material they cut, and the far one past the
     // old near line (a child moved back over the parent's old material, the
     // strip wholly there, is not this shape).
-    if (u2 - u1 <= 4 * tol || at <= tol || at >= width - tol || u1 > at - tol || u2 < at + shift + tol ||
-        u2 < tol || laid.subs.size() != 1)
+    const bool across = at > 0;
+    if (u2 - u1 <= 4 * tol || u2 < tol || laid.subs.size() != 1) return false;
+    // Without a line across, the old strip has to lie wholly past both new
+    // lines, and be one piece without holes of its own: a hole lying wholly
+    // in it goes with one flange's part, and the whole strip would give it
+    // to both.
+    if (across ? at <= tol || at >= width - tol || u1 > at - tol || u2 < at + shift + tol
+               : u1 > tol || u2 < width + shift - tol || oldStrip.subs.size() != 1 ||
+                     !oldStrip.subs[0].cutouts.empty())
         return false;
     fold_detail::Piece nearPart, farPart;
-    {
+    if (!across) {
+        // The other flange's hole parts filled: notches of the old strip's
+        // edge along that flange, cut off with the band all the same, where
+        // a notch cut takes plain edges only.
+        nearPart = farPart = oldStrip;
+        for (fold_detail::Sub& sub : nearPart.subs) FillNotchesOnLine(&sub.outline, O, U, width, 0, 2 * width);
+        for (fold_detail::Sub& sub : farPart.subs) FillNotchesOnLine(&sub.outline, O, U, 0, -width, width);
+    } else {
         const fold_detail::CutLine line{O + U * at, D};
         const bool right = line.Side(O) < 0;
         fold_detail::Piece forward, reverse;
@@ -3424,16 +3445,19 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
         if (nearPart.Empty() || farPart.Empty()) return false;
     }
     // The cut across the old strip is no bend line: a plain edge of each
-    // flange's part, which the notch below takes off with the band.
+    // flange's part, which the notch below takes off with the band. So is
+    // the other flange's edge of the whole strip a flange takes.
     for (fold_detail::Piece* part : {&nearPart, &farPart})
         for (fold_detail::Sub& sub : part->subs)
-            for (fold_detail::Edge& e : sub.outline)
-                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - at) < tol &&
-                    std::fabs(Across(e.E(), O, U) - at) < tol) {
+            for (fold_detail::Edge& e : sub.outline) {
+                const double cut = across ? at : part == &nearPart ? width : 0;
+                if (e.IsBendLine() && std::fabs(Across(e.S(), O, U) - cut) < tol &&
+                    std::fabs(Across(e.E(), O, U) - cut) < tol) {
                     e.pointMode = 1;
                     e.source = e.partner = e.written = 0;
                     e.partnerMode = e.tag = 0;
                 }
+            }
     fold_detail::Piece closedP, closedK, farMoved = farPart;
     fold_detail::Translate(&farMoved, U * shift);
     if (fold_detail::JoinPieces(parent, nearPart, false, &closedP) < 1 ||
@@ -9260,9 +9284,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         auto layAcross = [&]() {
             fold_detail::Piece oldStrip, newP, newB, newK;
             if (!K || !fold_detail::ReadPiece(flat, B, &oldStrip)) return -1;
+            // Without a clear line across the old strip each flange takes
+            // the whole of it (negative `at`).
             const double clearAt = ClearResizeLine(oldStrip, O, D, U, BAo, 0, 2 * NotchDepth());
-            if (clearAt <= 0 || !LayStripAcrossOpenedHoles(parent, oldStrip, child, strip, O, D, U, BAo, shift, clearAt,
-                                                            E1, E2, lo, hi, layersB.outline, &newP, &newB, &newK))
+            if (!LayStripAcrossOpenedHoles(parent, oldStrip, child, strip, O, D, U, BAo, shift, clearAt, E1, E2, lo,
+                                           hi, layersB.outline, &newP, &newB, &newK))
                 return -1;
             // P gives up its band on the records (unless it already has), in
             // pieces where the parts of holes opened onto its edge break it:

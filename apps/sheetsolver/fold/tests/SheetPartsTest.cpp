@@ -7845,6 +7845,53 @@ TEST_F(SheetPartsTest, ATurnedOverStripOverARootHoleAcrossItsNearLineCutsTheRoot
     }
 }
 
+// A sharp tab given a radius so much larger with the outside kept that its
+// strip would narrow past nothing, over a root slot across its near line:
+// the strip is laid anew, the slot opened onto the new near line. The old
+// strip holds the slot's part nearly to its far edge, or side by side along
+// it with the part of a tab hole across the far line reaching back past
+// the slot's end, so that no line across the old strip keeps clear of
+// both. Each flange takes the old strip to make its holes whole before it
+// is cut along its new line. In the root's frame the old strip runs from
+// the setback (1 at a right angle) down by the allowance; in the tab's
+// from the setback back by it. Areas from the flanges with the new values;
+// the slot's sides in the bend zone are split where the edit and the load
+// choose apart, so the folded corners are not compared.
+TEST_F(SheetPartsTest, ATurnedOverStripHoldingARootSlotWithNoClearLineAcrossItIsLaidAnew) {
+    const double W = 120, H = 100, t = 1, k = 0.4, a = 40, w = 30;
+    struct Case {
+        double degrees, to;
+        double slotBottom;         // the slot's end in the old strip (root y)
+        double holeX, holeY, holeR;  // the tab's hole (holeR 0: none)
+    } cases[] = {
+        {90, 4, 0.6, 3.7, 10, 3},     // each part reaches past the other's end across the strip
+        {-90, 4, 0.6, 3.7, 20, 3},    // bent the other way, the hole on the slot's other side
+        {90, 4, 0.42, 0, 0, 0},       // the slot alone, 0.05 short of the far edge
+        {90, 4, 0.8, 3.45, 10, 3},    // the hole's part the deeper one
+        {60, 5, 0.45, 3.2, 10, 2.9},  // the setbacks from the tangent of half the angle
+        {-75, 6, 0.5, 3.5, 12, 3},
+    };
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            root.holes.push_back(Hole{0, 0, 0, false, {{42, c.slotBottom}, {45, c.slotBottom}, {45, 10}, {42, 10}}});
+            p.flanges.push_back(root);
+            FlangeDef tab = OnRootEdge(2, 3, W, H, a, w, 25, c.degrees * kPi / 180, radius, k);
+            if (c.holeR > 0) tab.holes.push_back(Hole{c.holeX, c.holeY, c.holeR, false, {}});
+            p.flanges.push_back(tab);
+            p.what = "tab at " + Num(c.degrees) + " degrees, root slot from " + Num(c.slotBottom) +
+                     (c.holeR > 0 ? ", tab hole at " + Num(c.holeX) + ", " + Num(c.holeY) : std::string()) +
+                     ", radius 0 to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(0), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
+
 // As above, the tab's side lines running on across the root to meet it
 // again further in: a slot cut in from the root's right edge, or a hole of
 // the root, lies across one side line or both. The notch is cut in the part of the
