@@ -210,22 +210,21 @@ int Entity2d::SetArc3Points(const Point2d& s, const Point2d& m, const Point2d& e
         flags_ |= LINE | StartValid | EndValid;
         return 1;
     }
+    // The circle through the three points, however near a half turn: a
+    // centre put on the chord's middle for a near half turn misses the
+    // middle point by its offset, which the sides' halves times the cosine
+    // at m undercount by up to a factor of the square root of two (an arc
+    // centred 0.0014 off its circle at a coordinate tolerance of 0.001).
     const double ha = a.Length() / 2.0, hb = b.Length() / 2.0;
     const Vector2d ua = Unit2d(a), ub = Unit2d(b);
     const double k = Dot2d(ua, ub);
     const double sg = SinAngle2d(ub, ua);
-    if (t.EqualCoord(hb * k, 0.0) && t.EqualCoord(ha * k, 0.0)) {
-        centre_ = (start_ + end_) * 0.5;
-        length_ = Distance2d(start_, centre_);
-        SetAngle(sg > 0.0 ? kPi : -kPi);
-    } else {
-        Vector2d w = ub - ua * k;
-        w.SetLength((hb - ha * k) / std::fabs(sg));
-        centre_ = (mp + start_) * 0.5 + w;
-        length_ = Distance2d(start_, centre_);
-        const double sweep = 2.0 * (kPi - std::acos(std::fmax(-1.0, std::fmin(1.0, k))));
-        SetAngle(sg > 0.0 ? sweep : -sweep);
-    }
+    Vector2d w = ub - ua * k;
+    w.SetLength((hb - ha * k) / std::fabs(sg));
+    centre_ = (mp + start_) * 0.5 + w;
+    length_ = Distance2d(start_, centre_);
+    const double sweep = 2.0 * (kPi - std::acos(std::fmax(-1.0, std::fmin(1.0, k))));
+    SetAngle(sg > 0.0 ? sweep : -sweep);
     flags_ |= StartValid | CentreValid | EndValid;
     return 1;
 }

@@ -159,6 +159,38 @@ TEST(Entity2dCases, ArcsByTheBook) {
     EXPECT_LT(Gap(box.Max(), Point2d(3, 4)), 1e-12);
 }
 
+// Three points of a circle whose chord from the first to the last passes
+// its centre by a little, less than the coordinate tolerance (0.001) or a
+// little more, either side and either way round: the arc is that circle's
+// and runs through the middle point. A centre put on the chord's middle
+// for such a near half turn (up to 0.0014 off at the tolerance) moved a
+// hole's part laid flat again off its hole's circle.
+TEST(Entity2dCases, ArcThroughThreePointsNearAHalfTurnKeepsItsCircle) {
+    // A program's tolerances: 0.001 for coordinates and space, a fine angle.
+    ToleranceSet program(0.001, 1e-6, 0.001, 0.001, 0.05);
+    struct Installed {
+        ToleranceSet* before = GlobalToleranceSet;
+        explicit Installed(ToleranceSet* set) { SetToleranceSet(set); }
+        ~Installed() { SetToleranceSet(before); }
+    } installed(&program);
+    std::mt19937 rng(k2test::Seed("Entity2dNearHalfTurn"));
+    const double r = 3.5289766165934591;
+    for (double off : {0.0005, 0.00098, 0.0011, 0.00139, 0.002, -0.0005, -0.0012})
+        for (double sense : {1.0, -1.0})
+            for (double t : {0.5, 0.3}) {
+                SCOPED_TRACE(testing::Message() << "offset " << off << " sense " << sense << " middle at " << t);
+                // The chord along y = 0 from (r', 0) to (-r', 0), the centre
+                // off at (0, -off), over it or under it: the sweep a little
+                // more or less than a half turn.
+                const double a0 = std::asin(off / r);
+                const TrueArc a{Point2d(0, -off), r, a0, sense > 0 ? kPi - 2 * a0 : -(kPi + 2 * a0)};
+                Entity2d e;
+                ASSERT_EQ(e.SetArc3Points(a.At(0), a.At(t), a.At(1)), 1);
+                ExpectMatches(e, a, "SetArc3Points", rng);
+                EXPECT_LT(e.Distance(a.At(t)), 1e-9);
+            }
+}
+
 // Ends that meet turned a clockwise arc into a sweep of nothing; it is a
 // full clockwise turn (issue 5).
 TEST(Entity2dCases, ClockwiseEndsThatMeetMakeAFullTurn) {

@@ -1619,6 +1619,29 @@ TEST_F(SheetPartsTest, AFlangesHoleAcrossItsFarBendLineStaysOnTheFlange) {
     }
 }
 
+// A round hole of the flange whose centre lies just off its far bend line,
+// within a couple of coordinate tolerances (0.001), on the strip's side or
+// the flange's: the strip and the flange each hold about half of it, a
+// little more or less. The reloaded part's flat made the strip's half,
+// which comes back from the bend as chords, an arc centred on the line,
+// 0.0014 off the hole's own centre, and counted the difference (0.0098
+// mm2) against the hole. Radius 4.75 and thickness 2: the far line at 6.75
+// of the flange's axes, the strip 8.844 wide.
+TEST_F(SheetPartsTest, AFlangesHoleCentredJustOffItsFarLineKeepsItsCentreThroughReload) {
+    const double so = 4.75 + 2, r = 3.5289766165934591;
+    for (double sign : {-1.0, 1.0})
+        for (bool cw : {true, false})
+            for (double off : {0.00139, 0.0011, -0.0012, -0.0019, 0.0005}) {
+                PartDef def = FlangeHole(4.75, 60, 0, cw, so - off - r, r);
+                def.flanges[1].angle = sign * kPi / 2;
+                char what[80];
+                std::snprintf(what, sizeof what, ", sign %g, centre %g into the strip", sign, off);
+                def.what += what;
+                Check(def, Text(def), ExpectedArea(def));
+                if (HasFailure()) return;
+            }
+}
+
 namespace {
 
 // The part with each bend's sign turned now and then, and now and then a
