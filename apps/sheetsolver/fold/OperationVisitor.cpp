@@ -4031,15 +4031,16 @@ bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const 
 // given them as cut-outs of its own (one hole with any of its own they
 // meet), is cut along the two new lines, its piece between them the band.
 // A hole of the child running on past the new near line cuts the parent
-// the same way. overlap: the area the parent's holes and the child's
-// share, counted once in the band and the flanges. False, nothing given,
-// for any other shape.
+// the same way (childCutsParent says whether one does; else the parent is
+// only notched round its own holes). overlap: the area the parent's holes
+// and the child's share, counted once in the band and the flanges. False,
+// nothing given, for any other shape.
 bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, const fold_detail::Piece& closedP,
                                               const fold_detail::Piece& closedK, const Point2d& O,
                                               const Vector2d& D, const Vector2d& U, const Point2d& E1,
                                               const Point2d& E2, double lo, double hi, int layer,
                                               fold_detail::Piece* bandOut, fold_detail::Piece* outP,
-                                              fold_detail::Piece* outK, double* overlap) {
+                                              fold_detail::Piece* outK, double* overlap, bool* childCutsParent) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     if (u2 - u1 <= 4 * tol || closedK.subs.size() != 1 || child.subs.size() != 1) return false;
@@ -4184,6 +4185,7 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
     *outP = std::move(notchedP);
     *outK = std::move(kept);
     *bandOut = std::move(band);
+    *childCutsParent = !back.empty();
     return true;
 }
 
@@ -4201,18 +4203,23 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
 // as many pieces as they leave it, their common part one hole. An old strip
 // in such pieces is given as its two edges' strips (nearOf: the strip with
 // the parent's parts alone, farOf: with the child's), each flange's parts
-// taken from its own. False, nothing given, where a new line does not lie
-// past the other flange's parts, or for any other shape.
+// taken from its own. throughHoles, where given, says whether the parent's
+// holes run on into the child (each flange's holes then notch the other's
+// edge), childCutsParent whether the child's holes in turn cut the
+// parent's. False, nothing given, where a new line does not lie past the
+// other flange's parts, or for any other shape.
 bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
                                          const fold_detail::Piece& child, const fold_detail::Piece& laid,
                                          const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
                                          double shift, const Point2d& E1, const Point2d& E2, double lo, double hi,
                                          int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
                                          fold_detail::Piece* outK, const fold_detail::Piece* nearOf = nullptr,
-                                         const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr) {
+                                         const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr,
+                                         bool* childCutsParent = nullptr) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     if (throughHoles) *throughHoles = false;
+    if (childCutsParent) *childCutsParent = false;
     std::vector<StripHolePart> parts;
     const fold_detail::Piece& nearStrip = nearOf ? *nearOf : oldStrip;
     const fold_detail::Piece& farStrip = farOf ? *farOf : oldStrip;
@@ -4294,11 +4301,12 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         return false;
     fold_detail::Piece band;
     double throughOverlap = -1;
+    bool cutsParent = false;
     if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK) &&
         !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
                                             layer, &band, outP, outK) &&
         !NotchFlangesBesideBandThroughParentHoles(child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band,
-                                                  outP, outK, &throughOverlap)) {
+                                                  outP, outK, &throughOverlap, &cutsParent)) {
         // A parent's hole running on past the new far line of a strip that
         // narrows by more than the old strip's part beyond that hole: the
         // child's piece, cut halfway to its shallowest part and moved with
@@ -4315,7 +4323,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         if (fold_detail::JoinPieces(child, deeperPart, false, &deeperK) < 1 ||
             deeperK.subs.size() != child.subs.size() ||
             !NotchFlangesBesideBandThroughParentHoles(child, closedP, deeperK, O, D, U, E1, E2, lo, hi, layer, &band,
-                                                      outP, outK, &throughOverlap))
+                                                      outP, outK, &throughOverlap, &cutsParent))
             return false;
     }
     // A flange's old corner beside the strip, where its edge now runs on
@@ -4387,6 +4395,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // with the child's, counted out twice before, is counted once now.
     if (throughOverlap >= 0) united = throughOverlap;
     if (throughHoles) *throughHoles = throughOverlap >= 0;
+    if (childCutsParent) *childCutsParent = throughOverlap >= 0 && cutsParent;
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
         if (HoleBoxesMeet(holes)) return false;
@@ -8758,7 +8767,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         auto layBetween = [&]() {
             fold_detail::Piece parent, oldStrip, child, laid, newP, newB, newK;
             double s0 = 0, s1 = 0;
-            bool throughHoles = false;
+            bool throughHoles = false, childCutsParent = false;
             if (fold_detail::ReadPiece(flat, P, &parent) && fold_detail::ReadPiece(flat, B, &oldStrip) &&
                 fold_detail::ReadPiece(flat, N1, &laid) && AlongSpan(laid, O, D, &s0, &s1)) {
                 // A strip in pieces where holes of its two edges meet in it:
@@ -8772,17 +8781,22 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
                                                         s1, layersB.outline, &newP, &newB, &newK,
                                                         parted ? &nearOf : nullptr, parted ? &farOf : nullptr,
-                                                        &throughHoles)) {
+                                                        &throughHoles, &childCutsParent)) {
                     moved = parentCut = childCut = true;
                     // The flanges cut back to their new lines on their own
                     // records where that gives the pieces laid out here;
-                    // the strip between them is new material. Where each
-                    // flange's holes notch the other's edge, the flanges
-                    // are written as laid out.
+                    // the strip between them is new material. The parent's
+                    // holes running on into the child notch the child's
+                    // edge, which is written as laid out; the parent is
+                    // notched round its own holes as on its records,
+                    // unless the child's holes cut its edge in turn. The
+                    // records' check (area and holes) cannot tell the
+                    // shallow notch such a hole cuts in the parent's edge,
+                    // so the parent is then written as laid out too.
                     fold_detail::Piece bandP, bandK;
                     const bool recordsP =
-                        !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP, E1, O, D, U, s0,
-                                                                        s1, 3, B, Vector2d(0, 0), &bandP);
+                        !childCutsParent && FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP, E1, O, D, U,
+                                                                           s0, s1, 3, B, Vector2d(0, 0), &bandP);
                     const bool recordsK =
                         !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, K, child, newK, E2,
                                                                         O + U * (BAo + shift), D * -1.0, U * -1.0,
