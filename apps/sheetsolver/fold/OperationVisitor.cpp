@@ -5774,6 +5774,53 @@ bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
     return false;
 }
 
+// The notch of a strip over holes of P across its near line cut on P's
+// records as CutNotchAcross cuts it, each hole's near part a notch of P's
+// new edge (its far part goes with the band, which the strip takes as the
+// notch cut round the holes in one step lays it): where no line across the
+// strip lies clear of the holes' far parts and of its far line, the strip
+// cannot share them on the records (ShareCutOutsUnderTab), but P can still
+// be cut. P must come out holding what expected (that notch cut out of P's
+// outline in one step) holds. False, P as it was, otherwise.
+bool NotchRoundCutOutsOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceP,
+                                const fold_detail::Piece& pieceB, const fold_detail::Piece& pieceK, const Entity2d& L1,
+                                const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi,
+                                double width, bool low, bool high, const fold_detail::Piece& expected) {
+    const double tol = Tol();
+    // What the near line cuts off runs on to P's edge, which may lie past
+    // the strip's far line (a sharp bend's setback deeper than its
+    // allowance): the band is as deep as that.
+    double deep = width;
+    for (const fold_detail::Sub& sub : pieceP.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            for (int i = 0; i <= 128; ++i) {
+                const Point2d q = e.geom.PointAt(i / 128.0);
+                const double a = Across(q, E1, D);
+                if (a > lo - tol && a < hi + tol) deep = std::max(deep, Across(q, E1, U));
+            }
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP) return false;
+    LooseRecords loose(flat);
+    const std::int32_t saved = loose.Make(typeP);
+    if (!saved) return false;
+    CopyFlangeTo(flat, P, saved);
+    fold_detail::Piece cutOff, result;
+    if (!CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, deep, low, high, nullptr, nullptr,
+                        NotchCut{}.HandingBack(&cutOff, (hi - lo) * deep).InPieces(true)))
+        return false;
+    std::size_t a = 0, b = 0;
+    const bool read = fold_detail::ReadPiece(flat, P, &result);
+    for (const fold_detail::Sub& sub : result.subs) a += sub.cutouts.size();
+    for (const fold_detail::Sub& sub : expected.subs) b += sub.cutouts.size();
+    if (read && result.subs.size() == expected.subs.size() && a == b &&
+        std::fabs(fold_detail::PieceArea(result) - fold_detail::PieceArea(expected)) <= tol * (hi - lo + deep))
+        return true;
+    // The cut gave P other material than the notch in one step: P given
+    // back as it was.
+    fold_detail::GiveFigures(flat, saved, P, true);
+    return false;
+}
+
 // Whether a side of the strip where P holds material beside it (low and
 // high tell which) runs through a hole of P that reaches over the near
 // line (through E1, the strip beyond it along U) and stays short of the far
@@ -7446,9 +7493,9 @@ bool ParentNotchedByChildHolesOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int
             }
             pieceBand.subs[0].cutouts.push_back(std::move(hole));
         }
-        if (fold_detail::UniteMeetingCutOuts(&pieceBand) < 0 || fold_detail::OpenCutOutsCrossingOutline(&pieceBand) < 1 ||
-            pieceBand.subs.size() != 1 || pieceBand.subs[0].cutouts.size() != own ||
-            !fold_detail::WritePiece(flat, band, &pieceBand, 0))
+        if (fold_detail::UniteMeetingCutOuts(&pieceBand) < 0 ||
+            fold_detail::OpenCutOutsCrossingOutline(&pieceBand) < 1 || pieceBand.subs.size() != 1 ||
+            pieceBand.subs[0].cutouts.size() != own || !fold_detail::WritePiece(flat, band, &pieceBand, 0))
             continue;
         const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, laid, span);
         if (!into) continue;
@@ -8315,7 +8362,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             fold_detail::Piece strip = holding;
             if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&
-                fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
+                (NotchRoundCutOutsOnRecords(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width,
+                                            besideLo, besideHi, notched) ||
+                 fold_detail::WritePiece(flat, P, &notched, 0)) &&
+                fold_detail::WritePiece(flat, B, &strip, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 // Where P's edge leaves the near line before the strip ends
