@@ -4065,15 +4065,17 @@ bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const 
 // given them as cut-outs of its own (one hole with any of its own they
 // meet), is cut along the two new lines, its piece between them the band.
 // A hole of the child running on past the new near line cuts the parent
-// the same way. overlap: the area the parent's holes and the child's
-// share, counted once in the band and the flanges. False, nothing given,
-// for any other shape.
+// the same way (childHoles: those holes, where any; else the parent is
+// only notched round its own holes). overlap: the area the parent's holes
+// and the child's share, counted once in the band and the flanges. False,
+// nothing given, for any other shape.
 bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, const fold_detail::Piece& closedP,
                                               const fold_detail::Piece& closedK, const Point2d& O,
                                               const Vector2d& D, const Vector2d& U, const Point2d& E1,
                                               const Point2d& E2, double lo, double hi, int layer,
                                               fold_detail::Piece* bandOut, fold_detail::Piece* outP,
-                                              fold_detail::Piece* outK, double* overlap) {
+                                              fold_detail::Piece* outK, double* overlap,
+                                              std::vector<fold_detail::Loop>* childHoles) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     if (u2 - u1 <= 4 * tol || closedK.subs.size() != 1 || child.subs.size() != 1) return false;
@@ -4218,6 +4220,7 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
     *outP = std::move(notchedP);
     *outK = std::move(kept);
     *bandOut = std::move(band);
+    *childHoles = std::move(back);
     return true;
 }
 
@@ -4235,18 +4238,23 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
 // as many pieces as they leave it, their common part one hole. An old strip
 // in such pieces is given as its two edges' strips (nearOf: the strip with
 // the parent's parts alone, farOf: with the child's), each flange's parts
-// taken from its own. False, nothing given, where a new line does not lie
-// past the other flange's parts, or for any other shape.
+// taken from its own. throughHoles, where given, says whether the parent's
+// holes run on into the child (each flange's holes then notch the other's
+// edge), childHoles, where given, the child's holes cutting the
+// parent's edge in turn (none where they do not). False, nothing given, where a new line does not lie past the
+// other flange's parts, or for any other shape.
 bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
                                          const fold_detail::Piece& child, const fold_detail::Piece& laid,
                                          const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
                                          double shift, const Point2d& E1, const Point2d& E2, double lo, double hi,
                                          int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
                                          fold_detail::Piece* outK, const fold_detail::Piece* nearOf = nullptr,
-                                         const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr) {
+                                         const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr,
+                                         std::vector<fold_detail::Loop>* childHoles = nullptr) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     if (throughHoles) *throughHoles = false;
+    if (childHoles) childHoles->clear();
     std::vector<StripHolePart> parts;
     const fold_detail::Piece& nearStrip = nearOf ? *nearOf : oldStrip;
     const fold_detail::Piece& farStrip = farOf ? *farOf : oldStrip;
@@ -4328,11 +4336,12 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         return false;
     fold_detail::Piece band;
     double throughOverlap = -1;
+    std::vector<fold_detail::Loop> cutsParent;
     if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK) &&
         !NotchFlangesBesideBandOnTheirEdges(parent, child, closedP, closedK, O, D, U, E1, E2, width + shift, lo, hi,
                                             layer, &band, outP, outK) &&
         !NotchFlangesBesideBandThroughParentHoles(child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band,
-                                                  outP, outK, &throughOverlap)) {
+                                                  outP, outK, &throughOverlap, &cutsParent)) {
         // A parent's hole running on past the new far line of a strip that
         // narrows by more than the old strip's part beyond that hole: the
         // child's piece, cut halfway to its shallowest part and moved with
@@ -4349,7 +4358,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         if (fold_detail::JoinPieces(child, deeperPart, false, &deeperK) < 1 ||
             deeperK.subs.size() != child.subs.size() ||
             !NotchFlangesBesideBandThroughParentHoles(child, closedP, deeperK, O, D, U, E1, E2, lo, hi, layer, &band,
-                                                      outP, outK, &throughOverlap))
+                                                      outP, outK, &throughOverlap, &cutsParent))
             return false;
     }
     // A flange's old corner beside the strip, where its edge now runs on
@@ -4421,6 +4430,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // with the child's, counted out twice before, is counted once now.
     if (throughOverlap >= 0) united = throughOverlap;
     if (throughHoles) *throughHoles = throughOverlap >= 0;
+    if (childHoles && throughOverlap >= 0) *childHoles = cutsParent;
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
         if (HoleBoxesMeet(holes)) return false;
@@ -5818,6 +5828,53 @@ bool CutNotchInBand(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
             MateCrossedBendLines(flat, P, crossed);
             return true;
         }
+    return false;
+}
+
+// The notch of a strip over holes of P across its near line cut on P's
+// records as CutNotchAcross cuts it, each hole's near part a notch of P's
+// new edge (its far part goes with the band, which the strip takes as the
+// notch cut round the holes in one step lays it): where no line across the
+// strip lies clear of the holes' far parts and of its far line, the strip
+// cannot share them on the records (ShareCutOutsUnderTab), but P can still
+// be cut. P must come out holding what expected (that notch cut out of P's
+// outline in one step) holds. False, P as it was, otherwise.
+bool NotchRoundCutOutsOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& pieceP,
+                                const fold_detail::Piece& pieceB, const fold_detail::Piece& pieceK, const Entity2d& L1,
+                                const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo, double hi,
+                                double width, bool low, bool high, const fold_detail::Piece& expected) {
+    const double tol = Tol();
+    // What the near line cuts off runs on to P's edge, which may lie past
+    // the strip's far line (a sharp bend's setback deeper than its
+    // allowance): the band is as deep as that.
+    double deep = width;
+    for (const fold_detail::Sub& sub : pieceP.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            for (int i = 0; i <= 128; ++i) {
+                const Point2d q = e.geom.PointAt(i / 128.0);
+                const double a = Across(q, E1, D);
+                if (a > lo - tol && a < hi + tol) deep = std::max(deep, Across(q, E1, U));
+            }
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP) return false;
+    LooseRecords loose(flat);
+    const std::int32_t saved = loose.Make(typeP);
+    if (!saved) return false;
+    CopyFlangeTo(flat, P, saved);
+    fold_detail::Piece cutOff, result;
+    if (!CutNotchAcross(ws, flat, P, pieceB, pieceK, L1, E1, D, U, lo, hi, deep, low, high, nullptr, nullptr,
+                        NotchCut{}.HandingBack(&cutOff, (hi - lo) * deep).InPieces(true)))
+        return false;
+    std::size_t a = 0, b = 0;
+    const bool read = fold_detail::ReadPiece(flat, P, &result);
+    for (const fold_detail::Sub& sub : result.subs) a += sub.cutouts.size();
+    for (const fold_detail::Sub& sub : expected.subs) b += sub.cutouts.size();
+    if (read && result.subs.size() == expected.subs.size() && a == b &&
+        std::fabs(fold_detail::PieceArea(result) - fold_detail::PieceArea(expected)) <= tol * (hi - lo + deep))
+        return true;
+    // The cut gave P other material than the notch in one step: P given
+    // back as it was.
+    fold_detail::GiveFigures(flat, saved, P, true);
     return false;
 }
 
@@ -7445,6 +7502,83 @@ bool FlangeBesideLaidStripOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t
     return SameMaterial(flat, F, laid, slack);
 }
 
+// The parent P of a strip laid anew whose edge stays on the new near line
+// through E1 (the strip beyond it along U, over lo..hi along D), where holes
+// of the child (holes, at their new place) run on across that line into
+// P's edge, brought to its laid-out piece (laid, from was as read) on its
+// records: P's band along its edge is cut off behind the holes' reach
+// (SplitBandOffAlongNearLine), the holes opened onto the band's edge (one
+// notch with any notch of P's they meet) and the band joined back; P's
+// lines on the near line over the span lose the old strip as their
+// partner. False, P as it was, where the cut, the notches or the join do
+// not hold, or the joined piece does not hold laid's material.
+bool ParentNotchedByChildHolesOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_detail::Piece& was,
+                                        const fold_detail::Piece& laid, const std::vector<fold_detail::Loop>& holes,
+                                        const Point2d& E1, const Vector2d& D, const Vector2d& U, double lo,
+                                        double hi) {
+    const double tol = Tol();
+    const int typeP = FlangeTypeOf(flat, P);
+    if (!typeP || holes.empty() || hi - lo <= tol) return false;
+    // P's edge over the span lies on the near line.
+    for (const fold_detail::Sub& sub : was.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
+                const double a = Across(q, E1, D);
+                if (a > lo + tol && a < hi - tol && Across(q, E1, U) > tol) return false;
+            }
+    double reach = 0;
+    for (const fold_detail::Loop& c : holes)
+        for (const fold_detail::Edge& e : c)
+            for (int i = 0; i <= 16; ++i) reach = std::max(reach, -Across(e.geom.PointAt(i / 16.0), E1, U));
+    if (reach <= tol) return false;
+    std::vector<double> depths{reach + 0.25, reach + 0.5, reach + 1.0};
+    for (double past : DepthsPastOutlineCorners(was, E1, U))
+        if (past > reach + 1.0 + tol) depths.push_back(past);
+    const double span = hi - lo + reach;
+    for (double depth : depths) {
+        LooseRecords loose(flat);
+        std::int32_t band = 0, rest = 0;
+        fold_detail::Piece pieceBand;
+        if (!SplitBandOffAlongNearLine(ws, flat, &loose, P, typeP, was, E1, D, U, depth, &band, &rest) ||
+            !fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1)
+            continue;
+        const std::size_t own = pieceBand.subs[0].cutouts.size();
+        for (const fold_detail::Loop& c : holes) {
+            fold_detail::Loop hole = c;
+            for (fold_detail::Edge& e : hole) {
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = e.tag = 0;
+                e.pointMode = 1;
+            }
+            pieceBand.subs[0].cutouts.push_back(std::move(hole));
+        }
+        if (fold_detail::UniteMeetingCutOuts(&pieceBand) < 0 ||
+            fold_detail::OpenCutOutsCrossingOutline(&pieceBand) < 1 || pieceBand.subs.size() != 1 ||
+            pieceBand.subs[0].cutouts.size() != own || !fold_detail::WritePiece(flat, band, &pieceBand, 0))
+            continue;
+        const std::int32_t into = JoinBandBack(ws, flat, &loose, typeP, rest, band, laid, span);
+        if (!into) continue;
+        fold_detail::GiveFigures(flat, into, P, true);
+        // The lines on the near line over the span lose the old strip: the
+        // new strip's are mated with them once it is written.
+        fold_detail::Piece cut;
+        if (!fold_detail::ReadPiece(flat, P, &cut)) return false;
+        const std::int32_t none = 0;
+        for (const fold_detail::Sub& sub : cut.subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsBendLine() || e.source <= 0 || std::fabs(Across(e.S(), E1, U)) > tol ||
+                    std::fabs(Across(e.E(), E1, U)) > tol)
+                    continue;
+                const double a0 = Across(e.S(), E1, D), a1 = Across(e.E(), E1, D);
+                if (std::max(a0, a1) < lo + tol || std::min(a0, a1) > hi - tol) continue;
+                ElementHandle h(flat, e.source);
+                if (h.Id() > 0) h.Buffer().SetPartnerFields(nullptr, &none);
+            }
+        return true;
+    }
+    return false;
+}
+
 // The child K of a strip laid anew across holes opened onto its edges
 // (given moved: its edge on the line across at kEdge from O along U),
 // cutting off on its records the band between that edge and the new far
@@ -8287,7 +8421,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             fold_detail::Piece strip = holding;
             if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&
-                fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
+                (NotchRoundCutOutsOnRecords(&ws, flat, P, pieceP, pieceB, pieceK, L1, *E1, D, U, lo, hi, width,
+                                            besideLo, besideHi, notched) ||
+                 fold_detail::WritePiece(flat, P, &notched, 0)) &&
+                fold_detail::WritePiece(flat, B, &strip, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 // Where P's edge leaves the near line before the strip ends
@@ -8818,6 +8955,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             fold_detail::Piece parent, oldStrip, child, laid, newP, newB, newK;
             double s0 = 0, s1 = 0;
             bool throughHoles = false;
+            std::vector<fold_detail::Loop> childHoles;
             if (fold_detail::ReadPiece(flat, P, &parent) && fold_detail::ReadPiece(flat, B, &oldStrip) &&
                 fold_detail::ReadPiece(flat, N1, &laid) && AlongSpan(laid, O, D, &s0, &s1)) {
                 // A strip in pieces where holes of its two edges meet in it:
@@ -8831,17 +8969,26 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
                                                         s1, layersB.outline, &newP, &newB, &newK,
                                                         parted ? &nearOf : nullptr, parted ? &farOf : nullptr,
-                                                        &throughHoles)) {
+                                                        &throughHoles, &childHoles)) {
                     moved = parentCut = childCut = true;
                     // The flanges cut back to their new lines on their own
                     // records where that gives the pieces laid out here;
-                    // the strip between them is new material. Where each
-                    // flange's holes notch the other's edge, the flanges
-                    // are written as laid out.
+                    // the strip between them is new material. The parent's
+                    // holes running on into the child notch the child's
+                    // edge, which is written as laid out; the parent is
+                    // notched round its own holes as on its records. Where
+                    // the child's holes cut the parent's edge in turn, the
+                    // parent's band along its edge is cut off on its
+                    // records and takes those notches (the check of the
+                    // other records path, area and holes, cannot tell the
+                    // shallow notch such a hole cuts).
                     fold_detail::Piece bandP, bandK;
                     const bool recordsP =
-                        !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP, E1, O, D, U, s0,
-                                                                        s1, 3, B, Vector2d(0, 0), &bandP);
+                        childHoles.empty()
+                            ? FlangeBesideLaidStripOnRecords(&ws, flat, P, parent, newP, E1, O, D, U, s0, s1, 3, B,
+                                                             Vector2d(0, 0), &bandP)
+                            : ParentNotchedByChildHolesOnRecords(&ws, flat, P, parent, newP, childHoles, E1, D, U,
+                                                                 s0, s1);
                     const bool recordsK =
                         !throughHoles && FlangeBesideLaidStripOnRecords(&ws, flat, K, child, newK, E2,
                                                                         O + U * (BAo + shift), D * -1.0, U * -1.0,

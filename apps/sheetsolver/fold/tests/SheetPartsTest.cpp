@@ -471,6 +471,38 @@ std::string FlatFault(ModelDb* flat, double expected) {
     return fold_detail::FoldResultFault(refs, expected, "the flat pattern");
 }
 
+// The plain (no bend line) outline elements of a flat flange: each one's
+// element id with its ends.
+struct PlainEdge {
+    std::int32_t element;
+    double sx, sy, ex, ey;
+};
+std::vector<PlainEdge> PlainEdgesOf(ModelDb* flat, std::int32_t id) {
+    std::vector<PlainEdge> edges;
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, id, &piece)) return edges;
+    for (const fold_detail::Sub& sub : piece.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (!e.IsBendLine()) edges.push_back({e.source, e.S().x(), e.S().y(), e.E().x(), e.E().y()});
+    return edges;
+}
+
+// Every plain outline element of the flange before an edit is still one of
+// it after, the same element at the same place: an edit that leaves the
+// flange's material as it was keeps its records rather than writing the
+// flange anew.
+void ExpectPlainEdgesKept(ModelDb* flat, std::int32_t id, const std::vector<PlainEdge>& before) {
+    const std::vector<PlainEdge> after = PlainEdgesOf(flat, id);
+    for (const PlainEdge& b : before) {
+        bool kept = false;
+        for (const PlainEdge& a : after)
+            kept = kept || (a.element == b.element && std::fabs(a.sx - b.sx) < 1e-9 && std::fabs(a.sy - b.sy) < 1e-9 &&
+                            std::fabs(a.ex - b.ex) < 1e-9 && std::fabs(a.ey - b.ey) < 1e-9);
+        EXPECT_TRUE(kept) << "element " << b.element << " of flange " << id << " from " << b.sx << "," << b.sy
+                          << " to " << b.ex << "," << b.ey << " not kept";
+    }
+}
+
 // The area of the export record's outline.
 double ExportArea(ModelDb* flat, std::uint32_t id) {
     fold_detail::Piece piece;
@@ -9600,7 +9632,8 @@ TEST_F(SheetPartsTest, APlateThinnerThanItsTabsSetbackUnderItIsRefusedByName) {
 // the tab's hole it is one notch of the strip's two pieces; at the
 // smallest factors the tab's hole in turn runs on past the near line into
 // the plate's edge. The edit was refused as though no line across the
-// strip could change its length.
+// strip could change its length. Where the tab's hole stays off the plate,
+// the plate keeps its outline's elements.
 // Expected: shapely's union of the flanges' flat pieces less the holes at
 // their flat places (arcs at 20000 steps a turn).
 TEST_F(SheetPartsTest, APlateSlotRunningPastANarrowedStripCutsTheTabsEdgeToo) {
@@ -9652,19 +9685,26 @@ TEST_F(SheetPartsTest, APlateSlotRunningPastANarrowedStripCutsTheTabsEdgeToo) {
   }
 }
 )";
+    // plateCut: the tab's hole runs on past the near line into the plate's
+    // edge; else the plate keeps its outline's elements.
     struct Case {
         double factor, area;
+        bool plateCut;
     };
-    const Case cases[] = {{0.1, 16069.324438453734},  {0.2, 16078.415247604336}, {0.22, 16080.237800604918},
-                          {0.24, 16082.063245998646}, {0.26, 16083.892234051777}, {0.3, 16087.56358709908},
-                          {0.34, 16091.257769766726}};
+    const Case cases[] = {{0.1, 16069.324438453734, true},   {0.2, 16078.415247604336, true},
+                          {0.22, 16080.237800604918, true},  {0.24, 16082.063245998646, false},
+                          {0.26, 16083.892234051777, false}, {0.3, 16087.56358709908, false},
+                          {0.34, 16091.257769766726, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("factor 0.5 to " + Num(c.factor));
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
         EXPECT_NEAR(FlatArea(part.FlatDb()), 16106.434997041582, 1e-6 * 16106.434997041582);
+        const std::vector<PlainEdge> plate = PlainEdgesOf(part.FlatDb(), 1);
+        ASSERT_FALSE(plate.empty());
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, 0.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        if (!c.plateCut) ExpectPlainEdgesKept(part.FlatDb(), 1, plate);
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
         EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
@@ -10407,7 +10447,8 @@ TEST_F(SheetPartsTest, AHoleMeetingARootSlotsEdgeWhereItsRoundedEndBeginsIsShare
 // the tab back over the plate's hole, which now cuts the tab's edge too.
 // The edit was refused as though no band of the strip could take the
 // narrowing. The holes keep apart, so the flat loses the narrowing over
-// the strip's length and nothing else.
+// the strip's length and nothing else; the plate, whose edge stays on the
+// near line round its hole's notch, keeps its outline's elements.
 TEST_F(SheetPartsTest, ANarrowingStripLaidAnewBetweenHolePartsTakesAPlateHoleReachingPastItsNewFarLine) {
     const std::string text = R"(Part { 1
   3.0
@@ -10470,8 +10511,11 @@ TEST_F(SheetPartsTest, ANarrowingStripLaidAnewBetweenHolePartsTakesAPlateHoleRea
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
         EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const std::vector<PlainEdge> plate = PlainEdgesOf(part.FlatDb(), 1);
+        ASSERT_FALSE(plate.empty());
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, 1.75, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        ExpectPlainEdgesKept(part.FlatDb(), 1, plate);
         EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
         EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
