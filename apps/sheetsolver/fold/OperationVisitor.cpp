@@ -4526,6 +4526,201 @@ bool HolePartsOfStripInPieces(const fold_detail::Piece& parent, const fold_detai
     return true;
 }
 
+// The holes of the child that meet its far edge on the line across at
+// `at` inside lo..hi where holes of the parent (parentHoles, whole) run on
+// into it, taken from the notches they leave there together: the elements
+// of a notch that lie on no parent's hole are one circle's arcs, which is
+// the child's hole, or there are none (the parent's hole alone). False
+// for a notch of any other shape.
+bool ChildHolesBesideParentHoles(const fold_detail::Piece& child, const std::vector<fold_detail::Loop>& parentHoles,
+                                 const Point2d& O, const Vector2d& D, const Vector2d& U, double at, double lo,
+                                 double hi, std::vector<fold_detail::Loop>* holes) {
+    const double tol = Tol(), kTurn = 6.28318530717958647692;
+    auto on = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - at) < tol; };
+    auto inside = [&](const Point2d& q) { return Across(q, O, D) > lo + tol && Across(q, O, D) < hi - tol; };
+    auto dist = [](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+    auto onParentHole = [&](const fold_detail::Edge& e) {
+        for (const fold_detail::Loop& h : parentHoles)
+            for (const fold_detail::Edge& f : h) {
+                bool all = true;
+                for (double t : {0.0, 0.5, 1.0}) all = all && f.geom.Distance(e.geom.PointAt(t)) < tol;
+                if (all) return true;
+            }
+        return false;
+    };
+    for (const fold_detail::Sub& sub : child.subs) {
+        const fold_detail::Loop& l = sub.outline;
+        const std::size_t n = l.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const fold_detail::Edge& first = l[i];
+            if (!on(first.S()) || on(first.geom.PointAt(0.5)) || !inside(first.S())) continue;
+            std::vector<const fold_detail::Edge*> own;
+            bool closed = false;
+            for (std::size_t k = 0, j = i; k < n; ++k, j = (j + 1) % n) {
+                if (!onParentHole(l[j])) own.push_back(&l[j]);
+                if (on(l[j].E())) {
+                    closed = inside(l[j].E());
+                    break;
+                }
+            }
+            if (!closed) return false;
+            if (own.empty()) continue;
+            const fold_detail::Edge& arc = *own.front();
+            if (!Entity2d::IsArc(arc.geom.Type()) || !arc.geom.Center()) return false;
+            const Point2d c = *arc.geom.Center();
+            const double r = dist(arc.S(), c);
+            for (const fold_detail::Edge* e : own)
+                if (!Entity2d::IsArc(e->geom.Type()) || !e->geom.Center() || dist(*e->geom.Center(), c) > tol ||
+                    std::fabs(dist(e->S(), c) - r) > tol || std::fabs(dist(e->E(), c) - r) > tol)
+                    return false;
+            bool known = false;
+            for (const fold_detail::Loop& h : *holes)
+                known = known || (h.size() == 1 && h[0].geom.Center() && dist(*h[0].geom.Center(), c) < tol);
+            if (known) continue;
+            fold_detail::Edge whole = arc;
+            whole.source = whole.partner = whole.written = 0;
+            whole.partnerMode = whole.tag = 0;
+            whole.pointMode = 1;
+            whole.geom.SetArcByAngle(arc.S(), c, (arc.geom.Angle() > 0 ? 1.0 : -1.0) * kTurn);
+            holes->push_back(fold_detail::Loop{whole});
+        }
+    }
+    return true;
+}
+
+// The piece's notches on the line across at u (from O along U) that reach
+// no further than `deep` from it filled, the fills bend lines of the mode
+// the piece's bend lines on it have, collinear pieces of the line one
+// edge. False where the piece has no bend line on the line.
+bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector2d& U, double u, double deep) {
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(Across(e.S(), O, U) - u) < tol && std::fabs(Across(e.E(), O, U) - u) < tol;
+    };
+    int mode = 0;
+    for (const fold_detail::Sub& sub : p->subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (!mode && e.IsBendLine() && onLine(e)) mode = e.pointMode;
+    if (!mode) return false;
+    for (fold_detail::Sub& sub : p->subs) {
+        FillNotchesOnLine(&sub.outline, O, U, u, std::min(u, u - deep) - 10 * tol, std::max(u, u - deep) + 10 * tol);
+        // The fills are the new edges (those read all name their element).
+        bool filled = false;
+        for (const fold_detail::Edge& e : sub.outline) filled = filled || (onLine(e) && e.source == 0);
+        if (!filled) continue;
+        // The bend line's pieces and the fills between them one edge, for
+        // the strip's line to partner (a plain edge of the piece on the
+        // same line beside them stays one of its own).
+        auto ofLine = [&](const fold_detail::Edge& e) { return onLine(e) && (e.IsBendLine() || e.source == 0); };
+        fold_detail::Loop merged;
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (ofLine(e) && !merged.empty() && ofLine(merged.back())) {
+                merged.back().geom.SetLine(merged.back().S(), e.E());
+                continue;
+            }
+            merged.push_back(e);
+        }
+        if (merged.size() > 1 && ofLine(merged.front()) && ofLine(merged.back())) {
+            merged.front().geom.SetLine(merged.back().S(), merged.front().E());
+            merged.pop_back();
+        }
+        for (fold_detail::Edge& e : merged)
+            if (ofLine(e)) {
+                e.pointMode = mode;
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = e.tag = 0;
+            }
+        sub.outline = std::move(merged);
+    }
+    return true;
+}
+
+// The strip parted across at `a` along it (o: its near line's start, d
+// along it, u across it) by a hole spanning it there, each part notched by
+// the hole: the two parts sub-figures of the one strip. False, the strip
+// untouched, for any other shape.
+bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
+                 const Vector2d& u, double a) {
+    int tags = 0;
+    fold_detail::Piece forward, reverse;
+    if (fold_detail::SplitPiece(*strip, fold_detail::CutLine{o + d * a, u}, nullptr, 1, 1, &tags, &forward,
+                                &reverse) != 1 ||
+        forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole) ||
+        !NotchByHole(&reverse, hole))
+        return false;
+    fold_detail::Piece parted = forward;
+    parted.subs.push_back(reverse.subs[0]);
+    parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
+    *strip = std::move(parted);
+    return true;
+}
+
+// The openings holes make across a strip (between its near line through o
+// along d and the far line width further along u) cut out of it and its
+// two flanges at their flat place, as the strip's first build cuts a hole
+// of the parent running right across it: each flange notched where an
+// opening crosses its edge, the strip parted where one spans it (else
+// notched), the lines the cuts left in parts mated again. False where an
+// opening does not take the flanges' material less its own area (it runs
+// past a flange's side, say), or the pieces come out in other shapes.
+bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
+                            const std::vector<fold_detail::Loop>& openings, const Point2d& o, const Vector2d& d,
+                            const Vector2d& u, double width) {
+    fold_detail::Piece pieceP, pieceB, pieceK;
+    if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
+        !fold_detail::ReadPiece(flat, K, &pieceK))
+        return false;
+    auto area = [&] {
+        return fold_detail::PieceArea(pieceP) + fold_detail::PieceArea(pieceB) + fold_detail::PieceArea(pieceK);
+    };
+    auto crosses = [](const fold_detail::Piece& p, const fold_detail::Loop& hole) {
+        for (const fold_detail::Sub& s : p.subs)
+            if (!fold_detail::LoopCrossings(s.outline, hole).empty()) return true;
+        return false;
+    };
+    const double before = area();
+    double openingsArea = 0;
+    for (const fold_detail::Loop& hole : openings) {
+        openingsArea += std::fabs(fold_detail::LoopArea(hole));
+        if ((crosses(pieceP, hole) && !NotchByHole(&pieceP, hole)) ||
+            (crosses(pieceK, hole) && !NotchByHole(&pieceK, hole)))
+            return false;
+        double alongLo = 1e300, alongHi = -1e300;
+        for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
+        // Where the opening spans the strip: the line across nearest to the
+        // middle of its reach along it that lies inside it all the way.
+        const int steps = 256;
+        double at = 0;
+        bool spans = false;
+        for (int i = 1; i < steps; ++i) {
+            const double a = alongLo + (alongHi - alongLo) * i / steps;
+            bool in = true;
+            for (int k = 0; in && k <= 8; ++k) in = fold_detail::PointInLoop(hole, o + d * a + u * (width * k / 8));
+            const double mid = (alongLo + alongHi) / 2;
+            if (in && (!spans || std::fabs(a - mid) < std::fabs(at - mid))) at = a, spans = true;
+        }
+        if (spans ? !PartStripAt(&pieceB, hole, o, d, u, at)
+                  : (!crosses(pieceB, hole) || !NotchByHole(&pieceB, hole)))
+            return false;
+    }
+    if (std::fabs(before - area() - openingsArea) > Tol() * (1 + openingsArea)) return false;
+    for (fold_detail::Piece* piece : {&pieceP, &pieceB, &pieceK}) {
+        std::map<std::int32_t, int> uses;
+        for (const fold_detail::Sub& sub : piece->subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.source > 0) ++uses[e.source];
+        for (fold_detail::Sub& sub : piece->subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && e.source > 0 && uses[e.source] > 1) e.partner = e.partnerMode = 0;
+    }
+    if (!fold_detail::WritePiece(flat, P, &pieceP, 0) || !fold_detail::WritePiece(flat, B, &pieceB, 0) ||
+        !fold_detail::WritePiece(flat, K, &pieceK, 0))
+        return false;
+    for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
+    MateLooseLines(flat, B, P, K);
+    return BendLinesMated(flat, P) && BendLinesMated(flat, B) && BendLinesMated(flat, K);
+}
+
 
 // Whether the crossing lies inside an edge of the piece, away from its
 // ends, that a cut and the join after it leave as it was: a plain edge
@@ -9027,14 +9222,14 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                  "growth"
                                : "the bend's strip holds parts of holes opened onto both of its edges that meet "
                                  "across it, and no line across it is clear of them to change its length along";
-                return fail(3);
+                return fail(kHoleAcrossWholeStrip);
             }
         } else if (noClearLine && shift > tol) {
             // Every line across the strip runs through a hole's part, which a
             // growth along it would pull apart.
             failure_ = "the bend's strip grows, and every line across it runs through the part of a hole it holds "
                        "(holes across its two bend lines meet in it), so no line of it can take the growth";
-            return fail(3);
+            return fail(kHoleAcrossWholeStrip);
         }
         // A strip narrowing round the part of a hole of P it holds, with no
         // clear band for the narrowing (the part reaches too deep): where the
@@ -9372,7 +9567,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, "
                                    "and a hole across one of its bend lines would run right across the new strip "
                                    "into the flange beyond it, parting the strip";
-                        return fail(3);
+                        return fail(kHoleAcrossWholeStrip);
                     }
         }
         // The strip's length is changed along a line clear of the parts of
@@ -9885,6 +10080,112 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     return finish(notched);
 }
 
+int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O,
+                                                   const Vector2d& D, const Vector2d& U, double BAo, double BAn,
+                                                   double shift, const Point2d& E1, const Point2d& E2) {
+    ModelDb* flat = target_->FlatDb();
+    const double tol = Tol();
+    fold_detail::Piece pieceP, pieceB, pieceK;
+    double lo = 0, hi = 0;
+    if (!K || !fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
+        !fold_detail::ReadPiece(flat, K, &pieceK) || pieceB.subs.empty() || !AlongSpan(pieceB, O, D, &lo, &hi))
+        return 3;
+    for (const fold_detail::Sub& sub : pieceB.subs)
+        if (!sub.cutouts.empty()) return 3;
+    // The parent's holes whole again from its notches on the near line,
+    // the child's beside them from its notches on the far line.
+    std::vector<fold_detail::Loop> parentHoles, childHoles;
+    if (!HolesOfNotches(pieceP, O, D, U, 0, lo, hi, &parentHoles) || parentHoles.empty() ||
+        !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles))
+        return 3;
+    // Only where a hole of P runs right across the strip, before the edit
+    // or after it, as the strip's first build opens it across the three
+    // flanges; holes meeting in the strip otherwise are the shares its
+    // first build gives each flange, which the cuts of the strip keep.
+    bool across = false;
+    for (const fold_detail::Loop& hole : parentHoles)
+        across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo) ||
+                 CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
+    if (!across) return 3;
+    auto unite = [](const std::vector<fold_detail::Loop>& loops, std::vector<fold_detail::Loop>* out) {
+        fold_detail::Piece scratch;
+        scratch.subs.resize(1);
+        scratch.subs[0].cutouts = loops;
+        if (fold_detail::UniteMeetingCutOuts(&scratch) < 0) return false;
+        *out = scratch.subs[0].cutouts;
+        return true;
+    };
+    std::vector<fold_detail::Loop> all = parentHoles, was;
+    all.insert(all.end(), childHoles.begin(), childHoles.end());
+    if (!unite(all, &was)) return 3;
+    double reachLo = 0, reachHi = BAo;
+    for (const fold_detail::Loop& hole : all)
+        for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &reachLo, &reachHi);
+    // The three flanges as they would be without the openings: the
+    // notches along the two lines filled, the strip whole between them.
+    fold_detail::Piece fP = pieceP, fK = pieceK;
+    if (!FillNotchesOfBendLine(&fP, O, U, 0, -reachLo) || !FillNotchesOfBendLine(&fK, O, U, BAo, BAo - reachHi))
+        return 3;
+    int nearMode = 0, farMode = 0;
+    for (const fold_detail::Sub& sub : pieceB.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (e.IsLine() && e.IsBendLine()) {
+                const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
+                if (std::fabs(s0) < tol && std::fabs(s1) < tol) nearMode = e.pointMode;
+                if (std::fabs(s0 - BAo) < tol && std::fabs(s1 - BAo) < tol) farMode = e.pointMode;
+            }
+    if (!nearMode || !farMode) return 3;
+    fold_detail::Piece fB = BandPiece(O, O + U * BAo, D, U, lo, hi, LayersOf(pieceB).outline);
+    {
+        fold_detail::Sub& s = fB.subs[0];
+        const fold_detail::Sub& was0 = pieceB.subs[0];
+        s.type = was0.type;
+        s.mark = was0.mark;
+        s.borderFlagC = was0.borderFlagC;
+        s.cutFlagC = was0.cutFlagC;
+        s.hasWidth = was0.hasWidth;
+        s.width = was0.width;
+        for (const fold_detail::Sub& sub : pieceB.subs) s.kept.insert(s.kept.end(), sub.kept.begin(), sub.kept.end());
+        fB.kept = pieceB.kept;
+        for (fold_detail::Edge& e : s.outline)
+            if (e.IsBendLine()) e.pointMode = std::fabs(Across(e.S(), O, U)) < tol ? nearMode : farMode;
+    }
+    // Filled, they hold what they held and the openings' area: else the
+    // openings were not these holes, or the strip's ends are not straight
+    // across.
+    double wasArea = 0;
+    for (const fold_detail::Loop& hole : was) wasArea += std::fabs(fold_detail::LoopArea(hole));
+    const double before = fold_detail::PieceArea(pieceP) + fold_detail::PieceArea(pieceB) + fold_detail::PieceArea(pieceK),
+                 filled = fold_detail::PieceArea(fP) + fold_detail::PieceArea(fB) + fold_detail::PieceArea(fK);
+    if (std::fabs(filled - before - wasArea) > tol * (1 + wasArea)) return 3;
+    // From here the records change: a failure makes the flat pattern
+    // again from the part as it was.
+    auto fail = [&](int code) {
+        RebuildFlat();
+        return code == 0 ? 3 : code;
+    };
+    if (!fold_detail::WritePiece(flat, P, &fP, 0) || !fold_detail::WritePiece(flat, B, &fB, 0) ||
+        !fold_detail::WritePiece(flat, K, &fK, 0))
+        return fail(1);
+    for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
+    MateLooseLines(flat, B, P, K);
+    if (!BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K)) return fail(3);
+    if (const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2)) return fail(code);
+    // The parent's holes keep their place on it, the child's moved with
+    // the child; where they meet, one opening.
+    fold_detail::Piece moved;
+    moved.subs.resize(1);
+    moved.subs[0].cutouts = childHoles;
+    fold_detail::Translate(&moved, U * shift);
+    std::vector<fold_detail::Loop> now = parentHoles, openings;
+    now.insert(now.end(), moved.subs[0].cutouts.begin(), moved.subs[0].cutouts.end());
+    if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn)) return fail(3);
+    ModelWalker owners(flat, nullptr);
+    for (std::int32_t id : {P, B, K})
+        owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0), EntityRef(EntityRef::Kind::Flange, id, 0));
+    return 0;
+}
+
 int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA, int build, int keep) {
     ModelDb* flat = target_ ? target_->FlatDb() : nullptr;
     if (!flat) return 1;
@@ -10107,7 +10408,20 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
                                        "the flange hanging on it that the zone of another bend of that flange takes");
             }
         }
-        const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+        int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+        if (code == kHoleAcrossWholeStrip) {
+            // Holes across the strip's lines that no cut of the strip can
+            // carry to their new places: the strip is made without them
+            // and they are cut out again where the edit leaves them, as
+            // the strip's first build does. Refused for its reason where
+            // they cannot be taken aside so.
+            const std::string why = failure_;
+            code = keep ? ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2) : 3;
+            if (code != 0) {
+                failure_ = why;
+                code = 3;
+            }
+        }
         if (code != 0 && runsInto && failure_.empty()) {
             // The strip could not be rebuilt (the part left as it was) for
             // no reason of its own, and no flat exists anyway: the reason

@@ -104,6 +104,14 @@ private:
     // failing code with P, B and K as they were.
     int ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O, const Vector2d& D,
                     const Vector2d& U, double BAo, double BAn, double shift, const Point2d& E1, const Point2d& E2);
+    // As ModifyStrip, where holes of P across the near line (and of K
+    // across the far line meeting them) open the strip: they are taken
+    // aside, the strip changed without them, and cut out again at their
+    // new places (P's where they were, K's moved with K). 0 done, else the
+    // failing code with the flat pattern made again from the part.
+    int ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O,
+                                     const Vector2d& D, const Vector2d& U, double BAo, double BAn, double shift,
+                                     const Point2d& E1, const Point2d& E2);
     bool Escaped(int what);
     // Reshapes the flanges listed in exportPieces_ (the rebuild walk's).
     bool ReshapeAll();

@@ -6149,24 +6149,36 @@ TEST_F(SheetPartsTest, HolesMeetingInTheStripLeaveRecordsThatMateAndNeverCrossTh
 // the slot reaching 0.327 into the strip 0.639 wide. Modify Bend to 80
 // degrees and factor 0.26, the outside kept: the strip would narrow past
 // nothing and is laid anew, 0.544 wide, its near line 0.347 into the root;
-// the slot, 0.585 to 2.631 in from the root's edge, then runs right across it and
-// 0.129 into the tab (the same part drawn with those values does not load
-// either). Refused by name, the part as it was (the judge's shapely area).
-TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyIsRefusedByName) {
-    const double loaded = 12930.85304665987;
+// the slot, 0.585 to 2.631 in from the root's edge, then runs right across
+// it and 0.129 into the tab. It was refused, though the same part drawn
+// with those values loads: the slot is cut out of the root, the strip
+// (parted) and the tab, as that part's load cuts it. The area is shapely's
+// flat of the part drawn so, the slot at its flat place; exported and
+// reloaded.
+TEST_F(SheetPartsTest, ATurnedOverStripThatARootSlotWouldCrossWhollyHasTheSlotCutAcrossIt) {
+    const double loaded = 12930.85304665987, edited = 12912.459534258;
     const std::string text = DataFile("slot_across_a_turned_over_strip.3d");
     ASSERT_FALSE(text.empty());
     PartModel part(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
     ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-    const int lines = ExpectBendLinesMated(part.FlatDb());
     OperationVisitor op(&part, nullptr);
-    ASSERT_EQ(op.ModifyBend(2, 0.0, 1, 79.97624264406598 * kPi / 180, 0.26, 1, 0, 0, 0, 0), 3);
-    EXPECT_NE(op.Failure().find("run right across the new strip"), std::string::npos) << op.Failure();
-    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
-    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-    ExpectExportedArea(&part, loaded);
+    ASSERT_EQ(op.ModifyBend(2, 0.0, 1, 79.97624264406598 * kPi / 180, 0.26, 1, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+    EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+    EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+    ExpectBendLinesMated(part.FlatDb());
+    ExpectExportedArea(&part, edited);
+    {
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, part.Thickness(), copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), edited, 1e-6 * edited) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), edited), "") << "after reload";
+    }
 }
 
 namespace {
@@ -11021,6 +11033,78 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossAStripWhereATabHoleMeetsItIsCu
             ExpectBendLinesMated(part.FlatDb());
         }
         ExpectReloadedFlat(&part, c.area);
+    }
+}
+
+// That part's slot bend given other values. Drawn with 73.9 degrees and
+// factor 0.48 (setback 2.257, allowance 1.858) the slot crosses the near
+// line only and meets the tab's hole across the far line in the strip.
+// With the outside kept, from either shape to the other's values: the
+// slot keeps its place on the plate and the tab's hole moves on with the
+// tab, so that the slot runs right across the 90.49 degree strip, or no
+// longer does (it was refused both ways, though the part drawn so loads):
+// the flat is the other drawn part's. With the flanges kept where they lie
+// in the flat (to the other shape, to larger radii and to a sharper
+// angle) the flat keeps its outline and its one opening, and so its area.
+// The areas are shapely's flats of the two drawn parts; each edit
+// exported, given the values it started with again, and reloaded.
+TEST_F(SheetPartsTest, EditsOfAStripARootSlotRunsRightAcrossBuildTheOpeningWhereTheHolesGo) {
+    const std::string drawn = DataFile("root_slot_across_a_narrow_strip_meeting_a_tab_hole.3d");
+    ASSERT_FALSE(drawn.empty());
+    const std::string bend = "Bend { 1.5794021964889722 0 0.0 1 0.32 }";
+    const std::size_t at = drawn.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    std::string sharper = drawn;
+    sharper.replace(at, bend.size(), "Bend { 1.2901360772475687 0 0.0 1 0.48 }");
+    const double drawnArea = 16857.930368545, sharperArea = 17043.082644932;
+    const struct Case {
+        const std::string* text;
+        double radius, degrees, factor;
+        int keep;
+        double area;
+    } cases[] = {
+        {&sharper, 0, 90.49308001251008, 0.32, 1, drawnArea},
+        {&drawn, 0, 73.91935222384964, 0.48, 1, sharperArea},
+        {&sharper, 0, 90.49308001251008, 0.32, 0, sharperArea},
+        {&drawn, 0, 73.91935222384964, 0.48, 0, drawnArea},
+        {&drawn, 1, 90, 0.44, 0, drawnArea},
+        {&drawn, 2, 90, 0.44, 0, drawnArea},
+        {&drawn, 0, 60, 0.32, 0, drawnArea},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.text == &drawn ? "drawn at 90.49 degrees" : "drawn at 73.9 degrees")
+                                        << ", to radius " << c.radius << ", " << c.degrees << " degrees, factor "
+                                        << c.factor << (c.keep ? ", outside kept" : ", flanges kept in place"));
+        const double start = c.text == &drawn ? drawnArea : sharperArea;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), start, 1e-6 * start);
+        double r = -1, a = 0, na = 0;
+        {
+            FlangeHandle h(part.ModelDb(), 4);
+            ASSERT_GT(h.Id(), 0);
+            ASSERT_EQ(h.Buffer().Type(), 11);
+            h.Buffer().GetBendValues(&r, &a, &na);
+            FlangeHandle k(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+            ASSERT_GT(k.Id(), 0);
+            a = k.Buffer().Angle();
+        }
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(4, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0)
+            << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+        ExpectReloadedFlat(&part, c.area);
+        OperationVisitor back(&part, nullptr);
+        ASSERT_EQ(back.ModifyBend(4, r, a <= 0 ? 1 : 0, std::fabs(a), na, c.keep, 0, 0, 0, 0), 0) << back.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), start, 1e-6 * start) << "back to its own values";
+        EXPECT_EQ(FlatFault(part.FlatDb(), start), "") << "back to its own values";
+        ExpectBendLinesMated(part.FlatDb());
     }
 }
 
