@@ -1180,22 +1180,15 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     return true;
 }
 
-// The strip parted by a hole running right across it (across: from before
-// its near line o along d to past its far line, width further along u):
-// cut across where that hole spans the whole strip and each part notched
-// by the opening it makes (hole: across itself, or its union with the
-// child's holes it meets), the two parts sub-figures of the one strip. False, the strip
+// The strip parted across at `a` along it (o: its near line's start, d
+// along it, u across it) by a hole spanning it there, each part notched by
+// the hole: the two parts sub-figures of the one strip. False, the strip
 // untouched, for any other shape.
-bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, const fold_detail::Loop& across,
-                     const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
-    double alongLo = 1e300, alongHi = -1e300;
-    for (const fold_detail::Edge& e : across) ReachAcross(e, o, d, &alongLo, &alongHi);
-    const double mid = (alongLo + alongHi) / 2;
-    for (int k = 0; k <= 8; ++k)
-        if (!fold_detail::PointInLoop(across, o + d * mid + u * (width * k / 8))) return false;
+bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
+                 const Vector2d& u, double a) {
     int tags = 0;
     fold_detail::Piece forward, reverse;
-    if (fold_detail::SplitPiece(*strip, fold_detail::CutLine{o + d * mid, u}, nullptr, 1, 1, &tags, &forward,
+    if (fold_detail::SplitPiece(*strip, fold_detail::CutLine{o + d * a, u}, nullptr, 1, 1, &tags, &forward,
                                 &reverse) != 1 ||
         forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole) ||
         !NotchByHole(&reverse, hole))
@@ -1205,6 +1198,22 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
     *strip = std::move(parted);
     return true;
+}
+
+// The strip parted by a hole running right across it (across: from before
+// its near line o along d to past its far line, width further along u):
+// cut across where that hole spans the whole strip and each part notched
+// by the opening it makes (hole: across itself, or its union with the
+// child's holes it meets), the two parts sub-figures of the one strip.
+// False, the strip untouched, for any other shape.
+bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, const fold_detail::Loop& across,
+                     const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
+    double alongLo = 1e300, alongHi = -1e300;
+    for (const fold_detail::Edge& e : across) ReachAcross(e, o, d, &alongLo, &alongHi);
+    const double mid = (alongLo + alongHi) / 2;
+    for (int k = 0; k <= 8; ++k)
+        if (!fold_detail::PointInLoop(across, o + d * mid + u * (width * k / 8))) return false;
+    return PartStripAt(strip, hole, o, d, u, mid);
 }
 
 // Whether material of P before (was) lies beside an end of the strip's span
@@ -2922,14 +2931,33 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
     }
 }
 
+// The parent, the strip and the child written after holes were cut out of
+// them. A line the holes cut in parts leaves each part its old partner,
+// whose record is written anew: the parts are mated afresh instead. False
+// where a piece cannot be written.
+bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K, fold_detail::Piece* pieceP,
+                              fold_detail::Piece* pieceB, fold_detail::Piece* pieceK) {
+    for (fold_detail::Piece* piece : {pieceP, pieceB, pieceK}) {
+        std::map<std::int32_t, int> uses;
+        for (const fold_detail::Sub& sub : piece->subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.source > 0) ++uses[e.source];
+        for (fold_detail::Sub& sub : piece->subs)
+            for (fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && e.source > 0 && uses[e.source] > 1) e.partner = e.partnerMode = 0;
+    }
+    return fold_detail::WritePiece(flat, P, pieceP, 0) && fold_detail::WritePiece(flat, B, pieceB, 0) &&
+           fold_detail::WritePiece(flat, K, pieceK, 0);
+}
+
 // The holes of P that run right across the strip into the child cut out
 // of the built strip and its two flanges at their flat place: P's new edge
 // and the child's edge on the far line notched, the strip parted into a
 // sub-figure each side of every hole (the one bend still; parted where
 // the hole of P it opens, across at the same place, spans it), the bend
-// lines the cuts left in parts mated again. False where a cut does not give the flanges'
-// material less each hole's own area (a hole running on past the child's
-// side, say): such a flat is not built.
+// lines the cuts left in parts mated again. False where a cut does not
+// give the flanges' material less each hole's own area (a hole running on
+// past the child's side, say): such a flat is not built.
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                           const std::vector<fold_detail::Loop>& holes, const std::vector<fold_detail::Loop>& across,
                           const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
@@ -2952,20 +2980,7 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
     }
     const double after = area();
     if (std::fabs(before - after - holesArea) > Tol() * (1 + holesArea)) return false;
-    // A line the holes cut in parts leaves each part its old partner,
-    // whose record is written anew: the parts are mated afresh instead.
-    for (fold_detail::Piece* piece : {&pieceP, &pieceB, &pieceK}) {
-        std::map<std::int32_t, int> uses;
-        for (const fold_detail::Sub& sub : piece->subs)
-            for (const fold_detail::Edge& e : sub.outline)
-                if (e.source > 0) ++uses[e.source];
-        for (fold_detail::Sub& sub : piece->subs)
-            for (fold_detail::Edge& e : sub.outline)
-                if (e.IsBendLine() && e.source > 0 && uses[e.source] > 1) e.partner = e.partnerMode = 0;
-    }
-    if (!fold_detail::WritePiece(flat, P, &pieceP, 0) || !fold_detail::WritePiece(flat, B, &pieceB, 0) ||
-        !fold_detail::WritePiece(flat, K, &pieceK, 0))
-        return false;
+    if (!WriteWithCutLinesUnmated(flat, P, B, K, &pieceP, &pieceB, &pieceK)) return false;
     MateLooseLines(flat, B, P, K);
     return true;
 }
@@ -4635,26 +4650,6 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
     return true;
 }
 
-// The strip parted across at `a` along it (o: its near line's start, d
-// along it, u across it) by a hole spanning it there, each part notched by
-// the hole: the two parts sub-figures of the one strip. False, the strip
-// untouched, for any other shape.
-bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
-                 const Vector2d& u, double a) {
-    int tags = 0;
-    fold_detail::Piece forward, reverse;
-    if (fold_detail::SplitPiece(*strip, fold_detail::CutLine{o + d * a, u}, nullptr, 1, 1, &tags, &forward,
-                                &reverse) != 1 ||
-        forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole) ||
-        !NotchByHole(&reverse, hole))
-        return false;
-    fold_detail::Piece parted = forward;
-    parted.subs.push_back(reverse.subs[0]);
-    parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
-    *strip = std::move(parted);
-    return true;
-}
-
 // The openings holes make across a strip (between its near line through o
 // along d and the far line width further along u) cut out of it and its
 // two flanges at their flat place, as the strip's first build cuts a hole
@@ -4704,23 +4699,11 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
             return false;
     }
     if (std::fabs(before - area() - openingsArea) > Tol() * (1 + openingsArea)) return false;
-    for (fold_detail::Piece* piece : {&pieceP, &pieceB, &pieceK}) {
-        std::map<std::int32_t, int> uses;
-        for (const fold_detail::Sub& sub : piece->subs)
-            for (const fold_detail::Edge& e : sub.outline)
-                if (e.source > 0) ++uses[e.source];
-        for (fold_detail::Sub& sub : piece->subs)
-            for (fold_detail::Edge& e : sub.outline)
-                if (e.IsBendLine() && e.source > 0 && uses[e.source] > 1) e.partner = e.partnerMode = 0;
-    }
-    if (!fold_detail::WritePiece(flat, P, &pieceP, 0) || !fold_detail::WritePiece(flat, B, &pieceB, 0) ||
-        !fold_detail::WritePiece(flat, K, &pieceK, 0))
-        return false;
+    if (!WriteWithCutLinesUnmated(flat, P, B, K, &pieceP, &pieceB, &pieceK)) return false;
     for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
     MateLooseLines(flat, B, P, K);
     return BendLinesMated(flat, P) && BendLinesMated(flat, B) && BendLinesMated(flat, K);
 }
-
 
 // Whether the crossing lies inside an edge of the piece, away from its
 // ends, that a cut and the join after it leave as it was: a plain edge
