@@ -10934,6 +10934,22 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
     }
 }
 
+namespace {
+
+// The radius and factor of the folded part's bend record id, and the
+// angle its child is turned by (signed, as an edit takes it).
+void ReadBendRecord(ModelDb* model, std::int32_t id, double* r, double* a, double* na) {
+    FlangeHandle h(model, id);
+    ASSERT_GT(h.Id(), 0);
+    ASSERT_EQ(h.Buffer().Type(), 11);
+    h.Buffer().GetBendValues(r, a, na);
+    FlangeHandle k(model, static_cast<std::int32_t>(h.Buffer().Child()));
+    ASSERT_GT(k.Id(), 0);
+    *a = k.Buffer().Angle();
+}
+
+}  // namespace
+
 // A long slot of a turned plate (thickness 3) running along a 104 wide
 // tab's near line at a slant, bent 90.49 degrees over inside radius 0
 // (factor 0.32: setback 3, allowance 1.516): the slot reaches 0.05 past
@@ -11015,15 +11031,7 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossAStripWhereATabHoleMeetsItIsCu
             // The slot's bend (the tab's, record 4 of the folded part)
             // given its own values again.
             double r = -1, a = 0, na = 0;
-            {
-                FlangeHandle h(part.ModelDb(), 4);
-                ASSERT_GT(h.Id(), 0);
-                ASSERT_EQ(h.Buffer().Type(), 11);
-                h.Buffer().GetBendValues(&r, &a, &na);
-                FlangeHandle k(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
-                ASSERT_GT(k.Id(), 0);
-                a = k.Buffer().Angle();
-            }
+            ASSERT_NO_FATAL_FAILURE(ReadBendRecord(part.ModelDb(), 4, &r, &a, &na));
             ASSERT_NEAR(std::fabs(a), 1.5794021964889722, 1e-12);
             ASSERT_NEAR(na, 0.32, 1e-12);
             OperationVisitor op(&part, nullptr);
@@ -11080,15 +11088,7 @@ TEST_F(SheetPartsTest, EditsOfAStripARootSlotRunsRightAcrossBuildTheOpeningWhere
         ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
         ASSERT_NEAR(FlatArea(part.FlatDb()), start, 1e-6 * start);
         double r = -1, a = 0, na = 0;
-        {
-            FlangeHandle h(part.ModelDb(), 4);
-            ASSERT_GT(h.Id(), 0);
-            ASSERT_EQ(h.Buffer().Type(), 11);
-            h.Buffer().GetBendValues(&r, &a, &na);
-            FlangeHandle k(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
-            ASSERT_GT(k.Id(), 0);
-            a = k.Buffer().Angle();
-        }
+        ASSERT_NO_FATAL_FAILURE(ReadBendRecord(part.ModelDb(), 4, &r, &a, &na));
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(4, c.radius, 1, c.degrees * kPi / 180, c.factor, c.keep, 0, 0, 0, 0), 0)
             << op.Failure();
