@@ -7021,7 +7021,10 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWithNoClearLineBesideATabOnTheSam
 // hole across its far line meet in it, edited with the outside kept so that
 // it narrows past nothing (the angle up, the radius down): in the strip laid
 // at its new width the plate's hole would run right across it into the tab.
-// Refused by that reason, the flat as it was.
+// Each hole then lies wholly past the other flange's new line, so that no
+// cut along the new lines lays it. Refused by that reason, the flat as it
+// was; holes deep enough to reach back over the new lines are cut across
+// the new strip (ATurnedOverStripInPiecesWhereHolesMeetHasTheHolesCutAcrossTheNewStrip).
 TEST_F(SheetPartsTest, ATurnedOverStripInPiecesWhereHolesMeetIsRefusedByTheHoleRunningAcrossIt) {
     const double t = 2, R = 3, k = 0.44, A = 0.6, r = 1;
     const double setback = (R + t) * std::tan(A / 2), ba = A * (R + k * t);
@@ -7834,7 +7837,7 @@ namespace {
 // bend zone is folded round it from wherever its circle is split, which the
 // edit and the load choose apart.
 void ExpectKeptOutsideEditHasTheFlangesFlat(const PartDef& before, const PartDef& after, double R, double A,
-                                            double k) {
+                                            double k, double expected = 0) {
     PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
     ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
@@ -7842,7 +7845,8 @@ void ExpectKeptOutsideEditHasTheFlangesFlat(const PartDef& before, const PartDef
     ASSERT_NE(bend, 0);
     OperationVisitor op(&edited, nullptr);
     ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
-    const double expected = ExpectedArea(after);
+    if (expected == 0) expected = ExpectedArea(after);
+    EXPECT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn with the new values";
     EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
     EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
     EXPECT_EQ(RecordsFault(edited.FlatDb()), "");
@@ -7956,6 +7960,52 @@ TEST_F(SheetPartsTest, ATurnedOverStripHoldingARootSlotWithNoClearLineAcrossItIs
         const PartDef before = def(0), after = def(c.to);
         SCOPED_TRACE(after.what);
         ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.to, std::fabs(c.degrees) * kPi / 180, k);
+    }
+}
+
+// A strip in two pieces where a plate hole across its near line and a tab
+// hole across its far line meet in it, edited with the outside kept so that
+// it narrows past nothing (the angle up, the radius down, bent either way):
+// laid at its new width, the plate's hole runs right across the new strip
+// into the tab, and the tab's across it into the plate. The holes reach
+// past the new lines, so that the part drawn with the new values holds them
+// in its flat: the edit gives that flat. Each hole 0.3 inside its flange's
+// outline; in the flat they lie 2 setbacks less the allowance less 0.6
+// less their diameter apart, and the area is the flat's rectangle less the
+// two circles plus their lens.
+TEST_F(SheetPartsTest, ATurnedOverStripInPiecesWhereHolesMeetHasTheHolesCutAcrossTheNewStrip) {
+    const double t = 2, R = 3, k = 0.44, A = 0.6;
+    struct Case {
+        double r, radius, degrees, factor, sign;
+    } cases[] = {{1.2, 0.5, 90, 0.1, 1},  {1.2, 0.5, 120, 0.2, 1}, {1.5, 0.5, 90, 0.1, 1},
+                 {1.5, 0.5, 120, 0.2, -1}, {1.2, 0.5, 90, 0.1, -1}, {1.35, 0.75, 100, 0.3, 1}};
+    for (const Case& c : cases) {
+        auto def = [&](double radius, double angle, double factor) {
+            PartDef p = HoleByTheBend(radius, 100 - 0.3 - c.r, c.r);
+            p.flanges[1].angle = c.sign * angle;
+            p.flanges[1].k = factor;
+            p.flanges[1].holes.push_back(Hole{0.3 + c.r, 30, c.r, false, {}});
+            p.what += ", angle " + Num(c.sign * angle) + ", factor " + Num(factor);
+            return p;
+        };
+        const double a = c.degrees * kPi / 180;
+        const PartDef before = def(R, A, k), after = def(c.radius, a, c.factor);
+        SCOPED_TRACE(after.what);
+        const double setback = (R + t) * std::tan(A / 2), ba = A * (R + k * t);
+        const double newSetback = (c.radius + t) * (a <= kPi / 2 ? std::tan(a / 2) : 1.0),
+                     newBa = a * (c.radius + c.factor * t);
+        // Before: the holes meet in the old strip, neither across it. After:
+        // each runs past the new lines across the whole new strip.
+        ASSERT_GT(2 * (setback - 0.3), ba);
+        ASSERT_LT(setback - 0.3, ba);
+        ASSERT_GT(0.3 + 2 * c.r, newSetback);
+        ASSERT_GT(newSetback - 0.3, newBa);
+        const double gap = std::fabs(2 * newSetback - newBa - 0.6 - 2 * c.r);
+        ASSERT_LT(gap, 2 * c.r);
+        const double lens = 2 * c.r * c.r * std::acos(gap / (2 * c.r)) - gap / 2 * std::sqrt(4 * c.r * c.r - gap * gap);
+        const double expected = 60 * (140 - 2 * newSetback + newBa) - 2 * kPi * c.r * c.r + lens;
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.radius, a, c.factor, expected);
+        if (HasFailure()) return;
     }
 }
 
