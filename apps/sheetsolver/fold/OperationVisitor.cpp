@@ -409,6 +409,26 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
     return false;
 }
 
+// Whether the piece, meeting the strip along u0 over lo..hi (across the
+// line through o along d, u its normal) and no wider than that just past
+// u0, widens beside an end of the strip short of u1: a child whose sides
+// slant out past a square run shorter than the band's depth. The band's
+// part of it beside the strip is no material the strip takes, and joined
+// to the strip it would stay on beside the bend.
+bool WidensBesideStripInBand(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                             double lo, double hi, double u0, double u1) {
+    const double n = NotchDepth();
+    if (u1 - u0 <= 2 * n) return false;
+    auto beside = [&](double w) {
+        return OutlineHolds(p, o + d * (lo - n) + u * w) || OutlineHolds(p, o + d * (hi + n) + u * w);
+    };
+    if (beside(u0 + n / 2)) return false;
+    const int m = ProbeCount(u1 - u0, 8);
+    for (int j = 1; j <= m; ++j)
+        if (beside(u0 + n + (u1 - u0 - 2 * n) * j / m)) return true;
+    return false;
+}
+
 // The span along d of the piece's bend lines lying on the line through o
 // (u its normal): where a flange meets the strip on that line.
 bool EdgeSpanOn(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double* lo,
@@ -3794,8 +3814,11 @@ bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Poi
             }
         }
     }
-    if (fold_detail::PieceHolds(child, e2 + d * (lo - n) + u * (n / 2)) ||
-        fold_detail::PieceHolds(child, e2 + d * (hi + n) + u * (n / 2)))
+    // Beside the strip's ends on the old far line: a child only widening
+    // past it is cut back with the rest, its edge on the new line running
+    // on past the strip's ends.
+    if (fold_detail::PieceHolds(child, edge + d * (lo - n) + u * (n / 2)) ||
+        fold_detail::PieceHolds(child, edge + d * (hi + n) + u * (n / 2)))
         return false;
     Entity2d line;
     line.SetLine(e2, e2 + d);
@@ -8964,9 +8987,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         }
     }
     // Set where the child's far edge has a notch running into the band the
-    // strip takes of it: the strip is laid whole up to the new far line,
-    // and its line there is cut where the child's lines on it end, the
-    // notch's mouth a plain edge of the strip.
+    // strip takes of it, or its sides slant into or out of that band: the
+    // strip is laid whole up to the new far line, and its line there is cut
+    // where the child's lines on it end, the notch's mouth (or the part of
+    // the line past a narrowing child's sides) a plain edge of the strip,
+    // the child's edge past the strip's ends one of the child.
     bool notchedChild = false;
     {
         // A strip growing into its flanges takes the band between each old
@@ -9013,10 +9038,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (!otherBendIn(p, -grow - 2 * tol, -2 * tol) && !BandInOutline(p, O, D, U, b0, b1, -grow, 0))
                 leaves = "the bend's new near line runs past the edge of the flange the strip hangs on";
             else if (K && !otherBendIn(k, BAo, BAo + grow)) {
-                if (!BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow))
-                    leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
+                // A child narrowing inside the band (its sides slanting in
+                // past a square run shorter than the new setback) still
+                // runs on past the new far line: its sides cross that line,
+                // and it is cut back to it like a notched one, the strip
+                // laid whole up to the line, as the part drawn with the new
+                // values loads. Only a line past the child's far edge
+                // leaves no child beyond it.
+                if (BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow) ||
+                    HoldsBeyondLineWithin(k, O + U * (BAo + grow), D, U, a0, a1, NotchDepth()))
+                    notchedChild = OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow) ||
+                                   WidensBesideStripInBand(k, O, D, U, a0, a1, BAo, BAo + grow);
                 else
-                    notchedChild = OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow);
+                    leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
             }
             if (leaves) {
                 failure_ = leaves;
@@ -9503,6 +9537,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 return 3;
             }
             CutLineToFace(flat, B, K, L2);
+            // A child widening past the strip's ends: its edge on the line
+            // is cut where the strip's ends meet it, a plain edge past them.
+            CutLineToFace(flat, K, B, L2);
         }
         for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
         MateLooseLines(flat, B, P, K);

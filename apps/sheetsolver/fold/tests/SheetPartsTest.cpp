@@ -58,6 +58,20 @@ double PolygonArea(const std::vector<Pt>& v) {
     return std::fabs(a) / 2;
 }
 
+// The area of a polygon outline lying at or past x = depth: a tab's
+// material beyond its far line, the tab's outline measured from its mold
+// line along x.
+double OutlineAreaPast(const std::vector<Pt>& outline, double depth) {
+    std::vector<Pt> kept;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Pt a = outline[i], b = outline[(i + 1) % outline.size()];
+        if (a.x >= depth) kept.push_back(a);
+        if ((a.x < depth) != (b.x < depth))
+            kept.push_back({depth, a.y + (b.y - a.y) * (depth - a.x) / (b.x - a.x)});
+    }
+    return kept.size() < 3 ? 0.0 : PolygonArea(kept);
+}
+
 double HoleArea(const Hole& h) { return h.poly.empty() ? kPi * h.r * h.r : PolygonArea(h.poly); }
 
 // One flange of the text part, in its own plane: a polygon outline, holes,
@@ -2541,14 +2555,17 @@ TEST_F(SheetPartsTest, ANewBendLineAcrossAHolesPartInTheStrip) {
 }
 
 // A tapering tab's bend given a radius whose band reaches past the tab's
-// straight stub: its new far line would cross the taper, leaving the bend
-// edge hanging past the tab, so the edit is refused by name and the part
-// stays as it was, alone or with the plate's other bend (reshaped first or
-// after it). A smaller radius keeps the band in the stub and gives the flat
-// of the kept outside: past a right angle each setback is the outside
-// radius, so it grows by R - R0 (1.49 moves the far line 1.49 into the
-// tab's 2 of stub; taken as tan(A/2)(R - R0) it was 3.43 and refused).
-TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
+// straight stub: its new far line crosses the taper's slanted sides. The
+// strip is laid whole over the tab's edge up to that line and the tab keeps
+// what lies past it, alone or with the plate's other bend (reshaped first
+// or after it): the flat of the part drawn with the new values, the tab
+// giving up to the zone only what its outline holds short of the far line
+// (less than its width times the setback, by the taper's corners there).
+// A smaller radius keeps the band in the stub and gives the flat of the
+// kept outside: past a right angle each setback is the outside radius, so
+// it grows by R - R0 (1.49 moves the far line 1.49 into the tab's 2 of
+// stub; taken as tan(A/2)(R - R0) it was 3.43 and refused).
+TEST_F(SheetPartsTest, ABendWhoseNewBandReachesItsTaperingTabsSlantedSides) {
     const double t = 1.5, A = 150 * kPi / 180, k = 0.32, W = 100, H = 80;
     const double w = 40, stub = 3.5, l = 40;
     PartDef p;
@@ -2564,20 +2581,38 @@ TEST_F(SheetPartsTest, ABendWhoseNewBandLeavesItsTaperingTabIsRefused) {
     const double tauOld = t, baOld = A * (0 + k * t);
     for (std::int32_t bend : {2, 4})
         for (int others : {0, 1}) {
-            // Bend 4 is the tapering tab's; bend 2, the rectangular tab's, has
-            // room and is reshaped before the refusal when both are edited.
+            // Bend 4 is the tapering tab's; bend 2, the rectangular tab's.
             if (bend == 2 && !others) continue;
             SCOPED_TRACE("bend " + std::to_string(bend) + (others ? " and the other" : ""));
-            PartModel part(nullptr, nullptr);
+            // The far line moves 2.5 past the old one, 2 of stub.
+            const double R = 2.5, An = 133 * kPi / 180, kn = 0.38, tauNew = R + t;
+            PartDef after = p;
+            for (std::size_t i = 1; i < after.flanges.size(); ++i)
+                if (i == 1 || others) {
+                    after.flanges[i].radius = R;
+                    after.flanges[i].angle = An;
+                    after.flanges[i].k = kn;
+                }
+            const double inZone = PolygonArea(taper.outline) - OutlineAreaPast(taper.outline, tauNew);
+            const double edited = ExpectedArea(after) + w * tauNew - inZone;
+            PartModel part(nullptr, nullptr), made(nullptr, nullptr);
             ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
             ASSERT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
-            const int lines = ExpectBendLinesMated(part.FlatDb());
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), edited, 1e-6 * edited) << "the part drawn with the new values";
             OperationVisitor op(&part, nullptr);
-            // The far line moves 2.5 past the old one, 2 of stub.
-            EXPECT_EQ(op.ModifyBend(bend, 2.5, 1, 133 * kPi / 180, 0.38, 1, others, 0, 0, 0), 3);
-            EXPECT_NE(op.Failure().find("far line runs past the edge"), std::string::npos) << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
-            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            ASSERT_EQ(op.ModifyBend(bend, R, 1, An, kn, 1, others, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+            EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+            EXPECT_EQ(SheetPartsTest::StrayFlanges(part.FlatDb()), 0);
+            EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+            ExpectExportedArea(&part, edited);
+            PartModel copy(nullptr, nullptr);
+            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+            OperationVisitor again(&copy, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            EXPECT_NEAR(FlatArea(copy.FlatDb()), edited, 1e-6 * edited) << "after reload";
         }
     for (double R : {0.5, 1.49}) {
         SCOPED_TRACE("inside radius " + std::to_string(R));
@@ -12268,5 +12303,111 @@ TEST_F(SheetPartsTest, ANearLineAHairOffTheReliefSlotsBottomsLeavesTheLoopsClose
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
         EXPECT_LE(LargestBreakInLoops(copy.FlatDb()), kRoundingBreak) << "after reload";
         if (HasFailure()) return;
+    }
+}
+
+// A tab square to its bend for a short run only, then narrowing (its sides
+// slanting in, or stepping in) or widening, or one whose far edge slants
+// across the zone from a short side to a long one, given a larger radius
+// so that its new far line lies past the square run: with the outside kept
+// (the far line at the new setback) or the flange positions kept (at the
+// old setback and half the allowance's growth). The strip is laid whole
+// over the tab's edge up to the far line, and the tab keeps what its
+// outline holds past that line, as the part drawn with the new values
+// loads: the flat area is the plate's less its band to the far line, the
+// strip over the edge, and the tab's outline past the line. A narrowing
+// tab was refused as running past the flange's edge; a widening one kept
+// its flared sides short of the far line beside the strip. Where the new
+// far line passes the tab's far edge no tab is left, and the edit is
+// refused, the flat as loaded.
+TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues) {
+    const double W = 100, H = 60, t = 2, k = 0.4, a = 30, w = 40, flare = 5;
+    enum Shape { kNarrows, kWidens, kStepsIn, kSlantedEnd };
+    struct Case {
+        double degrees, from, to;
+        int keep;
+        Shape shape;
+        double stub, length;  // the square run, and the tab's whole length
+        bool refused;
+    } cases[] = {
+        {90, 1, 4, 1, kNarrows, 4.5, 30, false},   {-90, 1, 4, 1, kWidens, 4.5, 30, false},
+        {60, 1, 5, 1, kNarrows, 3, 30, false},     {-120, 0.5, 3, 1, kWidens, 4, 30, false},
+        {90, 1, 4, 1, kStepsIn, 4, 30, false},     {-90, 1, 4, 1, kSlantedEnd, 5, 30, false},
+        {-90, 1, 4, 0, kNarrows, 4.5, 30, false},  {90, 1, 4, 0, kWidens, 4.5, 30, false},
+        {90, 1, 4, 0, kSlantedEnd, 5, 30, false},  {90, 1, 4, 1, kNarrows, 3.5, 5.5, true},
+        {-90, 1, 4, 0, kWidens, 3.5, 5, true},
+    };
+    const char* const names[] = {"narrowing", "widening", "stepping in", "slanted ending"};
+    for (const Case& c : cases) {
+        const double A = std::fabs(c.degrees) * kPi / 180;
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(RootShape(W, H).Outline()));
+            FlangeDef tab = OnRootEdge(2, 3, W, H, a, w, c.length, c.degrees * kPi / 180, radius, k);
+            const double f = c.shape == kWidens ? -flare : flare, l = c.length, s0 = c.stub;
+            switch (c.shape) {
+                case kStepsIn:
+                    tab.outline = {{0, 0},     {s0, 0},          {s0 + 0.5, 2}, {l, 2},
+                                   {l, w - 2}, {s0 + 0.5, w - 2}, {s0, w},       {0, w}};
+                    break;
+                case kSlantedEnd: tab.outline = {{0, 0}, {s0, 0}, {l, w}, {0, w}}; break;
+                default: tab.outline = {{0, 0}, {s0, 0}, {l, f}, {l, w - f}, {s0, w}, {0, w}}; break;
+            }
+            p.flanges.push_back(tab);
+            p.what = std::string(names[c.shape]) + " tab at " + Num(c.degrees) + " degrees, " +
+                     Num(c.stub) + " square of " + Num(c.length) + ", radius " + Num(c.from) + " to " + Num(radius) +
+                     (c.keep ? ", the outside kept" : ", the flanges kept");
+            return p;
+        };
+        auto setback = [&](double r) { return (r + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0); };
+        auto allowance = [&](double r) { return A * (r + k * t); };
+        // The zone's depth into each flange, from its mold line.
+        auto flatArea = [&](const PartDef& p, double depth, double ba) {
+            return W * H - w * depth + w * ba + OutlineAreaPast(p.flanges[1].outline, depth);
+        };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        const double loaded = flatArea(before, setback(c.from), allowance(c.from));
+        const double depth = c.keep ? setback(c.to) : setback(c.from) + (allowance(c.to) - allowance(c.from)) / 2;
+        const double expected = flatArea(after, depth, allowance(c.to));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        const int code = op.ModifyBend(2, c.to, 1, A, k, c.keep, 0, 0, 0, 0);
+        if (c.refused) {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(op.Failure().find("the bend's new far line runs past the edge of the flange hanging on the strip"),
+                      std::string::npos)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            continue;
+        }
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code != 0) continue;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SheetPartsTest::StrayFlanges(part.FlatDb()), 0);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        if (c.keep) {
+            // The part drawn with the new values loads to the same flat.
+            PartModel made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            EXPECT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
+            EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
+        }
+        ExpectExportedArea(&part, expected);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
     }
 }
