@@ -3,7 +3,9 @@
 // the crossings of line 1 that border the strip between the two lines are
 // kept, found by walking the piece's contours between each pair of line 2's
 // crossings; a bend line met in the strip refuses the cut.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -109,7 +111,23 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     // end there. Taken otherwise, the next crossing along the contour lies
     // past the slot, and the cut would run on along the whole line through
     // the flange's material beside the slot.
+    // The contour may leave the line for its other side and come back to it
+    // within the run (a hole of the other flange meeting the slot along the
+    // line, its part beyond the line ending on it): such an element, both
+    // ends on the line, goes on with the run, judged by no end of its own.
+    // The run's elements (those it is met by and left by among them) and
+    // its span along the line are kept for the crossings the search
+    // reports on them.
+    struct Run {
+        std::vector<std::int32_t> elements;
+        double lo, hi;
+    };
     std::vector<Hit> touches;
+    std::vector<Run> runs;
+    auto endsOnLine1 = [&](const Entity2d& g) {
+        return g.StartPoint() && g.EndPoint() && std::fabs(sideOf1(*g.StartPoint())) <= tol &&
+               std::fabs(sideOf1(*g.EndPoint())) <= tol;
+    };
     auto touchOf = [&](std::int32_t contour, std::int32_t x, bool forward, Hit* out) {
         Entity2d g;
         if (model_->ReadElementEntity2d(&g, x, 0, nullptr) <= 0 || !g.StartPoint() || !g.EndPoint()) return false;
@@ -117,20 +135,25 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
         if (std::fabs(sideOf1(at)) > tol || std::fabs(sideOf1(from)) <= tol) return false;
         std::int32_t y = x;
         bool along = false;
+        std::vector<std::int32_t> run{x};
         for (int guard = 0; guard < 16; ++guard) {
             y = Step(model_, contour, y, forward);
             Entity2d h;
             if (y <= 0 || y == x || model_->ReadElementEntity2d(&h, y, 0, nullptr) <= 0 || !h.StartPoint() ||
                 !h.EndPoint())
                 return false;
-            if (onLine1(h)) {
+            if (onLine1(h) || endsOnLine1(h)) {
                 along = true;
+                run.push_back(y);
                 continue;
             }
             const Point2d away = forward ? *h.EndPoint() : *h.StartPoint();
             if (!along || sideOf1(away) * sideOf1(from) <= 0) return false;
             *out = Hit{x, at};
             touches.push_back(*out);
+            run.push_back(y);
+            const double a0 = abscissa(at), a1 = abscissa(forward ? *h.StartPoint() : *h.EndPoint());
+            runs.push_back(Run{std::move(run), std::min(a0, a1), std::max(a0, a1)});
             return true;
         }
         return false;
@@ -361,6 +384,45 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
                         }
                     }
                 }
+        }
+    }
+    if (!runs.empty()) {
+        // The search reports the contour's leaving a touched run for the
+        // other side of the line and its coming back as crossings on the
+        // run's elements, in pairs along the line. A pair round no material
+        // (the mouth of the hole that meets the slot there) ends no cut: the
+        // line runs along the contour between the run's touches, the slot
+        // on one side and the hole on the other, and the cut ends at those
+        // touches. Taken as a cut of its own, it would hand the hole's part
+        // beyond the line to both sides as material.
+        fold_detail::Piece piece;
+        const bool read = fold_detail::ReadPiece(model_, F, &piece);
+        auto isTouch = [&](const Hit& h) {
+            for (const Hit& t : touches)
+                if (t.element == h.element && t.point == h.point) return true;
+            return false;
+        };
+        for (const Run& run : runs) {
+            std::vector<std::size_t> on;
+            for (std::size_t i = 0; i < chosen.size(); ++i) {
+                const double at = abscissa(chosen[i].point);
+                if (std::find(run.elements.begin(), run.elements.end(), chosen[i].element) != run.elements.end() &&
+                    at > run.lo - tol && at < run.hi + tol && !isTouch(chosen[i]))
+                    on.push_back(i);
+            }
+            if (!read || on.empty() || on.size() % 2 != 0) continue;
+            std::sort(on.begin(), on.end(),
+                      [&](std::size_t a, std::size_t b) { return abscissa(chosen[a].point) < abscissa(chosen[b].point); });
+            std::vector<std::size_t> drop;
+            for (std::size_t k = 0; k + 1 < on.size(); k += 2) {
+                const Point2d p = chosen[on[k]].point, q = chosen[on[k + 1]].point;
+                if (!fold_detail::PieceHolds(piece, Point2d((p.x() + q.x()) / 2, (p.y() + q.y()) / 2))) {
+                    drop.push_back(on[k]);
+                    drop.push_back(on[k + 1]);
+                }
+            }
+            std::sort(drop.rbegin(), drop.rend());
+            for (std::size_t i : drop) chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     for (Hit& h : chosen) {

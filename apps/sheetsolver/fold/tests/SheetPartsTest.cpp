@@ -11193,6 +11193,105 @@ TEST_F(SheetPartsTest, EditsOfAStripARootSlotRunsRightAcrossBuildTheOpeningWhere
     }
 }
 
+// A plate (50 by 40, 2 thick) with a slot along its edge (straight from 24
+// to 29 along it, 2.4 wide with round ends) across the near line of a tab's
+// 90 degree bend (outside radius 2.5, factor 0.41: allowance 2.0735, the
+// near line 2.5 in from the plate's edge), and a hole of the tab (1.6 round,
+// 0.3 past the far line) reaching across it into the strip, where it meets
+// the slot's side. The bend made sharp (inside radius 0, 60 degrees, factor
+// 0.39: allowance 0.8168) with the flanges kept where they lie in the flat:
+// the strip keeps its middle, its new far line 1.0549 in from the plate's
+// edge, and the slot's side is drawn a few ten-thousandths short of it or
+// past it. That side and the line are one to the coordinate tolerance: the
+// cut along the line ends where the slot's round ends touch it, the slot on
+// one side and the hole's mouth on the other between them. The edit was
+// refused (the cut's pieces held the hole's part beyond the line as
+// material on both sides), or made with the hole's mouth cut across and
+// loops left open by the gap (the flat 0.009 mm2 short). The flat keeps
+// the plate's outline and the opening, so its area (shapely's flat of the
+// part); the loops closed, the lines mated, exported, given its own values
+// again and reloaded.
+TEST_F(SheetPartsTest, AFarLineOnASlotsSideWithinTheToleranceEndsItsCutWhereTheSlotTouchesIt) {
+    auto drawn = [](double side) {
+        const std::string y0 = Num(side), y1 = Num(side + 2.4), yc = Num(side + 1.2);
+        return std::string(R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 50 0 }
+        Line2d { 50 0 0 40 }
+        Line2d { 50 40 -50 0 }
+        Line2d { 0 40 0 -40 }
+      }
+      Loop2d { 1 0
+        Line2d { 24 )") + y0 + R"( 5 0 }
+        Arc2d { 29 )" + yc + R"( 1.2 -1.5707963267948966 3.141592653589793 }
+        Line2d { 29 )" + y1 + R"( -5 0 }
+        Arc2d { 24 )" + yc + R"( 1.2 1.5707963267948966 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    20 0 -1 0
+    1
+    Bend { 1.5707963267948966 0 2.5 0 0.41 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 16 }
+        Line2d { 30 16 -30 0 }
+        Line2d { 0 16 0 -16 }
+      }
+      Loop2d { 1 0
+        Arc2d { 2.8 6.5 1.6 0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    };
+    const struct Case {
+        double side;  // the slot's side, in from the plate's edge
+        double area;
+    } cases[] = {
+        {1.0552, 2409.83490132905},
+        {1.0558, 2409.833338078724},
+        {1.0545, 2409.8367257696596},
+        {1.0539, 2409.8382901312357},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("the slot's side " + Num(c.side) + " in from the plate's edge");
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn(c.side)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 0.0, 1, kPi / 3, 0.39, 0, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, c.area);
+        OperationVisitor back(&part, nullptr);
+        ASSERT_EQ(back.ModifyBend(2, 2.5, 0, kPi / 2, 0.41, 0, 0, 0, 0, 0), 0) << back.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area) << "back to its own values";
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "") << "back to its own values";
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "back to its own values";
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectReloadedFlat(&part, c.area);
+        if (HasFailure()) return;
+    }
+}
+
 // Holes of the root and the tab across the strip's two lines lying one
 // beyond the other across it, a few hundredths or thousandths apart: only
 // lines parallel to the bend lines in that narrow gap run clear of both,
