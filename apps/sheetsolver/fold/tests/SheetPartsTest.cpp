@@ -8078,6 +8078,117 @@ TEST_F(SheetPartsTest, ATabBetweenDeepReliefSlotsWhoseSidesMeetTheRootAgainTurns
     }
 }
 
+// A strip turned over by a kept-outside edit (the radius up at the angle,
+// or the angle up and the radius down so far that the new strip lies
+// wholly past the old one in the plate), then edited again with the
+// outside kept: after the first edit each strip's outline is marked as a
+// bend line along its two lines only, its sides plain, and the second
+// edit gives the flat of the part drawn with its values. A plain tab,
+// one between relief slots running deep into the plate, and one between
+// the plate's corner cuts, bent either way.
+TEST_F(SheetPartsTest, ATurnedOverStripTakesASecondKeptOutsideEdit) {
+    const double t = 2, W = 120, H = 100, a = 40, w = 30;
+    struct Values {
+        double degrees, radius, k;
+    };
+    struct Case {
+        int shape;  // 0 plain tab, 1 between deep relief slots, 2 between corner cuts
+        double sign;
+        Values from, first, second;
+    } cases[] = {
+        {0, 1, {90, 0.5, 0.4}, {90, 4, 0.4}, {90, 6, 0.4}},      {0, -1, {90, 0.5, 0.4}, {90, 4, 0.4}, {90, 22, 0.4}},
+        {0, 1, {30, 3, 0.44}, {90, 0.1, 0.1}, {90, 0.3, 0.1}},   {0, -1, {30, 3, 0.44}, {60, 0.5, 0.2}, {90, 0.1, 0.1}},
+        {1, 1, {90, 0.5, 0.4}, {90, 4, 0.4}, {90, 12, 0.4}},     {1, -1, {20, 4, 0.44}, {100, 0.2, 0.1}, {100, 0.5, 0.1}},
+        {2, 1, {90, 0.5, 0.4}, {90, 2, 0.4}, {90, 12, 0.4}},     {2, -1, {30, 3, 0.44}, {90, 0.1, 0.1}, {30, 3, 0.44}},
+    };
+    for (const Case& c : cases) {
+        auto def = [&](const Values& v) {
+            PartDef p;
+            p.t = t;
+            const double angle = c.sign * v.degrees * kPi / 180;
+            if (c.shape == 2) {
+                const double Wc = 130, Hc = 120, corner = 4;
+                RootShape root(Wc, Hc);
+                root.SetCorner(corner);
+                p.flanges.push_back(Root(root.Outline()));
+                int id = 2;
+                for (int e : {0, 1, 2})
+                    p.flanges.push_back(OnRootEdge(id++, e, Wc, Hc, corner, (e == 1 ? Wc : Hc) - 2 * corner, 20,
+                                                   kPi / 2, 1, 0.44));
+                p.flanges.push_back(OnRootEdge(id, 3, Wc, Hc, corner, Wc - 2 * corner, 25, angle, v.radius, v.k));
+            } else {
+                RootShape root(W, H);
+                if (c.shape == 1) {
+                    root.AddNotch(3, a - 1, a, 8);
+                    root.AddNotch(3, a + w, a + w + 1, 8);
+                    root.AddNotch(0, 40, 48, 60);
+                }
+                p.flanges.push_back(Root(root.Outline()));
+                p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 25, angle, v.radius, v.k));
+            }
+            p.what = std::string(c.shape == 0 ? "plain tab" : c.shape == 1 ? "tab between deep slots" : "corner cuts") +
+                     " at " + Num(c.sign * v.degrees) + " degrees, radius " + Num(v.radius) + ", factor " + Num(v.k);
+            return p;
+        };
+        const PartDef before = def(c.from), first = def(c.first), second = def(c.second);
+        SCOPED_TRACE(first.what + " then " + second.what);
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(first)), 0);
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        {
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, c.first.radius, 1, c.first.degrees * kPi / 180, c.first.k, 1, 0, 0, 0, 0), 0)
+                << op.Failure();
+        }
+        const double once = ExpectedArea(first);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), once, 1e-6 * once);
+        // Every strip: its bend-line marks lie on two parallel lines, each
+        // marked from end to end (one element each, the strips here holding
+        // no hole), and none on its sides.
+        ModelDb* flat = part.FlatDb();
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            {
+                FlangeHandle h(flat, id);
+                if (h.RawId() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Parent() == 0) continue;
+            }
+            fold_detail::Piece strip;
+            ASSERT_TRUE(fold_detail::ReadPiece(flat, id, &strip));
+            ASSERT_EQ(strip.subs.size(), 1u) << "strip " << id;
+            int marked = 0, plain = 0;
+            for (const fold_detail::Edge& e : strip.subs[0].outline) {
+                (e.IsBendLine() ? marked : plain) += 1;
+                EXPECT_TRUE(e.IsLine()) << "strip " << id;
+            }
+            EXPECT_EQ(marked, 2) << "strip " << id;
+            EXPECT_EQ(plain, 2) << "strip " << id;
+            const fold_detail::Loop& loop = strip.subs[0].outline;
+            for (std::size_t i = 0; i < loop.size(); ++i) {
+                // Marked and plain edges take turns round the rectangle.
+                EXPECT_NE(loop[i].IsBendLine(), loop[(i + 1) % loop.size()].IsBendLine())
+                    << "strip " << id << " edge from " << loop[i].S().x() << "," << loop[i].S().y();
+            }
+        }
+        ExpectBendLinesMated(flat);
+        {
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, c.second.radius, 1, c.second.degrees * kPi / 180, c.second.k, 1, 0, 0, 0, 0),
+                      0)
+                << op.Failure();
+        }
+        const double twice = ExpectedArea(second);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), twice, 1e-6 * twice);
+        EXPECT_EQ(FlatFault(part.FlatDb(), twice), "");
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        PartModel drawn(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(drawn, Text(second)), 0);
+        EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*drawn.ModelDb()));
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(drawn.FlatDb()));
+        ExpectExportedArea(&part, twice);
+    }
+}
+
 // Two tabs on one edge of a plate, the first bent at a larger radius: its
 // notch runs deeper into the plate than the second's band, and a plate
 // hole under the second runs across both its side lines. A cut across the
