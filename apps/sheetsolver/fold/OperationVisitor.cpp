@@ -2765,10 +2765,19 @@ bool ShareHolePartsOfBothEdgesAcrossStrip(FoldWorkSet* ws, ModelDb* flat, std::i
 // the other side of the line holds as an arc. Only an arc biting into the
 // strip is a hole's part: a chord whose arc would bulge out of it is the
 // strip's own edge along a hole of the flange beyond it (a cap ending on
-// the line). The number of chords made arcs.
+// the line). A chord lying along one of the strip's bend lines is a cap
+// only where the flange's arcs of that circle run from one of its ends
+// round to the other (the hole's part opened onto the line): otherwise it
+// is the strip's edge across the mouth of a notch whose rounded end
+// reached into the zone, its ends on that end's circle, and the strip is
+// whole up to the line there. The number of chords made arcs.
 int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<std::int32_t>& others) {
     const double tol = Tol();
-    std::vector<std::pair<Point2d, double>> circles;
+    struct CircleArc {
+        Point2d centre, s, e;
+        double radius;
+    };
+    std::vector<CircleArc> arcs;
     for (std::int32_t id : others) {
         fold_detail::Piece piece;
         if (!id || !fold_detail::ReadPiece(flat, id, &piece)) continue;
@@ -2779,24 +2788,53 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
                 for (const fold_detail::Edge& e : *loop)
                     if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
                         const Point2d c = *e.geom.Center(), q = e.S();
-                        circles.push_back({c, std::hypot(q.x() - c.x(), q.y() - c.y())});
+                        arcs.push_back({c, e.S(), e.E(), std::hypot(q.x() - c.x(), q.y() - c.y())});
                     }
         }
     }
     fold_detail::Piece strip;
-    if (circles.empty() || !fold_detail::ReadPiece(flat, B, &strip)) return 0;
+    if (arcs.empty() || !fold_detail::ReadPiece(flat, B, &strip)) return 0;
+    auto near = [&](const Point2d& p, const Point2d& q) { return std::hypot(p.x() - q.x(), p.y() - q.y()) < tol; };
+    // Whether arcs of the circle (c, r) chain from a to b.
+    auto arcsRun = [&](const Point2d& c, double r, const Point2d& a, const Point2d& b) {
+        std::vector<bool> used(arcs.size(), false);
+        Point2d at = a;
+        for (std::size_t step = 0; step < arcs.size(); ++step) {
+            bool moved = false;
+            for (std::size_t i = 0; i < arcs.size() && !moved; ++i) {
+                const CircleArc& k = arcs[i];
+                if (used[i] || !near(k.centre, c) || std::fabs(k.radius - r) > tol) continue;
+                if (near(k.s, at) || near(k.e, at)) {
+                    at = near(k.s, at) ? k.e : k.s;
+                    used[i] = moved = true;
+                }
+            }
+            if (!moved) return false;
+            if (near(at, b)) return true;
+        }
+        return false;
+    };
     int made = 0;
     for (fold_detail::Sub& sub : strip.subs) {
         const fold_detail::Loop outline = sub.outline;
+        auto alongBendLine = [&](const Point2d& a, const Point2d& b) {
+            for (const fold_detail::Edge& f : outline) {
+                if (!f.IsBendLine() || !f.IsLine()) continue;
+                const Vector2d n = UnitOf(Vector2d(f.E() - f.S())).Perpendicular();
+                if (std::fabs(Across(a, f.S(), n)) < tol && std::fabs(Across(b, f.S(), n)) < tol) return true;
+            }
+            return false;
+        };
         for (fold_detail::Edge& e : sub.outline) {
             if (!e.IsLine() || e.pointMode != 1) continue;
             const Point2d a = e.S(), b = e.E();
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
-            for (const auto& [centre, radius] : circles) {
-                const Point2d c = centre;
-                const double r = radius;
+            for (const CircleArc& k : arcs) {
+                const Point2d c = k.centre;
+                const double r = k.radius;
                 auto onCircle = [&](const Point2d& q) { return std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) - r) < tol; };
                 if (len < tol || len > 2 * r - tol || !onCircle(a) || !onCircle(b)) continue;
+                if (alongBendLine(a, b) && !arcsRun(c, r, a, b)) break;
                 const double ax = a.x() - c.x(), ay = a.y() - c.y(), bx = b.x() - c.x(), by = b.y() - c.y();
                 const double sweep = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
                 Entity2d arc = e.geom;
@@ -9706,12 +9744,25 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             NameOtherStripsLinesAgain(flat, P, parent);
             parentOnRecords = SameMaterial(flat, P, cutP, tol * (hi - lo - u1));
         }
-        if (K && !childOnRecords && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
-            !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip)) {
+        // A notch of K's far edge running past the new far line that no
+        // notch along the line is led round (its end rounded, an arc inside
+        // the band): K is cut back to the line on its records, as the
+        // strip's first build cuts it, the notch's part inside the zone
+        // gone with the band, and the laid strip is whole up to the line.
+        bool childCutToLine = false;
+        const bool notchK = K && !childOnRecords && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
+                            !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip);
+        if (notchK && notchedChild) {
+            int cut = 0;
+            childCutToLine = ChildCutToFarLine(&ws, flat, K, E2, O + U * kEdge, D, U, lo, hi, &cut);
+            if (childCutToLine || cut != 0) childCut = true;
+            if (cut != 0) return fail(cut);
+        }
+        if (notchK && !childCutToLine) {
             if (const int laid = layAcross(); laid >= 0) return laid;
-            // A notch of K's far edge running past the new far line that no
-            // notch along the line is led round (its end rounded): the
-            // bend's new far line runs past K's edge there.
+            // Not cut back (a hole of K reaching to the line, material of K
+            // beside the strip's ends), or K's edge not one plain edge along
+            // the line: the line cannot be cut there.
             failure_ = notchedChild ? "the bend's new far line runs past the edge of the flange hanging on the strip"
                                     : "the bend's strip would narrow past nothing and is laid anew at its new width, "
                                       "and the flange hanging on it is not one plain edge along the new far line (a "
@@ -9720,7 +9771,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         }
         if ((!parentOnRecords && !fold_detail::WritePiece(flat, P, &cutP, kFlangeType)) ||
             !fold_detail::WritePiece(flat, B, &strip, kBendType) ||
-            (K && !childOnRecords && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))
+            (K && !childOnRecords && !childCutToLine && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))
             return fail(1);
         fold_detail::DropFlange(flat, N2);
         fold_detail::DropFlange(flat, N1);

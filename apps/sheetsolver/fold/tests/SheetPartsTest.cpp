@@ -11034,9 +11034,14 @@ TEST_F(SheetPartsTest, AStripTurnedOverAcrossARootHoleLeavesTheRootOnItsRecords)
 // taking off only what lies beyond the new far line; the flange positions
 // kept, the flat length is the load's, less the notch's part inside the
 // zone where the zone grows past the notch's end (that part filled; such
-// an edit was refused too). A zone growing past a rounded notch end where
-// the strip turns over and is laid anew stays refused by name, the flat
-// as loaded.
+// an edit was refused too). A notch ending in a half circle (5 across the
+// notch's width, or a narrow one 1.5 wide whose end lies 0.05 inside the
+// new zone) with the strip turned over and laid anew was refused as well:
+// the tab is cut back to the new far line on its records, the half
+// circle's part inside the zone filled, as the redrawn part loads and
+// reloads (shapely: 6420.693739 for the half circle at inside radius 13.5,
+// 6458.980666 for the narrow one at 13.05); so with the flange positions
+// kept (inside radius 18, the zone 16.566 deep on the tab).
 TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStripWhole) {
     const std::string text = DataFile("tab_with_a_notch_in_its_far_edge.3d");
     ASSERT_FALSE(text.empty());
@@ -11068,9 +11073,34 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
         slanted.replace(at, end.size(),
                         "        Line2d { 20 15 -4 0 }\n        Line2d { 16 15 -2 10 }\n        Line2d { 14 25 6 0 }\n");
     }
-    // The notch's part inside a zone of setback s on the tab: a strip of
-    // the straight notch, a triangle of the slanted one.
+    // A narrow notch 1.5 wide ending in a half circle at 15 from the mould
+    // line (its centre at 15.75), in place of the straight one.
+    const double nr = 0.75;
+    std::string narrow = text;
+    {
+        const std::string end = "        Line2d { 20 15 -5 0 }\n        Line2d { 15 15 0 10 }\n"
+                                "        Line2d { 15 25 5 0 }\n        Line2d { 20 25 0 15 }\n";
+        const std::size_t at = narrow.find(end);
+        ASSERT_NE(at, std::string::npos);
+        narrow.replace(at, end.size(),
+                       "        Line2d { 20 15 0 4.25 }\n        Line2d { 20 19.25 -4.25 0 }\n"
+                       "        Arc2d { 15.75 20 0.75 -1.5707963267948966 -3.141592653589793 }\n"
+                       "        Line2d { 15.75 20.75 4.25 0 }\n        Line2d { 20 20.75 0 19.25 }\n");
+    }
+    // The part of a disc of radius r lying more than d from its centre on
+    // one side.
+    auto cap = [](double r, double d) {
+        return d >= r ? 0.0 : r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+    };
+    // The notch's area and its part inside a zone of setback s on the tab:
+    // a strip of the straight notch, a triangle of the slanted one, a cap
+    // of a half circle's disc short of its centre.
+    auto notchArea = [&](const std::string* body) {
+        return body == &rounded ? kPi * 25 / 2 : body == &narrow ? 2 * nr * 4.25 + kPi * nr * nr / 2 : 5 * notchWidth;
+    };
     auto inZone = [&](const std::string* body, double s) {
+        if (body == &rounded) return cap(5, 20 - s);
+        if (body == &narrow) return cap(nr, 15 + nr - s);
         return body == &slanted ? 2.5 * std::pow(std::clamp(s - 14, 0.0, 2.0), 2) + notchWidth * std::max(0.0, s - 16)
                                 : notchWidth * std::max(0.0, s - notchEnd);
     };
@@ -11078,41 +11108,31 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
         const std::string* body;
         double radius;
         int keep;
-        bool refused;
     };
     // The zone on the tab: the outside kept, the new setback R + t; the
     // positions kept, the old setback and half the allowance's growth.
-    const Case cases[] = {{&text, 12, 1, false},   {&text, 13.5, 1, false}, {&text, 14, 1, false},
-                          {&text, 16, 1, false},   {&text, 14, 0, false},   {&text, 18, 0, false},
-                          {&rounded, 13.5, 1, true}, {&rounded, 14, 1, true},  {&slanted, 11.5, 1, false},
-                          {&slanted, 13.5, 1, false}, {&slanted, 14, 1, false}};
+    const Case cases[] = {{&text, 12, 1},     {&text, 13.5, 1},    {&text, 14, 1},    {&text, 16, 1},
+                          {&text, 14, 0},     {&text, 18, 0},      {&rounded, 13.5, 1}, {&rounded, 14, 1},
+                          {&slanted, 11.5, 1}, {&slanted, 13.5, 1}, {&slanted, 14, 1}, {&narrow, 13.05, 1},
+                          {&narrow, 13.5, 1},  {&rounded, 18, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("inside radius " + Num(c.radius) + (c.keep ? ", the outside kept" : "") +
                      (c.body == &rounded   ? ", the notch's end round"
+                      : c.body == &narrow  ? ", the narrow notch's end round"
                       : c.body == &slanted ? ", the notch's end slanted"
                                            : ""));
-        const double before = c.body == &rounded ? loaded - (kPi * 25 / 2 - notchWidth * 5) : loaded;
+        const double before = loaded - (notchArea(c.body) - notchWidth * 5);
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, *c.body), 0);
         ASSERT_NEAR(FlatArea(part.FlatDb()), before, 1e-6 * before);
         OperationVisitor op(&part, nullptr);
-        const int code = op.ModifyBend(2, c.radius, 1, kPi / 2, k, c.keep, 0, 0, 0, 0);
-        if (c.refused) {
-            EXPECT_EQ(code, 3);
-            EXPECT_NE(op.Failure().find("the bend's new far line runs past the edge of the flange hanging on the strip"),
-                      std::string::npos)
-                << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), before, 1e-9 * before);
-            EXPECT_EQ(FlatFault(part.FlatDb(), before), "");
-            ExpectBendLinesMated(part.FlatDb());
-            continue;
-        }
-        ASSERT_EQ(code, 0) << op.Failure();
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, k, c.keep, 0, 0, 0, 0), 0) << op.Failure();
         // The positions kept, the zone on the tab reaches half the
         // allowance's growth past the old setback.
+        const double ownFlanges = before - width * (allowance(2) - 2 * (2 + t));
         const double expected =
-            c.keep ? flanges + width * (allowance(c.radius) - 2 * (c.radius + t)) + inZone(c.body, c.radius + t)
-                   : loaded + inZone(c.body, 2 + t + (allowance(c.radius) - allowance(2)) / 2);
+            c.keep ? ownFlanges + width * (allowance(c.radius) - 2 * (c.radius + t)) + inZone(c.body, c.radius + t)
+                   : before + inZone(c.body, 2 + t + (allowance(c.radius) - allowance(2)) / 2);
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
@@ -11127,6 +11147,61 @@ TEST_F(SheetPartsTest, ABendWhoseZoneGrowsPastANotchInItsTabsFarEdgeLaysTheStrip
             ASSERT_EQ(foldtest::LoadPartText(again, drawn), 0);
             EXPECT_NEAR(FlatArea(again.FlatDb()), expected, 1e-6 * expected);
         }
+    }
+}
+
+// The 100 x 60 plate's tab (thickness 2, factor 0.4) drawn with a notch in
+// its far edge ending in a half circle whose end lies inside the bend zone
+// on the tab (the far line R + 2 from the mould line crossing the half
+// circle short of its centre): the load lays the strip whole up to its far
+// line, the circle's part inside the zone filled, the tab keeping the rest
+// of the circle. Saved and reloaded, the strip's straight edge across the
+// notch's mouth, whose ends lie on the circle, was taken for the part of a
+// hole the bend gave back as one chord and made an arc of the circle
+// biting into the strip: the flat short by that cap (1.468 mm2 for the
+// notch 10 wide at inside radius 13.5). Rows: the half circle r (centre c
+// from the mould line; the notch 2r wide from it to the far edge at 20),
+// the inside radius. Areas from the part's own numbers (shapely agrees:
+// 6420.693739, 6414.729046, 6458.865068, 6454.238648, 6446.470995).
+TEST_F(SheetPartsTest, ATabsNotchEndingInAHalfCircleInsideTheZoneReloadsWithTheStripWhole) {
+    const std::string text = DataFile("tab_with_a_notch_in_its_far_edge.3d");
+    ASSERT_FALSE(text.empty());
+    const std::string notch = "        Line2d { 20 0 0 15 }\n        Line2d { 20 15 -5 0 }\n"
+                              "        Line2d { 15 15 0 10 }\n        Line2d { 15 25 5 0 }\n"
+                              "        Line2d { 20 25 0 15 }\n";
+    const std::string bend = "Bend { 1.5707963267948966 0 2.0 1 0.4 }";
+    ASSERT_NE(text.find(notch), std::string::npos);
+    ASSERT_NE(text.find(bend), std::string::npos);
+    const double t = 2, k = 0.4, width = 40;
+    struct Row {
+        double r, c, radius;
+    } rows[] = {{5, 20, 13.5}, {5, 20, 14}, {0.5, 15.5, 13.2}, {1, 16, 13.2}, {1, 16, 13.7}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("half circle r " + Num(row.r) + " at " + Num(row.c) + ", inside radius " + Num(row.radius));
+        const double y0 = 20 - row.r, y1 = 20 + row.r, straight = 20 - row.c;
+        std::string loop = "        Line2d { 20 0 0 " + Num(y0) + " }\n";
+        if (straight > 0) loop += "        Line2d { 20 " + Num(y0) + " " + Num(-straight) + " 0 }\n";
+        loop += "        Arc2d { " + Num(row.c) + " 20 " + Num(row.r) + " " + Num(-kPi / 2) + " " + Num(-kPi) + " }\n";
+        if (straight > 0) loop += "        Line2d { " + Num(row.c) + " " + Num(y1) + " " + Num(straight) + " 0 }\n";
+        loop += "        Line2d { 20 " + Num(y1) + " 0 " + Num(40 - y1) + " }\n";
+        std::string drawn = text;
+        drawn.replace(drawn.find(notch), notch.size(), loop);
+        drawn.replace(drawn.find(bend), bend.size(), "Bend { 1.5707963267948966 0 " + Num(row.radius) + " 1 0.4 }");
+        // The flanges less their setbacks over the tab, the strip, and the
+        // notch less its cap inside the zone (the disc's part more than
+        // d = c - s from its centre, s the far line).
+        const double s = row.radius + t, d = row.c - s;
+        ASSERT_GT(d, 0);
+        ASSERT_LT(d, row.r);
+        const double cap = row.r * row.r * std::acos(d / row.r) - d * std::sqrt(row.r * row.r - d * d);
+        const double notchArea = 2 * row.r * straight + kPi * row.r * row.r / 2;
+        const double expected =
+            100 * 60 + 20 * width - notchArea + width * (kPi / 2 * (row.radius + k * t) - 2 * s) + cap;
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << "as loaded";
+        ExpectReloadedFlat(&part, expected);
+        if (HasFailure()) return;
     }
 }
 
