@@ -1547,13 +1547,18 @@ void JointsOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
 // The corners of the flange's outline lying within the tolerance of the
 // line put on it: a straight stub ending just short of the line, or just
 // past it, would leave a sliver thinner than the tolerance for the cut
-// (beside a rounded corner, a gap in the outlines the cut leaves). Whether
-// the flange was written.
-bool OutlineCornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line) {
+// (beside a rounded corner, a gap in the outlines the cut leaves). The cut
+// meets the flange where the strip lies along the line, lo..hi (abscissae
+// from o along it), and along the outline's edges lying on the line from
+// there: a corner elsewhere beside the line's carrier stays where it is.
+// Whether the flange was written.
+bool OutlineCornersOntoLine(ModelDb* flat, std::int32_t id, const Entity2d& line, const Point2d& o, double lo,
+                            double hi) {
     fold_detail::Piece piece;
     fold_detail::CutLine cut;
     if (!fold_detail::MakeCutLine(line, &cut) || !fold_detail::ReadPiece(flat, id, &piece)) return false;
-    const int lines = fold_detail::PutOutlineCornersOnLine(&piece, cut);
+    const double from = cut.Abscissa(o);
+    const int lines = fold_detail::PutOutlineCornersOnLine(&piece, cut, from + lo, from + hi);
     return lines + fold_detail::PutArcJointsOnLine(&piece, cut) > 0 && fold_detail::WritePiece(flat, id, &piece, 0);
 }
 
@@ -3861,7 +3866,7 @@ bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Poi
     Entity2d line;
     line.SetLine(e2, e2 + d);
     JointsOntoLine(flat, K, line);
-    OutlineCornersOntoLine(flat, K, line);
+    OutlineCornersOntoLine(flat, K, line, edge, lo, hi);
     *code = ws->SplitFlange(&line, K, 0, K, 3, 1);
     return *code == 0;
 }
@@ -8819,7 +8824,15 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         if (!ends) {
             GiveChildCutOutsToStrip(flat, B, K, L1, L2);
             JointsOntoLine(flat, K, L2);
-            OutlineCornersOntoLine(flat, K, L2);
+            // The cut meets the child where the strip lies along the line:
+            // a corner of the child beside the line's carrier past the
+            // strip's end (a notch beside the tab) stays where it is.
+            fold_detail::Piece strip;
+            fold_detail::CutLine far;
+            double lo = 0, hi = 0;
+            const bool spanned = fold_detail::MakeCutLine(L2, &far) && fold_detail::ReadPiece(flat, B, &strip) &&
+                                 AlongSpan(strip, far.origin, far.dir, &lo, &hi);
+            OutlineCornersOntoLine(flat, K, L2, far.origin, spanned ? lo : -1e300, spanned ? hi : 1e300);
         }
         // On the records where the cuts and joins can take it; the notch
         // cut round the cut-out in memory where they cannot.
@@ -9101,8 +9114,14 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // as the strip's first build does: the cuts along the line would end
     // P's edge at the corner and start the new one on the line beside it,
     // the piece between too short to be an element, and P's loop would
-    // stay open by it.
-    if (Across(E1, O, U) < -tol) cornersOnLine = OutlineCornersOntoLine(flat, P, lineAt(E1));
+    // stay open by it. Only over the strip's span, which the edit keeps:
+    // the cuts run along the line there alone.
+    if (Across(E1, O, U) < -tol) {
+        fold_detail::Piece strip;
+        double a0 = 0, a1 = 0;
+        const bool spanned = fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &a0, &a1);
+        cornersOnLine = OutlineCornersOntoLine(flat, P, lineAt(E1), O, spanned ? a0 : -1e300, spanned ? a1 : 1e300);
+    }
     N1 = fold_detail::AppendLooseFlange(flat, kBendType);
     N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!N1 || !N2) return fail(1);
@@ -10102,7 +10121,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     }
     if (K) {
         JointsOntoLine(flat, N2, L2);
-        OutlineCornersOntoLine(flat, N2, L2);
+        OutlineCornersOntoLine(flat, N2, L2, O, spanKnown ? lo : -1e300, spanKnown ? hi : 1e300);
     }
     Entity2d farMiddle = Lm;
     {

@@ -10484,6 +10484,42 @@ TEST_F(SheetPartsTest, AStripsSideLineJustPastWhereAnotherStripsBendLineBeginsLe
     CheckShopPart(this, 40522535, 524);
 }
 
+namespace {
+
+// Every straight edge of the flat's outlines runs along an axis, as the
+// square parts below are drawn: a corner put on a line past where the cut
+// along it runs slants the edge beside it.
+void ExpectSquareOutlines(ModelDb* flat, const char* when) {
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsLine()) continue;
+                EXPECT_LT(std::min(std::fabs(e.E().x() - e.S().x()), std::fabs(e.E().y() - e.S().y())), 1e-9)
+                    << when << ", flange " << id << " from " << e.S().x() << "," << e.S().y() << " to " << e.E().x()
+                    << "," << e.E().y();
+            }
+    }
+}
+
+// A tab 12 wide and 12 long (x from the mould line, y along its bend line)
+// whose side at y = 0 runs on past the far line (setback from the mould
+// line) to 1.5 past it, steps 4 out past the strip's end and comes back to
+// end `off` past the far line's carrier, 26 along it: a hook beside the
+// strip whose end the cut along the far line never meets. Where notchEnd
+// is given, a notch 4 wide (y 4..8) is cut into the tab's free edge down
+// to notchEnd from the mould line.
+std::vector<Pt> HookedTab(double setback, double off, double notchEnd) {
+    const double l = 12, w = 12, e = setback + off;
+    std::vector<Pt> o = {{0, 0}, {setback + 1.5, 0}, {setback + 1.5, -4}, {e, -4}, {e, -30}, {l, -30}};
+    if (notchEnd > 0) o.insert(o.end(), {{l, 4}, {notchEnd, 4}, {notchEnd, 8}, {l, 8}});
+    o.insert(o.end(), {{l, w}, {0, w}});
+    return o;
+}
+
+}  // namespace
+
 // A tab on the plate's bottom edge whose strip's side ends a hair (less
 // than the tolerance) beside the carrier of the near line of a tab on the
 // right edge, well below that tab: the corner where the bottom tab's notch
@@ -10517,21 +10553,113 @@ TEST_F(SheetPartsTest, ACornerBesideANearLinesCarrierPastTheStripsEndStaysWhereI
             ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
             OperationVisitor again(&copy, nullptr);
             ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-            ModelDb* flat = copy.FlatDb();
-            for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
-                fold_detail::Piece piece;
-                if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
-                for (const fold_detail::Sub& sub : piece.subs)
-                    for (const fold_detail::Edge& e : sub.outline) {
-                        if (!e.IsLine()) continue;
-                        EXPECT_LT(std::min(std::fabs(e.E().x() - e.S().x()), std::fabs(e.E().y() - e.S().y())), 1e-9)
-                            << "reloaded, flange " << id << " from " << e.S().x() << "," << e.S().y() << " to "
-                            << e.E().x() << "," << e.E().y();
-                    }
-            }
+            ExpectSquareOutlines(copy.FlatDb(), "reloaded");
             if (HasFailure()) return;
         }
     CheckShopPart(this, 40522737, 52);
+}
+
+// A tab on the plate's right edge with a hook beside its strip: its side
+// runs on past the far line, steps out past the strip's end and comes back
+// to end a hair (less than the tolerance) past the far line's carrier, or
+// short of it. The hook's end was put on the far line as if the cut along
+// it ran there, and the flat came out short or long by the sliver (0.0234
+// mm2 at 0.0009). Each to the flanges' area with every loop closed,
+// through an edit and a reload, the hair either side of the line.
+TEST_F(SheetPartsTest, ACornerOfTheChildBesideAFarLinesCarrierPastTheStripsEndStaysWhereItIs) {
+    const double t = 2, W = 40, H = 40, r = 8;
+    for (const double off : {0.0009, -0.0009, 0.0004}) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        FlangeDef tab = OnRootEdge(2, 0, W, H, 20, 12, 12, kPi / 2, r, 0.4);
+        tab.outline = HookedTab(r + t, off, 0);
+        p.flanges.push_back(tab);
+        p.what = "the hook's end " + Num(off) + " past the far line";
+        Check(p, Text(p), ExpectedArea(p));
+        if (HasFailure()) return;
+    }
+}
+
+// Modify Bend to a larger radius, the outside and the flange positions
+// kept, moving a strip's line onto the carrier of a corner past the
+// strip's end, a hair (less than the tolerance) beside it: the corner was
+// put on the line as if the cut along it ran there. Rows: the new near line
+// of the right tab by the corner where the bottom tab's notch meets the
+// plate's bottom edge (that edge came out slanting, the flat short or long
+// by 0.0045 mm2 at 0.0009), either tab built first; the new far line by
+// the end of a hook of the tab beside its strip (0.0234 mm2), the tab
+// joined to the strip along its old edge, or cut back to the new line on
+// its records where a notch of its free edge runs into the zone (the
+// notch's part inside the zone filled). Each to the area of the part
+// drawn with the new radius, every straight edge square, every loop
+// closed, through the export and a reload.
+TEST_F(SheetPartsTest, AnEditsNewLineByACornerPastTheStripsEndLeavesTheCornerWhereItIs) {
+    const double t = 2, W = 40, H = 40, r0 = 6, r = 8, k = 0.4;
+    const double setback = r + t;  // the new one
+    struct Row {
+        std::string what;
+        PartDef drawn, changed;
+        double filled = 0;  // the notch's part inside the new zone
+    };
+    std::vector<Row> rows;
+    for (const double off : {0.0009, -0.0009}) {
+        for (const bool bottomFirst : {true, false}) {
+            Row row;
+            for (PartDef* p : {&row.drawn, &row.changed}) {
+                p->t = t;
+                p->flanges.push_back(Root(Rect(W, H)));
+                FlangeDef right = OnRootEdge(2, 0, W, H, 20, 12, 15, kPi / 2, p == &row.drawn ? r0 : r, k);
+                FlangeDef bottom = OnRootEdge(3, 3, W, H, W - setback - off - 15, 15, 12, kPi / 2, r, k);
+                if (bottomFirst) std::swap(right.id, bottom.id);
+                p->flanges.push_back(bottomFirst ? bottom : right);
+                p->flanges.push_back(bottomFirst ? right : bottom);
+            }
+            row.what = "the bottom tab's side " + Num(off) + " beside the right tab's new near line" +
+                       (bottomFirst ? ", the bottom tab first" : "");
+            rows.push_back(row);
+        }
+        for (const double notchEnd : {0.0, 9.0}) {
+            Row row;
+            for (PartDef* p : {&row.drawn, &row.changed}) {
+                p->t = t;
+                p->flanges.push_back(Root(Rect(W, H)));
+                FlangeDef tab = OnRootEdge(2, 0, W, H, 20, 12, 12, kPi / 2, p == &row.drawn ? r0 : r, k);
+                tab.outline = HookedTab(setback, off, notchEnd);
+                p->flanges.push_back(tab);
+            }
+            row.filled = notchEnd > 0 ? 4 * (setback - notchEnd) : 0;
+            row.what = "the hook's end " + Num(off) + " past the new far line" +
+                       (notchEnd > 0 ? ", a notch of the tab's free edge running into the zone" : "");
+            rows.push_back(row);
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(row.drawn)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(row.drawn), 1e-6 * ExpectedArea(row.drawn));
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(row.changed)), 0);
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        const double expected = ExpectedArea(row.changed) + row.filled;
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, r, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        ExpectSquareOutlines(part.FlatDb(), "edited");
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        ExpectSquareOutlines(copy.FlatDb(), "reloaded");
+        if (HasFailure()) return;
+    }
 }
 
 // A generated part: a tab over a root slot across its near line and with a
