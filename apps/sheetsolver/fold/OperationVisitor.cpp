@@ -1112,9 +1112,10 @@ bool StripHoldsHoleAcrossIt(const fold_detail::Piece& strip, const fold_detail::
     return false;
 }
 
-// The cut-outs of P that run right across the strip into the child, taken
-// out of the piece: the strip is built as if they were not there and they
-// are cut out of the three flanges afterwards, at their flat place.
+// The cut-outs of P that run right across the strip into the child (or of
+// the child into P), taken out of the piece: the strip is built as if they
+// were not there and they are cut out of the three flanges afterwards, at
+// their flat place.
 std::vector<fold_detail::Loop> TakeHolesAcrossWholeStrip(fold_detail::Piece* p, const Point2d& o, const Vector2d& d,
                                                          const Vector2d& u, double lo, double hi, double width) {
     std::vector<fold_detail::Loop> taken;
@@ -3013,12 +3014,12 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
            fold_detail::WritePiece(flat, K, pieceK, 0);
 }
 
-// The holes of P that run right across the strip into the child cut out
-// of the built strip and its two flanges at their flat place: P's new edge
-// and the child's edge on the far line notched, the strip parted into a
-// sub-figure each side of every hole (the one bend still; parted where
-// the hole of P it opens, across at the same place, spans it), the bend
-// lines the cuts left in parts mated again. False where a cut does not
+// The holes of P that run right across the strip into the child (or of the
+// child into P) cut out of the built strip and its two flanges at their
+// flat place: P's new edge and the child's edge on the far line notched,
+// the strip parted into a sub-figure each side of every hole (the one bend
+// still; parted where the hole it opens, across at the same place, spans
+// it), the bend lines the cuts left in parts mated again. False where a cut does not
 // give the flanges' material less each hole's own area (a hole running on
 // past the child's side, say): such a flat is not built.
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
@@ -8123,7 +8124,7 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == kHolesMeetInStrip
                                   ? "holes across its two bend lines meet in it where it cannot be parted"
                               : status_ == kHoleAcrossWholeStrip
-                                  ? "a hole of its parent runs right across it into the flange beyond, parting it"
+                                  ? "a hole of one of its flanges runs right across it into the other, parting it"
                               : status_ == kRunOnLost
                                   ? "a hole of its parent across its near line at its end would cut off the parent's "
                                     "material beside it"
@@ -8370,10 +8371,23 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // (of P or the strip), the shares of meeting holes below take it.
         fold_detail::Piece without = pieceP, pieceK;
         if (K) fold_detail::ReadPiece(flat, K, &pieceK);
-        const std::vector<fold_detail::Loop> across = TakeHolesAcrossWholeStrip(&without, *E1, D, U, lo, hi, width);
+        std::vector<fold_detail::Loop> across = TakeHolesAcrossWholeStrip(&without, *E1, D, U, lo, hi, width);
         std::vector<fold_detail::Loop> aside = across;
         fold_detail::Piece childWithout = pieceK;
-        bool apart = K && !aside.empty() && UniteChildCutOutsWith(&aside, &childWithout);
+        bool apart = K && (aside.empty() || UniteChildCutOutsWith(&aside, &childWithout));
+        if (apart) {
+            // So does a hole of the child across the far line whose part
+            // before it is deeper than the strip (a sharp bend's setback is
+            // more than its allowance): laid flat, that part runs right
+            // across the strip and on into P. The cut along the far line
+            // would drop it with the child's part there, leaving the strip
+            // whole over it.
+            const std::vector<fold_detail::Loop> childAcross =
+                TakeHolesAcrossWholeStrip(&childWithout, *E1, D, U, lo, hi, width);
+            aside.insert(aside.end(), childAcross.begin(), childAcross.end());
+            across.insert(across.end(), childAcross.begin(), childAcross.end());
+        }
+        apart = apart && !aside.empty();
         for (const fold_detail::Loop& hole : aside)
             apart = apart && !MeetsCutOuts(hole, {&without, &pieceB, &childWithout});
         if (apart) {

@@ -6762,6 +6762,60 @@ TEST_F(SheetPartsTest, ATabHoleReachingPastAShallowRootNotchInTheStripIsNotCutTh
     Check(def, Text(def), ExpectedArea(def) + overlap);
 }
 
+// A tab on a 100 x 60 plate (thickness 2) bent over a small inside radius,
+// whose setback is more than its allowance, with a round hole (radius 2)
+// across the tab's far line. Where the hole's part before that line is
+// 0.05 deeper than the strip, laid flat it runs right across the strip and
+// 0.05 into the plate: the load kept the strip's material over it (the
+// cut along the far line dropped that part with the tab's), the flat
+// 1 to 6.9 mm2 too large. The flat now cuts the hole at its flat place,
+// the strip parted either side of it, the plate and the tab notched, as a
+// plate's hole running right across the strip into the tab is cut (the
+// mirrored rows); 0.05 shallower than the strip, each hole ends inside it.
+// Areas from the flanges' own numbers (every hole inside the material laid
+// flat, as a shapely union of the pieces less the holes gives), through the
+// own-values edit, the export and a reload.
+TEST_F(SheetPartsTest, AHoleRunningRightAcrossASharpBendsStripIsCutOutOfAllThreeFlanges) {
+    const double W = 100, H = 60, a = 30, w = 40, l = 20, R = 2;
+    struct Bent {
+        double radius, degrees, k;
+    };
+    const Bent bends[] = {{0, 90, 0.44}, {0, -45, 0.3}, {0.5, 90, 0.3}, {1, -80, 0.25}, {0.3, 60, 0.3}};
+    for (const Bent& b : bends)
+        for (bool onTab : {true, false})
+            for (double over : {0.05, -0.05}) {
+                PartDef def;
+                def.t = 2;
+                def.flanges.push_back(Root(RootShape(W, H).Outline()));
+                def.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, l, b.degrees * kPi / 180, b.radius, b.k));
+                const double A = std::fabs(b.degrees) * kPi / 180;
+                const double setback = (b.radius + def.t) * std::tan(A / 2), allowance = A * (b.radius + b.k * def.t);
+                ASSERT_GT(setback - allowance - std::fabs(over), 0);
+                // The hole reaches `allowance + over` from the bend line it
+                // crosses towards the other: the tab's line at its setback
+                // along its length, the plate's at its setback in from the
+                // edge.
+                const double centre = setback - (allowance + over) + R;
+                if (onTab)
+                    def.flanges[1].holes.push_back({centre, w / 2, R, false, {}});
+                else
+                    def.flanges[0].holes.push_back({a + w / 2, centre, R, false, {}});
+                std::ostringstream what;
+                what << (onTab ? "the tab's hole" : "the plate's hole") << (over > 0 ? " past" : " short of")
+                     << " the strip, inside radius " << b.radius << ", " << b.degrees << " degrees";
+                def.what = what.str();
+                const double expected = ExpectedArea(def);
+                Check(def, Text(def), expected);
+                SCOPED_TRACE(def.what);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+                fold_detail::Piece strip;
+                ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+                EXPECT_EQ(strip.subs.size(), over > 0 ? 2u : 1u);
+                EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            }
+}
+
 // A generated part cut down: a turned root (thickness 1.5) with a tab bent
 // 80 degrees at inside radius 0 (factor 0.26) over a root slot, and a
 // second slot beside the tab, both across the tab's near line. The strip is
@@ -6833,15 +6887,18 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripPartsTheStripAndNotc
 
 // A generated part: a tab (thickness 3, inside radius 2.25, 90 degrees,
 // factor 0.42) whose hole across its far line reaches 4.741 back into the
-// strip, 5.513 wide. Drawn with factor 0.21 the strip is 4.524 wide: the
-// hole would run right across it, and the load keeps the strip's material,
-// the hole the tab's cap beyond the far line alone (its far edge runs
-// straight across the cap). Modify Bend with the outside kept on that part
-// failed whatever the values (the cut along the new far line ran along the
-// cap's chord); on the part drawn with 0.42, narrowing the strip to factor
-// 0.21 was refused for want of a band clear of the hole. Each now gives the
-// flat of the part drawn with the new values (the judge's shapely areas,
-// the hole clipped to the tab), its lines mated, through the export.
+// strip, 5.513 wide. On the part drawn with 0.42, narrowing the strip to
+// factor 0.21 (4.524 wide) with the outside kept was refused for want of a
+// band clear of the hole; it now keeps the strip's material where the
+// hole's part would run right across it, the hole the tab's cap beyond the
+// far line alone (the judge's shapely area, the hole clipped to the tab).
+// Drawn with 0.21, the hole runs right across the strip and 0.217 into
+// the root: the load cuts it out of all three flanges, the strip parted
+// (shapely: the union of the flanges laid flat less the whole holes).
+// Modify Bend with the outside kept on that part failed whatever the
+// values; narrowing it keeps the whole hole, and growing the strip,
+// which every line along it crosses in the hole, is refused by name. Each
+// flat has its lines mated, through the export.
 TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
     ASSERT_FALSE(drawn.empty());
@@ -6854,10 +6911,11 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
         const std::string* text;
         double factor, area;
     };
+    // Area 0: refused.
     const Case cases[] = {
-        {&capped, 0.21, 4717.229994844848},
-        {&capped, 0.1, 4709.160543265848},
-        {&capped, 0.4, 4731.1681384813055},
+        {&capped, 0.21, 4694.853080178},
+        {&capped, 0.1, 4686.783628599},
+        {&capped, 0.4, 0},
         {&drawn, 0.21, 4717.229994844848},
     };
     for (const Case& c : cases) {
@@ -6866,6 +6924,13 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
         OperationVisitor op(&part, nullptr);
+        if (c.area == 0) {
+            EXPECT_NE(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0);
+            EXPECT_NE(op.Failure().find("every line across it runs through the part of a hole it holds"),
+                      std::string::npos)
+                << op.Failure();
+            continue;
+        }
         ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
         EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
@@ -6873,10 +6938,12 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.area);
     }
-    // The load of the part drawn with 0.21, for the edits above to match.
+    // The load of the part drawn with 0.21, which the edits above start from.
     PartModel part(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
-    EXPECT_NEAR(FlatArea(part.FlatDb()), 4717.229994844848, 1e-6 * 4717.229994844848);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), 4694.853080178, 1e-6 * 4694.853080178);
+    EXPECT_EQ(FlatFault(part.FlatDb(), 4694.853080178), "");
+    ExpectBendLinesMated(part.FlatDb());
 }
 
 // A tab without relief slots given a larger radius with the outside kept,
@@ -7536,20 +7603,20 @@ TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlan
 }
 
 // The tab of the part above edited again and again with the outside kept,
-// its far line each time on the edge the tab has moved to, where the part
-// of its hole opened onto that edge stays the tab's: every edit of the
-// records the last one left gives the flat of the part drawn with the new
-// factor (the shapely areas of the table above), the records sound and
-// the strip's lines mated, through the export.
+// from where the first narrowing left the tab the cap of its hole beyond
+// the far line, its far line each time on the edge the tab has moved to,
+// where the part of its hole opened onto that edge stays the tab's: every
+// edit of the records the last one left gives the flat of the tab with
+// that cap and the new factor (the shapely areas of the table above), the
+// records sound and the strip's lines mated, through the export.
 TEST_F(SheetPartsTest, RepeatedKeptOutsideEditsOfATabWithAHolePartOnItsEdge) {
-    std::string text = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    const std::string text = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
     ASSERT_FALSE(text.empty());
-    const std::string bend = "Bend { 1.5707963267948966 0 5.25 0 0.42 }";
-    const std::size_t at = text.find(bend);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
-    const std::pair<double, double> steps[] = {
-        {0.1, 4709.160543265848}, {0.4, 4731.1681384813055}, {0.21, 4717.229994844848}, {0.1, 4709.160543265848}};
+    const std::pair<double, double> steps[] = {{0.21, 4717.229994844848},
+                                               {0.1, 4709.160543265848},
+                                               {0.4, 4731.1681384813055},
+                                               {0.21, 4717.229994844848},
+                                               {0.1, 4709.160543265848}};
     PartModel part(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
     for (const auto& [factor, area] : steps) {
@@ -7810,20 +7877,19 @@ TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurthe
     }
 }
 
-// A tab whose hole's cap ends on its bend line (the hole drawn across the
-// far line, clipped to the tab): saved and loaded again, the part unfolds
-// to the flat it loaded with, the strip's far edge straight across the cap
+// A tab whose hole's cap ends on its bend line (the hole across the far
+// line clipped to the tab, as a kept-outside edit narrowing the strip past
+// the hole's part leaves it): saved and loaded again, the part unfolds to
+// the flat the edit gave, the strip's far edge straight across the cap
 // (the judge's shapely area).
 TEST_F(SheetPartsTest, ATabWhoseHolesCapEndsOnItsBendLineReloadsToItsFlat) {
-    std::string capped = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
-    ASSERT_FALSE(capped.empty());
-    const std::string bend = "Bend { 1.5707963267948966 0 5.25 0 0.42 }";
-    const std::size_t at = capped.find(bend);
-    ASSERT_NE(at, std::string::npos);
-    capped.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
+    const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
+    ASSERT_FALSE(drawn.empty());
     const double area = 4717.229994844848;
     PartModel part(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
+    ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, 0.21, 1, 0, 0, 0, 0), 0) << op.Failure();
     ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
     ExpectReloadedFlat(&part, area);
 }
