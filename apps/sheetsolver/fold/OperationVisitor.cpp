@@ -10524,6 +10524,9 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             if (code != 0) {
                 failure_ = why;
                 code = 3;
+            } else {
+                // Done that way: the first route's reason is no failure.
+                failure_.clear();
             }
         }
         if (code != 0 && runsInto && failure_.empty()) {

@@ -7946,6 +7946,7 @@ void ExpectKeptOutsideEditHasTheFlangesFlat(const PartDef& before, const PartDef
     ASSERT_NE(bend, 0);
     OperationVisitor op(&edited, nullptr);
     ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_EQ(op.Failure(), "") << "an edit done names no failure";
     if (expected == 0) expected = ExpectedArea(after);
     EXPECT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn with the new values";
     EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
