@@ -5881,6 +5881,15 @@ bool CutNotchAcross(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const fold_d
         }
         if (!RestoreOpenedHoles(flat, joined, pieceP, sides, E1, U)) return false;
     }
+    // What the near line cut off is dropped or handed to a strip, but the
+    // figures P had on it (texts, marks) are P's: they stay on P's records
+    // where they lie.
+    if (std::vector<fold_detail::Figure> kept = fold_detail::TakeKept(&cutOff); !kept.empty()) {
+        fold_detail::Piece whole;
+        if (!fold_detail::ReadPiece(flat, joined, &whole)) return false;
+        fold_detail::PlaceKept(std::move(kept), &whole);
+        if (!fold_detail::WritePiece(flat, joined, &whole, 0)) return false;
+    }
     fold_detail::GiveFigures(flat, joined, P, true);
     MateCrossedBendLines(flat, P, cuts.crossed);
     if (cutOffOut) *cutOffOut = cutOff;
@@ -7427,8 +7436,32 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
                     break;
                 }
             }
-            // The figures P had on the band went with the cut: back on P.
-            fold_detail::PlaceKept(fold_detail::TakeKept(&cutOff), &cut);
+            // The figures P had on the band stayed on P's records with the
+            // cut (CutNotchAcross). A thickness point at a corner P keeps on
+            // a side of the band (a relief slot's bottom beside the strip)
+            // went with the band, and the join along that side dropped P's
+            // own copy: back on P. The band's other points lie on the
+            // strip's bend lines or inside its zone, no corner of P.
+            for (const fold_detail::Sub& part : cutOff.subs)
+                for (const fold_detail::Edge& w : part.width) {
+                    const Point2d q = w.S();
+                    if (w.geom.Type() != Entity2d::POINT || std::fabs(Across(q, E1, U)) < tol) continue;
+                    auto at = [&](const fold_detail::Edge& e) {
+                        return std::hypot(e.S().x() - q.x(), e.S().y() - q.y()) < tol;
+                    };
+                    for (fold_detail::Sub& sub : cut.subs) {
+                        if (std::none_of(sub.outline.begin(), sub.outline.end(), at)) continue;
+                        if (std::none_of(sub.width.begin(), sub.width.end(), at)) {
+                            fold_detail::Edge point = w;
+                            point.pointMode = 1;
+                            point.source = point.partner = point.written = 0;
+                            point.partnerMode = point.tag = 0;
+                            sub.hasWidth = true;
+                            sub.width.push_back(point);
+                        }
+                        break;
+                    }
+                }
             fold_detail::WritePiece(flat, P, &cut, kFlangeType);
         }
         // Another strip's bend line of P that a side cut crossed is one
@@ -7453,8 +7486,9 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
             RemateBendLines(flat, P);
         }
     }
-    // The band takes P's material only: the figures P had on it are back
-    // on P's records (above), as the strip's own stay with the strip.
+    // The band takes P's material only: the figures P had on it and the
+    // thickness points at corners P keeps beside it are P's (above), as the
+    // strip's own stay with the strip.
     cutOff.type = kBendType;
     cutOff.kept.clear();
     for (fold_detail::Sub& sub : cutOff.subs) {

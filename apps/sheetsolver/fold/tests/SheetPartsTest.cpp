@@ -11131,6 +11131,86 @@ TEST_F(SheetPartsTest, ATextOnTheBandAPlateGivesUpToANewRadiusStaysThePlates) {
     EXPECT_EQ(TextPoints(part.FlatDb()), texts);
 }
 
+// A plate as the unfold lays it from the drawn part, running on over its
+// tab's strip to the mould line (the flat the strips are first built on),
+// and texts on it: under the strip, on its run-on beside the strip, and
+// well inside. The tab (tab.3d, 30 wide on the 100 x 60 plate's edge, in
+// its middle and at its corner) is given inside radius 6: the edit builds
+// the strip first, cutting its notch out of the plate on the records and
+// dropping the part under the strip, and the text there went with it.
+// Every text stays the plate's where it was, through the edit and a save
+// and reload. The areas are the tab's drawn with the new radius (setback
+// 8): with the outside kept, the plate and the tab each lose the setback's
+// growth; with the flange positions kept, the flat length is the load's.
+TEST_F(SheetPartsTest, TextsOnAPlateRunningOnOverItsStripStayThePlatesWhenTheStripCutsItsNotch) {
+    const double loaded = 6000 - 30 * 5 + 30 * kPi / 2 * (3 + 0.44 * 2) + 30 * (40 - 5),
+                 kept = 6000 - 30 * 8 + 30 * kPi / 2 * (6 + 0.44 * 2) + 30 * (40 - 8);
+    const std::string middle = DataFile("tab.3d");
+    ASSERT_FALSE(middle.empty());
+    std::string corner = middle;
+    const std::size_t at = corner.find("100 15 0 -1");
+    ASSERT_NE(at, std::string::npos);
+    corner.replace(at, 11, "100 0 0 -1");
+    struct Case {
+        const char* what;
+        const std::string* text;
+        int keep;
+        double area;
+        Point2d under, beside;  // texts under the strip and beside it, past its near line
+    };
+    const Case cases[] = {{"in the middle", &middle, 0, loaded, {-30, 97}, {-5, 97}},
+                          {"in the middle", &middle, 1, kept, {-30, 97}, {-55, 99}},
+                          {"at the corner", &corner, 0, loaded, {-15, 97}, {-45, 97}},
+                          {"at the corner", &corner, 1, kept, {-1, 99.5}, {-31, 96}}};
+    const Point2d drawn[] = {{0, 0}, {0, 100}, {-60, 100}, {-60, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("the tab ") + c.what +
+                     (c.keep ? ", the outside kept" : ", the flange positions kept"));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
+        ModelDb* flat = part.FlatDb();
+        fold_detail::Piece plate;
+        ASSERT_TRUE(fold_detail::ReadPiece(flat, 1, &plate));
+        ASSERT_EQ(plate.subs.size(), 1u);
+        plate.subs[0].outline.clear();
+        for (std::size_t k = 0; k < 4; ++k) {
+            fold_detail::Edge e;
+            e.geom.SetLine(drawn[k], drawn[(k + 1) % 4]);
+            plate.subs[0].outline.push_back(e);
+        }
+        std::vector<std::string> texts;
+        for (const Point2d& at : {c.under, c.beside, Point2d(-37, 50)}) {
+            fold_detail::Figure text;
+            text.type = 19;
+            fold_detail::Edge point;
+            point.geom.SetPoint(at);
+            point.pointMode = 0;
+            text.elements.push_back(point);
+            text.order.push_back(0);
+            plate.subs[0].kept.push_back(text);
+            texts.push_back(TextPoint(1, at));
+        }
+        std::sort(texts.begin(), texts.end());
+        ASSERT_TRUE(fold_detail::WritePiece(flat, 1, &plate, 0));
+        ASSERT_EQ(TextPoints(flat), texts);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, c.keep, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_EQ(TextPoints(flat), texts) << "the plate keeps its texts where they were";
+        EXPECT_NEAR(FlatArea(flat), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(flat, c.area), "");
+        EXPECT_EQ(RecordsFault(flat), "");
+        EXPECT_EQ(SlitsIn(flat), 0);
+        EXPECT_EQ(StrayFlanges(flat), 0);
+        ExpectBendLinesMated(flat);
+        ExpectReloadedFlat(&part, c.area);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, part.Thickness(), copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_EQ(TextPoints(copy.FlatDb()), texts) << "after reload";
+    }
+}
+
 // The part above with a shorter tab (35 mm): no corner of the plate at
 // either end of the strip, the plate running on beside both, the root hole
 // across the near line at the strip's end. The hole's notch in the plate
@@ -11986,6 +12066,73 @@ TEST_F(SheetPartsTest, PlateHolesBehindTheHolesAcrossANearLineAreClearedByADeepe
     for (std::size_t i = 0; i < corners.size(); ++i) {
         EXPECT_NEAR(corners[i].first, plainCorners[i].first, 1e-6);
         EXPECT_NEAR(corners[i].second, plainCorners[i].second, 1e-6);
+    }
+}
+
+// tab_relief.3d (a 30 wide tab over relief slots 1 wide beside it, inside
+// radius 3: setback 5) with slots shallower, their bottoms short of the
+// plate's edge under the tab, given inside radius 6. Where a bottom lies
+// between the old near line and the new one, the plate gives up the band
+// between the lines and keeps the slots' corners on the strip's sides:
+// the thickness points at those two corners went with the band. Every
+// thickness point at a corner of the plate before the edit that is still
+// a corner of it after stays. A bottom short of the new line is a control.
+TEST_F(SheetPartsTest, ThicknessPointsAtPlateCornersOnTheSidesOfTheBandANewRadiusTakesStayThePlates) {
+    struct Case {
+        double depth;  // the slots' depth from the mould line
+        int keep;
+    } cases[] = {{6.5, 1}, {6.5, 0}, {7.5, 1}, {7.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slots " + Num(c.depth) + " deep" +
+                     (c.keep ? ", the outside kept" : ", the flange positions kept"));
+        std::string text = DataFile("tab_relief.3d");
+        ASSERT_FALSE(text.empty());
+        const std::string bottom = Num(100 - c.depth), d = Num(c.depth);
+        const std::pair<std::string, std::string> slots[] = {
+            {"Line2d { 100 14 -10 0 }", "Line2d { 100 14 -" + d + " 0 }"},
+            {"Line2d { 90 14 0 1 }", "Line2d { " + bottom + " 14 0 1 }"},
+            {"Line2d { 90 15 10 0 }", "Line2d { " + bottom + " 15 " + d + " 0 }"},
+            {"Line2d { 100 45 -10 0 }", "Line2d { 100 45 -" + d + " 0 }"},
+            {"Line2d { 90 45 0 1 }", "Line2d { " + bottom + " 45 0 1 }"},
+            {"Line2d { 90 46 10 0 }", "Line2d { " + bottom + " 46 " + d + " 0 }"}};
+        for (const auto& [from, to] : slots) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        // The slots' corners on the strip's sides, in the flat (the plate's
+        // x along the flat's y, its y against the flat's x).
+        const std::pair<double, double> sides[] = {{-15, 100 - c.depth}, {-45, 100 - c.depth}};
+        auto holds = [](const std::vector<std::pair<double, double>>& points, double x, double y) {
+            return std::any_of(points.begin(), points.end(), [&](const std::pair<double, double>& q) {
+                return std::hypot(q.first - x, q.second - y) < 1e-6;
+            });
+        };
+        const auto before = CornerThicknessPoints(part.FlatDb(), 1);
+        for (const auto& [x, y] : sides) ASSERT_TRUE(holds(before, x, y)) << "loaded at (" << x << ", " << y << ")";
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 6, 1, kPi / 2, 0.44, c.keep, 0, 0, 0, 0), 0) << op.Failure();
+        const double area = 6000 - 2 * c.depth - 30 * (c.keep ? 8 : 5) + 30 * kPi / 2 * (c.keep ? 6 + 0.88 : 3 + 0.88) +
+                            30 * (40 - (c.keep ? 8 : 5));
+        EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        fold_detail::Piece plate;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 1, &plate));
+        const auto after = CornerThicknessPoints(part.FlatDb(), 1);
+        for (const auto& [x, y] : before) {
+            bool corner = false;
+            for (const fold_detail::Sub& s : plate.subs)
+                for (const fold_detail::Edge& e : s.outline)
+                    corner = corner || std::hypot(e.S().x() - x, e.S().y() - y) < 1e-6;
+            if (corner) {
+                EXPECT_TRUE(holds(after, x, y)) << "the plate's corner (" << x << ", " << y << ")";
+            }
+        }
+        for (const auto& [x, y] : sides)
+            EXPECT_TRUE(holds(after, x, y)) << "a slot's corner (" << x << ", " << y << ")";
     }
 }
 
