@@ -4589,17 +4589,70 @@ bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::P
     return std::fabs(fold_detail::PieceArea(both) - fold_detail::PieceArea(oldStrip)) < Tol() * (hi - lo + width);
 }
 
-// The hole parts of a strip in pieces where holes of its two edges meet in
-// it (its runs go from edge to edge, so the strip as it is shows none):
-// each edge's parts from that edge's strip alone. False where the strip is
-// not of that shape.
+// A strip in pieces where one hole runs right across it (from before its
+// near line to past its far line) and parts it there, made whole again
+// from the notches it left in the parent's edge on the near line and the
+// child's (K in flat) on the far line, which give the same hole: that hole
+// as a part of the near edge, reaching across and along as far as it does.
+// The flat cannot tell whose hole it is; taken as the parent's, it stays
+// where it is while the child moves, as the strip's first build cuts it.
+// False for any other shape: another hole across a line, or the hole not
+// parting the strip as it is.
+bool HoleRightAcrossStripInPieces(const fold_detail::Piece& parent, const fold_detail::Piece& strip, ModelDb* flat,
+                                  std::int32_t K, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                                  double width, int layer, StripHolePart* part) {
+    fold_detail::Piece child;
+    std::vector<fold_detail::Loop> nearHoles, farHoles;
+    double lo = 0, hi = 0;
+    if (!K || strip.subs.size() != 2 || !fold_detail::ReadPiece(flat, K, &child) ||
+        !AlongSpan(strip, O, D, &lo, &hi) || !HolesOfNotches(parent, O, D, U, 0, lo, hi, &nearHoles) ||
+        !HolesOfNotches(child, O, D, U, width, lo, hi, &farHoles) || nearHoles.size() != 1 || farHoles.size() != 1)
+        return false;
+    auto reach = [&](const fold_detail::Loop& hole, StripHolePart* out) {
+        for (const fold_detail::Edge& e : hole) {
+            ReachAcross(e, O, U, &out->u0, &out->u1);
+            ReachAcross(e, O, D, &out->a0, &out->a1);
+        }
+    };
+    const double tol = Tol();
+    StripHolePart nearPart, farPart;
+    reach(nearHoles[0], &nearPart);
+    reach(farHoles[0], &farPart);
+    if (std::fabs(nearPart.u0 - farPart.u0) > tol || std::fabs(nearPart.u1 - farPart.u1) > tol ||
+        std::fabs(nearPart.a0 - farPart.a0) > tol || std::fabs(nearPart.a1 - farPart.a1) > tol)
+        return false;
+    const fold_detail::Loop& hole = nearHoles[0];
+    // The strip between the lines parted by that hole alone is the strip
+    // as it is.
+    fold_detail::Piece parted = BandPiece(O, O + U * width, D, U, lo, hi, layer);
+    if (!CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, width) ||
+        !PartStripByHole(&parted, hole, hole, O, D, U, width) || parted.subs.size() != strip.subs.size() ||
+        std::fabs(fold_detail::PieceArea(parted) - fold_detail::PieceArea(strip)) > tol * (hi - lo + width))
+        return false;
+    *part = std::move(nearPart);
+    part->nearEdge = true;
+    part->shape.subs.emplace_back();
+    part->shape.subs[0].outline = hole;
+    return true;
+}
+
+// The hole parts of a strip in pieces (its runs go from edge to edge, so
+// the strip as it is shows none): where holes of its two edges meet in it,
+// each edge's parts from that edge's strip alone; where one hole runs
+// right across it, that hole. False where the strip is of neither shape.
 bool HolePartsOfStripInPieces(const fold_detail::Piece& parent, const fold_detail::Piece& strip, ModelDb* flat,
                               std::int32_t K, const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
                               int layer, std::vector<StripHolePart>* parts) {
     fold_detail::Piece nearOf, farOf;
     std::vector<StripHolePart> nearParts, farParts;
-    if (strip.subs.size() < 2 || !StripsOfMeetingHoles(parent, strip, flat, K, O, D, U, width, layer, &nearOf, &farOf) ||
-        !HolePartsOfStrip(nearOf, O, D, U, width, &nearParts) || !HolePartsOfStrip(farOf, O, D, U, width, &farParts))
+    if (strip.subs.size() < 2) return false;
+    if (!StripsOfMeetingHoles(parent, strip, flat, K, O, D, U, width, layer, &nearOf, &farOf)) {
+        StripHolePart across;
+        if (!HoleRightAcrossStripInPieces(parent, strip, flat, K, O, D, U, width, layer, &across)) return false;
+        parts->push_back(std::move(across));
+        return true;
+    }
+    if (!HolePartsOfStrip(nearOf, O, D, U, width, &nearParts) || !HolePartsOfStrip(farOf, O, D, U, width, &farParts))
         return false;
     for (StripHolePart& part : nearParts)
         if (part.nearEdge) parts->push_back(std::move(part));

@@ -8256,6 +8256,124 @@ TEST_F(SheetPartsTest, ATurnedOverStripTakesASecondKeptOutsideEdit) {
     }
 }
 
+// A tab as wide as its edge over a plate hole across its near line
+// (HoleByTheBend: the hole 1.5 in from the plate's edge, 1.2 round), bent
+// 30 degrees at R3 and turned over by a kept-outside edit to 60 degrees at
+// R0.5: the hole then runs right across the narrow new strip, which it
+// parts in two. A second kept-outside edit of the same bend, to 90 degrees
+// at R0.1 (the new strip again inside the hole's reach), gives the flat of
+// the part drawn with those values (its area from the flanges' numbers
+// less the hole), through the export and a save and reload; it was
+// refused (no plain edge along the new near line). Bent either way; a slot
+// with round ends (straight along the bend line) instead of the round
+// hole.
+TEST_F(SheetPartsTest, ATurnedOverStripPartedByAHoleRightAcrossItTakesASecondKeptOutsideEdit) {
+    const double t = 2, r = 1.2, in = 1.5, slotHalf = 4;
+    struct Values {
+        double degrees, radius, k;
+    };
+    struct Case {
+        bool slot;
+        double sign;
+        Values from, first, second;
+    } cases[] = {
+        {false, 1, {30, 3, 0.44}, {60, 0.5, 0.2}, {90, 0.1, 0.1}},
+        {false, -1, {30, 3, 0.44}, {60, 0.5, 0.2}, {90, 0.1, 0.1}},
+        {true, 1, {30, 3, 0.44}, {60, 0.5, 0.2}, {90, 0.1, 0.1}},
+        {true, -1, {30, 3, 0.44}, {60, 0.5, 0.2}, {90, 0.1, 0.1}},
+    };
+    for (const Case& c : cases) {
+        auto def = [&](const Values& v) {
+            PartDef p = HoleByTheBend(v.radius, 100 - in, r);
+            p.flanges[1].angle = c.sign * v.degrees * kPi / 180;
+            p.flanges[1].k = v.k;
+            p.what = std::string(c.slot ? "a slot" : "a hole") + ", angle " + Num(c.sign * v.degrees) + ", radius " +
+                     Num(v.radius) + ", factor " + Num(v.k);
+            return p;
+        };
+        // The slot: the round hole's circle split into two half circles
+        // slotHalf either side of its centre along the bend line (y), with
+        // straight sides between them.
+        auto text = [&](const PartDef& p) {
+            std::string s = Text(p);
+            if (!c.slot) return s;
+            const double x = 100 - in;
+            const std::string circle = "Arc2d { " + Num(x) + " 30 " + Num(r) + " 0 6.283185307179586 }\n";
+            const std::size_t at = s.find(circle);
+            EXPECT_NE(at, std::string::npos);
+            if (at == std::string::npos) return s;
+            const std::string lo = Num(30 - slotHalf), hi = Num(30 + slotHalf);
+            s.replace(at, circle.size(),
+                      "Line2d { " + Num(x + r) + " " + lo + " 0 " + Num(2 * slotHalf) + " }\n" +
+                          "        Arc2d { " + Num(x) + " " + hi + " " + Num(r) + " 0 3.141592653589793 }\n" +
+                          "        Line2d { " + Num(x - r) + " " + hi + " 0 " + Num(-2 * slotHalf) + " }\n" +
+                          "        Arc2d { " + Num(x) + " " + lo + " " + Num(r) + " 3.141592653589793 "
+                          "3.141592653589793 }\n");
+            return s;
+        };
+        auto area = [&](const PartDef& p) { return ExpectedArea(p) - (c.slot ? 2 * r * 2 * slotHalf : 0.0); };
+        // The strip's lines across the flat for the values v, the plate's
+        // edge line at x = 100.
+        auto lines = [&](const Values& v, double* nearLine, double* farLine) {
+            const double a = v.degrees * kPi / 180;
+            *nearLine = 100 - (v.radius + t) * std::tan(a / 2);
+            *farLine = *nearLine + a * (v.radius + v.k * t);
+        };
+        const PartDef before = def(c.from), first = def(c.first), second = def(c.second);
+        SCOPED_TRACE(first.what + " then " + second.what);
+        {
+            // Before: the hole (100 - in - r to 100 - in + r) across the
+            // near line only; after each edit, right across the strip.
+            const double h0 = 100 - in - r, h1 = 100 - in + r;
+            double n = 0, f = 0;
+            lines(c.from, &n, &f);
+            ASSERT_TRUE(h0 < n && h1 > n && h1 < f);
+            for (const Values& v : {c.first, c.second}) {
+                lines(v, &n, &f);
+                ASSERT_LT(h0, n - 0.1);
+                ASSERT_GT(h1, f + 0.1);
+            }
+        }
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, text(first)), 0);
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        {
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, c.first.radius, 1, c.first.degrees * kPi / 180, c.first.k, 1, 0, 0, 0, 0), 0)
+                << op.Failure();
+        }
+        const double once = area(first);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), once, 1e-6 * once) << "after the first edit";
+        ExpectBendLinesMated(part.FlatDb());
+        {
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, c.second.radius, 1, c.second.degrees * kPi / 180, c.second.k, 1, 0, 0, 0, 0),
+                      0)
+                << op.Failure();
+        }
+        const double twice = area(second);
+        PartModel drawn(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(drawn, text(second)), 0);
+        EXPECT_NEAR(FlatArea(drawn.FlatDb()), twice, 1e-6 * twice) << "the part drawn with the second values";
+        EXPECT_NEAR(FlatArea(part.FlatDb()), twice, 1e-6 * twice);
+        EXPECT_EQ(FlatFault(part.FlatDb(), twice), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(drawn.FlatDb()));
+        ExpectExportedArea(&part, twice);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), twice, 1e-6 * twice) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), twice), "") << "after reload";
+        ExpectBendLinesMated(copy.FlatDb());
+        if (HasFailure()) return;
+    }
+}
+
 // Two tabs on one edge of a plate, the first bent at a larger radius: its
 // notch runs deeper into the plate than the second's band, and a plate
 // hole under the second runs across both its side lines. A cut across the
