@@ -79,6 +79,11 @@ public:
     // between line 1 and the reference line 2; mark 1 gives the elements line 2
     // crosses with point mode 0 the point mode 1.
     int PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark);
+    // Every crossing of the line with F in the lists, for a cut between
+    // them: where the contour runs along the line within the tolerance and
+    // goes on to its other side, one crossing at the end of that stretch
+    // the material along the line reaches. 3 when fewer than two are left.
+    int PrepareLineCrossings(const Entity2d* line, std::int32_t F);
     // Joins B into A along shared bend lines; the result goes to A (target 0
     // or A), B or the target (appended). A bend line of B that A's bend
     // lines cover only in part (a strip running on past the piece's edge)

@@ -2,7 +2,9 @@
 // along a new bend line (line 1) parallel to an existing one (line 2), only
 // the crossings of line 1 that border the strip between the two lines are
 // kept, found by walking the piece's contours between each pair of line 2's
-// crossings; a bend line met in the strip refuses the cut.
+// crossings; a bend line met in the strip refuses the cut. A cut of a whole
+// piece along a line takes every crossing, those where the contour runs
+// along the line and on across it at an end of that stretch.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -70,6 +72,58 @@ std::int32_t Step(ModelDb* db, std::int32_t contour, std::int32_t x, bool forwar
     return fold_detail::ContourStep(db, contour, x, forward, &w);
 }
 
+// A cut line as the run walk sees it: how far a point lies to its left,
+// and where along it.
+struct AlongLine {
+    Point2d s;
+    Vector2d d;  // unit
+    double Side(const Point2d& p) const { return d.x() * (p.y() - s.y()) - d.y() * (p.x() - s.x()); }
+    double At(const Point2d& p) const { return (p.x() - s.x()) * d.x() + (p.y() - s.y()) * d.y(); }
+};
+
+// The stretch of a contour lying along a line that element x, coming from
+// off the line, meets at its end (walking forward) or its start (walking
+// back). The elements along it lie on the line to the tolerance or end on
+// it both ways (a hole of the other flange meeting a slot along the line,
+// its part beyond the line ending on it); the first element off the line
+// again leaves it, for the side x came from (back) or the other one.
+struct LineRun {
+    std::vector<std::int32_t> elements;  // x, those along the line, the one leaving it
+    Point2d met{0, 0}, left{0, 0};       // where x meets the line and where the contour leaves it
+    bool back = false;
+};
+
+bool RunAlongLine(ModelDb* db, std::int32_t contour, std::int32_t x, bool forward, const AlongLine& line, double tol,
+                  LineRun* out) {
+    Entity2d g;
+    if (db->ReadElementEntity2d(&g, x, 0, nullptr) <= 0 || !g.StartPoint() || !g.EndPoint()) return false;
+    const Point2d at = forward ? *g.EndPoint() : *g.StartPoint(), from = forward ? *g.StartPoint() : *g.EndPoint();
+    if (std::fabs(line.Side(at)) > tol || std::fabs(line.Side(from)) <= tol) return false;
+    std::vector<std::int32_t> run{x};
+    bool along = false;
+    std::int32_t y = x;
+    for (int guard = 0; guard < 16; ++guard) {
+        y = Step(db, contour, y, forward);
+        Entity2d h;
+        if (y <= 0 || y == x || db->ReadElementEntity2d(&h, y, 0, nullptr) <= 0 || !h.StartPoint() || !h.EndPoint())
+            return false;
+        if (std::fabs(line.Side(*h.StartPoint())) <= tol && std::fabs(line.Side(*h.EndPoint())) <= tol) {
+            along = true;
+            run.push_back(y);
+            continue;
+        }
+        if (!along) return false;
+        run.push_back(y);
+        const Point2d away = forward ? *h.EndPoint() : *h.StartPoint();
+        out->elements = std::move(run);
+        out->met = at;
+        out->left = forward ? *h.StartPoint() : *h.EndPoint();
+        out->back = line.Side(away) * line.Side(from) > 0;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark) {
@@ -99,11 +153,6 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     auto fromLine2 = [&](const Point2d& p) { return std::fabs(n.x() * (p.x() - s2.x()) + n.y() * (p.y() - s2.y())); };
     auto abscissa = [&](const Point2d& p) { return (p.x() - s1.x()) * d1.x() + (p.y() - s1.y()) * d1.y(); };
     ModelWalker walker(model_, nullptr);
-    auto sideOf1 = [&](const Point2d& p) { return d1.x() * (p.y() - s1.y()) - d1.y() * (p.x() - s1.x()); };
-    auto onLine1 = [&](const Entity2d& g) {
-        return g.Type() == Entity2d::LINE && g.StartPoint() && g.EndPoint() &&
-               std::fabs(sideOf1(*g.StartPoint())) <= tol && std::fabs(sideOf1(*g.EndPoint())) <= tol;
-    };
     // A side of the strip ending right on line 1 where the contour runs on
     // along the line and then back to the strip's side of it (the bottom of
     // a relief slot lying on the line): line 1 meets the side at that end
@@ -124,39 +173,15 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     };
     std::vector<Hit> touches;
     std::vector<Run> runs;
-    auto endsOnLine1 = [&](const Entity2d& g) {
-        return g.StartPoint() && g.EndPoint() && std::fabs(sideOf1(*g.StartPoint())) <= tol &&
-               std::fabs(sideOf1(*g.EndPoint())) <= tol;
-    };
+    const AlongLine along1{s1, d1};
     auto touchOf = [&](std::int32_t contour, std::int32_t x, bool forward, Hit* out) {
-        Entity2d g;
-        if (model_->ReadElementEntity2d(&g, x, 0, nullptr) <= 0 || !g.StartPoint() || !g.EndPoint()) return false;
-        const Point2d at = forward ? *g.EndPoint() : *g.StartPoint(), from = forward ? *g.StartPoint() : *g.EndPoint();
-        if (std::fabs(sideOf1(at)) > tol || std::fabs(sideOf1(from)) <= tol) return false;
-        std::int32_t y = x;
-        bool along = false;
-        std::vector<std::int32_t> run{x};
-        for (int guard = 0; guard < 16; ++guard) {
-            y = Step(model_, contour, y, forward);
-            Entity2d h;
-            if (y <= 0 || y == x || model_->ReadElementEntity2d(&h, y, 0, nullptr) <= 0 || !h.StartPoint() ||
-                !h.EndPoint())
-                return false;
-            if (onLine1(h) || endsOnLine1(h)) {
-                along = true;
-                run.push_back(y);
-                continue;
-            }
-            const Point2d away = forward ? *h.EndPoint() : *h.StartPoint();
-            if (!along || sideOf1(away) * sideOf1(from) <= 0) return false;
-            *out = Hit{x, at};
-            touches.push_back(*out);
-            run.push_back(y);
-            const double a0 = abscissa(at), a1 = abscissa(forward ? *h.StartPoint() : *h.EndPoint());
-            runs.push_back(Run{std::move(run), std::min(a0, a1), std::max(a0, a1)});
-            return true;
-        }
-        return false;
+        LineRun run;
+        if (!RunAlongLine(model_, contour, x, forward, along1, tol, &run) || !run.back) return false;
+        *out = Hit{x, run.met};
+        touches.push_back(*out);
+        const double a0 = abscissa(run.met), a1 = abscissa(run.left);
+        runs.push_back(Run{std::move(run.elements), std::min(a0, a1), std::max(a0, a1)});
+        return true;
     };
 
     // The crossings of line 2 with elements not marked yet, in order along it.
@@ -430,6 +455,98 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
         points_->Append(&h.point);
     }
     successors_->Clear();
+    if (elements_->Count() < 2) return done(3);
+    return done(0);
+}
+
+int FoldWorkSet::PrepareLineCrossings(const Entity2d* line, std::int32_t F) {
+    status_ = 0;
+    successors_->Clear();
+    elements_->Clear();
+    points_->Clear();
+    if (!line || line->Type() != Entity2d::LINE || !line->StartPoint() || !line->EndPoint()) return status_ = 5;
+    const Point2d s = *line->StartPoint();
+    const double l = std::hypot(line->EndPoint()->x() - s.x(), line->EndPoint()->y() - s.y());
+    if (l == 0) return status_ = 5;
+    const AlongLine along{s, Vector2d((line->EndPoint()->x() - s.x()) / l, (line->EndPoint()->y() - s.y()) / l)};
+    fold_detail::KeptCurrent current(model_);
+    auto done = [&](int code) {
+        current.Restore();
+        return status_ = code;
+    };
+    const double tol = fold_detail::Tol();
+    {
+        SplitLineVisitor collect(model_, this, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                 SplitLineVisitor::Mode::CollectCrossings);
+        ModelWalker walker(model_, nullptr);
+        walker.IntersectFlangeLine2d(&collect, F, line, 0);
+    }
+    std::vector<Hit> hits = ListOf(this);
+    elements_->Clear();
+    points_->Clear();
+    // Where the contour runs along the line (a slot's side lying within the
+    // tolerance of it) and goes on to the line's other side, the search
+    // reports its crossing there on an element at an end of that stretch,
+    // projected onto the line, off the element's end: the cut's pieces would
+    // end apart from the contour by that offset, their loops left open. The
+    // material along the line ends where the stretch begins, seen from the
+    // cut's other end: the crossing is taken at that end of the stretch
+    // itself, on the element the contour meets or leaves the line by there.
+    fold_detail::Piece piece;
+    if (fold_detail::ReadPiece(model_, F, &piece)) {
+        // Each such stretch found once, walking on from the element the
+        // contour meets it by.
+        std::vector<LineRun> across;
+        auto scan = [&](const fold_detail::Loop& loop) {
+            for (const fold_detail::Edge& e : loop) {
+                const std::int32_t x = std::abs(e.source);
+                const std::int32_t contour = x ? ContourOf(model_, x, nullptr) : 0;
+                LineRun run;
+                if (contour && RunAlongLine(model_, contour, x, true, along, tol, &run) && !run.back)
+                    across.push_back(std::move(run));
+            }
+        };
+        for (const fold_detail::Sub& sub : piece.subs) {
+            scan(sub.outline);
+            for (const fold_detail::Loop& c : sub.cutouts) scan(c);
+        }
+        for (const LineRun& run : across) {
+            const double a0 = along.At(run.met), a1 = along.At(run.left);
+            const double lo = std::min(a0, a1), hi = std::max(a0, a1);
+            // The crossings the search reported on the stretch, and the rest.
+            std::size_t on = 0;
+            std::vector<Hit> others;
+            for (const Hit& h : hits) {
+                const double at = along.At(h.point);
+                const bool ofRun = std::find(run.elements.begin(), run.elements.end(), h.element) != run.elements.end();
+                if (ofRun && at > lo - tol && at < hi + tol)
+                    ++on;
+                else
+                    others.push_back(h);
+            }
+            if (on == 0) continue;
+            // The end of the stretch with material between it and the
+            // nearest crossing past it.
+            auto materialPast = [&](const Point2d& end, double sign) {
+                const Hit* nearest = nullptr;
+                for (const Hit& h : others) {
+                    const double gap = (along.At(h.point) - along.At(end)) * sign;
+                    if (gap > tol && (!nearest || gap < (along.At(nearest->point) - along.At(end)) * sign)) nearest = &h;
+                }
+                return nearest && fold_detail::PieceHolds(piece, Point2d((end.x() + nearest->point.x()) / 2,
+                                                                         (end.y() + nearest->point.y()) / 2));
+            };
+            const bool atMet = materialPast(run.met, a0 < a1 ? -1.0 : 1.0),
+                       atLeft = materialPast(run.left, a0 < a1 ? 1.0 : -1.0);
+            if (atMet == atLeft) continue;
+            others.push_back(atMet ? Hit{run.elements.front(), run.met} : Hit{run.elements.back(), run.left});
+            hits = std::move(others);
+        }
+    }
+    for (Hit& h : hits) {
+        elements_->Append(&h.element);
+        points_->Append(&h.point);
+    }
     if (elements_->Count() < 2) return done(3);
     return done(0);
 }

@@ -7544,6 +7544,18 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
     // strip's own stay with the strip.
     cutOff.type = kBendType;
     cutOff.kept.clear();
+    // The band joins the strip along what P's bend lines on the old line
+    // covered; a plain edge of P lying within the tolerance of that line (a
+    // slot's side, the strip's edge ending at its round ends) stays plain:
+    // the strip has no edge there to join it to, and it would be left a
+    // bend line naming no partner.
+    auto alongBendLineOfP = [&](const fold_detail::Edge& e) {
+        const Point2d m = e.geom.PointAt(0.5);
+        for (const fold_detail::Sub& sub : before.subs)
+            for (const fold_detail::Edge& o : sub.outline)
+                if (o.IsBendLine() && o.IsLine() && o.geom.Distance(m) < tol) return true;
+        return false;
+    };
     for (fold_detail::Sub& sub : cutOff.subs) {
         sub.type = 12;
         sub.mark = 0;
@@ -7557,7 +7569,7 @@ bool TakeBandOnRecords(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Poi
             const double sm = Across(e.geom.PointAt(0.5), O, U);
             auto on = [&](double u) { return std::fabs(s0 - u) < tol && std::fabs(s1 - u) < tol && std::fabs(sm - u) < tol; };
             const bool onNew = on(-depth), onOld = on(0);
-            e.pointMode = onNew ? 2 : onOld ? 3 : 1;
+            e.pointMode = onNew ? 2 : onOld && alongBendLineOfP(e) ? 3 : 1;
             e.source = e.partner = e.written = 0;
             e.partnerMode = e.tag = 0;
             if (layer >= 0) e.geom.SetLayer(layer);
@@ -10084,7 +10096,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
         if (!NB) return fail(1);
-        const int split = ws.SplitFlange(&L1, N1, NB, N1, 2, 1);
+        const int prepared = ws.PrepareLineCrossings(&L1, N1);
+        const int split = prepared == 0 ? ws.SplitFlange(&L1, N1, NB, N1, 2, 0) : prepared;
         const int joined = split == 0 ? ws.JoinFlanges(P, NB, P, 1, 1, 0) : split;
         fold_detail::DropFlange(flat, NB);
         if (joined != 0) return fail(joined == 8 ? 8 : joined);

@@ -11871,6 +11871,106 @@ TEST_F(SheetPartsTest, AFarLineOnASlotsSideWithinTheToleranceEndsItsCutWhereTheS
     }
 }
 
+// The mirror of the part above: the tab holds the slot (along the bend,
+// straight from 4 to 9, 2.4 wide with round ends) across the far line, and
+// a hole of the plate (1.6 round at 26.5, 2.7) reaches across the near line
+// into the strip, where it meets the slot's side. The same sharp bend with
+// the flanges kept puts the new near line 1.8717 in from the plate's edge,
+// 1.0549 along the tab, and the slot's side is drawn a few ten-thousandths
+// short of it or past it: the near line moves into the strip, and the band
+// between the old and the new line is cut off the strip for the plate. The
+// cut along the line ends where the slot's round ends touch it; taken at the
+// crossings the search projects onto the line, the pieces ended off the
+// slot's side by that offset, loops open and the flat up to 0.036 mm2 off,
+// reported done. A side 0.005 off the line is a plain edge beside it. Given
+// its own values again, the band the plate gives back joins the strip along
+// the plate's bend lines only: the slot's sides on the line stay plain
+// edges (they were left bend lines naming no partner). The flat keeps the
+// plate's outline and the opening, so its area (shapely's flat of the
+// part); the loops closed, the records sound, the lines mated, exported,
+// given its own values again and reloaded.
+TEST_F(SheetPartsTest, ANearLineOnASlotsSideWithinTheToleranceEndsItsCutWhereTheSlotTouchesIt) {
+    auto drawn = [](double side) {
+        const std::string x0 = Num(side), x1 = Num(side + 2.4), xc = Num(side + 1.2);
+        return std::string(R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 50 0 }
+        Line2d { 50 0 0 40 }
+        Line2d { 50 40 -50 0 }
+        Line2d { 0 40 0 -40 }
+      }
+      Loop2d { 1 0
+        Arc2d { 26.5 2.7 1.6 0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    20 0 -1 0
+    1
+    Bend { 1.5707963267948966 0 2.5 0 0.41 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 16 }
+        Line2d { 30 16 -30 0 }
+        Line2d { 0 16 0 -16 }
+      }
+      Loop2d { 1 0
+        Line2d { )") + x0 + R"( 9 0 -5 }
+        Arc2d { )" + xc + R"( 4 1.2 3.141592653589793 3.141592653589793 }
+        Line2d { )" + x1 + R"( 4 0 5 }
+        Arc2d { )" + xc + R"( 9 1.2 0 3.141592653589793 }
+      }
+    }
+  }
+}
+)";
+    };
+    const struct Case {
+        double side;  // the slot's side along the tab, the new near line at 1.05487
+        double area;
+    } cases[] = {
+        {1.0552, 2410.10224241849},    // 0.0003 short of the line, into the tab
+        {1.0558, 2410.1006001976057},  // 0.0009 short
+        {1.0545, 2410.104158893763},   // 0.0004 past it, into the strip's band
+        {1.0539, 2410.1058020585733},  // 0.001 past
+        {1.0599, 2410.0893900555675},  // 0.005 short: a plain edge beside the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("the slot's side " + Num(c.side) + " along the tab");
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn(c.side)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 0.0, 1, kPi / 3, 0.39, 0, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        ExpectExportedArea(&part, c.area);
+        OperationVisitor back(&part, nullptr);
+        ASSERT_EQ(back.ModifyBend(2, 2.5, 0, kPi / 2, 0.41, 0, 0, 0, 0, 0), 0) << back.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area) << "back to its own values";
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "") << "back to its own values";
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "back to its own values";
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectReloadedFlat(&part, c.area);
+        if (HasFailure()) return;
+    }
+}
+
 // Holes of the root and the tab across the strip's two lines lying one
 // beyond the other across it, a few hundredths or thousandths apart: only
 // lines parallel to the bend lines in that narrow gap run clear of both,
