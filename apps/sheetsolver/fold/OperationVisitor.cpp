@@ -9589,24 +9589,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             }
             // Where nothing else takes the narrowing, a part of the child's
             // hole the strip holds that would reach past the near line once
-            // the child has moved would run right across the strip: the
-            // strip keeps its material there, the hole the child's part
-            // beyond the far line alone, as where the part is drawn with
-            // the new values.
+            // the child has moved runs right across the narrowed strip into
+            // P, as where the part is drawn with the new values: no cut of
+            // the strip carries it there, the hole is taken aside and cut
+            // out of the three flanges at its new place.
             if (!fits && !bandJoined && K && !wide && shift < -tol) {
                 fold_detail::Piece strip;
-                std::vector<FilledRun> runs;
                 if (fold_detail::ReadPiece(flat, N1, &strip) && strip.subs.size() == 1 &&
-                    FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift, &runs) > 0) {
-                    const double clearAt = ClearResizeLine(strip, O, D, U, BAo, shift, 2 * NotchDepth());
-                    if (clearAt > 0) {
-                        const bool onRecords = FillRunsOnRecords(flat, N1, runs, strip);
-                        // Written whole where the records could not be
-                        // filled in place (or came back otherwise).
-                        if (!onRecords && !fold_detail::WritePiece(flat, N1, &strip, 0)) return fail(1);
-                        at = clearAt;
-                        fits = true;
-                    }
+                    FillFarHolePartsPast(&strip.subs[0].outline, O, U, BAo, -shift) > 0) {
+                    failure_ = "the bend's strip narrows, and a hole of the flange hanging on it across its far "
+                               "line would run right across the narrowed strip into the flange it hangs on, "
+                               "parting the strip";
+                    return fail(kHoleAcrossWholeStrip);
                 }
             }
             if (!fits) {
@@ -10297,19 +10291,31 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     for (const fold_detail::Sub& sub : pieceB.subs)
         if (!sub.cutouts.empty()) return 3;
     // The parent's holes whole again from its notches on the near line,
-    // the child's beside them from its notches on the far line.
+    // the child's beside them (or, where the parent has none, all of
+    // them) from its notches on the far line.
     std::vector<fold_detail::Loop> parentHoles, childHoles;
-    if (!HolesOfNotches(pieceP, O, D, U, 0, lo, hi, &parentHoles) || parentHoles.empty() ||
-        !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles))
+    if (!HolesOfNotches(pieceP, O, D, U, 0, lo, hi, &parentHoles) ||
+        !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles) ||
+        (parentHoles.empty() && childHoles.empty()))
         return 3;
     // Only where a hole of P runs right across the strip, before the edit
-    // or after it, as the strip's first build opens it across the three
-    // flanges; holes meeting in the strip otherwise are the shares its
-    // first build gives each flange, which the cuts of the strip keep.
+    // or after it, or a hole of the child will once it has moved (its part
+    // the strip holds reaching past the new near line), as the strip's
+    // first build opens such holes across the three flanges; holes meeting
+    // in the strip otherwise are the shares its first build gives each
+    // flange, which the cuts of the strip keep.
     bool across = false;
     for (const fold_detail::Loop& hole : parentHoles)
         across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo) ||
                  CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
+    {
+        fold_detail::Piece moved;
+        moved.subs.resize(1);
+        moved.subs[0].cutouts = childHoles;
+        fold_detail::Translate(&moved, U * shift);
+        for (const fold_detail::Loop& hole : moved.subs[0].cutouts)
+            across = across || CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
+    }
     if (!across) return 3;
     auto unite = [](const std::vector<fold_detail::Loop>& loops, std::vector<fold_detail::Loop>* out) {
         fold_detail::Piece scratch;

@@ -2732,11 +2732,12 @@ TEST_F(SheetPartsTest, ANearLineMovedAcrossAHoleOpenedOntoTheParentsEdge) {
 // is clear, and the hole, now wholly in the bend zone, stays whole: the flat
 // changes by the width times the change of the flat length, whether the
 // tab is narrower than its edge or as wide. A narrowing with no such band
-// (the near line staying, the hole's part so deep that it would run right
-// across the narrowed strip) keeps the strip's material there, the hole
-// the tab's part beyond the far line alone: the flat of the part drawn with
-// the new values (the judge's shapely area, the hole clipped to the tab).
-// Both used to cut a sliver off the hole, reported as done.
+// (the near line staying, the hole's part so deep that it runs right
+// across the narrowed strip into the root) gives the flat of the part drawn
+// with the new values: the hole cut out of all three flanges, the flanges'
+// own area less the whole hole, the strip parted (a line more each side of
+// the hole on either bend line). Both used to cut a sliver off the hole,
+// reported as done.
 TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
     const double t = 2, A0 = 130 * kPi / 180, R0 = 0.75, k0 = 0.43;
     struct Case {
@@ -2746,7 +2747,7 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
     } cases[] = {
         {30, 0.35, 1.6, 1.89, 107.13, 0.26, 0, 0},
         {60, 0.35, 1.6, 1.89, 107.13, 0.26, 0, 0},
-        {30, 0.05, 1.6, 0.75, 90, 0.43, 0, 7110.066919160499},
+        {30, 0.05, 1.6, 0.75, 90, 0.43, 0, 7102.826985391},
     };
     for (const Case& c : cases) {
         PartDef def = FlangeHole(R0, c.width, 0, false, c.x0, c.r);
@@ -2772,9 +2773,9 @@ TEST_F(SheetPartsTest, AStripNarrowingPastAHolesPartTakesTheParentsBandFirst) {
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         // The hole no longer reaches the far line: one line on each side
-        // where the hole split it in two. Clipped to the tab, it still
-        // parts the far line.
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code || c.drawn > 0 ? lines : lines - 2);
+        // where the hole split it in two. Run right across the strip, it
+        // parts the near line as well.
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), c.code ? lines : c.drawn > 0 ? lines + 2 : lines - 2);
         ExpectExportedArea(&part, expected);
     }
 }
@@ -6887,18 +6888,17 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripPartsTheStripAndNotc
 
 // A generated part: a tab (thickness 3, inside radius 2.25, 90 degrees,
 // factor 0.42) whose hole across its far line reaches 4.741 back into the
-// strip, 5.513 wide. On the part drawn with 0.42, narrowing the strip to
-// factor 0.21 (4.524 wide) with the outside kept was refused for want of a
-// band clear of the hole; it now keeps the strip's material where the
-// hole's part would run right across it, the hole the tab's cap beyond the
-// far line alone (the judge's shapely area, the hole clipped to the tab).
-// Drawn with 0.21, the hole runs right across the strip and 0.217 into
-// the root: the load cuts it out of all three flanges, the strip parted
-// (shapely: the union of the flanges laid flat less the whole holes).
-// Modify Bend with the outside kept on that part failed whatever the
-// values; narrowing it keeps the whole hole, and growing the strip,
-// which every line along it crosses in the hole, is refused by name. Each
-// flat has its lines mated, through the export.
+// strip, 5.513 wide. Drawn with 0.21 (the strip 4.524 wide), the hole runs
+// right across the strip and 0.217 into the root: the load cuts it out of
+// all three flanges, the strip parted (shapely: the union of the flanges
+// laid flat less the whole holes). On the part drawn with 0.42, narrowing
+// the strip to factor 0.21 with the outside kept was refused for want of
+// a band clear of the hole, then kept the strip's material where the
+// hole's part runs across it; it now gives the flat of the part drawn
+// with 0.21. Modify Bend with the outside kept on that part failed
+// whatever the values; narrowing it keeps the whole hole, and growing the
+// strip, which every line along it crosses in the hole, is refused by
+// name. Each flat has its lines mated, through the export.
 TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
     ASSERT_FALSE(drawn.empty());
@@ -6916,7 +6916,7 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
         {&capped, 0.21, 4694.853080178},
         {&capped, 0.1, 4686.783628599},
         {&capped, 0.4, 0},
-        {&drawn, 0.21, 4717.229994844848},
+        {&drawn, 0.21, 4694.853080178},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text == &drawn ? "drawn with 0.42" : "drawn with 0.21") + ", to factor " +
@@ -6938,7 +6938,8 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.area);
     }
-    // The load of the part drawn with 0.21, which the edits above start from.
+    // The load of the part drawn with 0.21, which the edits above start
+    // from or give.
     PartModel part(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, capped), 0);
     EXPECT_NEAR(FlatArea(part.FlatDb()), 4694.853080178, 1e-6 * 4694.853080178);
@@ -7602,23 +7603,38 @@ TEST_F(SheetPartsTest, ATabEndingHundredthsShortOfItsParentsCornerLoadsToTheFlan
     }
 }
 
-// The tab of the part above edited again and again with the outside kept,
-// from where the first narrowing left the tab the cap of its hole beyond
-// the far line, its far line each time on the edge the tab has moved to,
-// where the part of its hole opened onto that edge stays the tab's: every
-// edit of the records the last one left gives the flat of the tab with
-// that cap and the new factor (the shapely areas of the table above), the
-// records sound and the strip's lines mated, through the export.
+// A saved model image of the fold test data read into the part, its flat
+// built (the image is followed by the sheet thickness, as saved).
+static void LoadSavedPart(PartModel* part, const std::string& image, double thickness) {
+    ASSERT_FALSE(image.empty());
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    std::rewind(f);
+    part->SetFlatDb(nullptr);
+    part->SetThickness(thickness);
+    const int read = written ? part->ModelDb()->ReadImage(f) : 0;
+    std::fclose(f);
+    ASSERT_EQ(read, 2) << "the image could not be read";
+    OperationVisitor op(part, nullptr);
+    ASSERT_EQ(op.BuildFlat(), 0) << op.Failure();
+}
+
+// The tab of the part above, saved with its hole the cap beyond the far
+// line alone (the circle clipped to the far line, factor 0.21, as a
+// narrowing edit that kept the strip's material over the hole's part used
+// to leave it), edited again and again with the outside kept, its far line each time on the edge the tab has
+// moved to, where the part of its hole opened onto that edge stays the
+// tab's: every edit of the records the last one left gives the flat of the
+// tab with that cap and the new factor (the judge's shapely areas, the
+// hole clipped to the tab), the records sound and the strip's lines mated,
+// through the export.
 TEST_F(SheetPartsTest, RepeatedKeptOutsideEditsOfATabWithAHolePartOnItsEdge) {
-    const std::string text = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
-    ASSERT_FALSE(text.empty());
-    const std::pair<double, double> steps[] = {{0.21, 4717.229994844848},
-                                               {0.1, 4709.160543265848},
-                                               {0.4, 4731.1681384813055},
-                                               {0.21, 4717.229994844848},
-                                               {0.1, 4709.160543265848}};
+    const std::pair<double, double> steps[] = {
+        {0.1, 4709.160543265848}, {0.4, 4731.1681384813055}, {0.21, 4717.229994844848}, {0.1, 4709.160543265848}};
     PartModel part(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadSavedPart(&part, DataFile("tab_with_its_holes_cap_ending_on_its_far_line.mdl"), 3));
+    ASSERT_NEAR(FlatArea(part.FlatDb()), 4717.229994844848, 1e-6 * 4717.229994844848);
     for (const auto& [factor, area] : steps) {
         SCOPED_TRACE("to factor " + Num(factor));
         OperationVisitor op(&part, nullptr);
@@ -7847,15 +7863,14 @@ TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdit
     }
 }
 
-// The tab whose hole across its far line would run right across its
-// narrowed strip (as above): once an edit has kept the strip's material
-// there, the part is the one drawn with the new factor, the hole the tab's
-// cap alone. Edited on from there, it gives that part's flats (the judge's
-// shapely areas, the hole clipped to the tab), its records whole, also
-// once saved and loaded again.
+// The tab whose hole across its far line reaches deep into its strip (as
+// above), saved with the hole the tab's cap beyond the far line alone and
+// factor 0.21, the strip's far edge straight across the cap: edited with
+// its own values and then on from there, it gives the flats of that part
+// with the new factor (the judge's shapely areas, the hole clipped to the
+// tab), its records whole, also once saved and loaded again.
 TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurtherEdits) {
-    const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
-    ASSERT_FALSE(drawn.empty());
+    const std::string saved = DataFile("tab_with_its_holes_cap_ending_on_its_far_line.mdl");
     struct Case {
         double factor, area;
     };
@@ -7863,7 +7878,7 @@ TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurthe
     for (const Case& c : cases) {
         SCOPED_TRACE("to factor 0.21, then " + Num(c.factor));
         PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+        ASSERT_NO_FATAL_FAILURE(LoadSavedPart(&part, saved, 3));
         for (double factor : {0.21, c.factor}) {
             OperationVisitor op(&part, nullptr);
             ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
@@ -7878,20 +7893,80 @@ TEST_F(SheetPartsTest, AStripThatKeptItsMaterialAcrossAChildsHolePartTakesFurthe
 }
 
 // A tab whose hole's cap ends on its bend line (the hole across the far
-// line clipped to the tab, as a kept-outside edit narrowing the strip past
-// the hole's part leaves it): saved and loaded again, the part unfolds to
-// the flat the edit gave, the strip's far edge straight across the cap
+// line clipped to the tab, as a kept-outside narrowing used to leave it):
+// unfolded from the saved part, and saved and loaded again, it unfolds to
+// the flat it was saved with, the strip's far edge straight across the cap
 // (the judge's shapely area).
 TEST_F(SheetPartsTest, ATabWhoseHolesCapEndsOnItsBendLineReloadsToItsFlat) {
-    const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
-    ASSERT_FALSE(drawn.empty());
     const double area = 4717.229994844848;
     PartModel part(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
-    OperationVisitor op(&part, nullptr);
-    ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, 0.21, 1, 0, 0, 0, 0), 0) << op.Failure();
+    ASSERT_NO_FATAL_FAILURE(LoadSavedPart(&part, DataFile("tab_with_its_holes_cap_ending_on_its_far_line.mdl"), 3));
     ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
     ExpectReloadedFlat(&part, area);
+}
+
+// A tab on a 100 x 60 plate (thickness 3, inside radius 2.25, factor
+// 0.42, either way up) with a round hole (radius 2.8) across its far line,
+// whose part before that line ends inside the 5.513 wide strip. The strip
+// narrowed with the outside kept, to factor 0.21 (4.524) or 0.1 (4.006):
+// where the hole's part reaches 0.05 deeper than the new strip, the part
+// drawn with the new factor has the hole run right across the strip and
+// 0.05 into the plate, cut out of all three flanges; the edit filled the
+// part over the strip and kept only the tab's cap beyond the far line
+// (the flat 1.4 to 2 mm2 too large, the saved part's hole clipped to that
+// cap). 0.05 shallower, the hole ends inside the narrowed strip. Each edit
+// gives the flat of the part drawn with the new factor: the flanges' own
+// area less the whole hole (the hole inside the material laid flat), each
+// flange's material as that part loads it, the records sound, the lines
+// mated, through the export, and saved and loaded again (the model keeps
+// the whole hole).
+TEST_F(SheetPartsTest, AKeptOutsideNarrowingGivesAChildsHoleRunningAcrossTheNewStripItsRedrawnFlat) {
+    const double W = 100, H = 60, a = 30, w = 40, l = 20, t = 3, r = 2.25, R = 2.8, k0 = 0.42;
+    const double setback = (r + t) * std::tan(kPi / 4);
+    auto def = [&](double degrees, double k, double reach) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(RootShape(W, H).Outline()));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, l, degrees * kPi / 180, r, k));
+        // The hole reaches `reach` back from the far line towards the near.
+        p.flanges[1].holes.push_back({setback - reach + R, w / 2, R, false, {}});
+        p.what = "drawn with factor " + Num(k) + ", " + Num(degrees) + " degrees, the hole reaching " +
+                 Num(reach) + " back";
+        return p;
+    };
+    for (double degrees : {90.0, -90.0})
+        for (double k1 : {0.21, 0.1})
+            for (double over : {0.05, -0.05}) {
+                const double reach = kPi / 2 * (r + k1 * t) + over;
+                ASSERT_LT(reach, kPi / 2 * (r + k0 * t));
+                const PartDef drawn = def(degrees, k0, reach), redrawn = def(degrees, k1, reach);
+                SCOPED_TRACE("from factor " + Num(k0) + " to " + Num(k1) + ", " + Num(degrees) +
+                             " degrees, the hole reaching " + Num(reach) + " back");
+                const double expected = ExpectedArea(redrawn);
+                PartModel made(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(made, Text(redrawn)), 0);
+                ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(drawn)), 0);
+                ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(drawn), 1e-6 * expected);
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, r, 1, kPi / 2, k1, 1, 0, 0, 0, 0), 0) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                for (std::int32_t id = 1; id <= static_cast<std::int32_t>(made.FlatDb()->Count(4)); ++id) {
+                    fold_detail::Piece edited, loaded;
+                    if (!fold_detail::ReadPiece(made.FlatDb(), id, &loaded)) continue;
+                    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &edited)) << "flange " << id;
+                    EXPECT_NEAR(fold_detail::PieceArea(edited), fold_detail::PieceArea(loaded), 1e-6 * expected)
+                        << "flange " << id;
+                }
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+                EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+                ExpectExportedArea(&part, expected);
+                ExpectReloadedFlat(&part, expected);
+            }
 }
 
 // A tab between relief slots deeper than the band its parent gives up,
@@ -9754,83 +9829,50 @@ TEST_F(SheetPartsTest, ATabBetweenReliefSlotsEndingJustShortOfItsNewNearLineTake
     }
 }
 
-// A narrowing whose strip keeps its material across the part of the tab's
-// hole that would run right across it (the tab's hole at 0.05 from its
-// corner, given radius 0.75 and 90 degrees with the outside kept): the
-// strip's far edge runs straight across where the hole's part was, one
-// plain edge, no arc of the hole left in the strip, its bend lines mated,
-// and the flat that of the part drawn with the new values (the judge's
-// shapely area, as above), after a save and a reload too.
-TEST_F(SheetPartsTest, AStripKeepingItsMaterialAcrossAChildsHolePartRunsStraightAcrossIt) {
-    const double t = 2, A0 = 130 * kPi / 180;
-    const double drawn = 7110.066919160499;
+// A narrowing across whose new strip the part of the tab's hole would run
+// (the tab's hole at 0.05 from its corner, given radius 0.75 and 90
+// degrees with the outside kept): the edit kept the strip's material there,
+// the hole clipped to the tab. The hole now runs across the strip into the
+// root as where the part is drawn with the new values: the strip parted in
+// two either side of it, no hole of its own, each flange's material and the
+// bend lines mated as that part loads them, the flat the flanges' own area
+// less the whole hole, after a save and a reload too.
+TEST_F(SheetPartsTest, AStripNarrowedPastAChildsHolePartIsPartedByTheHoleAsDrawn) {
+    const double A0 = 130 * kPi / 180;
     PartDef def = FlangeHole(0.75, 30, 0, false, 0.05, 1.6);
     def.flanges[1].angle = A0;
     def.flanges[1].k = 0.43;
     def.boxKnown = false;
+    PartDef redrawn = def;
+    redrawn.flanges[1].angle = kPi / 2;
+    const double drawn = ExpectedArea(redrawn);
+    PartModel made(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(made, Text(redrawn)), 0);
+    ASSERT_NEAR(FlatArea(made.FlatDb()), drawn, 1e-6 * drawn);
     PartModel part(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
-    const int lines = ExpectBendLinesMated(part.FlatDb());
     OperationVisitor op(&part, nullptr);
     ASSERT_EQ(op.ModifyBend(2, 0.75, 1, kPi / 2, 0.43, 1, 0, 0, 0, 0), 0) << op.Failure();
     ModelDb* flat = part.FlatDb();
     EXPECT_NEAR(FlatArea(flat), drawn, 1e-6 * drawn);
     EXPECT_EQ(FlatFault(flat, drawn), "");
-    EXPECT_EQ(ExpectBendLinesMated(flat), lines);
+    EXPECT_EQ(RecordsFault(flat), "");
+    EXPECT_EQ(ExpectBendLinesMated(flat), ExpectBendLinesMated(made.FlatDb()));
     int strips = 0;
-    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
-        {
-            FlangeHandle h(flat, id);
-            if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
-        }
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(made.FlatDb()->Count(4)); ++id) {
+        fold_detail::Piece edited, loaded;
+        if (!fold_detail::ReadPiece(made.FlatDb(), id, &loaded)) continue;
+        ASSERT_TRUE(fold_detail::ReadPiece(flat, id, &edited)) << "flange " << id;
+        EXPECT_NEAR(fold_detail::PieceArea(edited), fold_detail::PieceArea(loaded), 1e-6 * drawn) << "flange " << id;
+        FlangeHandle h(flat, id);
+        if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
         ++strips;
-        fold_detail::Piece strip;
-        ASSERT_TRUE(fold_detail::ReadPiece(flat, id, &strip));
-        ASSERT_EQ(strip.subs.size(), 1u);
-        EXPECT_TRUE(strip.subs[0].cutouts.empty());
-        for (const fold_detail::Edge& e : strip.subs[0].outline) EXPECT_TRUE(e.IsLine()) << "an arc left in the strip";
-        // A rectangle: its near line whole, its two sides, and its far line
-        // in two pieces with one straight plain edge between them where the
-        // hole's part was.
-        const fold_detail::Loop& l = strip.subs[0].outline;
-        ASSERT_EQ(l.size(), 6u);
-        auto length = [](const fold_detail::Edge& e) { return std::hypot(e.E().x() - e.S().x(), e.E().y() - e.S().y()); };
-        const fold_detail::Edge* nearLine = nullptr;
-        int bendLines = 0;
-        for (const fold_detail::Edge& e : l)
-            if (e.IsBendLine()) {
-                ++bendLines;
-                if (!nearLine || length(e) > length(*nearLine)) nearLine = &e;
-            }
-        EXPECT_EQ(bendLines, 3);
-        ASSERT_NE(nearLine, nullptr);
-        const Point2d o = nearLine->S();
-        const double L = length(*nearLine);
-        const double dx = (nearLine->E().x() - o.x()) / L, dy = (nearLine->E().y() - o.y()) / L;
-        auto across = [&](const Point2d& q) { return std::fabs((q.x() - o.x()) * dy - (q.y() - o.y()) * dx); };
-        // Off the near line: the sides run from it to the strip's width, the
-        // far line's pieces and the fill lie at the width.
-        double sides = 0, farLine = 0;
-        for (const fold_detail::Edge& e : l) {
-            if (&e == nearLine) continue;
-            const double run = std::fabs(across(e.S()) - across(e.E()));
-            if (run > 1e-9)
-                sides += run;
-            else
-                farLine += length(e);
-        }
-        const double width = kPi / 2 * (0.75 + 0.43 * t);
-        EXPECT_NEAR(sides, 2 * width, 1e-9);
-        EXPECT_NEAR(farLine, L, 1e-9);
-        EXPECT_NEAR(fold_detail::PieceArea(strip), L * width, 1e-9 * L * width);
+        ASSERT_EQ(edited.subs.size(), 2u);
+        for (const fold_detail::Sub& sub : edited.subs) EXPECT_TRUE(sub.cutouts.empty());
     }
     EXPECT_EQ(strips, 1);
-    PartModel copy(nullptr, nullptr);
-    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
-    OperationVisitor again(&copy, nullptr);
-    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-    EXPECT_NEAR(FlatArea(copy.FlatDb()), drawn, 1e-6 * drawn) << "after reload";
     ExpectExportedArea(&part, drawn);
+    ExpectReloadedFlat(&part, drawn);
 }
 
 // A tab ending a few thousandths short of its parent's corners, more than
