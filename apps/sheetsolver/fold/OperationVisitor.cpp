@@ -4141,7 +4141,8 @@ bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const 
 // The two flanges notched along the new lines as NotchFlangesBesideBand
 // does, where a hole of the parent across its near line runs on past the
 // new far line (a narrowing strip brings the child back over the hole's
-// far end): the hole, at its place, cuts the child's material there too.
+// far end), or one of the child across its far line past the new near
+// line: the hole, at its place, cuts the other flange's material there too.
 // The parent is notched round its holes across the near line; the child,
 // given them as cut-outs of its own (one hole with any of its own they
 // meet), is cut along the two new lines, its piece between them the band.
@@ -4184,7 +4185,6 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
             past = past || far > u2 + tol;
             reach = std::max(reach, far);
         }
-    if (!past) return false;
     // The child's holes across its far line running on past the new near
     // line (the child brought back further still) cut the parent's edge
     // as well.
@@ -4204,6 +4204,7 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
         if (!inside) return false;
         back.push_back(c);
     }
+    if (!past && back.empty()) return false;
     // The child with the parent's holes, those meeting its own one hole,
     // any running out over its edge short of the near line opened there.
     fold_detail::Piece k = closedK;
@@ -4331,7 +4332,8 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
                                          int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
                                          fold_detail::Piece* outK, const fold_detail::Piece* nearOf = nullptr,
                                          const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr,
-                                         std::vector<fold_detail::Loop>* childHoles = nullptr) {
+                                         std::vector<fold_detail::Loop>* childHoles = nullptr,
+                                         bool childNarrowsOnFarLine = false) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     if (throughHoles) *throughHoles = false;
@@ -4468,8 +4470,12 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
                 }
         return length;
     };
+    // A child whose sides slant across the new far line is narrower
+    // there than the strip: the line's rest is a plain edge of the strip,
+    // cut where the child's edge ends once the records are written.
+    const double onFar = onLine(band, u2) - onLine(*outK, u2);
     if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||
-        std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
+        (childNarrowsOnFarLine ? onFar < -2 * tol || onLine(*outK, u2) <= tol : std::fabs(onFar) > 2 * tol))
         return false;
     // No hole a flange keeps runs on across its new line into the strip
     // (the notch along the line went past it; a hole beside the strip's
@@ -9238,7 +9244,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
                                                         s1, layersB.outline, &newP, &newB, &newK,
                                                         parted ? &nearOf : nullptr, parted ? &farOf : nullptr,
-                                                        &throughHoles, &childHoles)) {
+                                                        &throughHoles, &childHoles, notchedChild)) {
                     moved = parentCut = childCut = true;
                     // The flanges cut back to their new lines on their own
                     // records where that gives the pieces laid out here;
@@ -9523,8 +9529,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         moved = true;
     }
     {
+        // The strip laid anew between the new lines is written on B's own
+        // records already (N1 dropped).
         fold_detail::Piece strip;
-        spanKnown = fold_detail::ReadPiece(flat, N1, &strip) && AlongSpan(strip, O, D, &lo, &hi);
+        spanKnown = fold_detail::ReadPiece(flat, laidBetween ? B : N1, &strip) && AlongSpan(strip, O, D, &lo, &hi);
     }
     // The new strip keeps the middle of the one it is cut from.
     const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
