@@ -4204,7 +4204,19 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
         if (!inside) return false;
         back.push_back(c);
     }
-    if (!past && back.empty()) return false;
+    // With no parent's hole past the new far line, a child's hole past the
+    // new near line cuts the parent only where it meets a parent's hole
+    // across that line, the two one hole of the flat as the load makes
+    // them; alone it would run right across the strip, which keeps its
+    // material there.
+    if (!past) {
+        if (back.empty() || across.empty()) return false;
+        for (const fold_detail::Loop& c : back) {
+            bool meets = false;
+            for (const fold_detail::Loop& a : across) meets = meets || !fold_detail::LoopCrossings(c, a).empty();
+            if (!meets) return false;
+        }
+    }
     // The child with the parent's holes, those meeting its own one hole,
     // any running out over its edge short of the near line opened there.
     fold_detail::Piece k = closedK;
