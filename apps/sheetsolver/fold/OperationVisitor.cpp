@@ -9165,6 +9165,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     const bool turned = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
     // Where across the strip its change of length was made (none: -1).
     double resizedAt = -1;
+    // Set where the narrowing was taken off the child instead: its edge,
+    // moved up to the strip, lies on the strip's old far line.
+    bool narrowedOffChild = false;
     // Set once the strip is laid anew between parts of holes of both its
     // edges: P, the strip and K are written, the child moved.
     bool laidBetween = false;
@@ -9367,7 +9370,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                 e.partner = 0;
                     childCut = true;
                     if (!fold_detail::WritePiece(flat, K, &rest, kFlangeType)) return fail(1);
-                    fromChild = true;
+                    fromChild = narrowedOffChild = true;
                 }
             }
         }
@@ -10043,7 +10046,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // its records instead, as the strip's first build cuts it, and the
     // strip is laid whole up to that line.
     bool farLaid = false;
-    if (K && notchedChild && !childKept && spanKnown && (resizedAt >= 0 || std::fabs(shift) <= tol)) {
+    if (K && notchedChild && !childKept && spanKnown &&
+        (resizedAt >= 0 || narrowedOffChild || std::fabs(shift) <= tol)) {
         int cut = 0;
         const double edge = BAo + (resizedAt >= 0 ? shift : 0.0);
         if (ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut)) {

@@ -8123,7 +8123,7 @@ TEST_F(SheetPartsTest, ANarrowingStripWhoseTabHoleRunsBackIntoAPlateSlotIsLaidAn
 // between the new lines, the hole wholly its own, the far line's rest
 // beside the narrower tab a plain edge of the strip, as the part drawn with
 // the new values loads. Bent either way, the hole drawn either way round,
-// the tab on two of the plate's edges. Area: the plate less its band to
+// the tab on three of the plate's edges. Area: the plate less its band to
 // the new near line and the hole, the strip over the tab's width, the tab's
 // outline past its new setback.
 TEST_F(SheetPartsTest, ANarrowingStripOverAPlateHoleItTakesWholeMeetsATabNarrowingAcrossTheNewFarLine) {
@@ -8139,6 +8139,10 @@ TEST_F(SheetPartsTest, ANarrowingStripOverAPlateHoleItTakesWholeMeetsATabNarrowi
         {67.406, 2.5, 0.4, 87.94435436163722, 3.69, 0.35, 5, 0.7, 1.87, 1.487, false, 3},
         {-67.406, 2.5, 0.4, -87.94435436163722, 3.69, 0.35, 5, 0.3, 1.87, 1.487, true, 3},
         {-60, 2, 0.4, -90, 3, 0.35, 4.5, 0.5, 1.8, 1.3, false, 0},
+        // The old strip clear up to its far edge and the tab square over
+        // the narrowing beyond it: the narrowing is taken off the tab, and
+        // the tab cut back to the new far line across its slanting sides.
+        {75, 1.5, 0.4, 90, 3, 0.4, 4.4, 0.5, 1.6, 1.2, false, 1},
     };
     for (const Case& c : cases) {
         const std::vector<Pt> outline = {{0, 0}, {c.stub, 0}, {l, 5.16}, {l, w - 4.42}, {c.stub, w}, {0, w}};
@@ -8147,7 +8151,9 @@ TEST_F(SheetPartsTest, ANarrowingStripOverAPlateHoleItTakesWholeMeetsATabNarrowi
             p.t = t;
             FlangeDef root = Root(RootShape(W, H).Outline());
             const double s = w * c.along;
-            const Pt centre = c.edge == 3 ? Pt{a + s, c.in} : Pt{W - c.in, a + s};
+            const Pt centre = c.edge == 3   ? Pt{a + s, c.in}
+                              : c.edge == 1 ? Pt{a + w - s, H - c.in}
+                                            : Pt{W - c.in, a + s};
             root.holes.push_back(Hole{centre.x, centre.y, c.r, c.clockwise, {}});
             p.flanges.push_back(root);
             FlangeDef tab = OnRootEdge(2, c.edge, W, H, a, w, l, degrees * kPi / 180, radius, factor);
