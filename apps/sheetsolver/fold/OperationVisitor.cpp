@@ -4142,7 +4142,8 @@ bool NotchFlangesBesideBandOnTheirEdges(const fold_detail::Piece& parent, const 
 // The two flanges notched along the new lines as NotchFlangesBesideBand
 // does, where a hole of the parent across its near line runs on past the
 // new far line (a narrowing strip brings the child back over the hole's
-// far end): the hole, at its place, cuts the child's material there too.
+// far end), or one of the child across its far line past the new near
+// line: the hole, at its place, cuts the other flange's material there too.
 // The parent is notched round its holes across the near line; the child,
 // given them as cut-outs of its own (one hole with any of its own they
 // meet), is cut along the two new lines, its piece between them the band.
@@ -4185,7 +4186,6 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
             past = past || far > u2 + tol;
             reach = std::max(reach, far);
         }
-    if (!past) return false;
     // The child's holes across its far line running on past the new near
     // line (the child brought back further still) cut the parent's edge
     // as well.
@@ -4204,6 +4204,19 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
         if (!(before && beyond) || !reaches) continue;
         if (!inside) return false;
         back.push_back(c);
+    }
+    // With no parent's hole past the new far line, a child's hole past the
+    // new near line cuts the parent only where it meets a parent's hole
+    // across that line, the two one hole of the flat as the load makes
+    // them; alone it would run right across the strip, which keeps its
+    // material there.
+    if (!past) {
+        if (back.empty() || across.empty()) return false;
+        for (const fold_detail::Loop& c : back) {
+            bool meets = false;
+            for (const fold_detail::Loop& a : across) meets = meets || !fold_detail::LoopCrossings(c, a).empty();
+            if (!meets) return false;
+        }
     }
     // The child with the parent's holes, those meeting its own one hole,
     // any running out over its edge short of the near line opened there.
@@ -4332,7 +4345,8 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
                                          int layer, fold_detail::Piece* outP, fold_detail::Piece* outB,
                                          fold_detail::Piece* outK, const fold_detail::Piece* nearOf = nullptr,
                                          const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr,
-                                         std::vector<fold_detail::Loop>* childHoles = nullptr) {
+                                         std::vector<fold_detail::Loop>* childHoles = nullptr,
+                                         bool childNarrowsOnFarLine = false) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     if (throughHoles) *throughHoles = false;
@@ -4469,8 +4483,12 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
                 }
         return length;
     };
+    // A child whose sides slant across the new far line is narrower
+    // there than the strip: the line's rest is a plain edge of the strip,
+    // cut where the child's edge ends once the records are written.
+    const double onFar = onLine(band, u2) - onLine(*outK, u2);
     if (std::fabs(onLine(band, u1) - onLine(*outP, u1)) > 2 * tol ||
-        std::fabs(onLine(band, u2) - onLine(*outK, u2)) > 2 * tol)
+        (childNarrowsOnFarLine ? onFar < -2 * tol || onLine(*outK, u2) <= tol : std::fabs(onFar) > 2 * tol))
         return false;
     // No hole a flange keeps runs on across its new line into the strip
     // (the notch along the line went past it; a hole beside the strip's
@@ -9260,6 +9278,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     const bool turned = std::fabs(shift) > tol && BAo + shift < 2 * NotchDepth();
     // Where across the strip its change of length was made (none: -1).
     double resizedAt = -1;
+    // Set where the narrowing was taken off the child instead: its edge,
+    // moved up to the strip, lies on the strip's old far line.
+    bool narrowedOffChild = false;
     // Set once the strip is laid anew between parts of holes of both its
     // edges: P, the strip and K are written, the child moved.
     bool laidBetween = false;
@@ -9351,7 +9372,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
                                                         s1, layersB.outline, &newP, &newB, &newK,
                                                         parted ? &nearOf : nullptr, parted ? &farOf : nullptr,
-                                                        &throughHoles, &childHoles)) {
+                                                        &throughHoles, &childHoles, notchedChild)) {
                     moved = parentCut = childCut = true;
                     // The flanges cut back to their new lines on their own
                     // records where that gives the pieces laid out here;
@@ -9462,7 +9483,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                 e.partner = 0;
                     childCut = true;
                     if (!fold_detail::WritePiece(flat, K, &rest, kFlangeType)) return fail(1);
-                    fromChild = true;
+                    fromChild = narrowedOffChild = true;
                 }
             }
         }
@@ -9630,8 +9651,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         moved = true;
     }
     {
+        // The strip laid anew between the new lines is written on B's own
+        // records already (N1 dropped).
         fold_detail::Piece strip;
-        spanKnown = fold_detail::ReadPiece(flat, N1, &strip) && AlongSpan(strip, O, D, &lo, &hi);
+        spanKnown = fold_detail::ReadPiece(flat, laidBetween ? B : N1, &strip) && AlongSpan(strip, O, D, &lo, &hi);
     }
     // The new strip keeps the middle of the one it is cut from.
     const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
@@ -10131,7 +10154,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // its records instead, as the strip's first build cuts it, and the
     // strip is laid whole up to that line.
     bool farLaid = false;
-    if (K && notchedChild && !childKept && spanKnown && (resizedAt >= 0 || std::fabs(shift) <= tol)) {
+    if (K && notchedChild && !childKept && spanKnown &&
+        (resizedAt >= 0 || narrowedOffChild || std::fabs(shift) <= tol)) {
         int cut = 0;
         const double edge = BAo + (resizedAt >= 0 ? shift : 0.0);
         if (ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut)) {

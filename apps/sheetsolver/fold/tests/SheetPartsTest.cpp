@@ -8186,6 +8186,148 @@ TEST_F(SheetPartsTest, ATurnedOverStripInPiecesWhereHolesMeetHasTheHolesCutAcros
     }
 }
 
+// A tab hole across the far line that reaches back past the strip's new
+// near line once an edit with the outside kept narrows the strip (a
+// sharper radius, a smaller factor), over a plate slot across the near
+// line that the near line, moving out into the strip, still crosses: the
+// tab's hole and the slot meet in the new strip and in the plate, one hole
+// of the flat, as the part drawn with the new values loads. No band of the
+// old strip clear of both parts is as wide as the narrowing. The tab as
+// wide as the plate's edge or narrower (the plate running on beside the
+// strip), bent either way, its hole drawn either way round. Area: the
+// flanges with the new values less the slot and the circle, plus their
+// common part, the circle's segment past the slot's far side.
+TEST_F(SheetPartsTest, ANarrowingStripWhoseTabHoleRunsBackIntoAPlateSlotIsLaidAnewWithOneHole) {
+    const double t = 2, l = 40, slotWidth = 2.65;
+    struct Case {
+        double from, fromRadius, fromFactor, to, toRadius, toFactor;  // degrees, radius, factor
+        double w;          // the tab's width, centred on the plate's 60 edge
+        double slotFar;    // the slot's far side short of the plate's edge
+        double holeX, holeR;  // the tab hole's centre off the bend line, its radius
+        bool clockwise;
+    } cases[] = {
+        {90, 0.25, 0.49, 89.1642608523541, 0, 0.3, 60, 1.78, 2.96, 1.98, false},
+        {-90, 0.25, 0.49, -89.1642608523541, 0, 0.3, 60, 1.78, 2.96, 1.98, false},
+        {90, 0.25, 0.49, 89.1642608523541, 0, 0.3, 60, 1.78, 2.96, 1.98, true},
+        {90, 0.25, 0.49, 90, 0, 0.3, 60, 1.78, 2.9, 1.98, false},
+        {90, 0.25, 0.49, 89.1642608523541, 0, 0.3, 40, 1.78, 2.96, 1.98, false},
+    };
+    for (const Case& c : cases) {
+        const double y0 = (60 - c.w) / 2;
+        auto def = [&](double degrees, double radius, double factor) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+            const double s1 = 100 - c.slotFar, s0 = s1 - slotWidth;
+            root.holes.push_back(Hole{0, 0, 0, false, {{s0, y0 + 5}, {s1, y0 + 5}, {s1, y0 + c.w - 5}, {s0, y0 + c.w - 5}}});
+            p.flanges.push_back(root);
+            FlangeDef tab;
+            tab.id = 2;
+            tab.parent = 1;
+            tab.v1 = {0, -1};
+            tab.p2 = {100, y0};
+            tab.v2 = {0, -1};
+            tab.angle = degrees * kPi / 180;
+            tab.radius = radius;
+            tab.k = factor;
+            tab.width = c.w;
+            tab.outline = Rect(l, c.w);
+            tab.holes.push_back(Hole{c.holeX, c.w / 2, c.holeR, c.clockwise, {}});
+            p.flanges.push_back(tab);
+            p.what = "tab " + Num(c.w) + " wide at " + Num(degrees) + " degrees, radius " + Num(radius) + ", factor " +
+                     Num(factor) + ", hole " + Num(c.holeR) + " at " + Num(c.holeX) +
+                     (c.clockwise ? " clockwise" : "") + ", slot " + Num(c.slotFar) + " short of the edge";
+            return p;
+        };
+        const PartDef before = def(c.from, c.fromRadius, c.fromFactor), after = def(c.to, c.toRadius, c.toFactor);
+        SCOPED_TRACE(after.what);
+        const double A = std::fabs(c.to) * kPi / 180;
+        const double setback = (c.toRadius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0),
+                     ba = A * (c.toRadius + c.toFactor * t);
+        // In the plate's frame the tab's flat begins at 100 - setback + ba.
+        const double centre = 100 - setback + ba + c.holeX - setback, far = 100 - c.slotFar, h = centre - far;
+        ASSERT_LT(std::fabs(h), c.holeR);
+        ASSERT_LT(centre - c.holeR, 100 - setback) << "the tab's hole reaches into the plate";
+        ASSERT_GT(far, 100 - setback) << "the slot reaches into the new strip";
+        const double segment = c.holeR * c.holeR * std::acos(h / c.holeR) - h * std::sqrt(c.holeR * c.holeR - h * h);
+        const double expected = 6000 - slotWidth * (c.w - 10) + l * c.w - kPi * c.holeR * c.holeR +
+                                c.w * (ba - 2 * setback) + segment;
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.toRadius, A, c.toFactor, expected);
+        if (HasFailure()) return;
+    }
+}
+
+// A tab narrowing past a square run shorter than its new setback, over a
+// plate hole across the strip's near line: an edit with the outside kept
+// moves the near line into the plate past the hole and the far line across
+// the tab's slanting sides, the strip narrowing in its middle with no band
+// of it clear of the hole's part as wide as that. The strip is laid anew
+// between the new lines, the hole wholly its own, the far line's rest
+// beside the narrower tab a plain edge of the strip, as the part drawn with
+// the new values loads. Bent either way, the hole drawn either way round,
+// the tab on three of the plate's edges. Area: the plate less its band to
+// the new near line and the hole, the strip over the tab's width, the tab's
+// outline past its new setback.
+TEST_F(SheetPartsTest, ANarrowingStripOverAPlateHoleItTakesWholeMeetsATabNarrowingAcrossTheNewFarLine) {
+    const double W = 120, H = 100, t = 2, a = 40, w = 35.5, l = 43;
+    struct Case {
+        double from, fromRadius, fromFactor, to, toRadius, toFactor;  // degrees, radius, factor
+        double stub;               // the tab's square run
+        double along, in, r;       // the hole: along the edge over the tab (a share of w), inside the edge
+        bool clockwise;
+        int edge;
+    } cases[] = {
+        {-67.406, 2.5, 0.4, -87.94435436163722, 3.69, 0.35, 5, 0.7, 1.87, 1.487, false, 3},
+        {67.406, 2.5, 0.4, 87.94435436163722, 3.69, 0.35, 5, 0.7, 1.87, 1.487, false, 3},
+        {-67.406, 2.5, 0.4, -87.94435436163722, 3.69, 0.35, 5, 0.3, 1.87, 1.487, true, 3},
+        {-60, 2, 0.4, -90, 3, 0.35, 4.5, 0.5, 1.8, 1.3, false, 0},
+        // The old strip clear up to its far edge and the tab square over
+        // the narrowing beyond it: the narrowing is taken off the tab, and
+        // the tab cut back to the new far line across its slanting sides.
+        {75, 1.5, 0.4, 90, 3, 0.4, 4.4, 0.5, 1.6, 1.2, false, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Pt> outline = {{0, 0}, {c.stub, 0}, {l, 5.16}, {l, w - 4.42}, {c.stub, w}, {0, w}};
+        auto def = [&](double degrees, double radius, double factor) {
+            PartDef p;
+            p.t = t;
+            FlangeDef root = Root(RootShape(W, H).Outline());
+            const double s = w * c.along;
+            const Pt centre = c.edge == 3   ? Pt{a + s, c.in}
+                              : c.edge == 1 ? Pt{a + w - s, H - c.in}
+                                            : Pt{W - c.in, a + s};
+            root.holes.push_back(Hole{centre.x, centre.y, c.r, c.clockwise, {}});
+            p.flanges.push_back(root);
+            FlangeDef tab = OnRootEdge(2, c.edge, W, H, a, w, l, degrees * kPi / 180, radius, factor);
+            tab.outline = outline;
+            p.flanges.push_back(tab);
+            p.what = "tab on edge " + std::to_string(c.edge) + " at " + Num(degrees) + " degrees, radius " +
+                     Num(radius) + ", factor " + Num(factor) + ", " + Num(c.stub) + " square, hole " + Num(c.r) +
+                     " at " + Num(c.in) + " in" + (c.clockwise ? " clockwise" : "");
+            return p;
+        };
+        const PartDef before = def(c.from, c.fromRadius, c.fromFactor), after = def(c.to, c.toRadius, c.toFactor);
+        SCOPED_TRACE(after.what);
+        auto setback = [&](double degrees, double radius) {
+            const double A = std::fabs(degrees) * kPi / 180;
+            return (radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        };
+        const double A = std::fabs(c.to) * kPi / 180, depth = setback(c.to, c.toRadius),
+                     ba = A * (c.toRadius + c.toFactor * t);
+        // Before, the hole crosses the near line and the tab is square at
+        // the far one; after, the hole lies wholly in the strip and the far
+        // line crosses the tab's slanting sides.
+        ASSERT_LT(setback(c.from, c.fromRadius), c.in + c.r);
+        ASSERT_GT(setback(c.from, c.fromRadius), c.in - c.r);
+        ASSERT_LT(setback(c.from, c.fromRadius), c.stub);
+        ASSERT_GT(depth, c.in + c.r);
+        ASSERT_GT(depth, c.stub);
+        const double expected = W * H - w * depth - kPi * c.r * c.r + w * ba + OutlineAreaPast(outline, depth);
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.toRadius, A, c.toFactor, expected);
+        if (HasFailure()) return;
+    }
+}
+
 // As above, the tab's side lines running on across the root to meet it
 // again further in: a slot cut in from the root's right edge, or a hole of
 // the root, lies across one side line or both. The notch is cut in the part of the
