@@ -1059,18 +1059,45 @@ void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n
     }
 }
 
+// How far a cut-out reaches across the strip from its near line through o
+// along d (u towards the strip): false where it is empty or lies beside
+// the strip's span lo..hi.
+bool ReachOverSpan(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u, double lo,
+                   double hi, double* acrossLo, double* acrossHi) {
+    const double tol = Tol();
+    double alongLo = 1e300, alongHi = -1e300;
+    *acrossLo = 1e300;
+    *acrossHi = -1e300;
+    for (const fold_detail::Edge& e : c) {
+        ReachAcross(e, o, u, acrossLo, acrossHi);
+        ReachAcross(e, o, d, &alongLo, &alongHi);
+    }
+    return !c.empty() && alongHi > lo + tol && alongLo < hi - tol;
+}
+
 // Whether a cut-out of P reaches from P's side of the near line (through o
 // along d, u towards the strip) past the far line width beyond it within
 // the strip's span lo..hi: it runs right across the strip into the child.
 bool CutOutAcrossWholeStrip(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
                             double lo, double hi, double width) {
     const double tol = Tol();
-    double acrossLo = 1e300, acrossHi = -1e300, alongLo = 1e300, alongHi = -1e300;
-    for (const fold_detail::Edge& e : c) {
-        ReachAcross(e, o, u, &acrossLo, &acrossHi);
-        ReachAcross(e, o, d, &alongLo, &alongHi);
-    }
-    return !c.empty() && acrossLo < -tol && acrossHi > width + tol && alongHi > lo + tol && alongLo < hi - tol;
+    double acrossLo = 0, acrossHi = 0;
+    return ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi) && acrossLo < -tol && acrossHi > width + tol;
+}
+
+// Whether a cut-out of P (of the child where ofChild) reaches past the
+// strip's other line within its span: the far line for P's, the near line
+// for the child's. Right across the strip from the flange's own material,
+// or drawn wholly in its run-on (between its edge line and its bend line),
+// laid flat it lies in the strip and on in the other flange, or wholly in
+// that flange: the cuts along the two lines would drop its part beyond the
+// other line with the run-on there.
+bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                         double lo, double hi, double width, bool ofChild) {
+    const double tol = Tol();
+    double acrossLo = 0, acrossHi = 0;
+    return ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi) &&
+           (ofChild ? acrossLo < -tol : acrossHi > width + tol);
 }
 
 bool HoleAcrossWholeStrip(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
@@ -1112,16 +1139,18 @@ bool StripHoldsHoleAcrossIt(const fold_detail::Piece& strip, const fold_detail::
     return false;
 }
 
-// The cut-outs of P that run right across the strip into the child (or of
-// the child into P), taken out of the piece: the strip is built as if they
-// were not there and they are cut out of the three flanges afterwards, at
-// their flat place.
-std::vector<fold_detail::Loop> TakeHolesAcrossWholeStrip(fold_detail::Piece* p, const Point2d& o, const Vector2d& d,
-                                                         const Vector2d& u, double lo, double hi, double width) {
+// The cut-outs of P that reach past the strip's far line into the child
+// (of the child, where ofChild, past its near line into P), right across
+// the strip or from the flange's run-on, taken out of the piece: the strip
+// is built as if they were not there and they are cut out of the three
+// flanges afterwards, at their flat place.
+std::vector<fold_detail::Loop> TakeHolesPastOtherLine(fold_detail::Piece* p, const Point2d& o, const Vector2d& d,
+                                                      const Vector2d& u, double lo, double hi, double width,
+                                                      bool ofChild) {
     std::vector<fold_detail::Loop> taken;
     for (fold_detail::Sub& s : p->subs)
         for (std::size_t i = 0; i < s.cutouts.size();) {
-            if (CutOutAcrossWholeStrip(s.cutouts[i], o, d, u, lo, hi, width)) {
+            if (CutOutPastOtherLine(s.cutouts[i], o, d, u, lo, hi, width, ofChild)) {
                 taken.push_back(s.cutouts[i]);
                 s.cutouts.erase(s.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
@@ -1199,6 +1228,22 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     if (fold_detail::OpenCutOutsCrossingOutline(&one) != 1 || one.subs.size() != 1) return false;
     p->subs[at] = std::move(one.subs[0]);
     return true;
+}
+
+// The hole cut out of the piece at its flat place: the sub-figure whose
+// outline it crosses notched, or the hole added to the one it lies wholly
+// inside. 1 where it was cut, 0 where it lies beside the piece, -1 (the
+// piece untouched) where a notch fails.
+int CutHoleAtFlatPlace(fold_detail::Piece* p, const fold_detail::Loop& hole) {
+    if (hole.empty()) return -1;
+    for (const fold_detail::Sub& s : p->subs)
+        if (!fold_detail::LoopCrossings(s.outline, hole).empty()) return NotchByHole(p, hole) ? 1 : -1;
+    for (fold_detail::Sub& s : p->subs)
+        if (fold_detail::PointInLoop(s.outline, hole.front().S())) {
+            s.cutouts.push_back(hole);
+            return 1;
+        }
+    return 0;
 }
 
 // The strip parted across at `a` along it (o: its near line's start, d
@@ -2996,12 +3041,13 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
 }
 
 // The parent, the strip and the child written after holes were cut out of
-// them. A line the holes cut in parts leaves each part its old partner,
-// whose record is written anew: the parts are mated afresh instead. False
-// where a piece cannot be written.
+// them (those given only). A line the holes cut in parts leaves each part
+// its old partner, whose record is written anew: the parts are mated afresh
+// instead. False where a piece cannot be written.
 bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K, fold_detail::Piece* pieceP,
                               fold_detail::Piece* pieceB, fold_detail::Piece* pieceK) {
     for (fold_detail::Piece* piece : {pieceP, pieceB, pieceK}) {
+        if (!piece) continue;
         std::map<std::int32_t, int> uses;
         for (const fold_detail::Sub& sub : piece->subs)
             for (const fold_detail::Edge& e : sub.outline)
@@ -3010,18 +3056,22 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
             for (fold_detail::Edge& e : sub.outline)
                 if (e.IsBendLine() && e.source > 0 && uses[e.source] > 1) e.partner = e.partnerMode = 0;
     }
-    return fold_detail::WritePiece(flat, P, pieceP, 0) && fold_detail::WritePiece(flat, B, pieceB, 0) &&
-           fold_detail::WritePiece(flat, K, pieceK, 0);
+    return (!pieceP || fold_detail::WritePiece(flat, P, pieceP, 0)) &&
+           (!pieceB || fold_detail::WritePiece(flat, B, pieceB, 0)) &&
+           (!pieceK || fold_detail::WritePiece(flat, K, pieceK, 0));
 }
 
-// The holes of P that run right across the strip into the child (or of the
-// child into P) cut out of the built strip and its two flanges at their
-// flat place: P's new edge and the child's edge on the far line notched,
-// the strip parted into a sub-figure each side of every hole (the one bend
-// still; parted where the hole it opens, across at the same place, spans
-// it), the bend lines the cuts left in parts mated again. False where a cut does not
-// give the flanges' material less each hole's own area (a hole running on
-// past the child's side, say): such a flat is not built.
+// The holes of P that reach past the strip's far line into the child (or
+// of the child past the near line into P) cut out of the built strip and
+// its two flanges at their flat place: P's new edge and the child's edge on
+// the far line notched where a hole crosses them (a hole from a run-on
+// lying wholly in the other flange cut out of it as a hole), the strip
+// parted into a sub-figure each side of every hole running right across it
+// (the one bend still; parted where the hole it opens, across at the same
+// place, spans it), notched by one reaching into it, the bend lines the
+// cuts left in parts mated again. False where a cut does not give the
+// flanges' material less each hole's own area (a hole running on past the
+// child's side, say): such a flat is not built.
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                           const std::vector<fold_detail::Loop>& holes, const std::vector<fold_detail::Loop>& across,
                           const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
@@ -3034,17 +3084,29 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
     };
     const double before = area();
     double holesArea = 0;
+    bool cutP = false, cutB = false, cutK = false;
     if (holes.size() != across.size()) return false;
     for (std::size_t i = 0; i < holes.size(); ++i) {
         const fold_detail::Loop& hole = holes[i];
         holesArea += std::fabs(fold_detail::LoopArea(hole));
-        if (!NotchByHole(&pieceP, hole) || !NotchByHole(&pieceK, hole) ||
-            !PartStripByHole(&pieceB, hole, across[i], o, d, u, width))
-            return false;
+        // A hole from a flange's run-on may miss a piece, lie wholly in one
+        // or reach into the strip from one line only.
+        const int inP = CutHoleAtFlatPlace(&pieceP, hole), inK = CutHoleAtFlatPlace(&pieceK, hole);
+        const int inB = CutOutAcrossWholeStrip(across[i], o, d, u, -1e300, 1e300, width)
+                            ? (PartStripByHole(&pieceB, hole, across[i], o, d, u, width) ? 1 : -1)
+                            : CutHoleAtFlatPlace(&pieceB, hole);
+        if (inP < 0 || inK < 0 || inB < 0) return false;
+        cutP = cutP || inP > 0;
+        cutB = cutB || inB > 0;
+        cutK = cutK || inK > 0;
     }
     const double after = area();
     if (std::fabs(before - after - holesArea) > Tol() * (1 + holesArea)) return false;
-    if (!WriteWithCutLinesUnmated(flat, P, B, K, &pieceP, &pieceB, &pieceK)) return false;
+    // A piece no hole reaches is left as it is: written again, its lines
+    // would name the old elements of the pieces written before it.
+    if (!WriteWithCutLinesUnmated(flat, P, B, K, cutP ? &pieceP : nullptr, cutB ? &pieceB : nullptr,
+                                  cutK ? &pieceK : nullptr))
+        return false;
     MateLooseLines(flat, B, P, K);
     return true;
 }
@@ -8480,27 +8542,29 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     const bool spanKnown = fold_detail::ReadPiece(flat, P, &pieceP) && fold_detail::ReadPiece(flat, B, &pieceB) &&
                            AlongSpan(pieceB, *E1, D, &lo, &hi);
     if (spanKnown) {
-        // A hole of P running right across the strip into the child parts
-        // the strip: the strip is built without it and the hole cut out of
-        // the three flanges after. A hole of the child it crosses in the
-        // flat (one across the far line) is taken out of the child too and
-        // cut out with it, the two one opening. Where it meets another hole
-        // (of P or the strip), the shares of meeting holes below take it.
+        // A hole of P reaching past the far line into the child (running
+        // right across the strip, or drawn in P's run-on) lies, laid flat,
+        // in the child beyond the line as well: the strip is built without
+        // it and the hole cut out of the three flanges after. A hole of the
+        // child it crosses in the flat (one across the far line) is taken
+        // out of the child too and cut out with it, the two one opening.
+        // Where it meets another hole (of P or the strip), the shares of
+        // meeting holes below take it.
         fold_detail::Piece without = pieceP, pieceK;
         if (K) fold_detail::ReadPiece(flat, K, &pieceK);
-        std::vector<fold_detail::Loop> across = TakeHolesAcrossWholeStrip(&without, *E1, D, U, lo, hi, width);
+        std::vector<fold_detail::Loop> across = TakeHolesPastOtherLine(&without, *E1, D, U, lo, hi, width, false);
         std::vector<fold_detail::Loop> aside = across;
         fold_detail::Piece childWithout = pieceK;
         bool apart = K && (aside.empty() || UniteChildCutOutsWith(&aside, &childWithout));
         if (apart) {
-            // So does a hole of the child across the far line whose part
-            // before it is deeper than the strip (a sharp bend's setback is
-            // more than its allowance): laid flat, that part runs right
-            // across the strip and on into P. The cut along the far line
-            // would drop it with the child's part there, leaving the strip
-            // whole over it.
+            // So does a hole of the child reaching past the near line: one
+            // across the far line whose part before it is deeper than the
+            // strip (a sharp bend's setback is more than its allowance), or
+            // one drawn in the child's run-on: laid flat, it runs on into
+            // P. The cut along the far line would drop it with the child's
+            // part there, leaving the strip and P whole over it.
             const std::vector<fold_detail::Loop> childAcross =
-                TakeHolesAcrossWholeStrip(&childWithout, *E1, D, U, lo, hi, width);
+                TakeHolesPastOtherLine(&childWithout, *E1, D, U, lo, hi, width, true);
             aside.insert(aside.end(), childAcross.begin(), childAcross.end());
             across.insert(across.end(), childAcross.begin(), childAcross.end());
         }

@@ -6817,6 +6817,64 @@ TEST_F(SheetPartsTest, AHoleRunningRightAcrossASharpBendsStripIsCutOutOfAllThree
             }
 }
 
+// A 100 x 60 plate (thickness 2) with a 40-long tab over its whole right
+// edge, and one round hole drawn wholly in a flange's run-on (between its
+// edge line and its bend line), on the plate or on the tab. Laid flat the
+// hole sits at its flat place: the plate's where the plate has it, the
+// tab's moved with the tab by the allowance less two setbacks. Reaching
+// across the strip's other line, or lying wholly past it, it cuts the
+// other flange; the load dropped it (the flat the area without the hole)
+// or refused the part. Spans are depths in from the hole's own bend line,
+// the strip from 0 to the allowance: every hole lies inside the material
+// laid flat, so the area is the flanges' own less each hole (as a shapely
+// union of the flanges laid flat less the holes at their flat places
+// gives), through the own-values edit, the export and a reload.
+TEST_F(SheetPartsTest, AHoleInAFlangesRunOnIsCutAtItsFlatPlace) {
+    const double W = 100, H = 60, l = 40;
+    struct Bent {
+        double radius, degrees, k;
+    };
+    const Bent bends[] = {{0.5, 90, 0.1}, {0.5, -90, 0.1}, {0, 90, 0.1}, {0, -60, 0.3}};
+    enum Lies { kAcrossOtherLine, kPastOtherLine, kInsideStrip };
+    for (const Bent& b : bends)
+        for (bool onTab : {false, true})
+            for (Lies lies : {kAcrossOtherLine, kPastOtherLine, kInsideStrip}) {
+                PartDef def;
+                def.t = 2;
+                def.flanges.push_back(Root(RootShape(W, H).Outline()));
+                def.flanges.push_back(OnRootEdge(2, 0, W, H, 0, H, l, b.degrees * kPi / 180, b.radius, b.k));
+                const double A = std::fabs(b.degrees) * kPi / 180;
+                const double setback = (b.radius + def.t) * std::tan(A / 2), allowance = A * (b.radius + b.k * def.t);
+                ASSERT_GT(setback, allowance);
+                const double margin = (setback - allowance) / 4;
+                const double from = lies == kAcrossOtherLine ? allowance / 2
+                                    : lies == kPastOtherLine ? allowance + margin
+                                                             : allowance / 4;
+                const double to = lies == kAcrossOtherLine ? (allowance + setback) / 2
+                                  : lies == kPastOtherLine ? setback - margin
+                                                           : 3 * allowance / 4;
+                const double r = (to - from) / 2, depth = (from + to) / 2;
+                // The plate's bend line lies its setback in from its edge,
+                // the tab's its setback along its length from its mold line.
+                if (onTab)
+                    def.flanges[1].holes.push_back({setback - depth, H / 2, r, false, {}});
+                else
+                    def.flanges[0].holes.push_back({W - setback + depth, H / 2, r, false, {}});
+                std::ostringstream what;
+                what << (onTab ? "the tab's hole" : "the plate's hole")
+                     << (lies == kAcrossOtherLine ? " across the other line"
+                         : lies == kPastOtherLine ? " past the other line"
+                                                  : " inside the strip")
+                     << ", inside radius " << b.radius << ", " << b.degrees << " degrees";
+                def.what = what.str();
+                Check(def, Text(def), ExpectedArea(def));
+                SCOPED_TRACE(def.what);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+                EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            }
+}
+
 // A generated part cut down: a turned root (thickness 1.5) with a tab bent
 // 80 degrees at inside radius 0 (factor 0.26) over a root slot, and a
 // second slot beside the tab, both across the tab's near line. The strip is
