@@ -332,7 +332,10 @@ int FacingCut(ModelDb* db, IntLst* cuts, std::vector<char>* mated, const Point2d
 // its arcs join and one at the middle of an arc) tells nothing: the ray
 // of the parity test runs along the loop's edge there, so each element
 // is judged by the points along it farther than the tolerance from every
-// edge of the loop, and one with no such point decides nothing.
+// edge of the loop, and one with no such point decides nothing: a hole cut
+// off by a chord lying along the cut line (a circle's cap ending on a bend
+// line) has its chord wholly on the loop and lies on the side its arc is
+// in. A cut-out with no point off the loop at all is not taken.
 bool CutOutTouchingLoopInside(ModelDb* db, ModelWalker& test, std::int32_t contour, std::int32_t cutOut) {
     // The elements of a figure, in order; false when one cannot be read.
     auto elementsOf = [&](std::int32_t figure, std::vector<Entity2d>* out) {
@@ -360,12 +363,12 @@ bool CutOutTouchingLoopInside(ModelDb* db, ModelWalker& test, std::int32_t conto
     auto offLoop = [&](const Point2d& q) {
         return std::all_of(loop.begin(), loop.end(), [&](const Entity2d& e) { return e.Distance(q) > tol; });
     };
+    int judged = 0;
     for (const Entity2d& e : hole) {
         // The element's points at eighths of its run: a touch falls on a
         // few of them at most.
         double sweep = e.Parameter(nullptr);
         if (e.Type() == Entity2d::CIRCLE && std::fabs(sweep) < 1e-12) sweep = 2 * 3.14159265358979323846;
-        int judged = 0;
         for (int k = 1; k < 8; ++k) {
             const double f = k / 8.0;
             Point2d q = *e.StartPoint();
@@ -383,9 +386,8 @@ bool CutOutTouchingLoopInside(ModelDb* db, ModelWalker& test, std::int32_t conto
             if (!test.PointInContour2d(q, EntityRef(EntityRef::Kind::Figure, contour, 0))) return false;
             ++judged;
         }
-        if (judged == 0) return false;
     }
-    return true;
+    return judged > 0;
 }
 
 }  // namespace

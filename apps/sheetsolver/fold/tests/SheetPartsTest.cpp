@@ -47,6 +47,11 @@ struct Hole {
     bool cw = false;
     std::vector<Pt> poly;
     double start = 0;  // where a round hole's circle starts, in radians
+    // Where given, the polygon's edge from corner i to corner i + 1 is an
+    // arc turning by sweeps[i] radians (positive counterclockwise) instead
+    // of a line where sweeps[i] is not 0: two corners and one arc make a
+    // circle's cap cut off by its chord.
+    std::vector<double> sweeps = {};
 };
 
 double PolygonArea(const std::vector<Pt>& v) {
@@ -72,7 +77,34 @@ double OutlineAreaPast(const std::vector<Pt>& outline, double depth) {
     return kept.size() < 3 ? 0.0 : PolygonArea(kept);
 }
 
-double HoleArea(const Hole& h) { return h.poly.empty() ? kPi * h.r * h.r : PolygonArea(h.poly); }
+// The radius and centre of the arc from a to b turning by sweep: the centre
+// lies left of the chord for a counterclockwise turn, right of it for a
+// clockwise one.
+double ArcRadius(Pt a, Pt b, double sweep) {
+    return std::hypot(b.x - a.x, b.y - a.y) / (2 * std::sin(std::fabs(sweep) / 2));
+}
+Pt ArcCentre(Pt a, Pt b, double sweep) {
+    const double c = std::hypot(b.x - a.x, b.y - a.y);
+    const double off = (sweep > 0 ? 1 : -1) * ArcRadius(a, b, sweep) * std::cos(sweep / 2);
+    return {(a.x + b.x) / 2 - (b.y - a.y) / c * off, (a.y + b.y) / 2 + (b.x - a.x) / c * off};
+}
+
+double HoleArea(const Hole& h) {
+    if (h.poly.empty()) return kPi * h.r * h.r;
+    if (h.sweeps.empty()) return PolygonArea(h.poly);
+    // Twice the signed area: the polygon's, and each arc's circle segment
+    // over its chord on the side it bulges to.
+    double a = 0;
+    for (std::size_t i = 0; i < h.poly.size(); ++i) {
+        const Pt u = h.poly[i], v = h.poly[(i + 1) % h.poly.size()];
+        a += u.x * v.y - v.x * u.y;
+        if (const double sweep = i < h.sweeps.size() ? h.sweeps[i] : 0.0; sweep != 0) {
+            const double r = ArcRadius(u, v, sweep);
+            a += (sweep > 0 ? 1 : -1) * r * r * (std::fabs(sweep) - std::sin(std::fabs(sweep)));
+        }
+    }
+    return std::fabs(a) / 2;
+}
 
 // One flange of the text part, in its own plane: a polygon outline, holes,
 // and the bend it hangs on.
@@ -138,6 +170,13 @@ std::string Text(const PartDef& p) {
                   << (h.cw ? " -6.283185307179586 }\n" : " 6.283185307179586 }\n");
             for (std::size_t i = 0; i < h.poly.size(); ++i) {
                 const Pt a = h.poly[i], b = h.poly[(i + 1) % h.poly.size()];
+                if (const double sweep = i < h.sweeps.size() ? h.sweeps[i] : 0.0; sweep != 0) {
+                    const Pt centre = ArcCentre(a, b, sweep);
+                    s << "        Arc2d { " << Num(centre.x) << " " << Num(centre.y) << " "
+                      << Num(ArcRadius(a, b, sweep)) << " " << Num(std::atan2(a.y - centre.y, a.x - centre.x)) << " "
+                      << Num(sweep) << " }\n";
+                    continue;
+                }
                 s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " "
                   << Num(b.y - a.y) << " }\n";
             }
@@ -7962,6 +8001,59 @@ TEST_F(SheetPartsTest, ATabWhoseHolesCapEndsOnItsBendLineReloadsToItsFlat) {
     ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
     EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
     ExpectReloadedFlat(&part, area);
+}
+
+// A tab (40 wide, 20 long, on a 100 x 60 plate, thickness 3, inside
+// radius 2.25, either way up, two factors) whose hole is the cap of a
+// circle of radius 2.8 cut off by a chord 1 from its centre, the chord on
+// the tab's far line or 0.0005 off it either way (within the tolerance):
+// the arc beyond the line, the cap in the tab, or bulging back over it into
+// the strip. The far line's cut crossed no element of the hole and, its
+// chord lying along the cut, took it for inside neither side: the pieces
+// filled the cap (the debug build stopped at the cut's check, the release
+// build refused the flat). Each part gives the flanges' own area less the
+// cap (the judge's shapely area 6.836479 of the cap), through the edit, the
+// export and a reload, and the cap is taken out of the piece its arc lies
+// in: the tab beyond the far line, the strip before it.
+TEST_F(SheetPartsTest, ATabHoleWhoseChordLiesOnTheFarLineIsCutFromThePieceItsArcLiesIn) {
+    const double W = 100, H = 60, a = 30, w = 40, l = 20, t = 3, r = 2.25, R = 2.8, e = 1;
+    const double half = std::sqrt(R * R - e * e), sweep = 2 * std::acos(e / R);
+    for (double degrees : {90.0, -90.0})
+        for (double k : {0.42, 0.1})
+            for (bool beyond : {true, false})
+                for (double off : {0.0, 0.0005, -0.0005}) {
+                    const double A = degrees * kPi / 180, setback = (r + t) * std::tan(std::fabs(A) / 2);
+                    const double x = setback + off;
+                    PartDef p;
+                    p.t = t;
+                    p.flanges.push_back(Root(RootShape(W, H).Outline()));
+                    p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, l, A, r, k));
+                    // Counterclockwise: the arc turns away from the chord
+                    // to the side the cap lies on.
+                    Hole cap{0, 0, R, false, {}};
+                    cap.poly = beyond ? std::vector<Pt>{{x, w / 2 - half}, {x, w / 2 + half}}
+                                      : std::vector<Pt>{{x, w / 2 + half}, {x, w / 2 - half}};
+                    cap.sweeps = {sweep};
+                    p.flanges[1].holes.push_back(cap);
+                    p.what = Num(degrees) + " degrees, factor " + Num(k) + ", the cap " +
+                             (beyond ? "beyond the far line" : "in the strip") + ", its chord " + Num(off) +
+                             " off the line";
+                    const double expected = ExpectedArea(p), hole = HoleArea(cap);
+                    ASSERT_NEAR(hole, 6.836479, 1e-6);
+                    Check(p, Text(p), expected);
+                    if (HasFatalFailure()) return;
+                    SCOPED_TRACE(p.what);
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                    const double strip = w * std::fabs(A) * (r + k * t);
+                    const double pieces[3] = {W * H - w * setback, strip - (beyond ? 0 : hole),
+                                              (l - setback) * w - (beyond ? hole : 0)};
+                    for (std::int32_t id = 1; id <= 3; ++id) {
+                        fold_detail::Piece piece;
+                        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &piece)) << "flange " << id;
+                        EXPECT_NEAR(fold_detail::PieceArea(piece), pieces[id - 1], 1e-6 * expected) << "flange " << id;
+                    }
+                }
 }
 
 // A tab on a 100 x 60 plate (thickness 3, inside radius 2.25, factor
