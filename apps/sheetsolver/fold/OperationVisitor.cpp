@@ -346,6 +346,24 @@ bool BandInOutline(const fold_detail::Piece& p, const Point2d& o, const Vector2d
     return true;
 }
 
+// Whether the segment a..b passes through the open box w0 < across < w1
+// (from o along u), g0 < along < g1 (along d) over some length, or lies in
+// it: the parts of the segment inside each slab, met.
+bool SegmentEntersBox(const Point2d& a, const Point2d& b, const Point2d& o, const Vector2d& u, const Vector2d& d,
+                      double w0, double w1, double g0, double g1) {
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double s, double e, double lo, double hi) {
+        const double ds = e - s;
+        if (ds == 0) return s > lo && s < hi;
+        double ta = (lo - s) / ds, tb = (hi - s) / ds;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        return t0 < t1;
+    };
+    return clip(Across(a, o, u), Across(b, o, u), w0, w1) && clip(Across(a, o, d), Across(b, o, d), g0, g1);
+}
+
 // Whether the piece's own outline runs into the band u0 < across < u1,
 // lo < along < hi (across the line through o along d, u its normal) between
 // the band's ends from beyond it: a notch of the flange's edge reaching
@@ -392,6 +410,15 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
                 if (!holePart)
                     for (std::size_t k : run) {
                         const fold_detail::Edge& edge = loop[k];
+                        // A straight edge is met exactly: a child's side
+                        // slanting into the band over less than the probes'
+                        // pitch (a far line a few tenths into a long taper)
+                        // runs into it all the same.
+                        if (edge.IsLine()) {
+                            if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + e, u1 - tol / 2, lo + e, hi - e))
+                                return true;
+                            continue;
+                        }
                         const int m = ProbeCount(edge.geom.Length(), 8);
                         for (int j = 0; j <= m; ++j) {
                             const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);

@@ -13485,6 +13485,45 @@ TEST_F(SheetPartsTest, ANearLineAHairOffTheReliefSlotsBottomsLeavesTheLoopsClose
     }
 }
 
+namespace {
+
+// The corners of the outline the part's flat exports as (a point between
+// two collinear straight edges is none), in the flat's coordinates.
+std::vector<Point2d> ExportedCorners(PartModel* part) {
+    std::vector<Point2d> corners;
+    OperationVisitor exporter(part, nullptr);
+    const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+    fold_detail::Piece piece;
+    if (id == 0 || !fold_detail::ReadPiece(part->FlatDb(), static_cast<std::int32_t>(id), &piece)) return corners;
+    for (const fold_detail::Sub& s : piece.subs) {
+        const fold_detail::Loop& l = s.outline;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            const fold_detail::Edge &in = l[(i + l.size() - 1) % l.size()], &out = l[i];
+            if (in.IsLine() && out.IsLine()) {
+                const double ax = in.E().x() - in.S().x(), ay = in.E().y() - in.S().y();
+                const double bx = out.E().x() - out.S().x(), by = out.E().y() - out.S().y();
+                const double cross = ax * by - ay * bx;
+                if (std::fabs(cross) <= 1e-12 * std::hypot(ax, ay) * std::hypot(bx, by) && ax * bx + ay * by > 0) continue;
+            }
+            corners.push_back(out.S());
+        }
+    }
+    return corners;
+}
+
+// The corners of `of` farther than `within` from every corner of `in`, as
+// text.
+std::string CornersMissing(const std::vector<Point2d>& of, const std::vector<Point2d>& in, double within) {
+    std::string missing;
+    for (const Point2d& q : of)
+        if (std::none_of(in.begin(), in.end(),
+                         [&](const Point2d& c) { return std::hypot(c.x() - q.x(), c.y() - q.y()) <= within; }))
+            missing += " (" + Num(q.x()) + ", " + Num(q.y()) + ")";
+    return missing;
+}
+
+}  // namespace
+
 // A tab square to its bend for a short run only, then narrowing (its sides
 // slanting in, or stepping in) or widening, or one whose far edge slants
 // across the zone from a short side to a long one, given a larger radius
@@ -13498,10 +13537,21 @@ TEST_F(SheetPartsTest, ANearLineAHairOffTheReliefSlotsBottomsLeavesTheLoopsClose
 // tab was refused as running past the flange's edge; a widening one kept
 // its flared sides short of the far line beside the strip. Where the new
 // far line passes the tab's far edge no tab is left, and the edit is
-// refused, the flat as loaded.
+// refused, the flat as loaded. The outside kept, the edit exports the
+// outline of the part drawn so, corner for corner. Tabs tapering or flaring
+// along a long run at slopes unlike on each side, the far line a few
+// tenths into that run: the strip's ends are square up to the line, the
+// tab's sides stepping in (or out) there. A tapering tab's short runs in
+// the zone were missed as running into it, and the strip, joined to the
+// tab and cut back, kept their slant: short by the two corners between
+// the square run's end and the line.
 TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues) {
     const double W = 100, H = 60, t = 2, k = 0.4, a = 30, w = 40, flare = 5;
-    enum Shape { kNarrows, kWidens, kStepsIn, kSlantedEnd };
+    enum Shape { kNarrows, kWidens, kStepsIn, kSlantedEnd, kTapers, kFlares };
+    // The slopes of a tapering or flaring tab's low and high sides.
+    const double lowSlope = 11.29 / 35.5, highSlope = 14.31 / 35.5;
+    // A 60 degree bend's setback over its outside radius.
+    const double at60 = std::tan(kPi / 6);
     struct Case {
         double degrees, from, to;
         int keep;
@@ -13515,8 +13565,15 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
         {-90, 1, 4, 0, kNarrows, 4.5, 30, false},  {90, 1, 4, 0, kWidens, 4.5, 30, false},
         {90, 1, 4, 0, kSlantedEnd, 5, 30, false},  {90, 1, 4, 1, kNarrows, 3.5, 5.5, true},
         {-90, 1, 4, 0, kWidens, 3.5, 5, true},
+        // The far line 0.1 to 0.3 into the slanted run.
+        {90, 1, 3.1, 1, kTapers, 5, 40.5, false},  {-90, 1, 3.2, 1, kTapers, 5, 40.5, false},
+        {90, 1, 3.3, 1, kFlares, 5, 40.5, false},  {-90, 1, 3.1, 1, kFlares, 5, 40.5, false},
+        {60, 1, 3.15 / at60 - 2, 1, kTapers, 3, 38.5, false},
+        {-120, 0.5, 1.2, 1, kFlares, 3, 38.5, false},
+        // The flanges kept: the far line at 3 + (allowance's growth) / 2.
+        {90, 1, 1 + 2.2 * 4 / kPi, 0, kTapers, 5, 40.5, false},
     };
-    const char* const names[] = {"narrowing", "widening", "stepping in", "slanted ending"};
+    const char* const names[] = {"narrowing", "widening", "stepping in", "slanted ending", "tapering", "flaring"};
     for (const Case& c : cases) {
         const double A = std::fabs(c.degrees) * kPi / 180;
         auto def = [&](double radius) {
@@ -13531,6 +13588,13 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
                                    {l, w - 2}, {s0 + 0.5, w - 2}, {s0, w},       {0, w}};
                     break;
                 case kSlantedEnd: tab.outline = {{0, 0}, {s0, 0}, {l, w}, {0, w}}; break;
+                case kTapers:
+                case kFlares: {
+                    const double in = c.shape == kTapers ? 1 : -1;
+                    const double low = in * lowSlope * (l - s0), high = in * highSlope * (l - s0);
+                    tab.outline = {{0, 0}, {s0, 0}, {l, low}, {l, w - high}, {s0, w}, {0, w}};
+                    break;
+                }
                 default: tab.outline = {{0, 0}, {s0, 0}, {l, f}, {l, w - f}, {s0, w}, {0, w}}; break;
             }
             p.flanges.push_back(tab);
@@ -13568,7 +13632,9 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
         }
         EXPECT_EQ(code, 0) << op.Failure();
         if (code != 0) continue;
-        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        // A slanted run's corners in the zone are a few thousandths of a
+        // square millimetre: the flat is held to the rounding of its sums.
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-9 * expected);
         EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         EXPECT_EQ(SheetPartsTest::StrayFlanges(part.FlatDb()), 0);
@@ -13579,6 +13645,13 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
             ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
             EXPECT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
             EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
+            // Its outline, corner for corner.
+            EXPECT_NEAR(FlatArea(part.FlatDb()), FlatArea(made.FlatDb()), 1e-9 * expected) << "the part drawn so";
+            const std::vector<Point2d> edited = ExportedCorners(&part), drawn = ExportedCorners(&made);
+            EXPECT_GE(drawn.size(), 8u) << "the plate's four and the tab's";
+            EXPECT_EQ(edited.size(), drawn.size());
+            EXPECT_EQ(CornersMissing(drawn, edited, 1e-7), "") << "corners of the part drawn so the edit lacks";
+            EXPECT_EQ(CornersMissing(edited, drawn, 1e-7), "") << "corners of the edit the part drawn so lacks";
         }
         ExpectExportedArea(&part, expected);
         PartModel copy(nullptr, nullptr);
