@@ -3070,7 +3070,11 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
 // The parent, the strip and the child written after holes were cut out of
 // them (those given only). A line the holes cut in parts leaves each part
 // its old partner, whose record is written anew: the parts are mated afresh
-// instead. False where a piece cannot be written.
+// instead. The pieces are written one after the other: a line still to be
+// written that names an element of a piece already written names its new
+// element, not the deleted one, whose id a new element (an arc of a hole,
+// say) may have taken; its link would be written into that element. False
+// where a piece cannot be written.
 bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K, fold_detail::Piece* pieceP,
                               fold_detail::Piece* pieceB, fold_detail::Piece* pieceK) {
     for (fold_detail::Piece* piece : {pieceP, pieceB, pieceK}) {
@@ -3083,9 +3087,23 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
             for (fold_detail::Edge& e : sub.outline)
                 if (e.IsBendLine() && e.source > 0 && uses[e.source] > 1) e.partner = e.partnerMode = 0;
     }
-    return (!pieceP || fold_detail::WritePiece(flat, P, pieceP, 0)) &&
-           (!pieceB || fold_detail::WritePiece(flat, B, pieceB, 0)) &&
-           (!pieceK || fold_detail::WritePiece(flat, K, pieceK, 0));
+    const std::pair<std::int32_t, fold_detail::Piece*> order[3] = {{P, pieceP}, {B, pieceB}, {K, pieceK}};
+    for (int i = 0; i < 3; ++i) {
+        if (!order[i].second) continue;
+        if (!fold_detail::WritePiece(flat, order[i].first, order[i].second, 0)) return false;
+        std::map<std::int32_t, std::int32_t> renamed;
+        for (const fold_detail::Sub& sub : order[i].second->subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.source > 0 && e.written > 0) renamed[e.source] = e.written;
+        for (int j = i + 1; j < 3; ++j) {
+            if (!order[j].second) continue;
+            for (fold_detail::Sub& sub : order[j].second->subs)
+                for (fold_detail::Edge& e : sub.outline)
+                    if (const auto it = renamed.find(e.partner); e.IsBendLine() && it != renamed.end())
+                        e.partner = it->second;
+        }
+    }
+    return true;
 }
 
 // The holes of P that reach past the strip's far line into the child (or
@@ -8583,6 +8601,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         std::vector<fold_detail::Loop> aside = across;
         fold_detail::Piece childWithout = pieceK;
         bool apart = K && (aside.empty() || UniteChildCutOutsWith(&aside, &childWithout));
+        bool takenFromChild = false;
         if (apart) {
             // So does a hole of the child reaching past the near line: one
             // across the far line whose part before it is deeper than the
@@ -8592,12 +8611,33 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // part there, leaving the strip and P whole over it.
             const std::vector<fold_detail::Loop> childAcross =
                 TakeHolesPastOtherLine(&childWithout, *E1, D, U, lo, hi, width, true);
-            aside.insert(aside.end(), childAcross.begin(), childAcross.end());
+            // Such a hole meeting a hole of P across the near line in the
+            // flat (P's slot reaching into the strip where the child's hole
+            // runs on into P): the two one opening, P's taken out of P as
+            // well and the union cut out at the flat place. The strip is
+            // parted where the child's own hole spans it.
+            std::vector<fold_detail::Loop> opened = childAcross;
+            if (!opened.empty() && !UniteChildCutOutsWith(&opened, &without)) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                return kHoleAcrossWholeStrip;
+            }
+            aside.insert(aside.end(), opened.begin(), opened.end());
             across.insert(across.end(), childAcross.begin(), childAcross.end());
+            takenFromChild = !childAcross.empty();
         }
         apart = apart && !aside.empty();
         for (const fold_detail::Loop& hole : aside)
             apart = apart && !MeetsCutOuts(hole, {&without, &pieceB, &childWithout});
+        if (!apart && takenFromChild) {
+            // A hole of the child laid across the whole strip that cannot be
+            // taken aside (it meets another hole no union takes): the cut
+            // along the far line would leave the strip whole over its part
+            // there. Refused by name, not a flat with the hole filled.
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
+            return kHoleAcrossWholeStrip;
+        }
         if (apart) {
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
@@ -10432,6 +10472,24 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
             across = across || CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
     }
     if (!across) return 3;
+    // A hole read from P's notches reaching past P's own edge as drawn
+    // (its outside setback past the near line, the strip's old values): no
+    // hole of P does, it is the child's running right across the strip into
+    // P (the first build cut it out of all three flanges), which moves with
+    // the child where P's stays. Refused, not a flat with the child's hole
+    // left at its old place.
+    {
+        double R0 = 0, A0 = 0, NA0 = 0;
+        FlangeHandle b(flat, B);
+        if (b.Id() <= 0) return 3;
+        b.Buffer().GetBendValues(&R0, &A0, &NA0);
+        const double setback = Bend(A0, R0, A0 <= 0 ? 1 : 0, NA0).OutsideSetback(target_->Thickness());
+        for (const fold_detail::Loop& hole : parentHoles) {
+            double nearest = 1e300, farthest = -1e300;
+            for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &nearest, &farthest);
+            if (farthest > setback + tol) return 3;
+        }
+    }
     auto unite = [](const std::vector<fold_detail::Loop>& loops, std::vector<fold_detail::Loop>* out) {
         fold_detail::Piece scratch;
         scratch.subs.resize(1);

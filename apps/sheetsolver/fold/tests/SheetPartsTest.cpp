@@ -6914,6 +6914,115 @@ TEST_F(SheetPartsTest, AHoleInAFlangesRunOnIsCutAtItsFlatPlace) {
             }
 }
 
+namespace {
+
+// A 100 x 60 plate (thickness 1.5) with a tab 20 long on its bottom edge,
+// a to a + w, bent at inside radius 0; a hole of the plate (radius r1, at
+// x1 along the edge) reaching reach1 past the tab's near line into the
+// strip, and a hole of the tab (radius r2, at x2 along the edge) across
+// its far line whose part before it is deeper than the strip: it reaches
+// reach2 past the near line into the plate. In the flat the tab's hole
+// lies reach2 + reach1 - r1 - r2 from the plate's across the line.
+struct DeepTabHole {
+    double degrees, k, a, w, r1, reach1, x1, r2, reach2, x2;
+};
+
+PartDef PlateAndDeepTabHoles(const DeepTabHole& c) {
+    const double W = 100, H = 60, t = 1.5, A = std::fabs(c.degrees) * kPi / 180;
+    const double setback = t * (A <= kPi / 2 ? std::tan(A / 2) : 1.0), allowance = A * c.k * t;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    p.flanges[0].holes.push_back({c.x1, setback - c.reach1 + c.r1, c.r1, false, {}});
+    p.flanges.push_back(OnRootEdge(2, 3, W, H, c.a, c.w, 20, c.degrees * kPi / 180, 0, c.k));
+    p.flanges[1].holes.push_back({setback - allowance - c.reach2 + c.r2, c.x2 - c.a, c.r2, false, {}});
+    char what[400];
+    std::snprintf(what, sizeof what,
+                  "%g degrees, factor %g, tab %g wide, plate hole %g at %g %g into the strip, tab hole %g at %g %g "
+                  "into the plate",
+                  c.degrees, c.k, c.w, c.r1, c.x1, c.reach1, c.r2, c.x2, c.reach2);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// The tab's deep hole clear of the plate's in the flat: it is cut out of
+// the three flanges at its flat place. With the tab as wide as its edge,
+// the pieces written after the cut named each other's old elements, and
+// the strip's line was linked into an element of the plate that had taken
+// such an id (the arc of a hole): the hole's loop was left open and the
+// flat, the export and the reload came out with a whole hole filled
+// (reported done). The holes apart, the area is the flanges' less both
+// holes; a narrower tab as a control.
+TEST_F(SheetPartsTest, ADeepTabHoleBesideAPlateHoleAcrossTheNearLineIsCutOutOfTheFlat) {
+    const DeepTabHole cases[] = {
+        {-90, 0.37, 0, 100, 1.0628, 0.458, 40, 2.6825, 0.305, 26},
+        {-90, 0.37, 0, 100, 1.0628, 0.458, 26, 2.6825, 0.305, 40},
+        {90, 0.36, 0, 100, 1.0628, 0.458, 40, 2.6825, 0.305, 26},
+        {-95.3366, 0.31, 0, 100, 1.43, 0.59, 40, 2.05, 0.27, 60},
+        {-60, 0.3, 0, 100, 1.0628, 0.3, 40, 2.6825, 0.1, 26},
+        {-90, 0.37, 30, 40, 1.0628, 0.458, 40, 2.6825, 0.305, 56},
+    };
+    for (const DeepTabHole& c : cases) {
+        const PartDef def = PlateAndDeepTabHoles(c);
+        SCOPED_TRACE(def.what);
+        Check(def, Text(def), ExpectedArea(def));
+    }
+}
+
+// The tab's deep hole meeting the plate's hole across the near line in the
+// flat (its part in the plate poking out beside the plate's hole): the
+// child's hole was not taken aside, and the far line's cut left the strip
+// and the plate whole over its part before the far line. The two are one
+// opening now, cut out of the three flanges, the strip parted where the
+// tab's hole spans it; where the tab's hole meets another of its own that
+// no opening takes, the load is refused by name. Areas from the part's
+// numbers: the flanges' less both holes, their lens once.
+TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpening) {
+    const double r1 = 1.23, reach1 = 0.576, r2 = 2.93, reach2 = 0.017;
+    struct Case {
+        DeepTabHole holes;
+        bool built;  // else refused by name
+    };
+    const Case cases[] = {
+        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 50.5}, true},
+        {{-90, 0.37, 30, 40, r1, reach1, 50, r2, reach2, 49.5}, true},
+        {{90, 0.36, 0, 100, r1, reach1, 50, r2, reach2, 50.5}, true},
+        // The tab's hole poking out into the plate at the plate hole's side:
+        // the strip's piece beside it is not one loop.
+        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 51.5}, false},
+        {{-90, 0.37, 30, 40, r1, reach1, 50, r2, reach2, 48.5}, false},
+    };
+    for (const Case& c : cases) {
+        const DeepTabHole& h = c.holes;
+        const PartDef def = PlateAndDeepTabHoles(h);
+        SCOPED_TRACE(def.what);
+        if (!c.built) {
+            const std::string failure = RefusalOf(def);
+            EXPECT_NE(failure.find("a hole of one of its flanges runs right across it into the other"),
+                      std::string::npos)
+                << failure;
+            continue;
+        }
+        const double lens = LensArea(h.r1, h.r2, std::hypot(h.x2 - h.x1, h.r1 - h.reach1 + h.r2 - h.reach2));
+        ASSERT_GT(lens, 0.1);
+        Check(def, Text(def), ExpectedArea(def) + lens);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+        EXPECT_EQ(strip.subs.size(), 2u);
+    }
+    PartDef def = PlateAndDeepTabHoles({-90, 0.37, 30, 40, r1, reach1, 20, 2.6825, 0.305, 50});
+    def.flanges[0].holes.clear();
+    const Hole& deep = def.flanges[1].holes[0];
+    def.flanges[1].holes.push_back({deep.x + 2.5, deep.y + 2, 1.5, false, {}});
+    const std::string failure = RefusalOf(def);
+    EXPECT_NE(failure.find("a hole of one of its flanges runs right across it into the other"), std::string::npos)
+        << failure;
+}
+
 // A generated part cut down: a turned root (thickness 1.5) with a tab bent
 // 80 degrees at inside radius 0 (factor 0.26) over a root slot, and a
 // second slot beside the tab, both across the tab's near line. The strip is
@@ -7007,12 +7116,17 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     struct Case {
         const std::string* text;
         double factor, area;
+        const char* refusal = nullptr;
     };
-    // Area 0: refused.
+    // Area 0: refused. Narrowing the part drawn with 0.21 (the hole's
+    // strip part right across it) would move the tab's hole with the tab,
+    // which the strip's openings taken aside cannot tell from one of the
+    // root's: it gave a flat of the right area with the hole at its old
+    // place (shapely: 5.8 off), now refused.
     const Case cases[] = {
         {&capped, 0.21, 4694.853080178},
-        {&capped, 0.1, 4686.783628599},
-        {&capped, 0.4, 0},
+        {&capped, 0.1, 0, "no line across it is clear of them to change its length along"},
+        {&capped, 0.4, 0, "every line across it runs through the part of a hole it holds"},
         {&drawn, 0.21, 4694.853080178},
     };
     for (const Case& c : cases) {
@@ -7023,9 +7137,7 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
         OperationVisitor op(&part, nullptr);
         if (c.area == 0) {
             EXPECT_NE(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0);
-            EXPECT_NE(op.Failure().find("every line across it runs through the part of a hole it holds"),
-                      std::string::npos)
-                << op.Failure();
+            EXPECT_NE(op.Failure().find(c.refusal), std::string::npos) << op.Failure();
             continue;
         }
         ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
