@@ -4895,17 +4895,46 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
     return true;
 }
 
+// The hole a cut-out of the one sub-figure of the piece that holds it,
+// drawn clockwise as read cut-outs are: false, the piece untouched, where
+// it meets an outline or cut-out of the piece or lies in no sub-figure's
+// material.
+bool CutOutInsidePiece(fold_detail::Piece* p, const fold_detail::Loop& hole) {
+    if (hole.empty()) return false;
+    const Point2d q = hole.front().S();
+    std::size_t at = p->subs.size();
+    for (std::size_t i = 0; i < p->subs.size(); ++i) {
+        const fold_detail::Sub& sub = p->subs[i];
+        if (!fold_detail::LoopCrossings(sub.outline, hole).empty()) return false;
+        bool inCutOut = false;
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            if (!fold_detail::LoopCrossings(c, hole).empty()) return false;
+            inCutOut = inCutOut || fold_detail::PointInLoop(c, q);
+        }
+        if (!inCutOut && fold_detail::PointInLoop(sub.outline, q)) {
+            if (at != p->subs.size()) return false;
+            at = i;
+        }
+    }
+    if (at == p->subs.size()) return false;
+    p->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
+    return true;
+}
+
 // The openings holes make across a strip (between its near line through o
 // along d and the far line width further along u) cut out of it and its
 // two flanges at their flat place, as the strip's first build cuts a hole
 // of the parent running right across it: each flange notched where an
-// opening crosses its edge, the strip parted where one spans it (else
-// notched), the lines the cuts left in parts mated again. False where an
+// opening crosses its edge, the strip parted where one spans it, notched
+// where one crosses its edge, and one lying wholly inside it (the new strip
+// reaching past the hole on both sides, where ownCutOuts says: the parent's
+// holes alone, no child's moved with the child) its own cut-out, as a part
+// drawn so has it; the lines the cuts left in parts mated again. False where an
 // opening does not take the flanges' material less its own area (it runs
 // past a flange's side, say), or the pieces come out in other shapes.
 bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                             const std::vector<fold_detail::Loop>& openings, const Point2d& o, const Vector2d& d,
-                            const Vector2d& u, double width) {
+                            const Vector2d& u, double width, bool ownCutOuts) {
     fold_detail::Piece pieceP, pieceB, pieceK;
     if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
         !fold_detail::ReadPiece(flat, K, &pieceK))
@@ -4940,7 +4969,8 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
             if (in && (!spans || std::fabs(a - mid) < std::fabs(at - mid))) at = a, spans = true;
         }
         if (spans ? !PartStripAt(&pieceB, hole, o, d, u, at)
-                  : (!crosses(pieceB, hole) || !NotchByHole(&pieceB, hole)))
+                  : crosses(pieceB, hole) ? !NotchByHole(&pieceB, hole)
+                                          : !ownCutOuts || !CutOutInsidePiece(&pieceB, hole))
             return false;
     }
     if (std::fabs(before - area() - openingsArea) > Tol() * (1 + openingsArea)) return false;
@@ -10562,7 +10592,8 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     fold_detail::Translate(&moved, U * shift);
     std::vector<fold_detail::Loop> now = parentHoles, openings;
     now.insert(now.end(), moved.subs[0].cutouts.begin(), moved.subs[0].cutouts.end());
-    if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn)) return fail(3);
+    if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn, childHoles.empty()))
+        return fail(3);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0), EntityRef(EntityRef::Kind::Flange, id, 0));

@@ -8853,6 +8853,75 @@ TEST_F(SheetPartsTest, ATurnedOverStripPartedByAHoleRightAcrossItTakesASecondKep
     }
 }
 
+// A tab as wide as its edge over a plate hole (HoleByTheBend: 1.2 round,
+// 1.5 in from the plate's edge) that runs right across its narrow strip at
+// R0.5, edited with the outside kept to a radius so much larger that the
+// new strip, its near line moved into the plate past the hole and its far
+// line past the plate's edge, holds the hole whole. The hole crosses no
+// flange's outline then: it is the strip's own cut-out, as the part drawn
+// with the new values has it, which the edit refused (holes opened onto
+// both edges with no clear line). The flat is the flanges' area less the
+// hole, through the export and a save and reload; the strip's record in
+// the same form (one outline, one cut-out) as the drawn part's, its bend
+// lines mated with the flanges' (the plate's line left whole by the cut
+// named a partner the write of the plate had given to another element).
+// Bent either way.
+TEST_F(SheetPartsTest, AKeptOutsideEditLeavingAPlateHoleWhollyInsideTheNewStripCutsItOutOfTheStrip) {
+    const double t = 2, k = 0.44, from = 0.5, x = 98.5, r = 1.2;
+    struct Case {
+        double to, sign;
+    } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}};
+    // Each strip's sub-figures and cut-outs.
+    auto forms = [](ModelDb* flat) {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            {
+                FlangeHandle h(flat, id);
+                if (h.RawId() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Parent() == 0) continue;
+            }
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, id, &strip)) continue;
+            std::size_t cutouts = 0;
+            for (const fold_detail::Sub& sub : strip.subs) cutouts += sub.cutouts.size();
+            out.emplace_back(strip.subs.size(), cutouts);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        auto def = [&](double radius) {
+            PartDef p = HoleByTheBend(radius, x, r);
+            p.flanges[1].angle = c.sign * kPi / 2;
+            p.what += ", angle " + Num(c.sign * 90) + ", radius " + Num(from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        {
+            // Before: the hole past both of the strip's lines; after, both
+            // lines past the hole.
+            const double h0 = x - r, h1 = x + r;
+            auto nearLine = [&](double R) { return 100 - (R + t); };
+            auto farLine = [&](double R) { return nearLine(R) + kPi / 2 * (R + k * t); };
+            ASSERT_TRUE(h0 < nearLine(from) && h1 > farLine(from));
+            ASSERT_TRUE(nearLine(c.to) < h0 - 0.1 && farLine(c.to) > h1 + 0.1);
+        }
+        // The flanges' own numbers: the plate to the new near line, the
+        // allowance, the tab past its setback, less the hole.
+        const double so = c.to + t, expected = 60 * (100 - so + kPi / 2 * (c.to + k * t) + 40 - so) - kPi * r * r;
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.to, kPi / 2, k, expected);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, c.to, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        const auto want = forms(made.FlatDb());
+        EXPECT_EQ(want, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}})) << "the drawn part's strip";
+        EXPECT_EQ(forms(edited.FlatDb()), want);
+        if (HasFailure()) return;
+    }
+}
+
 // Two tabs on one edge of a plate, the first bent at a larger radius: its
 // notch runs deeper into the plate than the second's band, and a plate
 // hole under the second runs across both its side lines. A cut across the
