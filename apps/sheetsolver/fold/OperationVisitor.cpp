@@ -364,6 +364,47 @@ bool SegmentEntersBox(const Point2d& a, const Point2d& b, const Point2d& o, cons
     return clip(Across(a, o, u), Across(b, o, u), w0, w1) && clip(Across(a, o, d), Across(b, o, d), g0, g1);
 }
 
+// Whether the arc from s about c turning by sweep (a full turn for CIRCLE)
+// passes through the same open box as SegmentEntersBox over some length:
+// the arc stays on one side of each of the box's four lines between its
+// crossings of them, so the arc is cut at its ends and at every such
+// crossing, and each piece is inside or outside the box as its middle is.
+// A corner rounded off beside the box's end is met however little of it
+// reaches in, where points at a fixed pitch along it step over it.
+bool ArcEntersBox(const Point2d& s, const Point2d& c, double sweep, bool fullTurn, const Point2d& o,
+                  const Vector2d& u, const Vector2d& d, double w0, double w1, double g0, double g1) {
+    constexpr double kTwoPi = 6.28318530717958647692;
+    const double r = std::hypot(s.x() - c.x(), s.y() - c.y());
+    if (!(r > 0)) return false;
+    const double span = fullTurn ? kTwoPi : std::fabs(sweep), turn = sweep >= 0 ? 1.0 : -1.0;
+    const double from = std::atan2(s.y() - c.y(), s.x() - c.x());
+    std::vector<double> cuts = {0.0, span};
+    // Where the circle meets the line across n = v, as runs from s.
+    auto crossings = [&](const Vector2d& n, double v) {
+        const double x = (v - Across(c, o, n)) / r;
+        if (!(std::fabs(x) <= 1)) return;
+        const double at = std::atan2(n.y(), n.x()), off = std::acos(x);
+        for (double phi : {at + off, at - off}) {
+            double run = std::fmod(turn * (phi - from), kTwoPi);
+            if (run < 0) run += kTwoPi;
+            if (run < span) cuts.push_back(run);
+        }
+    };
+    crossings(u, w0);
+    crossings(u, w1);
+    crossings(d, g0);
+    crossings(d, g1);
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        if (!(cuts[i + 1] > cuts[i])) continue;
+        const double phi = from + turn * (cuts[i] + cuts[i + 1]) / 2;
+        const Point2d q(c.x() + r * std::cos(phi), c.y() + r * std::sin(phi));
+        const double w = Across(q, o, u), g = Across(q, o, d);
+        if (w > w0 && w < w1 && g > g0 && g < g1) return true;
+    }
+    return false;
+}
+
 // Whether the piece's own outline runs into the band u0 < across < u1,
 // lo < along < hi (across the line through o along d, u its normal) between
 // the band's ends from beyond it: a notch of the flange's edge reaching
@@ -410,12 +451,21 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
                 if (!holePart)
                     for (std::size_t k : run) {
                         const fold_detail::Edge& edge = loop[k];
-                        // A straight edge is met exactly: a child's side
-                        // slanting into the band over less than the probes'
-                        // pitch (a far line a few tenths into a long taper)
-                        // runs into it all the same.
+                        // A straight edge or an arc is met exactly: a
+                        // child's side slanting into the band over less
+                        // than the probes' pitch (a far line a few tenths
+                        // into a long taper), or its corner rounded off
+                        // reaching in a little beside the band's end, runs
+                        // into it all the same.
                         if (edge.IsLine()) {
                             if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + e, u1 - tol / 2, lo + e, hi - e))
+                                return true;
+                            continue;
+                        }
+                        if (Entity2d::IsArc(edge.geom.Type()) && edge.geom.Center()) {
+                            if (ArcEntersBox(edge.S(), *edge.geom.Center(), edge.geom.Angle(),
+                                             edge.geom.Type() == Entity2d::CIRCLE, o, u, d, u0 + e, u1 - tol / 2,
+                                             lo + e, hi - e))
                                 return true;
                             continue;
                         }

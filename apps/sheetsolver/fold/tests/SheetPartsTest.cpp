@@ -13725,10 +13725,15 @@ std::string CornersMissing(const std::vector<Point2d>& of, const std::vector<Poi
 // tab's sides stepping in (or out) there. A tapering tab's short runs in
 // the zone were missed as running into it, and the strip, joined to the
 // tab and cut back, kept their slant: short by the two corners between
-// the square run's end and the line.
+// the square run's end and the line. A tab whose far corners are rounded
+// from the end of its square run, the far line a little into their reach:
+// the strip is square up to the line there too, the tab's arcs starting
+// on it. The arcs, met only at points along them, were missed beside the
+// strip's ends, and the flat kept the slivers of the rounding inside the
+// zone (short by about a thousandth of a square millimetre each).
 TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues) {
     const double W = 100, H = 60, t = 2, k = 0.4, a = 30, w = 40, flare = 5;
-    enum Shape { kNarrows, kWidens, kStepsIn, kSlantedEnd, kTapers, kFlares };
+    enum Shape { kNarrows, kWidens, kStepsIn, kSlantedEnd, kTapers, kFlares, kRounded };
     // The slopes of a tapering or flaring tab's low and high sides.
     const double lowSlope = 11.29 / 35.5, highSlope = 14.31 / 35.5;
     // A 60 degree bend's setback over its outside radius.
@@ -13753,8 +13758,16 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
         {-120, 0.5, 1.2, 1, kFlares, 3, 38.5, false},
         // The flanges kept: the far line at 3 + (allowance's growth) / 2.
         {90, 1, 1 + 2.2 * 4 / kPi, 0, kTapers, 5, 40.5, false},
+        // Far corners rounded (radius length - stub) from the stub on, the
+        // far line 0.17 to 0.22 into their reach: each corner reaches into
+        // the zone less than an arc's probes' pitch beside the strip's end.
+        {90, 1, 2.17, 1, kRounded, 4, 5, false},   {-90, 1, 2.18, 1, kRounded, 4, 5, false},
+        {90, 1, 2.2, 1, kRounded, 4, 5.5, false},  {-90, 1, 2.22, 1, kRounded, 4, 6, false},
+        {90, 1, 1 + 1.17 * 4 / kPi, 0, kRounded, 4, 5, false},
+        {-90, 1, 1 + 1.2 * 4 / kPi, 0, kRounded, 4, 5.5, false},
     };
-    const char* const names[] = {"narrowing", "widening", "stepping in", "slanted ending", "tapering", "flaring"};
+    const char* const names[] = {"narrowing",  "widening", "stepping in", "slanted ending",
+                                 "tapering",   "flaring",  "rounded-cornered"};
     for (const Case& c : cases) {
         const double A = std::fabs(c.degrees) * kPi / 180;
         auto def = [&](double radius) {
@@ -13776,6 +13789,10 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
                     tab.outline = {{0, 0}, {s0, 0}, {l, low}, {l, w - high}, {s0, w}, {0, w}};
                     break;
                 }
+                case kRounded:
+                    tab.outline = {{0, 0}, {s0, 0}, {l, l - s0}, {l, w - (l - s0)}, {s0, w}, {0, w}};
+                    tab.sweeps = {0, kPi / 2, 0, kPi / 2, 0, 0};
+                    break;
                 default: tab.outline = {{0, 0}, {s0, 0}, {l, f}, {l, w - f}, {s0, w}, {0, w}}; break;
             }
             p.flanges.push_back(tab);
@@ -13787,8 +13804,16 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
         auto setback = [&](double r) { return (r + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0); };
         auto allowance = [&](double r) { return A * (r + k * t); };
         // The zone's depth into each flange, from its mold line.
+        // A rounded tab's width at x past the stub is w less two corners'
+        // r - sqrt(r^2 - (x - stub)^2); its area past the depth, integrated.
+        auto roundedPast = [&](double depth) {
+            const double r = c.length - c.stub, u = std::clamp(depth - c.stub, 0.0, r);
+            auto quarter = [&](double v) { return v / 2 * std::sqrt(r * r - v * v) + r * r / 2 * std::asin(v / r); };
+            return std::max(c.stub - depth, 0.0) * w + (w - 2 * r) * (r - u) + 2 * (quarter(r) - quarter(u));
+        };
         auto flatArea = [&](const PartDef& p, double depth, double ba) {
-            return W * H - w * depth + w * ba + OutlineAreaPast(p.flanges[1].outline, depth);
+            const double past = c.shape == kRounded ? roundedPast(depth) : OutlineAreaPast(p.flanges[1].outline, depth);
+            return W * H - w * depth + w * ba + past;
         };
         const PartDef before = def(c.from), after = def(c.to);
         SCOPED_TRACE(after.what);
