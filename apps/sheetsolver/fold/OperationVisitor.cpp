@@ -3141,16 +3141,20 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
     for (int i = 0; i < 3; ++i) {
         if (!order[i].second) continue;
         if (!fold_detail::WritePiece(flat, order[i].first, order[i].second, 0)) return false;
-        std::map<std::int32_t, std::int32_t> renamed;
+        // Only a line the written one was mated with is renamed: an id the
+        // pieces were read with may name another element by now.
+        std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> renamed;
         for (const fold_detail::Sub& sub : order[i].second->subs)
             for (const fold_detail::Edge& e : sub.outline)
-                if (e.source > 0 && e.written > 0) renamed[e.source] = e.written;
+                if (e.IsBendLine() && e.source > 0 && e.written > 0 && e.partner > 0)
+                    renamed[e.source] = {e.written, e.partner};
         for (int j = i + 1; j < 3; ++j) {
             if (!order[j].second) continue;
             for (fold_detail::Sub& sub : order[j].second->subs)
                 for (fold_detail::Edge& e : sub.outline)
-                    if (const auto it = renamed.find(e.partner); e.IsBendLine() && it != renamed.end())
-                        e.partner = it->second;
+                    if (const auto it = renamed.find(e.partner);
+                        e.IsBendLine() && it != renamed.end() && it->second.second == e.source)
+                        e.partner = it->second.first;
         }
     }
     return true;

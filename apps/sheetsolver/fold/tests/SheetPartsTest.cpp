@@ -3021,6 +3021,23 @@ TEST_F(SheetPartsTest, ATabOverARootHoleBesideASlotAcrossItsNearLineLoads) {
     Check(def, text, 17662.459367);
 }
 
+// A generated part: a tab bent -90 degrees at inside radius 0 over a
+// plate hole across its near line, its own hole across its far line, on a
+// plate with another tab. Writing the plate, strip and tab one after the
+// other after the holes were cut, a line of the tab still naming an
+// element of the plate by the id the pieces were read with took the new
+// element of that id, no partner of it: the plate's hole was lost from the
+// flat (3.14 mm2 too much) and its records no longer made one region. The
+// area is that of the flat built from the flanges with shapely.
+TEST_F(SheetPartsTest, ATabOverAPlateHoleWithItsOwnHoleAcrossItsFarLineKeepsBothHoles) {
+    const std::string text = DataFile("tab_over_a_plate_hole_with_its_own_hole_across_its_far_line.3d");
+    ASSERT_FALSE(text.empty());
+    PartDef def;
+    def.what = "tab_over_a_plate_hole_with_its_own_hole_across_its_far_line.3d";
+    def.t = 1;
+    Check(def, text, 6005.020106);
+}
+
 // A circle starting 0.0012 from a tab's near line (past the tolerance,
 // inside twice it) on a turned hexagon root loads to the flat of its
 // flanges, exports and reloads: the circle cut where it crosses the line
