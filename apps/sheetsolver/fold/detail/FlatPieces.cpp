@@ -609,10 +609,42 @@ double PieceArea(const fold_detail::Piece& p) {
     return a;
 }
 
+namespace {
+
+// Whether the point lies between the arc and one of the chords Sample
+// takes of it (pts from `first` on, the last chord running to the arc's
+// end): inside the circle and beyond that chord from the centre. The
+// chords cut a sliver up to r (1 - cos(pi / 64)) deep off the arc, which a
+// hole's arc crossing an outline a few thousandths from its corner leaves
+// on the wrong side of the test.
+bool InArcSliver(const Edge& e, const std::vector<Point2d>& pts, std::size_t first, const Point2d& p) {
+    const Point2d c = Centre(e.geom);
+    const double r = Dist(e.S(), c), d = Dist(p, c);
+    if (!(d < r) || pts.size() <= first) return false;
+    for (std::size_t i = first; i < pts.size(); ++i) {
+        const Point2d a = pts[i], b = i + 1 < pts.size() ? pts[i + 1] : e.E();
+        // The centre and the point on opposite sides of the chord.
+        const double sc = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+        const double sp = (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+        if ((sc > 0 && sp < 0) || (sc < 0 && sp > 0)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Parity of the crossings with the loop's chords, corrected by the slivers
+// between each arc and its chords: a point there lies on the other side of
+// the loop than the chords alone say.
 bool PointInLoop(const Loop& loop, const Point2d& p) {
     std::vector<Point2d> pts;
-    for (const Edge& e : loop) Sample(e, &pts);
-    bool in = false;
+    bool sliver = false;
+    for (const Edge& e : loop) {
+        const std::size_t first = pts.size();
+        Sample(e, &pts);
+        if (Entity2d::IsArc(e.geom.Type()) && InArcSliver(e, pts, first, p)) sliver = !sliver;
+    }
+    bool in = sliver;
     const std::size_t n = pts.size();
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const Point2d& a = pts[i];

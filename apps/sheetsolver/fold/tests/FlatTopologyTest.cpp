@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -2067,5 +2068,61 @@ TEST_F(FlatTopologyTest, ACutInSeveralSpansMatesEachSpanWithItsOwn) {
                 << mate->S().x() << " " << mate->S().y() << ")-(" << mate->E().x() << " " << mate->E().y() << ")";
             EXPECT_EQ(mate->partner, e.source);
         }
+    }
+}
+
+// Containment near an arc is decided by its circle, not by the chords it
+// is sampled as: those run up to r (1 - cos(pi / 64)) inside it, and a
+// point a thousandth inside a hole's circle of radius 2 (the corner of a
+// strip a hole reaches just past) was taken for one outside it. A circle
+// as one arc and as two halves, either way round and starting anywhere,
+// and a rectangle with an arc side bulging out or in, each probed a tenth
+// of a thousandth either side of the arc all round it.
+TEST_F(FlatTopologyTest, PointsBesideAnArcAreInsideOrOutsideByItsCircle) {
+    const double pi = std::numbers::pi, r = 2, off = 1e-4;
+    const Point2d c(3, -2);
+    auto at = [&](double a, double rr) { return Point2d(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a)); };
+    auto arc = [&](double from, double sweep) {
+        fold_detail::Edge e;
+        e.geom.SetArcByAngle(at(from, r), c, sweep);
+        return e;
+    };
+    auto line = [](const Point2d& a, const Point2d& b) {
+        fold_detail::Edge e;
+        e.geom.SetLine(a, b);
+        return e;
+    };
+    for (double start : {0.0, pi / 2, 0.3})
+        for (double turn : {1.0, -1.0}) {
+            SCOPED_TRACE("start " + std::to_string(start) + (turn < 0 ? ", clockwise" : ""));
+            const fold_detail::Loop one{arc(start, turn * 2 * pi)};
+            const fold_detail::Loop halves{arc(start, turn * pi), arc(start + turn * pi, turn * pi)};
+            for (const fold_detail::Loop* loop : {&one, &halves}) {
+                int wrong = 0;
+                for (int i = 0; i < 640; ++i) {
+                    const double a = 2 * pi * i / 640;
+                    wrong += fold_detail::PointInLoop(*loop, at(a, r - off)) ? 0 : 1;
+                    wrong += fold_detail::PointInLoop(*loop, at(a, r + off)) ? 1 : 0;
+                }
+                EXPECT_EQ(wrong, 0) << (loop == &one ? "one arc" : "two halves");
+            }
+        }
+    // The rectangle 1..5 x -6..-2 whose top side is the half circle over
+    // it, bulging up (out of the rectangle) or down (into it).
+    for (double bulge : {1.0, -1.0}) {
+        SCOPED_TRACE(bulge > 0 ? "bulging out" : "bulging in");
+        const fold_detail::Loop d{line(Point2d(1, -6), Point2d(5, -6)), line(Point2d(5, -6), Point2d(5, -2)),
+                                  arc(0, bulge * pi), line(Point2d(1, -2), Point2d(1, -6))};
+        // Clear of the arc's ends, where outside the circle is outside
+        // the rectangle's sides as well.
+        // Inside the circle lies inside the figure for the arc bulging
+        // out, outside it for the arc bulging in.
+        int wrong = 0;
+        for (int i = 8; i <= 312; ++i) {
+            const double a = bulge * pi * i / 320;
+            wrong += fold_detail::PointInLoop(d, at(a, r - off)) == (bulge > 0) ? 0 : 1;
+            wrong += fold_detail::PointInLoop(d, at(a, r + off)) == (bulge < 0) ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }

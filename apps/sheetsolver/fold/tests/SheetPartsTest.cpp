@@ -6873,6 +6873,62 @@ TEST_F(SheetPartsTest, AHoleRunningRightAcrossASharpBendsStripIsCutOutOfAllThree
             }
 }
 
+// A tab on a 100 x 60 plate (thickness 2) over a sharp bend, whose setback
+// is more than its allowance, with a round plate hole (radius 2) across its
+// near line reaching only a few thousandths past the far line laid flat:
+// the hole runs right across the strip, parting it, and notches the tab.
+// The notch of the strip's part by the hole kept the sliver of its far
+// edge between the hole's arc and the cut across the hole's middle, a
+// point there tested against the arc's chords (up to 0.0024 inside a
+// circle of radius 2): the part was refused as a hole parting the flanges
+// (0.01 past the line it loaded). The circle drawn as one arc or as two
+// halves, either way round, the halves joined across the strip or along
+// it. Areas from the flanges' own
+// numbers (the hole lies wholly in the material laid flat, as a shapely
+// union of the pieces less the hole at its flat place gives), through the
+// own-values edit, the export and a reload.
+TEST_F(SheetPartsTest, APlateHoleReachingJustPastTheFarLinePartsTheStripWhateverItsCircleIsDrawnAs) {
+    const double W = 100, H = 60, a = 30, w = 40, l = 20, R = 2;
+    enum Drawn { kOneArc, kHalvesJoinedAcross, kHalvesJoinedAlong };
+    for (double over : {0.0024, 0.002, 0.01})
+        for (Drawn drawn : {kOneArc, kHalvesJoinedAcross, kHalvesJoinedAlong})
+            for (bool cw : {false, true}) {
+                PartDef def;
+                def.t = 2;
+                def.flanges.push_back(Root(RootShape(W, H).Outline()));
+                def.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, l, kPi / 2, 0.5, 0.3));
+                const double setback = 0.5 + def.t, allowance = kPi / 2 * (0.5 + 0.3 * def.t);
+                ASSERT_GT(setback - allowance - over, 0);
+                // The plate's near line lies at the setback in from its
+                // edge (y = 0); the hole reaches `allowance + over` past it
+                // towards the edge.
+                const double cx = a + w / 2, cy = setback - (allowance + over) + R;
+                Hole h{cx, cy, R, cw, {}};
+                const double s = cw ? -kPi : kPi;
+                if (drawn == kHalvesJoinedAcross) {
+                    h.poly = {{cx + R, cy}, {cx - R, cy}};
+                    h.sweeps = {s, s};
+                } else if (drawn == kHalvesJoinedAlong) {
+                    h.poly = {{cx, cy - R}, {cx, cy + R}};
+                    h.sweeps = {s, s};
+                }
+                def.flanges[0].holes.push_back(h);
+                std::ostringstream what;
+                what << "the plate's hole " << over << " past the far line, "
+                     << (drawn == kOneArc ? "one arc" : drawn == kHalvesJoinedAcross ? "halves joined across the strip"
+                                                                                      : "halves joined along it")
+                     << (cw ? ", clockwise" : "");
+                def.what = what.str();
+                if (!CheckCase(static_cast<int>(over * 1e4), def)) return;
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+                fold_detail::Piece strip;
+                ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+                EXPECT_EQ(strip.subs.size(), 2u) << def.what;
+                EXPECT_EQ(RecordsFault(part.FlatDb()), "") << def.what;
+            }
+}
+
 // A 100 x 60 plate (thickness 2) with a 40-long tab over its whole right
 // edge, and one round hole drawn wholly in a flange's run-on (between its
 // edge line and its bend line), on the plate or on the tab. Laid flat the
