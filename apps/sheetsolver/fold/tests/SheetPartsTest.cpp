@@ -150,12 +150,8 @@ std::string Text(const PartDef& p) {
         for (std::size_t i = 0; i < f.outline.size(); ++i) {
             const Pt a = f.outline[i], b = f.outline[(i + 1) % f.outline.size()];
             if (const double sweep = SweepOf(f, i); sweep != 0) {
-                // The centre lies left of the chord for a counterclockwise
-                // turn, right of it for a clockwise one.
-                const double c = std::hypot(b.x - a.x, b.y - a.y), r = c / (2 * std::sin(std::fabs(sweep) / 2));
-                const double off = (sweep > 0 ? 1 : -1) * r * std::cos(sweep / 2);
-                const Pt centre{(a.x + b.x) / 2 - (b.y - a.y) / c * off, (a.y + b.y) / 2 + (b.x - a.x) / c * off};
-                s << "        Arc2d { " << Num(centre.x) << " " << Num(centre.y) << " " << Num(r) << " "
+                const Pt centre = ArcCentre(a, b, sweep);
+                s << "        Arc2d { " << Num(centre.x) << " " << Num(centre.y) << " " << Num(ArcRadius(a, b, sweep)) << " "
                   << Num(std::atan2(a.y - centre.y, a.x - centre.x)) << " " << Num(sweep) << " }\n";
                 continue;
             }
@@ -12360,6 +12356,38 @@ TEST_F(SheetPartsTest, EditsOfAStripARootSlotRunsRightAcrossBuildTheOpeningWhere
     }
 }
 
+namespace {
+
+// The 50 x 40 plate and tab of the two slot-side tests below, drawn as
+// `text`: loaded to `area`, its bend made sharp (inside radius 0, 60
+// degrees, factor 0.39, the flanges kept) and given its own values again
+// (outside radius 2.5, 90 degrees, 0.41), the flat `area` each time with
+// its loops closed, records sound, lines mated, exported and reloaded.
+void ExpectSharpEditAndBackKeepTheFlat(const std::string& text, double area) {
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    const int lines = ExpectBendLinesMated(part.FlatDb());
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 0.0, 1, kPi / 3, 0.39, 0, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+    EXPECT_EQ(SheetPartsTest::StrayFlanges(part.FlatDb()), 0);
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    ExpectExportedArea(&part, area);
+    OperationVisitor back(&part, nullptr);
+    ASSERT_EQ(back.ModifyBend(2, 2.5, 0, kPi / 2, 0.41, 0, 0, 0, 0, 0), 0) << back.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area) << "back to its own values";
+    EXPECT_EQ(FlatFault(part.FlatDb(), area), "") << "back to its own values";
+    EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "back to its own values";
+    ExpectBendLinesMated(part.FlatDb());
+    ExpectReloadedFlat(&part, area);
+}
+
+}  // namespace
+
 // A plate (50 by 40, 2 thick) with a slot along its edge (straight from 24
 // to 29 along it, 2.4 wide with round ends) across the near line of a tab's
 // 90 degree bend (outside radius 2.5, factor 0.41: allowance 2.0735, the
@@ -12435,26 +12463,7 @@ TEST_F(SheetPartsTest, AFarLineOnASlotsSideWithinTheToleranceEndsItsCutWhereTheS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("the slot's side " + Num(c.side) + " in from the plate's edge");
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, drawn(c.side)), 0);
-        ASSERT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
-        const int lines = ExpectBendLinesMated(part.FlatDb());
-        OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(2, 0.0, 1, kPi / 3, 0.39, 0, 0, 0, 0, 0), 0) << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
-        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
-        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-        ExpectExportedArea(&part, c.area);
-        OperationVisitor back(&part, nullptr);
-        ASSERT_EQ(back.ModifyBend(2, 2.5, 0, kPi / 2, 0.41, 0, 0, 0, 0, 0), 0) << back.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area) << "back to its own values";
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "") << "back to its own values";
-        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "back to its own values";
-        ExpectBendLinesMated(part.FlatDb());
-        ExpectReloadedFlat(&part, c.area);
+        ExpectSharpEditAndBackKeepTheFlat(drawn(c.side), c.area);
         if (HasFailure()) return;
     }
 }
@@ -12535,26 +12544,7 @@ TEST_F(SheetPartsTest, ANearLineOnASlotsSideWithinTheToleranceEndsItsCutWhereThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("the slot's side " + Num(c.side) + " along the tab");
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, drawn(c.side)), 0);
-        ASSERT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
-        const int lines = ExpectBendLinesMated(part.FlatDb());
-        OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(2, 0.0, 1, kPi / 3, 0.39, 0, 0, 0, 0, 0), 0) << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
-        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
-        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
-        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-        ExpectExportedArea(&part, c.area);
-        OperationVisitor back(&part, nullptr);
-        ASSERT_EQ(back.ModifyBend(2, 2.5, 0, kPi / 2, 0.41, 0, 0, 0, 0, 0), 0) << back.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area) << "back to its own values";
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "") << "back to its own values";
-        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "back to its own values";
-        ExpectBendLinesMated(part.FlatDb());
-        ExpectReloadedFlat(&part, c.area);
+        ExpectSharpEditAndBackKeepTheFlat(drawn(c.side), c.area);
         if (HasFailure()) return;
     }
 }
