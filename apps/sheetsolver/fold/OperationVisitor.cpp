@@ -1307,19 +1307,42 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     return true;
 }
 
+// The hole a cut-out of the one sub-figure of the piece that holds it,
+// drawn clockwise as read cut-outs are: false, the piece untouched, where
+// it meets an outline or cut-out of the piece or lies in no sub-figure's
+// material.
+bool CutOutInsidePiece(fold_detail::Piece* p, const fold_detail::Loop& hole) {
+    if (hole.empty()) return false;
+    const Point2d q = hole.front().S();
+    std::size_t at = p->subs.size();
+    for (std::size_t i = 0; i < p->subs.size(); ++i) {
+        const fold_detail::Sub& sub = p->subs[i];
+        if (!fold_detail::LoopCrossings(sub.outline, hole).empty()) return false;
+        bool inCutOut = false;
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            if (!fold_detail::LoopCrossings(c, hole).empty()) return false;
+            inCutOut = inCutOut || fold_detail::PointInLoop(c, q);
+        }
+        if (!inCutOut && fold_detail::PointInLoop(sub.outline, q)) {
+            if (at != p->subs.size()) return false;
+            at = i;
+        }
+    }
+    if (at == p->subs.size()) return false;
+    p->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
+    return true;
+}
+
 // The hole cut out of the piece at its flat place: the sub-figure whose
 // outline it crosses notched, or the hole added to the one it lies wholly
-// inside. 1 where it was cut, 0 where it lies beside the piece, -1 (the
-// piece untouched) where a notch fails.
+// inside (CutOutInsidePiece). 1 where it was cut, 0 where it lies beside
+// the piece, -1 (the piece untouched) where a notch or that cut-out fails.
 int CutHoleAtFlatPlace(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     if (hole.empty()) return -1;
     for (const fold_detail::Sub& s : p->subs)
         if (!fold_detail::LoopCrossings(s.outline, hole).empty()) return NotchByHole(p, hole) ? 1 : -1;
-    for (fold_detail::Sub& s : p->subs)
-        if (fold_detail::PointInLoop(s.outline, hole.front().S())) {
-            s.cutouts.push_back(hole);
-            return 1;
-        }
+    for (const fold_detail::Sub& s : p->subs)
+        if (fold_detail::PointInLoop(s.outline, hole.front().S())) return CutOutInsidePiece(p, hole) ? 1 : -1;
     return 0;
 }
 
@@ -4949,31 +4972,6 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
     return true;
 }
 
-// The hole a cut-out of the one sub-figure of the piece that holds it,
-// drawn clockwise as read cut-outs are: false, the piece untouched, where
-// it meets an outline or cut-out of the piece or lies in no sub-figure's
-// material.
-bool CutOutInsidePiece(fold_detail::Piece* p, const fold_detail::Loop& hole) {
-    if (hole.empty()) return false;
-    const Point2d q = hole.front().S();
-    std::size_t at = p->subs.size();
-    for (std::size_t i = 0; i < p->subs.size(); ++i) {
-        const fold_detail::Sub& sub = p->subs[i];
-        if (!fold_detail::LoopCrossings(sub.outline, hole).empty()) return false;
-        bool inCutOut = false;
-        for (const fold_detail::Loop& c : sub.cutouts) {
-            if (!fold_detail::LoopCrossings(c, hole).empty()) return false;
-            inCutOut = inCutOut || fold_detail::PointInLoop(c, q);
-        }
-        if (!inCutOut && fold_detail::PointInLoop(sub.outline, q)) {
-            if (at != p->subs.size()) return false;
-            at = i;
-        }
-    }
-    if (at == p->subs.size()) return false;
-    p->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
-    return true;
-}
 
 // The openings holes make across a strip (between its near line through o
 // along d and the far line width further along u) cut out of it and its
