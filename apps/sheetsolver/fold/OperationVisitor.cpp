@@ -1347,20 +1347,42 @@ int CutHoleAtFlatPlace(fold_detail::Piece* p, const fold_detail::Loop& hole) {
 }
 
 // The strip parted across at `a` along it (o: its near line's start, d
-// along it, u across it) by a hole spanning it there, each part notched by
-// the hole: the two parts sub-figures of the one strip. False, the strip
-// untouched, for any other shape.
+// along it, u across it, width deep) by a hole spanning it there, each part
+// notched by the hole: the two parts sub-figures of the one strip. Only the
+// sub-figure the hole spans is cut: one parted before by another hole
+// running right across the strip elsewhere keeps its other pieces as they
+// are. False, the strip untouched, for any other shape.
 bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
-                 const Vector2d& u, double a) {
+                 const Vector2d& u, double a, double width) {
+    const Point2d mid = o + d * a + u * (width / 2);
+    std::size_t at = strip->subs.size();
+    for (std::size_t i = 0; i < strip->subs.size(); ++i)
+        if (fold_detail::PointInLoop(strip->subs[i].outline, mid)) {
+            if (at != strip->subs.size()) return false;
+            at = i;
+        }
+    if (at == strip->subs.size()) return false;
+    fold_detail::Piece spanned;
+    spanned.type = strip->type;
+    spanned.subs.push_back(strip->subs[at]);
+    spanned.kept = strip->kept;
     int tags = 0;
     fold_detail::Piece forward, reverse;
-    if (fold_detail::SplitPiece(*strip, fold_detail::CutLine{o + d * a, u}, nullptr, 1, 1, &tags, &forward,
+    if (fold_detail::SplitPiece(spanned, fold_detail::CutLine{o + d * a, u}, nullptr, 1, 1, &tags, &forward,
                                 &reverse) != 1 ||
         forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole) ||
         !NotchByHole(&reverse, hole))
         return false;
     fold_detail::Piece parted = forward;
-    parted.subs.push_back(reverse.subs[0]);
+    parted.subs.clear();
+    for (std::size_t i = 0; i < strip->subs.size(); ++i) {
+        if (i != at) {
+            parted.subs.push_back(strip->subs[i]);
+            continue;
+        }
+        parted.subs.push_back(forward.subs[0]);
+        parted.subs.push_back(reverse.subs[0]);
+    }
     parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
     *strip = std::move(parted);
     return true;
@@ -1379,7 +1401,7 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     const double mid = (alongLo + alongHi) / 2;
     for (int k = 0; k <= 8; ++k)
         if (!fold_detail::PointInLoop(across, o + d * mid + u * (width * k / 8))) return false;
-    return PartStripAt(strip, hole, o, d, u, mid);
+    return PartStripAt(strip, hole, o, d, u, mid, width);
 }
 
 // Whether material of P before (was) lies beside an end of the strip's span
@@ -5020,7 +5042,7 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
             const double mid = (alongLo + alongHi) / 2;
             if (in && (!spans || std::fabs(a - mid) < std::fabs(at - mid))) at = a, spans = true;
         }
-        if (spans ? !PartStripAt(&pieceB, hole, o, d, u, at)
+        if (spans ? !PartStripAt(&pieceB, hole, o, d, u, at, width)
                   : crosses(pieceB, hole) ? !NotchByHole(&pieceB, hole)
                                           : !ownCutOuts || !CutOutInsidePiece(&pieceB, hole))
             return false;

@@ -7092,6 +7092,64 @@ TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpenin
         << failure;
 }
 
+namespace {
+
+// A 100 x 60 plate (thickness 1.5) with a tab 20 long on its bottom edge
+// over a to a + w, and two holes each running right across the strip laid
+// flat, apart along it: the plate's (radius 1.2, at 40) from the plate
+// past the far line into the tab, halfway between the strip's width and
+// the plate's setback past the near line; the tab's (radius 1.5, at 60)
+// from its run-on past the near line into the plate by half of what the
+// run-on holds beyond the strip. Laid flat the strip is in three pieces.
+PartDef PlateAndTabHolesEachAcrossTheStrip(double degrees, double k, double radius, double a, double w) {
+    const double W = 100, H = 60, t = 1.5, A = std::fabs(degrees) * kPi / 180, r1 = 1.2, r2 = 1.5;
+    const double setback = (radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0), allowance = A * (radius + k * t);
+    const double reach1 = (allowance + setback) / 2, reach2 = (setback - allowance) / 2;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    p.flanges[0].holes.push_back({40, setback - reach1 + r1, r1, false, {}});
+    p.flanges.push_back(OnRootEdge(2, 3, W, H, a, w, 20, degrees * kPi / 180, radius, k));
+    p.flanges[1].holes.push_back({setback - allowance - reach2 + r2, 60 - a, r2, false, {}});
+    char what[200];
+    std::snprintf(what, sizeof what, "%g degrees, radius %g, factor %g, tab %g wide at %g", degrees, radius, k, w, a);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A hole of the plate and one of the tab each running right across the
+// strip, apart along it: the first parted the strip, and the second was
+// refused as a hole running right across it, since only a strip still in
+// one piece could be parted. Each now parts the piece it spans, the strip
+// three pieces of the one bend. The holes clear of each other, the area is
+// the flanges' less both holes.
+TEST_F(SheetPartsTest, TwoHolesEachRunningRightAcrossTheStripPartItIntoThreePieces) {
+    struct Case {
+        double degrees, k, radius, a, w;
+    };
+    const Case cases[] = {
+        {90, 0.37, 0, 30, 40}, {-90, 0.37, 0, 30, 40}, {90, 0.37, 0.5, 30, 40},
+        {-90, 0.37, 0.5, 0, 100}, {120, 0.2, 0, 30, 40}, {-120, 0.2, 0.5, 30, 40},
+    };
+    for (const Case& c : cases) {
+        const PartDef def = PlateAndTabHolesEachAcrossTheStrip(c.degrees, c.k, c.radius, c.a, c.w);
+        SCOPED_TRACE(def.what);
+        Check(def, Text(def), ExpectedArea(def));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+        EXPECT_EQ(strip.subs.size(), 3u);
+        for (const fold_detail::Sub& sub : strip.subs) {
+            int lines = 0;
+            for (const fold_detail::Edge& e : sub.outline) lines += e.IsBendLine() ? 1 : 0;
+            EXPECT_EQ(lines, 2);
+        }
+    }
+}
+
 // A generated part cut down: a turned root (thickness 1.5) with a tab bent
 // 80 degrees at inside radius 0 (factor 0.26) over a root slot, and a
 // second slot beside the tab, both across the tab's near line. The strip is
