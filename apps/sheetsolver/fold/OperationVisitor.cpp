@@ -1169,12 +1169,30 @@ bool CutOutAcrossWholeStrip(const fold_detail::Loop& c, const Point2d& o, const 
 // laid flat it lies in the strip and on in the other flange, or wholly in
 // that flange: the cuts along the two lines would drop its part beyond the
 // other line with the run-on there.
+// A hole of P across the near line reaching within the tolerance of the
+// far line reaches that line: shift is how far along u it is to be moved
+// to end on it. Left a few ten-thousandths off it, the hole would leave the
+// strip a sliver along the line thinner than the tolerance, or notch the
+// child by one, and neither cut along the line could lay the strip.
 bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
-                         double lo, double hi, double width, bool ofChild) {
+                         double lo, double hi, double width, bool ofChild, double* shift) {
     const double tol = Tol();
     double acrossLo = 0, acrossHi = 0;
-    return ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi) &&
-           (ofChild ? acrossLo < -tol : acrossHi > width + tol);
+    *shift = 0;
+    if (!ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi)) return false;
+    if (ofChild) return acrossLo < -tol;
+    if (acrossHi > width + tol) return true;
+    if (acrossLo >= -tol || acrossHi <= width - tol) return false;
+    // Only a straight side along the line: a cap or a corner there meets
+    // the line at a point, which no shift makes an edge of the strip.
+    bool side = false;
+    for (const fold_detail::Edge& e : c)
+        side = side || (e.IsLine() && std::fabs(Across(e.S(), o, u) - acrossHi) <= 1e-9 &&
+                        std::fabs(Across(e.E(), o, u) - acrossHi) <= 1e-9 &&
+                        std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > tol);
+    if (!side) return false;
+    *shift = width - acrossHi;
+    return true;
 }
 
 bool HoleAcrossWholeStrip(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
@@ -1227,8 +1245,10 @@ std::vector<fold_detail::Loop> TakeHolesPastOtherLine(fold_detail::Piece* p, con
     std::vector<fold_detail::Loop> taken;
     for (fold_detail::Sub& s : p->subs)
         for (std::size_t i = 0; i < s.cutouts.size();) {
-            if (CutOutPastOtherLine(s.cutouts[i], o, d, u, lo, hi, width, ofChild)) {
+            double shift = 0;
+            if (CutOutPastOtherLine(s.cutouts[i], o, d, u, lo, hi, width, ofChild, &shift)) {
                 taken.push_back(s.cutouts[i]);
+                for (fold_detail::Edge& e : taken.back()) e.geom = e.geom.Translated(u * shift);
                 s.cutouts.erase(s.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
                 ++i;
@@ -1388,6 +1408,36 @@ bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const
     return true;
 }
 
+// The hole with each straight side lying on the strip's far line (width
+// beyond the near line through o along d, u towards it) run out past that
+// line round the side: the strip's far edge runs along the side, and
+// notched by the hole as it is the two would overlap there, which the cut
+// cannot trace.
+fold_detail::Loop OpenedPastFarLine(const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
+                                    const Vector2d& u, double width) {
+    const double tol = Tol();
+    fold_detail::Loop out;
+    for (const fold_detail::Edge& e : hole) {
+        const double s = Across(e.S(), o, u) - width, t = Across(e.E(), o, u) - width;
+        if (!e.IsLine() || std::fabs(s) > tol || std::fabs(t) > tol ||
+            std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) <= tol) {
+            out.push_back(e);
+            continue;
+        }
+        const Point2d a = e.S(), b = e.E(), a2 = a + u * width, b2 = b + u * width;
+        for (const auto& [from, to] : {std::pair{a, a2}, std::pair{a2, b2}, std::pair{b2, b}}) {
+            fold_detail::Edge part = e;
+            part.source = part.partner = 0;
+            part.partnerMode = 0;
+            part.group = part.groupType = part.groupFlagC = part.groupMark = 0;
+            part.tag = 0;
+            part.geom.SetLine(from, to);
+            out.push_back(part);
+        }
+    }
+    return out;
+}
+
 // The strip parted by a hole running right across it (across: from before
 // its near line o along d to past its far line, width further along u):
 // cut across where that hole spans the whole strip and each part notched
@@ -1399,9 +1449,12 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     double alongLo = 1e300, alongHi = -1e300;
     for (const fold_detail::Edge& e : across) ReachAcross(e, o, d, &alongLo, &alongHi);
     const double mid = (alongLo + alongHi) / 2;
+    // Looked at just inside the two lines: a hole brought onto the far line
+    // has its side there.
+    const double tol = Tol();
     for (int k = 0; k <= 8; ++k)
-        if (!fold_detail::PointInLoop(across, o + d * mid + u * (width * k / 8))) return false;
-    return PartStripAt(strip, hole, o, d, u, mid, width);
+        if (!fold_detail::PointInLoop(across, o + d * mid + u * (tol + (width - 2 * tol) * k / 8))) return false;
+    return PartStripAt(strip, OpenedPastFarLine(hole, o, d, u, width), o, d, u, mid, width);
 }
 
 // Whether material of P before (was) lies beside an end of the strip's span
@@ -3216,6 +3269,50 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
 // cuts left in parts mated again. False where a cut does not give the
 // flanges' material less each hole's own area (a hole running on past the
 // child's side, say): such a flat is not built.
+// The child's bend lines on the far line (width beyond the near line
+// through o along d, u towards it) parted where a hole's straight side on
+// that line runs along them: the side's stretch a plain edge of the child,
+// the lines beside it ending where the strip's parts do. 1 where a line was
+// parted, 0 where none runs along such a side.
+int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hole, const Point2d& o,
+                         const Vector2d& d, const Vector2d& u, double width) {
+    const double tol = Tol();
+    auto onLine = [&](const Point2d& q) { return std::fabs(Across(q, o, u) - width) <= tol; };
+    int parted = 0;
+    for (const fold_detail::Edge& h : hole) {
+        if (!h.IsLine() || !onLine(h.S()) || !onLine(h.E())) continue;
+        const double a0 = std::min(Across(h.S(), o, d), Across(h.E(), o, d)),
+                     a1 = std::max(Across(h.S(), o, d), Across(h.E(), o, d));
+        if (a1 - a0 <= tol) continue;
+        for (fold_detail::Sub& sub : child->subs) {
+            fold_detail::Loop out;
+            for (const fold_detail::Edge& e : sub.outline) {
+                const double s = Across(e.S(), o, d), t = Across(e.E(), o, d);
+                if (!e.IsLine() || !e.IsBendLine() || !onLine(e.S()) || !onLine(e.E()) ||
+                    std::min(s, t) > a0 - tol || std::max(s, t) < a1 + tol) {
+                    out.push_back(e);
+                    continue;
+                }
+                const Point2d at0 = o + d * a0 + u * width, at1 = o + d * a1 + u * width;
+                const Point2d first = s < t ? at0 : at1, second = s < t ? at1 : at0;
+                const std::pair<Point2d, Point2d> parts[3] = {{e.S(), first}, {first, second}, {second, e.E()}};
+                for (int k = 0; k < 3; ++k) {
+                    fold_detail::Edge part = e;
+                    part.source = part.partner = 0;
+                    part.partnerMode = 0;
+                    part.tag = 0;
+                    if (k == 1) part.pointMode = 1;
+                    part.geom.SetLine(parts[k].first, parts[k].second);
+                    out.push_back(part);
+                }
+                parted = 1;
+            }
+            sub.outline = std::move(out);
+        }
+    }
+    return parted;
+}
+
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                           const std::vector<fold_detail::Loop>& holes, const std::vector<fold_detail::Loop>& across,
                           const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
@@ -3235,8 +3332,15 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         holesArea += std::fabs(fold_detail::LoopArea(hole));
         // A hole from a flange's run-on may miss a piece, lie wholly in one
         // or reach into the strip from one line only.
-        const int inP = CutHoleAtFlatPlace(&pieceP, hole), inK = CutHoleAtFlatPlace(&pieceK, hole);
-        const int inB = CutOutAcrossWholeStrip(across[i], o, d, u, -1e300, 1e300, width)
+        // One brought onto the far line ends where the child begins: it
+        // runs right across the strip and leaves the child whole.
+        double acrossLo = 0, acrossHi = 0;
+        ReachOverSpan(hole, o, d, u, -1e300, 1e300, &acrossLo, &acrossHi);
+        const bool onFarLine = std::fabs(acrossHi - width) <= Tol();
+        const int inP = CutHoleAtFlatPlace(&pieceP, hole),
+                  inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
+        const int inB = CutOutAcrossWholeStrip(across[i], o, d, u, -1e300, 1e300, width) ||
+                                (onFarLine && acrossLo < -Tol())
                             ? (PartStripByHole(&pieceB, hole, across[i], o, d, u, width) ? 1 : -1)
                             : CutHoleAtFlatPlace(&pieceB, hole);
         if (inP < 0 || inK < 0 || inB < 0) return false;

@@ -12607,6 +12607,82 @@ TEST_F(SheetPartsTest, ANearLineOnASlotsSideWithinTheToleranceEndsItsCutWhereThe
     }
 }
 
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, and a
+// slot of the plate along that edge (straight from 24 to 29 along it, 2.4
+// wide with round ends) across the near line whose straight side lies a
+// few ten-thousandths past the far line, on it, or short of it. Side and
+// line are one to the coordinate tolerance: the slot runs right across the
+// strip and ends on the far line, the strip parted by it into two pieces
+// and the tab's edge along the line running straight along the slot's
+// side. The part was refused (a bend line missing its flange: the cuts
+// along the far line found a sliver thinner than the tolerance). Up and
+// down, outside radius 2.5 (inside 0.5) and 2 (inside 0, a sharp corner),
+// factor 0.41: the flat is the plate less the band under the tab past its
+// near line, the strip, the tab less its own band and the slot, each from
+// the part's numbers; loaded, exported, edited to its own values and
+// reloaded.
+TEST_F(SheetPartsTest, APlateSlotsSideWithinTheToleranceOfTheFarLineEndsOnIt) {
+    const double t = 2, factor = 0.41;
+    auto drawn = [&](double angle, double outside, double side) {
+        const std::string y0 = Num(side), y1 = Num(side + 2.4), yc = Num(side + 1.2);
+        return std::string(R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 100 0 }
+        Line2d { 100 0 0 60 }
+        Line2d { 100 60 -100 0 }
+        Line2d { 0 60 0 -60 }
+      }
+      Loop2d { 1 0
+        Line2d { 24 )") + y0 + R"( 5 0 }
+        Arc2d { 29 )" + yc + R"( 1.2 -1.5707963267948966 3.141592653589793 }
+        Line2d { 29 )" + y1 + R"( -5 0 }
+        Arc2d { 24 )" + yc + R"( 1.2 1.5707963267948966 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    20 0 -1 0
+    1
+    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 16 }
+        Line2d { 30 16 -30 0 }
+        Line2d { 0 16 0 -16 }
+      }
+    }
+  }
+}
+)";
+    };
+    const double slot = 5 * 2.4 + kPi * 1.2 * 1.2;
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double outside : {2.5, 2.0}) {
+            // A right angle: the setback is the outside radius.
+            const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+            const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - slot;
+            const double far = setback - allowance;
+            for (double past : {0.0008, 0.0, -0.0008}) {
+                PartDef def;
+                def.t = t;
+                def.what = "bend " + Num(angle) + ", outside radius " + Num(outside) + ", the slot's side " +
+                           Num(past) + " past the far line";
+                Check(def, drawn(angle, outside, far - past), area);
+                if (HasFailure()) return;
+            }
+        }
+}
+
 // Holes of the root and the tab across the strip's two lines lying one
 // beyond the other across it, a few hundredths or thousandths apart: only
 // lines parallel to the bend lines in that narrow gap run clear of both,
