@@ -4148,9 +4148,13 @@ bool ChildNotchUnderStripEdge(const fold_detail::Piece& strip, const fold_detail
 // on the old far line through edge (the cut would drop the hole's part
 // with that side and the band be laid whole over it), or material beside
 // the strip's ends there (those the joins along the old edge lay); *code
-// the cut's code where it was made and failed.
+// the cut's code where it was made and failed. With holesOpened the
+// notches on the old far line are the parts of holes the caller has laid
+// out of the band already (HolesOfNotches): the cut drops their parts
+// inside the band with it, the rest of each a notch of K's new edge.
 bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Point2d& e2, const Point2d& edge,
-                       const Vector2d& d, const Vector2d& u, double lo, double hi, int* code) {
+                       const Vector2d& d, const Vector2d& u, double lo, double hi, int* code,
+                       bool holesOpened = false) {
     *code = 0;
     fold_detail::Piece child;
     if (!fold_detail::ReadPiece(flat, K, &child)) return false;
@@ -4161,7 +4165,7 @@ bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Poi
                 for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
                     if (Across(e.geom.PointAt(f), e2, u) < n) return false;
         for (const fold_detail::Edge& e : sub.outline) {
-            if (e.IsBendLine()) continue;
+            if (e.IsBendLine() || holesOpened) continue;
             for (const Point2d& q : {e.S(), e.E()}) {
                 const double along = Across(q, edge, d);
                 if (std::fabs(Across(q, edge, u)) < tol && along > lo + tol && along < hi - tol) return false;
@@ -4318,6 +4322,62 @@ bool HolesOfNotches(const fold_detail::Piece& flange, const Point2d& O, const Ve
             holes->push_back(std::move(hole));
         }
     }
+    return true;
+}
+
+// The band FarBandPiece lays between the child's edge on the line through
+// edge and the new far line through E2 over lo..hi, less the given holes of
+// the child opened onto that edge, whole again: the hole's part the band
+// covers stays the hole's, a notch of the band's edges. A hole crossing
+// both lines parts the band there, a piece on each side (the band is cut
+// across through the hole's middle, a line the hole covers over the
+// band's whole depth). False where such a hole does not cover that line,
+// or a piece is not one loop of material.
+bool FarBandLessHoles(const Point2d& E2, const Point2d& edge, const Vector2d& D, const Vector2d& U, double lo,
+                      double hi, int layer, const std::vector<fold_detail::Loop>& holes, fold_detail::Piece* out) {
+    const double tol = Tol(), depth = Across(E2, edge, U);
+    std::vector<double> cuts{lo, hi};
+    for (const fold_detail::Loop& hole : holes) {
+        double a0 = 1e300, a1 = -1e300, w0 = 1e300, w1 = -1e300;
+        for (const fold_detail::Edge& e : hole)
+            for (int i = 0; i <= 32; ++i) {
+                const Point2d q = e.geom.PointAt(i / 32.0);
+                a0 = std::min(a0, Across(q, edge, D));
+                a1 = std::max(a1, Across(q, edge, D));
+                w0 = std::min(w0, Across(q, edge, U));
+                w1 = std::max(w1, Across(q, edge, U));
+            }
+        if (w0 > -tol || w1 < depth + tol) continue;
+        const double at = (a0 + a1) / 2;
+        if (at <= lo + tol || at >= hi - tol) return false;
+        for (int i = 0; i <= 16; ++i)
+            if (!fold_detail::PointInLoop(hole, edge + D * at + U * (depth * i / 16))) return false;
+        cuts.push_back(at);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    fold_detail::Piece band = FarBandPiece(E2, edge, D, U, lo, hi, layer);
+    band.subs.clear();
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        if (cuts[i + 1] - cuts[i] <= tol) return false;
+        fold_detail::Piece part = FarBandPiece(E2, edge, D, U, cuts[i], cuts[i + 1], layer);
+        for (const fold_detail::Loop& h : holes) {
+            fold_detail::Loop hole = h;
+            for (fold_detail::Edge& e : hole) {
+                e.source = e.partner = e.written = 0;
+                e.partnerMode = e.tag = 0;
+                e.pointMode = 1;
+                if (layer >= 0) e.geom.SetLayer(layer);
+            }
+            part.subs[0].cutouts.push_back(std::move(hole));
+        }
+        if (fold_detail::OpenCutOutsCrossingOutline(&part) < 0 || part.subs.size() != 1) return false;
+        // The holes this piece does not meet lie beside it.
+        for (const fold_detail::Loop& c : part.subs[0].cutouts)
+            if (fold_detail::PointInLoop(part.subs[0].outline, c.front().S())) return false;
+        part.subs[0].cutouts.clear();
+        band.subs.push_back(std::move(part.subs[0]));
+    }
+    *out = std::move(band);
     return true;
 }
 
@@ -9998,6 +10058,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // The new strip keeps the middle of the one it is cut from.
     const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
     const Entity2d L1 = lineAt(E1), L2 = lineAt(E2), Lm = lineAt(M);
+    // The holes of the child opened onto the new far line by cutting it
+    // back to that line: the strip is whole along the line but for them.
+    std::vector<fold_detail::Loop> farHoles;
     // The records written: types, layers, the outlines' collinear pieces
     // made one element again, the thickness points on the new lines
     // dropped, and every bend line mated.
@@ -10055,8 +10118,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             fold_detail::Piece laid;
             bool whole = fold_detail::ReadPiece(flat, B, &laid) && hi - lo > 4 * NotchDepth();
             const double depth = NotchDepth();
-            for (int j = 0; whole && j <= 64; ++j)
-                whole = OutlineHolds(laid, E2 + D * (lo + 2 * depth + (hi - lo - 4 * depth) * j / 64) - U * depth);
+            for (int j = 0; whole && j <= 64; ++j) {
+                const Point2d q = E2 + D * (lo + 2 * depth + (hi - lo - 4 * depth) * j / 64) - U * depth;
+                whole = OutlineHolds(laid, q) || std::any_of(farHoles.begin(), farHoles.end(), [&](const auto& h) {
+                            return fold_detail::PointInLoop(h, q);
+                        });
+            }
             if (!whole) {
                 failure_ = "the bend's new far line runs past the edge of the flange hanging on the strip";
                 RebuildFlat();
@@ -10497,10 +10564,43 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         (resizedAt >= 0 || narrowedOffChild || std::fabs(shift) <= tol)) {
         int cut = 0;
         const double edge = BAo + (resizedAt >= 0 ? shift : 0.0);
-        if (ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut)) {
+        fold_detail::Piece band = FarBandPiece(E2, O + U * edge, D, U, lo, hi, layersB.outline);
+        bool cutBack = ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut);
+        if (!cutBack && cut == 0) {
+            // Holes of K opened onto its edge (their parts in the old strip
+            // notches of its far edge): the band is laid less their parts
+            // in it, in pieces where a hole crosses the new far line too,
+            // and K cut back to the line keeps the rest of each as a notch
+            // of its new edge, as the part drawn with the new values loads.
+            fold_detail::Piece child;
+            farHoles.clear();
+            if (fold_detail::ReadPiece(flat, K, &child) &&
+                HolesOfNotches(child, O, D, U, edge, lo, hi, &farHoles) && !farHoles.empty() &&
+                FarBandLessHoles(E2, O + U * edge, D, U, lo, hi, layersB.outline, farHoles, &band))
+                cutBack = ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut, true);
+            if (!cutBack) farHoles.clear();
+        }
+        if (cutBack) {
             childCut = true;
-            fold_detail::Piece band = FarBandPiece(E2, O + U * edge, D, U, lo, hi, layersB.outline);
+            double before = 0;
+            std::size_t pieces = 1;
+            if (!farHoles.empty()) {
+                fold_detail::Piece strip;
+                if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+                before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
+                pieces = std::max<std::size_t>(1, strip.subs.size());
+            }
             if (const int joined = joinBand(&band)) return fail(joined);
+            if (!farHoles.empty()) {
+                // The band's pieces all joined the strip along K's old
+                // edge, the strip one piece of their area and its own.
+                fold_detail::Piece strip;
+                if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() > pieces ||
+                    std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before)) {
+                    failure_ = "the bend's new far line runs past the edge of the flange hanging on the strip";
+                    return fail(3);
+                }
+            }
             farLaid = true;
         } else if (cut != 0) {
             childCut = true;

@@ -13752,13 +13752,14 @@ TEST_F(SheetPartsTest, ANotchedTabsStripGrowingPastTheNotchIsLaidWholeAndTheTabK
 // 2.25; its far edge notched 3 deep over 20..35) with a round hole of 1.5
 // crossing its far line, so opened onto its edge there: inside radius
 // 10.21 with the flange positions kept moves the far line 6.25 into the
-// tab, past the notch's end and over the hole's part in the tab. The tab was cut back to
-// the new line and the strip laid whole up to it, the hole's part on the
-// tab dropped with the cut: the flat 26.81 mm2 too much, the hole nearly
-// gone, reported done. Refused by name where the hole is opened onto the
-// tab's edge, the flat as loaded (the flanges' own numbers); without the
-// hole the notch is filled as above.
-TEST_F(SheetPartsTest, ANotchedTabWhoseHoleCrossesItsFarLineIsRefusedRatherThanLaidOver) {
+// tab, past the notch's end and over the hole's part in the tab. The tab was
+// cut back to the new line and the strip laid whole up to it, the hole's
+// part on the tab dropped with the cut: the flat 26.81 mm2 too much, the
+// hole nearly gone, reported done. The band the strip gains is laid less
+// the hole's part in it, the hole whole in the new strip: with or without
+// the hole, the notch is filled up to the new line, the flat length as it
+// was (the flanges' own numbers), through the export and a reload.
+TEST_F(SheetPartsTest, ANotchedTabWhoseHoleCrossesItsFarLineKeepsTheHoleWholeInTheNewStrip) {
     const double t = 2, r = 2.25, k = 0.44, so = r + t, ba = kPi / 2 * (r + k * t);
     for (const bool hole : {true, false}) {
         SCOPED_TRACE(hole ? "with the hole" : "without the hole");
@@ -13772,23 +13773,23 @@ TEST_F(SheetPartsTest, ANotchedTabWhoseHoleCrossesItsFarLineIsRefusedRatherThanL
         ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
         ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
         OperationVisitor op(&part, nullptr);
-        const int r2 = op.ModifyBend(2, 10.21, 1, kPi / 2, k, 0, 0, 0, 0, 0);
-        if (hole) {
-            EXPECT_EQ(r2, 3);
-            EXPECT_NE(op.Failure().find("far line runs past the edge"), std::string::npos) << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-            EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
-            continue;
-        }
+        ASSERT_EQ(op.ModifyBend(2, 10.21, 1, kPi / 2, k, 0, 0, 0, 0, 0), 0) << op.Failure();
         // The far line half the allowance's growth into the tab, 1.5017 past
         // the notch's end: that much of the notch's 15 filled, the flat
         // length as it was.
-        ASSERT_EQ(r2, 0) << op.Failure();
         const double grown = (kPi / 2 * (10.21 + k * t) - ba) / 2;
         const double filled = loaded + (so + grown - 9) * 15;
         EXPECT_NEAR(FlatArea(part.FlatDb()), filled, 1e-6 * filled);
         EXPECT_EQ(FlatFault(part.FlatDb(), filled), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, filled);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), filled, 1e-6 * filled) << "after reload";
     }
 }
 
@@ -14064,5 +14065,90 @@ TEST_F(SheetPartsTest, ATabNarrowingOrWideningInsideItsNewZoneTakesTheNewValues)
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
         ExpectBendLinesMated(copy.FlatDb());
+    }
+}
+
+// A tab with a round hole across its old far line, given a larger radius
+// with the outside kept so that the new far line lies in the hole's reach
+// too, or past it: the hole's part in the old strip is a notch of the
+// tab's edge, which the cut back to the new far line takes with the band
+// it drops; the band the strip gains is laid less the hole's part in it,
+// in two pieces round a hole crossing both lines, and the tab keeps the
+// rest of the hole as a notch of its new edge. A tab square to its bend
+// for a short run only, then narrowing (its sides slanting across the new
+// far line), was refused as running past the flange's edge; a square tab
+// is the plain case beside it. The flat area is the plate's less its band
+// to the far line, the strip over the edge and the tab's outline past the
+// line, less the hole; the part drawn with the new values loads to it,
+// corner for corner.
+TEST_F(SheetPartsTest, ATabsHoleAcrossItsOldFarLineKeepsItsPlaceWhenTheKeptOutsideMovesTheLinePast) {
+    const double W = 100, H = 60, t = 2, k = 0.4, a = 30, w = 40, flare = 5;
+    struct Case {
+        double degrees, from, to;
+        bool narrows;
+        double stub, x, y, r;  // the square run; the hole's centre and radius in the tab
+    } cases[] = {
+        // The hole across both far lines.
+        {90, 1, 4, true, 4.5, 4.5, 20, 2.5},   {-90, 1, 4, true, 4.5, 4.5, 20, 2.5},
+        {90, 1, 4, true, 4.5, 4.4, 4.2, 2.7},  {-90, 1, 4, true, 4.5, 4.6, 35, 2.6},
+        {60, 1, 5, true, 3, 2.9, 14, 1.6},     {-60, 1, 5, true, 3, 2.9, 26, 1.6},
+        {90, 1, 4, false, 4.5, 4.5, 20, 2.5},  {-90, 1, 4, false, 4.5, 4.4, 5, 2.7},
+        // Across the old far line only: whole in the new strip.
+        {90, 1, 4, true, 4.5, 3.5, 20, 1.2},   {-60, 1, 5, true, 3, 2.3, 20, 1.1},
+    };
+    for (const Case& c : cases) {
+        const double A = std::fabs(c.degrees) * kPi / 180, l = 30;
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(RootShape(W, H).Outline()));
+            FlangeDef tab = OnRootEdge(2, 3, W, H, a, w, l, c.degrees * kPi / 180, radius, k);
+            if (c.narrows) tab.outline = {{0, 0}, {c.stub, 0}, {l, flare}, {l, w - flare}, {c.stub, w}, {0, w}};
+            tab.holes.push_back(Hole{c.x, c.y, c.r, false, {}});
+            p.flanges.push_back(tab);
+            p.what = std::string(c.narrows ? "narrowing" : "square") + " tab at " + Num(c.degrees) +
+                     " degrees, hole of " + Num(c.r) + " at " + Num(c.x) + ", " + Num(c.y) + ", radius " +
+                     Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        auto setback = [&](double r) { return (r + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0); };
+        auto allowance = [&](double r) { return A * (r + k * t); };
+        const PartDef before = def(c.from), after = def(c.to);
+        SCOPED_TRACE(after.what);
+        // The hole lies at its flat place wholly inside the strip and the
+        // tab past the far line, whichever values the bend has.
+        auto flatArea = [&](const PartDef& p, double r) {
+            return W * H - w * setback(r) + w * allowance(r) + OutlineAreaPast(p.flanges[1].outline, setback(r)) -
+                   kPi * c.r * c.r;
+        };
+        ASSERT_LT(setback(c.from), c.x + c.r);
+        ASSERT_GT(setback(c.from), c.x - c.r);
+        ASSERT_LT(setback(c.to) - allowance(c.to), c.x - c.r);
+        const double loaded = flatArea(before, c.from), expected = flatArea(after, c.to);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.to, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_EQ(op.Failure(), "");
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SheetPartsTest::StrayFlanges(part.FlatDb()), 0);
+        ExpectExportedArea(&part, expected);
+        PartModel made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        EXPECT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        const std::vector<Point2d> edited = ExportedCorners(&part), drawn = ExportedCorners(&made);
+        EXPECT_EQ(edited.size(), drawn.size());
+        EXPECT_EQ(CornersMissing(drawn, edited, 1e-7), "") << "corners of the part drawn so the edit lacks";
+        EXPECT_EQ(CornersMissing(edited, drawn, 1e-7), "") << "corners of the edit the part drawn so lacks";
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
     }
 }
