@@ -1532,11 +1532,59 @@ bool LoopBeyondLine(const fold_detail::Loop& c, const fold_detail::CutLine& line
     return !c.empty() && sideLo > -tol && alongLo > lo + tol && alongHi < hi - tol;
 }
 
+// The cut-out added to the strip's one sub-figure as the opening it makes
+// there, laid over what the strip already has at that place (the other
+// flange's holes drawn in its run-on land on the same part of the flat):
+// one lying inside a cut-out of the strip or a notch of its outline adds
+// nothing, the strip's cut-outs lying inside it go, one it meets is united
+// with it (their common part once), and where it crosses the strip's
+// outline it notches it. False, the strip untouched, where a union or the
+// material left is not one loop.
+bool AddOpeningToStrip(fold_detail::Piece* strip, const fold_detail::Loop& hole) {
+    if (strip->subs.size() != 1 || hole.empty()) return false;
+    auto inside = [](const fold_detail::Loop& inner, const fold_detail::Loop& outer) {
+        return !inner.empty() && !outer.empty() && fold_detail::LoopCrossings(inner, outer).empty() &&
+               fold_detail::PointInLoop(outer, inner.front().S());
+    };
+    fold_detail::Piece one = *strip;
+    fold_detail::Sub& sub = one.subs[0];
+    const bool notches = !fold_detail::LoopCrossings(sub.outline, hole).empty();
+    // Wholly outside the outline: in a notch the strip has there (the far
+    // part of a hole across the near line), where the flat holds no material.
+    bool beside = !notches;
+    for (const fold_detail::Edge& e : hole)
+        for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
+            beside = beside && !fold_detail::PointInLoop(sub.outline, q);
+    if (beside) return true;
+    for (const fold_detail::Loop& c : sub.cutouts)
+        if (inside(hole, c)) return true;
+    sub.cutouts.erase(std::remove_if(sub.cutouts.begin(), sub.cutouts.end(),
+                                     [&](const fold_detail::Loop& c) { return inside(c, hole); }),
+                      sub.cutouts.end());
+    sub.cutouts.push_back(hole);
+    if (fold_detail::UniteMeetingCutOuts(&one) < 0) return false;
+    // A union may take in a cut-out that lay beside the hole itself.
+    for (std::size_t i = 0; i < one.subs[0].cutouts.size();) {
+        bool held = false;
+        for (std::size_t j = 0; j < one.subs[0].cutouts.size() && !held; ++j)
+            held = j != i && inside(one.subs[0].cutouts[i], one.subs[0].cutouts[j]);
+        if (held)
+            one.subs[0].cutouts.erase(one.subs[0].cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    if (notches && (fold_detail::OpenCutOutsReachingPastOutline(&one) < 0 || one.subs.size() != 1)) return false;
+    *strip = std::move(one);
+    return true;
+}
+
 // The cut-outs of P lying wholly in the band the strip's notch takes out of
 // P (beyond the near line, inside lo..hi) added to the strip, which holds
 // the band's place in the flat: the notch drops them with the band's
-// material. False, the strip untouched, when such a cut-out reaches past
-// the strip's far line (depth beyond the near line).
+// material. Each is laid over the cut-outs the strip already has there
+// (AddOpeningToStrip). False, the strip untouched, when such a cut-out
+// reaches past the strip's far line (depth beyond the near line) or does
+// not make one opening with those it meets.
 bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutLine& near, double lo, double hi,
                        double depth, fold_detail::Piece* strip) {
     if (strip->subs.size() != 1) return false;
@@ -1558,7 +1606,10 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
             }
             taken.push_back(std::move(moved));
         }
-    for (fold_detail::Loop& c : taken) strip->subs[0].cutouts.push_back(std::move(c));
+    fold_detail::Piece given = *strip;
+    for (const fold_detail::Loop& c : taken)
+        if (!AddOpeningToStrip(&given, c)) return false;
+    *strip = std::move(given);
     return true;
 }
 
@@ -1738,18 +1789,23 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     // tolerance, lies on the strip as well (the band's test takes a point
     // within the tolerance of the line as on it).
     const fold_detail::CutLine far{e2, d * -1.0};
-    const std::size_t had = strip.subs[0].cutouts.size();
-    if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip) || strip.subs[0].cutouts.size() == had) return false;
+    if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip)) return false;
     // The child gives them up before it is cut: one touching the line would
-    // be taken into the cut as a piece of the child's outline.
+    // be taken into the cut as a piece of the child's outline. (One lying
+    // inside a hole the strip has there leaves the strip as it was.)
+    std::size_t given = 0;
     for (fold_detail::Sub& sub : child.subs) {
         std::vector<fold_detail::Loop> kept;
         for (fold_detail::Loop& c : sub.cutouts) {
             double deepest = 0;
-            if (!LoopBeyondLine(c, far, -hi, -lo, &deepest)) kept.push_back(std::move(c));
+            if (!LoopBeyondLine(c, far, -hi, -lo, &deepest))
+                kept.push_back(std::move(c));
+            else
+                ++given;
         }
         sub.cutouts = std::move(kept);
     }
+    if (given == 0) return false;
     return fold_detail::WritePiece(flat, B, &strip, 0) && fold_detail::WritePiece(flat, K, &child, 0);
 }
 

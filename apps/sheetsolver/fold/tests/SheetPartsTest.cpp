@@ -6983,6 +6983,76 @@ TEST_F(SheetPartsTest, AHoleInAFlangesRunOnIsCutAtItsFlatPlace) {
             }
 }
 
+// The plate and the tab of the part above, the tab bent at inside radius 6
+// or 9, each with a round hole drawn in its run-on, both at the middle of
+// the edge. Laid flat the plate's run-on covers the strip from the near
+// line to the setback, the tab's from the allowance less the setback to
+// the allowance: two such holes can land on the same place of the strip.
+// There the tab's hole was added to the strip beside the plate's without a
+// look at it, and the flat, the export and the reload came out with both
+// loops, one inside the other or the two crossing, their common part cut
+// out twice (reported done). The strip holds the one opening they make:
+// the area is the flanges' less both holes, their common part once (the
+// lens of the two circles, or the smaller where one holds the other).
+// Depths and radii are in halves of the stretch the two run-ons share,
+// from its middle. A plate hole centred on the near line (its radius
+// reaching past the tab run-on's start by plateR halves) is shared with
+// the strip as a notch of its near edge: a tab hole inside its far part
+// adds nothing either (it was left in the strip as a loop outside its
+// material), one crossing it widens the notch.
+TEST_F(SheetPartsTest, HolesOfBothRunOnsMeetingInTheFlatAreOneOpening) {
+    const double W = 100, H = 60, l = 40, t = 2;
+    struct Case {
+        const char* what;
+        double plateAt, plateR, tabAt, tabR;  // in halves of the shared stretch
+        bool acrossNear = false;
+    };
+    const Case cases[] = {
+        {"the tab's hole inside the plate's", 0, 0.85, 0.2, 0.4},
+        {"the plate's hole inside the tab's", 0.2, 0.4, 0, 0.85},
+        {"the two crossing", -0.45, 0.5, 0.45, 0.5},
+        {"the two crossing, the tab's the smaller", -0.3, 0.6, 0.5, 0.3},
+        {"the tab's hole inside the plate's across the near line", 0, 1, -0.5, 0.3, true},
+        {"the tab's hole crossing the plate's across the near line", 0, 0.5, -0.4, 0.3, true},
+    };
+    for (const double radius : {6.0, 9.0})
+        for (const double degrees : {90.0, -90.0})
+            for (const Case& c : cases) {
+                const double k = 0.3, A = kPi / 2;
+                const double setback = radius + t, allowance = A * (radius + k * t);
+                // The shared stretch, in from the near line laid flat.
+                const double mid = allowance / 2, half = setback - allowance / 2;
+                ASSERT_GT(half, 0);
+                const double plateAt = c.acrossNear ? 0 : mid + c.plateAt * half, tabAt = mid + c.tabAt * half;
+                const double plateR = (c.acrossNear ? allowance - setback : 0) + c.plateR * half, tabR = c.tabR * half;
+                PartDef def;
+                def.t = t;
+                def.flanges.push_back(Root(RootShape(W, H).Outline()));
+                def.flanges.push_back(OnRootEdge(2, 0, W, H, 0, H, l, degrees * kPi / 180, radius, k));
+                def.flanges[0].holes.push_back({W - setback + plateAt, H / 2, plateR, false, {}});
+                def.flanges[1].holes.push_back({setback - allowance + tabAt, H / 2, tabR, false, {}});
+                std::ostringstream what;
+                what << c.what << ", inside radius " << radius << ", " << degrees << " degrees";
+                def.what = what.str();
+                SCOPED_TRACE(def.what);
+                const double common = LensArea(plateR, tabR, std::fabs(plateAt - tabAt));
+                ASSERT_GT(common, 0.1);
+                Check(def, Text(def), ExpectedArea(def) + common);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+                EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+                OperationVisitor exporter(&part, nullptr);
+                const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+                ASSERT_NE(id, 0u);
+                fold_detail::Piece flat;
+                ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(id), &flat));
+                std::size_t loops = 0;
+                for (const fold_detail::Sub& s : flat.subs) loops += s.cutouts.size();
+                EXPECT_EQ(flat.subs.size(), 1u);
+                EXPECT_EQ(loops, 1u) << "the export's cut-outs";
+            }
+}
+
 namespace {
 
 // A 100 x 60 plate (thickness 1.5) with a tab 20 long on its bottom edge,
