@@ -10840,18 +10840,30 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // (its outside setback past the near line, the strip's old values): no
     // hole of P does, it is the child's running right across the strip into
     // P (the first build cut it out of all three flanges), which moves with
-    // the child where P's stays. Refused, not a flat with the child's hole
-    // left at its old place.
+    // the child where P's stays. That holds where it lies within the
+    // strip's span along it, where P has no material past its edge; one
+    // reaching beside the span, or before the child's own edge as drawn too
+    // (as far short of the far line), is refused, not a flat with a hole
+    // at a place of neither flange.
     {
         double R0 = 0, A0 = 0, NA0 = 0;
         FlangeHandle b(flat, B);
         if (b.Id() <= 0) return 3;
         b.Buffer().GetBendValues(&R0, &A0, &NA0);
         const double setback = Bend(A0, R0, A0 <= 0 ? 1 : 0, NA0).OutsideSetback(target_->Thickness());
-        for (const fold_detail::Loop& hole : parentHoles) {
-            double nearest = 1e300, farthest = -1e300;
-            for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &nearest, &farthest);
-            if (farthest > setback + tol) return 3;
+        for (std::size_t i = 0; i < parentHoles.size();) {
+            double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
+            for (const fold_detail::Edge& e : parentHoles[i]) {
+                ReachAcross(e, O, U, &nearest, &farthest);
+                ReachAcross(e, O, D, &first, &last);
+            }
+            if (farthest <= setback + tol) {
+                ++i;
+                continue;
+            }
+            if (nearest < BAo - setback - tol || first < lo - tol || last > hi + tol) return 3;
+            childHoles.push_back(parentHoles[i]);
+            parentHoles.erase(parentHoles.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     auto unite = [](const std::vector<fold_detail::Loop>& loops, std::vector<fold_detail::Loop>* out) {

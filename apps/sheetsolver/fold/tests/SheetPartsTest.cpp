@@ -7289,6 +7289,39 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripPartsTheStripAndNotc
                   11870.626365907796, 11870.6263659078, nullptr);
 }
 
+namespace {
+
+// The centres of the round edges of the holes the part's flat exports
+// with, in the flat's coordinates: where a hole lies in the flat, which
+// its area alone does not tell.
+std::vector<Point2d> ExportedHoleCentres(PartModel* part) {
+    std::vector<Point2d> centres;
+    OperationVisitor exporter(part, nullptr);
+    const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+    fold_detail::Piece piece;
+    if (id == 0 || !fold_detail::ReadPiece(part->FlatDb(), static_cast<std::int32_t>(id), &piece)) return centres;
+    for (const fold_detail::Sub& s : piece.subs)
+        for (const fold_detail::Loop& c : s.cutouts)
+            for (const fold_detail::Edge& e : c)
+                if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) centres.push_back(*e.geom.Center());
+    return centres;
+}
+
+// Whether every hole centre of the one flat lies on one of the other's and
+// back, to within 1e-7, the flats having holes at all.
+void ExpectHolesAtOnePlace(PartModel* edited, PartModel* drawn) {
+    const std::vector<Point2d> a = ExportedHoleCentres(edited), b = ExportedHoleCentres(drawn);
+    EXPECT_FALSE(b.empty()) << "the part drawn with the new values has holes";
+    auto on = [](const Point2d& q, const std::vector<Point2d>& in) {
+        return std::any_of(in.begin(), in.end(),
+                           [&](const Point2d& c) { return std::hypot(c.x() - q.x(), c.y() - q.y()) <= 1e-7; });
+    };
+    for (const Point2d& q : a) EXPECT_TRUE(on(q, b)) << "a hole of the edit centred at " << Num(q.x()) << ", " << Num(q.y());
+    for (const Point2d& q : b) EXPECT_TRUE(on(q, a)) << "a hole of the part drawn so centred at " << Num(q.x()) << ", " << Num(q.y());
+}
+
+}  // namespace
+
 // A generated part: a tab (thickness 3, inside radius 2.25, 90 degrees,
 // factor 0.42) whose hole across its far line reaches 4.741 back into the
 // strip, 5.513 wide. Drawn with 0.21 (the strip 4.524 wide), the hole runs
@@ -7299,9 +7332,12 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripPartsTheStripAndNotc
 // a band clear of the hole, then kept the strip's material where the
 // hole's part runs across it; it now gives the flat of the part drawn
 // with 0.21. Modify Bend with the outside kept on that part failed
-// whatever the values; narrowing it keeps the whole hole, and growing the
-// strip, which every line along it crosses in the hole, is refused by
-// name. Each flat has its lines mated, through the export.
+// whatever the values. The hole reaches past the root's edge as drawn, so
+// it is the tab's: narrowing the strip or growing it (every line along it
+// crossing the hole) moves the hole with the tab, as the part drawn with
+// the new factor has it (shapely: the union of the flanges laid flat less
+// the whole hole). Each flat has its lines mated, through the export, and
+// its hole where the part drawn with its factor has it.
 TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
     ASSERT_FALSE(drawn.empty());
@@ -7313,17 +7349,14 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     struct Case {
         const std::string* text;
         double factor, area;
-        const char* refusal = nullptr;
     };
-    // Area 0: refused. Narrowing the part drawn with 0.21 (the hole's
-    // strip part right across it) would move the tab's hole with the tab,
-    // which the strip's openings taken aside cannot tell from one of the
-    // root's: it gave a flat of the right area with the hole at its old
-    // place (shapely: 5.8 off), now refused.
+    // Narrowing the part drawn with 0.21 (the hole's strip part right
+    // across it) once gave a flat of the right area with the hole at its
+    // old place (shapely: 5.8 off).
     const Case cases[] = {
         {&capped, 0.21, 4694.853080178},
-        {&capped, 0.1, 0, "no line across it is clear of them to change its length along"},
-        {&capped, 0.4, 0, "every line across it runs through the part of a hole it holds"},
+        {&capped, 0.1, 4686.784918},
+        {&capped, 0.4, 4708.792513},
         {&drawn, 0.21, 4694.853080178},
     };
     for (const Case& c : cases) {
@@ -7332,17 +7365,17 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
         OperationVisitor op(&part, nullptr);
-        if (c.area == 0) {
-            EXPECT_NE(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0);
-            EXPECT_NE(op.Failure().find(c.refusal), std::string::npos) << op.Failure();
-            continue;
-        }
         ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
         EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
         EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.area);
+        std::string withFactor = drawn;
+        withFactor.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 " + Num(c.factor) + " }");
+        PartModel made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(made, withFactor), 0);
+        ExpectHolesAtOnePlace(&part, &made);
     }
     // The load of the part drawn with 0.21, which the edits above start
     // from or give.
@@ -8713,6 +8746,73 @@ TEST_F(SheetPartsTest, ANarrowingStripWhoseTabHoleRunsBackIntoAPlateSlotIsLaidAn
                                 c.w * (ba - 2 * setback) + segment;
         ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.toRadius, A, c.toFactor, expected);
         if (HasFailure()) return;
+    }
+}
+
+// A tab hole running right across the strip into the plate, past the
+// plate's own edge as drawn (so no hole of the plate's), edited with the
+// outside kept so that the strip grows: every line across the strip runs
+// through the hole, so no cut of it can take the growth. The strip is made
+// without the hole, which moves on with the tab and is cut where the part
+// drawn with the new values has it: across the new strip into the plate
+// again, or, where the strip grows past its near end, in the strip and the
+// tab only. Bent either way, sharp or round, to a new factor or a smaller
+// angle; the tab as wide as the plate's edge or narrower. The hole lies
+// inside the tab and its flat place inside the flanges' material, so the
+// area is the flanges' with the new values less the circle.
+TEST_F(SheetPartsTest, AGrowingStripWithATabHoleRightAcrossItIntoThePlateMovesTheHoleWithTheTab) {
+    const double W = 100, H = 60, t = 2, l = 30;
+    struct Case {
+        double from, to, radius, fromFactor, toFactor;  // degrees, inside radius, factors
+        double x, r;                                    // the tab hole's centre off the tab's edge, its radius
+        double a, w;                                    // the tab's span on the plate's right edge
+        bool acrossAfter;                               // the hole runs right across the new strip too
+    } cases[] = {
+        {90, 90, 0, 0.3, 0.5, 1.8, 1.5, 0, 60, true},       {-90, -90, 0, 0.3, 0.5, 1.8, 1.5, 0, 60, true},
+        {90, 90, 0.5, 0.3, 0.4, 1.9, 1.6, 15, 30, true},    {-90, -90, 0.5, 0.3, 0.5, 1.9, 1.6, 0, 60, false},
+        {60, 60, 0.5, 0.3, 0.4, 1.1, 1.0, 15, 30, false},   {-60, -50, 0, 0.3, 0.3, 1.1, 0.9, 0, 60, true},
+    };
+    for (const Case& c : cases) {
+        auto def = [&](double degrees, double factor) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(RootShape(W, H).Outline()));
+            FlangeDef tab = OnRootEdge(2, 0, W, H, c.a, c.w, l, degrees * kPi / 180, c.radius, factor);
+            tab.holes.push_back(Hole{c.x, c.w / 2, c.r, false, {}});
+            p.flanges.push_back(tab);
+            p.what = "tab " + Num(c.w) + " wide at " + Num(degrees) + " degrees, radius " + Num(c.radius) +
+                     ", factor " + Num(factor) + ", hole " + Num(c.r) + " at " + Num(c.x);
+            return p;
+        };
+        const PartDef before = def(c.from, c.fromFactor), after = def(c.to, c.toFactor);
+        SCOPED_TRACE(after.what);
+        auto setback = [&](double degrees) {
+            const double A = std::fabs(degrees) * kPi / 180;
+            return (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+        };
+        auto allowance = [&](double degrees, double factor) {
+            return std::fabs(degrees) * kPi / 180 * (c.radius + factor * t);
+        };
+        const double sb0 = setback(c.from), ba0 = allowance(c.from, c.fromFactor), sb1 = setback(c.to),
+                     ba1 = allowance(c.to, c.toFactor);
+        // In the tab's frame the old strip runs from its far line at the
+        // setback back by the allowance, and the plate as drawn reaches the
+        // allowance short of two setbacks.
+        ASSERT_GT(c.x - c.r, 0) << "the hole lies inside the tab";
+        ASSERT_LT(c.x - c.r, sb0 - ba0) << "the hole crosses the old near line";
+        ASSERT_GT(c.x + c.r, 2 * sb0 - ba0) << "the hole reaches past the plate's edge as drawn";
+        ASSERT_GT(ba1 - ba0 - 2 * (sb1 - sb0), 1e-3) << "the strip grows";
+        ASSERT_EQ(c.x - c.r < sb1 - ba1, c.acrossAfter);
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.radius, std::fabs(c.to) * kPi / 180, c.toFactor);
+        if (HasFailure()) return;
+        // The hole where the part drawn with the new values has it: left
+        // at its old place, the area would be the same.
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, std::fabs(c.to) * kPi / 180, c.toFactor, 1, 0, 0, 0, 0), 0);
+        ExpectHolesAtOnePlace(&edited, &made);
     }
 }
 
