@@ -10531,17 +10531,64 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // the child's beside them (or, where the parent has none, all of
     // them) from its notches on the far line.
     std::vector<fold_detail::Loop> parentHoles, childHoles;
-    if (!HolesOfNotches(pieceP, O, D, U, 0, lo, hi, &parentHoles) ||
-        !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles) ||
+    if (!HolesOfNotches(pieceP, O, D, U, 0, lo, hi, &parentHoles)) return 3;
+    // A hole read from P's notches reaching past P's own edge as drawn
+    // (its outside setback past the near line, the strip's old values): no
+    // hole of P does, it is the child's running right across the strip into
+    // P (the first build cut it out of all three flanges), which moves with
+    // the child where P's stays. It is the child's where the child's notch
+    // on the far line gives the same hole and it stays short of the child's
+    // own edge as drawn; else refused, not a flat with the child's hole left
+    // at its old place.
+    std::vector<fold_detail::Loop> intoParent;
+    {
+        double R0 = 0, A0 = 0, NA0 = 0;
+        FlangeHandle b(flat, B);
+        if (b.Id() <= 0) return 3;
+        b.Buffer().GetBendValues(&R0, &A0, &NA0);
+        const double setback = Bend(A0, R0, A0 <= 0 ? 1 : 0, NA0).OutsideSetback(target_->Thickness());
+        std::vector<fold_detail::Loop> own;
+        for (fold_detail::Loop& hole : parentHoles) {
+            double nearest = 1e300, farthest = -1e300;
+            for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &nearest, &farthest);
+            if (farthest <= setback + tol)
+                own.push_back(std::move(hole));
+            else if (nearest >= BAo - setback - tol)
+                intoParent.push_back(std::move(hole));
+            else
+                return 3;
+        }
+        parentHoles = std::move(own);
+    }
+    if (!ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles) ||
         (parentHoles.empty() && childHoles.empty()))
         return 3;
+    auto reachOf = [&](const fold_detail::Loop& hole) {
+        StripHolePart box;
+        for (const fold_detail::Edge& e : hole) {
+            ReachAcross(e, O, U, &box.u0, &box.u1);
+            ReachAcross(e, O, D, &box.a0, &box.a1);
+        }
+        return box;
+    };
+    for (const fold_detail::Loop& hole : intoParent) {
+        const StripHolePart was = reachOf(hole);
+        bool found = false;
+        for (const fold_detail::Loop& c : childHoles) {
+            const StripHolePart is = reachOf(c);
+            found = found || (c.size() == hole.size() && std::fabs(was.u0 - is.u0) < tol &&
+                              std::fabs(was.u1 - is.u1) < tol && std::fabs(was.a0 - is.a0) < tol &&
+                              std::fabs(was.a1 - is.a1) < tol);
+        }
+        if (!found) return 3;
+    }
     // Only where a hole of P runs right across the strip, before the edit
-    // or after it, or a hole of the child will once it has moved (its part
-    // the strip holds reaching past the new near line), as the strip's
-    // first build opens such holes across the three flanges; holes meeting
-    // in the strip otherwise are the shares its first build gives each
-    // flange, which the cuts of the strip keep.
-    bool across = false;
+    // or after it, or a hole of the child does before it or will once it
+    // has moved (its part the strip holds reaching past the new near line),
+    // as the strip's first build opens such holes across the three flanges;
+    // holes meeting in the strip otherwise are the shares its first build
+    // gives each flange, which the cuts of the strip keep.
+    bool across = !intoParent.empty();
     for (const fold_detail::Loop& hole : parentHoles)
         across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo) ||
                  CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
@@ -10554,24 +10601,6 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
             across = across || CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
     }
     if (!across) return 3;
-    // A hole read from P's notches reaching past P's own edge as drawn
-    // (its outside setback past the near line, the strip's old values): no
-    // hole of P does, it is the child's running right across the strip into
-    // P (the first build cut it out of all three flanges), which moves with
-    // the child where P's stays. Refused, not a flat with the child's hole
-    // left at its old place.
-    {
-        double R0 = 0, A0 = 0, NA0 = 0;
-        FlangeHandle b(flat, B);
-        if (b.Id() <= 0) return 3;
-        b.Buffer().GetBendValues(&R0, &A0, &NA0);
-        const double setback = Bend(A0, R0, A0 <= 0 ? 1 : 0, NA0).OutsideSetback(target_->Thickness());
-        for (const fold_detail::Loop& hole : parentHoles) {
-            double nearest = 1e300, farthest = -1e300;
-            for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &nearest, &farthest);
-            if (farthest > setback + tol) return 3;
-        }
-    }
     auto unite = [](const std::vector<fold_detail::Loop>& loops, std::vector<fold_detail::Loop>* out) {
         fold_detail::Piece scratch;
         scratch.subs.resize(1);
