@@ -6,6 +6,7 @@
 // here from the part's own flanges: every flange's outline, less each
 // bend's two outside setbacks, plus its allowance, over the bend's width.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7291,33 +7292,48 @@ TEST_F(SheetPartsTest, ARootSlotRunningRightAcrossATabsStripPartsTheStripAndNotc
 
 namespace {
 
-// The centres of the round edges of the holes the part's flat exports
-// with, in the flat's coordinates: where a hole lies in the flat, which
-// its area alone does not tell.
-std::vector<Point2d> ExportedHoleCentres(PartModel* part) {
-    std::vector<Point2d> centres;
+// The circles the arcs of the exported flat lie on, outline and holes:
+// centre and radius of each. Where a hole lies on the flat tells the part
+// apart from one with the hole elsewhere, which the area does not.
+std::vector<std::array<double, 3>> ExportedCircles(PartModel* part) {
+    std::vector<std::array<double, 3>> circles;
     OperationVisitor exporter(part, nullptr);
     const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
     fold_detail::Piece piece;
-    if (id == 0 || !fold_detail::ReadPiece(part->FlatDb(), static_cast<std::int32_t>(id), &piece)) return centres;
-    for (const fold_detail::Sub& s : piece.subs)
-        for (const fold_detail::Loop& c : s.cutouts)
-            for (const fold_detail::Edge& e : c)
-                if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) centres.push_back(*e.geom.Center());
-    return centres;
+    if (id == 0 || !fold_detail::ReadPiece(part->FlatDb(), static_cast<std::int32_t>(id), &piece)) return circles;
+    auto add = [&](const fold_detail::Loop& loop) {
+        for (const fold_detail::Edge& e : loop)
+            if (Entity2d::IsArc(e.geom.Type()) && e.geom.Center()) {
+                const Point2d c = *e.geom.Center();
+                circles.push_back({c.x(), c.y(), std::hypot(e.S().x() - c.x(), e.S().y() - c.y())});
+            }
+    };
+    for (const fold_detail::Sub& s : piece.subs) {
+        add(s.outline);
+        for (const fold_detail::Loop& c : s.cutouts) add(c);
+    }
+    return circles;
 }
 
-// Whether every hole centre of the one flat lies on one of the other's and
-// back, to within 1e-7, the flats having holes at all.
+// The circles of `of` that `in` has none within `within` of, as text.
+std::string CirclesMissing(const std::vector<std::array<double, 3>>& of, const std::vector<std::array<double, 3>>& in,
+                           double within) {
+    std::string missing;
+    for (const std::array<double, 3>& q : of)
+        if (std::none_of(in.begin(), in.end(), [&](const std::array<double, 3>& c) {
+                return std::hypot(c[0] - q[0], c[1] - q[1]) <= within && std::fabs(c[2] - q[2]) <= within;
+            }))
+            missing += " (" + Num(q[0]) + ", " + Num(q[1]) + " r " + Num(q[2]) + ")";
+    return missing;
+}
+
+// Whether the edit's exported arcs (its holes' above all) lie on the
+// circles of the part drawn with the new values and back, to within 1e-7.
 void ExpectHolesAtOnePlace(PartModel* edited, PartModel* drawn) {
-    const std::vector<Point2d> a = ExportedHoleCentres(edited), b = ExportedHoleCentres(drawn);
-    EXPECT_FALSE(b.empty()) << "the part drawn with the new values has holes";
-    auto on = [](const Point2d& q, const std::vector<Point2d>& in) {
-        return std::any_of(in.begin(), in.end(),
-                           [&](const Point2d& c) { return std::hypot(c.x() - q.x(), c.y() - q.y()) <= 1e-7; });
-    };
-    for (const Point2d& q : a) EXPECT_TRUE(on(q, b)) << "a hole of the edit centred at " << Num(q.x()) << ", " << Num(q.y());
-    for (const Point2d& q : b) EXPECT_TRUE(on(q, a)) << "a hole of the part drawn so centred at " << Num(q.x()) << ", " << Num(q.y());
+    const std::vector<std::array<double, 3>> a = ExportedCircles(edited), b = ExportedCircles(drawn);
+    EXPECT_FALSE(b.empty()) << "the part drawn with the new values has round edges";
+    EXPECT_EQ(CirclesMissing(b, a, 1e-7), "") << "circles of the part drawn so the edit lacks";
+    EXPECT_EQ(CirclesMissing(a, b, 1e-7), "") << "circles of the edit the part drawn so lacks";
 }
 
 }  // namespace
@@ -7332,12 +7348,11 @@ void ExpectHolesAtOnePlace(PartModel* edited, PartModel* drawn) {
 // a band clear of the hole, then kept the strip's material where the
 // hole's part runs across it; it now gives the flat of the part drawn
 // with 0.21. Modify Bend with the outside kept on that part failed
-// whatever the values. The hole reaches past the root's edge as drawn, so
-// it is the tab's: narrowing the strip or growing it (every line along it
-// crossing the hole) moves the hole with the tab, as the part drawn with
-// the new factor has it (shapely: the union of the flanges laid flat less
-// the whole hole). Each flat has its lines mated, through the export, and
-// its hole where the part drawn with its factor has it.
+// whatever the values. Narrowing or growing it moves the tab's hole on
+// with the tab: the hole reaches past the root's edge as drawn (its
+// setback past the near line), so it is the tab's, and the flat is that of
+// the part drawn with the new factor, the hole at its place there. Each
+// flat has its lines mated, through the export.
 TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     const std::string drawn = DataFile("tab_with_a_hole_across_its_far_line_deep_in_its_strip.3d");
     ASSERT_FALSE(drawn.empty());
@@ -7346,36 +7361,38 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     ASSERT_NE(at, std::string::npos);
     std::string capped = drawn;
     capped.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 0.21 }");
+    // The flat with another factor: the one drawn with 0.21 and the tab's
+    // width times the allowance's change (the hole lies wholly in the
+    // flanges' material either way).
+    const double tabWidth = 15.567189173802053;
+    auto area = [&](double k) { return 4694.853080178 + tabWidth * kPi / 2 * 3 * (k - 0.21); };
     struct Case {
         const std::string* text;
-        double factor, area;
+        double factor;
     };
-    // Narrowing the part drawn with 0.21 (the hole's strip part right
-    // across it) once gave a flat of the right area with the hole at its
-    // old place (shapely: 5.8 off).
-    const Case cases[] = {
-        {&capped, 0.21, 4694.853080178},
-        {&capped, 0.1, 4686.784918},
-        {&capped, 0.4, 4708.792513},
-        {&drawn, 0.21, 4694.853080178},
-    };
+    // Narrowing and growing the part drawn with 0.21 (the hole's strip part
+    // right across it) once gave a flat of the right area with the tab's
+    // hole at its old place (shapely: 5.8 off), then were refused.
+    const Case cases[] = {{&capped, 0.21}, {&capped, 0.1}, {&capped, 0.4}, {&drawn, 0.21}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text == &drawn ? "drawn with 0.42" : "drawn with 0.21") + ", to factor " +
                      Num(c.factor));
+        const double expected = area(c.factor);
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, *c.text), 0);
         OperationVisitor op(&part, nullptr);
         ASSERT_EQ(op.ModifyBend(2, 2.25, 1, kPi / 2, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
-        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
-        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
         EXPECT_EQ(RecordsFault(part.FlatDb()), "");
         ExpectBendLinesMated(part.FlatDb());
-        ExpectExportedArea(&part, c.area);
-        std::string withFactor = drawn;
-        withFactor.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 " + Num(c.factor) + " }");
-        PartModel made(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(made, withFactor), 0);
-        ExpectHolesAtOnePlace(&part, &made);
+        ExpectExportedArea(&part, expected);
+        // The hole where the part drawn with the new factor has it.
+        std::string made = drawn;
+        made.replace(at, bend.size(), "Bend { 1.5707963267948966 0 5.25 0 " + Num(c.factor) + " }");
+        PartModel redrawn(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(redrawn, made), 0);
+        ExpectHolesAtOnePlace(&part, &redrawn);
     }
     // The load of the part drawn with 0.21, which the edits above start
     // from or give.
@@ -8541,6 +8558,99 @@ void ExpectKeptOutsideEditHasTheFlangesFlat(const PartDef& before, const PartDef
 }
 
 }  // namespace
+
+// A tab whose own hole across its far line runs right across the strip
+// into the plate and past the plate's edge as drawn (the setback past the
+// near line), so that it can be no hole of the plate, alone or beside a
+// plate hole across the near line, given a new radius with the outside
+// kept. No line across the strip is clear of the hole. The tab's hole
+// moves on with the tab, across the strip still or back short of the new
+// near line, and the plate's stays where it is. It was refused, although
+// the part drawn with the new values loads; the flat is that part's, its
+// area from the flanges with the new values and its holes where that
+// part's load has them.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleRunsAcrossTheStripIntoThePlate) {
+    const double W = 100, H = 60, t = 2, k = 0.4, a = 30, w = 40, l = 25;
+    struct Case {
+        double degrees, from, to;
+        double x, r;            // the tab's hole, from the tab's edge as drawn
+        double plateY, plateR;  // the plate's hole across the near line (none: 0)
+    } cases[] = {
+        // Still across after the edit.
+        {90, 0, 0.5, 1.6, 1.5, 0, 0},
+        {-90, 0.5, 0, 1.6, 1.5, 0, 0},
+        {60, 0.5, 0, 1.04, 1, 0, 0},
+        // Back short of the new near line, as a larger radius leaves it.
+        {90, 0, 0.5, 1.8, 1.2, 0, 0},
+        {-90, 0, 0.5, 1.8, 1.2, 0, 0},
+        {60, 0, 0.5, 1.2, 1, 0, 0},
+        // Beside a plate hole across the near line.
+        {90, 0, 0.5, 1.8, 1.2, H - 1.8, 0.9},
+        {-90, 0.5, 0, 1.6, 1.5, H - 1.8, 0.9},
+        {60, 0, 0.5, 1.2, 1, H - 1.1, 0.5},
+    };
+    for (const Case& c : cases) {
+        const double A = std::fabs(c.degrees) * kPi / 180;
+        auto def = [&](double radius) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            if (c.plateR > 0) p.flanges[0].holes.push_back(Hole{a + 8, c.plateY, c.plateR, false, {}});
+            p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, c.degrees * kPi / 180, radius, k));
+            p.flanges[1].holes.push_back(Hole{c.x, w / 2, c.r, true, {}});
+            p.what = "tab at " + Num(c.degrees) + " degrees, hole " + Num(c.r) + " at " + Num(c.x) +
+                     (c.plateR > 0 ? ", plate hole " + Num(c.plateR) : std::string()) + ", radius " + Num(c.from) +
+                     " to " + Num(radius);
+            return p;
+        };
+        SCOPED_TRACE(def(c.to).what);
+        // The tab's hole before the edit: across the old strip into the
+        // plate, and past the plate's edge as drawn.
+        const double setback = (c.from + t) * std::tan(A / 2), allowance = A * (c.from + k * t);
+        ASSERT_LT(c.x - c.r, setback - allowance);
+        ASSERT_GT(c.x + c.r, 2 * setback - allowance);
+        ExpectKeptOutsideEditHasTheFlangesFlat(def(c.from), def(c.to), c.to, A, k);
+        // The holes where the part drawn with the new radius has them: the
+        // tab's moved on with the tab, the plate's in place.
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(def(c.from))), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(def(c.to))), 0);
+        OperationVisitor op(&edited, nullptr);
+        const int code =
+            op.ModifyBend(ChangedBendRecord(*edited.ModelDb(), *made.ModelDb()), c.to, 1, A, k, 1, 0, 0, 0, 0);
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code != 0) continue;
+        const std::vector<std::array<double, 3>> got = ExportedCircles(&edited), want = ExportedCircles(&made);
+        EXPECT_EQ(want.size(), c.plateR > 0 ? 2u : 1u);
+        EXPECT_EQ(CirclesMissing(want, got, 1e-7), "") << "circles of the part drawn so the edit lacks";
+        EXPECT_EQ(CirclesMissing(got, want, 1e-7), "") << "circles of the edit the part drawn so lacks";
+    }
+}
+
+// A generated part: a tab (thickness 3, inside radius 0, factor 0.27)
+// whose hole across its far line runs right across the strip into a slot
+// of the plate across the near line, the two one opening in the flat. The
+// strip parted by that opening at its new place is not laid out round it:
+// a new factor with the outside kept is refused by name, the flat left as
+// it was loaded (shapely: 5085.968462).
+TEST_F(SheetPartsTest, AKeptOutsideEditOfATabWhoseHoleMeetsAPlateSlotAcrossTheStripIsRefusedByName) {
+    const std::string text = DataFile("tab_hole_across_its_strip_meeting_a_plate_slot.3d");
+    ASSERT_FALSE(text.empty());
+    const double loaded = 5085.968462;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    const int lines = ExpectBendLinesMated(part.FlatDb());
+    OperationVisitor op(&part, nullptr);
+    EXPECT_EQ(op.ModifyBend(2, 0, 1, kPi / 2, 0.25, 1, 0, 0, 0, 0), 3);
+    EXPECT_NE(op.Failure().find("holds parts of holes opened onto both of its edges that meet across it"),
+              std::string::npos)
+        << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+    EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+}
 
 // A tab without relief slots over a root hole across its near line, given
 // a radius so much larger with the outside kept that its strip would
