@@ -1310,7 +1310,15 @@ bool UniteChildCutOutsWith(std::vector<fold_detail::Loop>* holes, fold_detail::P
 // The hole cut out of the one sub-figure of the piece whose outline it
 // crosses, which it notches: false, the piece untouched, where it crosses
 // none or more than one, or the material left is not one loop.
-bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole) {
+// With islands (a strip's piece), material left as several loops is kept,
+// each loop a sub-figure of its own, where each holds a stretch of a bend
+// line to be mated with the flange beyond: an opening of two holes that
+// meet leaves the strip the material between them at the line, which
+// bends with the strip. False where a loop is no wider on the whole than
+// the tolerance (twice its area over its length round): a sliver no cut
+// can make, whose dropping would leave the flange's stretch of line
+// beside it a bend line bending nothing.
+bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool islands = false) {
     std::size_t at = p->subs.size();
     for (std::size_t i = 0; i < p->subs.size(); ++i)
         if (!fold_detail::LoopCrossings(p->subs[i].outline, hole).empty()) {
@@ -1322,8 +1330,27 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     one.type = p->type;
     one.subs.push_back(p->subs[at]);
     one.subs[0].cutouts.push_back(hole);
-    if (fold_detail::OpenCutOutsCrossingOutline(&one) != 1 || one.subs.size() != 1) return false;
-    p->subs[at] = std::move(one.subs[0]);
+    if ((islands ? fold_detail::OpenCutOutsCrossingOutlineInParts(&one)
+                 : fold_detail::OpenCutOutsCrossingOutline(&one)) != 1 ||
+        (!islands && one.subs.size() != 1))
+        return false;
+    if (one.subs.size() == 1) {
+        p->subs[at] = std::move(one.subs[0]);
+        return true;
+    }
+    for (const fold_detail::Sub& sub : one.subs) {
+        double around = 0;
+        bool onLine = false;
+        for (const fold_detail::Edge& e : sub.outline) {
+            // An arc's length is its radius times its sweep.
+            around += e.geom.Length() * (Entity2d::IsArc(e.geom.Type()) ? std::fabs(e.geom.Angle()) : 1);
+            onLine = onLine || (e.IsBendLine() && e.IsLine() && e.geom.Length() > Tol());
+        }
+        if (!onLine || 2 * std::fabs(fold_detail::LoopArea(sub.outline)) <= Tol() * around) return false;
+    }
+    p->subs.erase(p->subs.begin() + static_cast<std::ptrdiff_t>(at));
+    p->subs.insert(p->subs.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(one.subs.begin()),
+                   std::make_move_iterator(one.subs.end()));
     return true;
 }
 
@@ -1390,8 +1417,8 @@ bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const
     fold_detail::Piece forward, reverse;
     if (fold_detail::SplitPiece(spanned, fold_detail::CutLine{o + d * a, u}, nullptr, 1, 1, &tags, &forward,
                                 &reverse) != 1 ||
-        forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole) ||
-        !NotchByHole(&reverse, hole))
+        forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole, true) ||
+        !NotchByHole(&reverse, hole, true))
         return false;
     fold_detail::Piece parted = forward;
     parted.subs.clear();
@@ -1400,8 +1427,8 @@ bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const
             parted.subs.push_back(strip->subs[i]);
             continue;
         }
-        parted.subs.push_back(forward.subs[0]);
-        parted.subs.push_back(reverse.subs[0]);
+        parted.subs.insert(parted.subs.end(), forward.subs.begin(), forward.subs.end());
+        parted.subs.insert(parted.subs.end(), reverse.subs.begin(), reverse.subs.end());
     }
     parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
     *strip = std::move(parted);

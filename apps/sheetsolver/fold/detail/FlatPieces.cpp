@@ -2420,11 +2420,14 @@ bool CutOutReachesPast(const Loop& outline, const Loop& cutout) {
 }
 
 // The cut-outs crossing their sub-figure's outline taken into it; with
-// pastOnly only those reaching outside it by more than the tolerance.
-int OpenCutOuts(Piece* p, bool pastOnly) {
+// pastOnly only those reaching outside it by more than the tolerance. With
+// inParts material left in several loops is kept, each loop a sub-figure
+// of its own holding the cut-outs, widths and figures that lie on it.
+int OpenCutOuts(Piece* p, bool pastOnly, bool inParts = false) {
     int opened = 0;
-    for (Sub& sub : p->subs)
-        for (std::size_t i = 0; i < sub.cutouts.size();) {
+    for (std::size_t s = 0; s < p->subs.size(); ++s)
+        for (std::size_t i = 0; i < p->subs[s].cutouts.size();) {
+            Sub& sub = p->subs[s];
             if (!LoopsCross(sub.outline, sub.cutouts[i]) ||
                 (pastOnly && !CutOutReachesPast(sub.outline, sub.cutouts[i]))) {
                 ++i;
@@ -2433,10 +2436,47 @@ int OpenCutOuts(Piece* p, bool pastOnly) {
             Loop hole = sub.cutouts[i];
             if ((LoopArea(hole) > 0) == (LoopArea(sub.outline) > 0)) hole = Reversed(hole);
             std::vector<Loop> loops;
-            if (!MergeCrossingLoops(sub.outline, hole, false, true, &loops) || loops.size() != 1) return -1;
-            sub.outline = std::move(loops[0]);
+            if (!MergeCrossingLoops(sub.outline, hole, false, true, &loops) || loops.empty() ||
+                (!inParts && loops.size() != 1))
+                return -1;
             sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
             ++opened;
+            if (loops.size() == 1) {
+                sub.outline = std::move(loops[0]);
+                continue;
+            }
+            // Each loop is material of its own, drawn the outline's way:
+            // one drawn the other way would be a hole in none of them.
+            std::vector<Sub> parts;
+            for (Loop& l : loops) {
+                if ((LoopArea(l) > 0) != (LoopArea(sub.outline) > 0)) return -1;
+                Sub part;
+                part.type = sub.type;
+                part.mark = sub.mark;
+                part.borderFlagC = sub.borderFlagC;
+                part.cutFlagC = sub.cutFlagC;
+                part.outline = std::move(l);
+                parts.push_back(std::move(part));
+            }
+            for (const Loop& c : sub.cutouts) {
+                Sub* host = nullptr;
+                for (Sub& part : parts)
+                    if (!c.empty() && PointInLoop(part.outline, c.front().S())) host = &part;
+                if (!host) return -1;
+                host->cutouts.push_back(c);
+            }
+            for (const Edge& w : sub.width) PlaceWidth(&parts, w);
+            std::vector<Sub*> all;
+            for (Sub& part : parts) all.push_back(&part);
+            for (const Figure& f : sub.kept) {
+                Point2d q;
+                Sub* to = f.Anchor(&q) ? SubAt(all, q) : nullptr;
+                (to ? to : all.front())->kept.push_back(f);
+            }
+            p->subs[s] = std::move(parts[0]);
+            p->subs.insert(p->subs.begin() + static_cast<std::ptrdiff_t>(s) + 1,
+                           std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+            i = 0;
         }
     return opened;
 }
@@ -2446,6 +2486,8 @@ int OpenCutOuts(Piece* p, bool pastOnly) {
 int OpenCutOutsCrossingOutline(Piece* p) { return OpenCutOuts(p, false); }
 
 int OpenCutOutsReachingPastOutline(Piece* p) { return OpenCutOuts(p, true); }
+
+int OpenCutOutsCrossingOutlineInParts(Piece* p) { return OpenCutOuts(p, false, true); }
 
 std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b) {
     std::vector<Point2d> out;

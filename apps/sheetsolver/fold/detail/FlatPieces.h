@@ -186,6 +186,12 @@ int UniteMeetingCutOuts(Piece* p);
 // changed: callers work on a copy).
 int OpenCutOutsCrossingOutline(Piece* p);
 
+// As OpenCutOutsCrossingOutline, but material left in several loops (a
+// cut-out crossing the outline more than twice) is kept: each loop a
+// sub-figure of its own after the one it was cut from. -1 where a loop is
+// drawn the other way or a cut-out lies on none.
+int OpenCutOutsCrossingOutlineInParts(Piece* p);
+
 // As OpenCutOutsCrossingOutline, but only cut-outs with a point outside
 // the outline by more than the coordinate tolerance are taken: one whose
 // joint merely touches the outline (lying off it by less) stays a cut-out.

@@ -1917,7 +1917,8 @@ TEST_F(FlatTopologyTest, ALineCrossingAnArcTwiceGivesEachSideItsPart) {
 // runs and however its circle is split; holes apart stay. A hole crossing
 // the outline is taken into it, the material inside it gone (the segment
 // of its disc beyond the edge stays out of the area); one cutting the
-// plate in two is refused, the count -1.
+// plate in two is refused, the count -1, unless the parts are asked for:
+// then each is a sub-figure, another hole going with the part it lies in.
 TEST_F(FlatTopologyTest, MeetingHolesAreOneAndAHoleAcrossTheOutlineOpensIt) {
     constexpr double kPi = std::numbers::pi;
     const double W = 40, H = 20;
@@ -1967,6 +1968,26 @@ TEST_F(FlatTopologyTest, MeetingHolesAreOneAndAHoleAcrossTheOutlineOpensIt) {
         fold_detail::Piece plate = PolygonPiece({{0, 0}, {W, 0}, {W, H}, {0, H}});
         plate.subs[0].cutouts.push_back(TwoArcHole(Point2d(20, 10), 11, 0.3, 4));
         EXPECT_EQ(fold_detail::OpenCutOutsCrossingOutline(&plate), -1);
+    }
+    {
+        SCOPED_TRACE("across the plate, in parts");
+        fold_detail::Piece plate = PolygonPiece({{0, 0}, {W, 0}, {W, H}, {0, H}});
+        plate.subs[0].cutouts.push_back(TwoArcHole(Point2d(3, 10), 1, 0.3, 4));
+        plate.subs[0].cutouts.push_back(TwoArcHole(Point2d(20, 10), 11, 0.3, 4));
+        ASSERT_EQ(fold_detail::OpenCutOutsCrossingOutlineInParts(&plate), 1);
+        ASSERT_EQ(plate.subs.size(), 2u);
+        // Each side of the circle: half the plate less the circle's part in
+        // it, the circle's segments past the top and bottom edges outside.
+        const double half = (W * H - (kPi * 121 - 2 * segment(11, 10))) / 2;
+        for (const fold_detail::Sub& sub : plate.subs) {
+            const bool left = fold_detail::PointInLoop(sub.outline, Point2d(3, 15));
+            EXPECT_NE(left, fold_detail::PointInLoop(sub.outline, Point2d(37, 15)));
+            EXPECT_NEAR(fold_detail::LoopArea(sub.outline), half, 1e-9);
+            ASSERT_EQ(sub.cutouts.size(), left ? 1u : 0u);
+            if (left) {
+                EXPECT_NEAR(fold_detail::LoopArea(sub.cutouts[0]), -kPi, 1e-9);
+            }
+        }
     }
 }
 

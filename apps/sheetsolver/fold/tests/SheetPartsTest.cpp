@@ -7119,26 +7119,32 @@ TEST_F(SheetPartsTest, ADeepTabHoleBesideAPlateHoleAcrossTheNearLineIsCutOutOfTh
 // tab's hole spans it; where the tab's hole meets another of its own that
 // no opening takes, the load is refused by name. Areas from the part's
 // numbers: the flanges' less both holes, their lens once.
+// With the tab's hole poking out at the plate hole's side, the two circles
+// also cross just inside the strip: the material between them and the near
+// line (about 0.0014 mm2, 0.02 deep) was taken for a strip piece that is
+// not one loop and the part refused. It is a third piece of the strip,
+// bending on its stretch of the near line only. Brought to within 0.0016
+// of the line (0.00001 mm2), it is a sliver no cut makes, and the load is
+// refused by name (stripPieces 0).
 TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpening) {
     const double r1 = 1.23, reach1 = 0.576, r2 = 2.93, reach2 = 0.017;
     struct Case {
         DeepTabHole holes;
-        bool built;  // else refused by name
+        std::size_t stripPieces;
     };
     const Case cases[] = {
-        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 50.5}, true},
-        {{-90, 0.37, 30, 40, r1, reach1, 50, r2, reach2, 49.5}, true},
-        {{90, 0.36, 0, 100, r1, reach1, 50, r2, reach2, 50.5}, true},
-        // The tab's hole poking out into the plate at the plate hole's side:
-        // the strip's piece beside it is not one loop.
-        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 51.5}, false},
-        {{-90, 0.37, 30, 40, r1, reach1, 50, r2, reach2, 48.5}, false},
+        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 50.5}, 2},
+        {{-90, 0.37, 30, 40, r1, reach1, 50, r2, reach2, 49.5}, 2},
+        {{90, 0.36, 0, 100, r1, reach1, 50, r2, reach2, 50.5}, 2},
+        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 51.5}, 3},
+        {{-90, 0.37, 30, 40, r1, reach1, 50, r2, reach2, 48.5}, 3},
+        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 51.37}, 0},
     };
     for (const Case& c : cases) {
         const DeepTabHole& h = c.holes;
         const PartDef def = PlateAndDeepTabHoles(h);
         SCOPED_TRACE(def.what);
-        if (!c.built) {
+        if (c.stripPieces == 0) {
             const std::string failure = RefusalOf(def);
             EXPECT_NE(failure.find("a hole of one of its flanges runs right across it into the other"),
                       std::string::npos)
@@ -7152,7 +7158,12 @@ TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpenin
         ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
         fold_detail::Piece strip;
         ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
-        EXPECT_EQ(strip.subs.size(), 2u);
+        EXPECT_EQ(strip.subs.size(), c.stripPieces);
+        for (const fold_detail::Sub& sub : strip.subs) {
+            int lines = 0;
+            for (const fold_detail::Edge& e : sub.outline) lines += e.IsBendLine() ? 1 : 0;
+            EXPECT_GE(lines, 1);
+        }
     }
     PartDef def = PlateAndDeepTabHoles({-90, 0.37, 30, 40, r1, reach1, 20, 2.6825, 0.305, 50});
     def.flanges[0].holes.clear();
@@ -7161,6 +7172,32 @@ TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpenin
     const std::string failure = RefusalOf(def);
     EXPECT_NE(failure.find("a hole of one of its flanges runs right across it into the other"), std::string::npos)
         << failure;
+}
+
+// Generated parts whose tab hole runs right across the strip and meets a
+// plate hole reaching into it, the two circles crossing again just inside
+// the strip: the material between them at the near line (0.00005, 0.013
+// and 0.003 mm2) made the strip's piece beside the opening two loops, and
+// the parts were refused. Areas from a shapely union of the flanges and
+// strips at their flat places less the holes, arcs in 40000 steps a turn.
+TEST_F(SheetPartsTest, HolesMeetingAcrossAStripKeepTheMaterialBetweenThemAtTheNearLine) {
+    struct Case {
+        const char* file;
+        double t, area;
+    };
+    const Case cases[] = {
+        {"tab_hole_across_its_strip_meeting_a_plate_hole_with_material_between_them_a.3d", 1.5, 11515.393090},
+        {"tab_hole_across_its_strip_meeting_a_plate_hole_with_material_between_them_b.3d", 1.5, 12042.396371},
+        {"tab_hole_across_its_strip_meeting_a_plate_hole_with_material_between_them_c.3d", 3.0, 8675.481230},
+    };
+    for (const Case& c : cases) {
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty()) << c.file;
+        PartDef def;
+        def.t = c.t;
+        def.what = c.file;
+        Check(def, text, c.area);
+    }
 }
 
 namespace {
