@@ -197,6 +197,9 @@ constexpr int kRunOnLost = 13;
 // the whole strip: its near line runs past the parent's far side, and the
 // bend zone would take all of the parent's material there.
 constexpr int kParentWithinZone = 14;
+// What a strip's change returns where it has to move a hole with the child
+// or keep it on the parent, and neither flange draws that hole.
+constexpr int kHoleOwnerUnknown = 15;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -1134,6 +1137,92 @@ void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n
             *hi = std::max(*hi, a);
         }
     }
+}
+
+// A loop's edges as a drawn hole holds them.
+std::vector<Entity2d> EdgesOf(const fold_detail::Loop& loop) {
+    std::vector<Entity2d> edges;
+    for (const fold_detail::Edge& e : loop) edges.push_back(e.geom);
+    return edges;
+}
+
+// A drawn hole as a loop of the flat pattern's edges.
+fold_detail::Loop LoopOfDrawn(const PartModel::DrawnHole& drawn) {
+    fold_detail::Loop loop;
+    for (const Entity2d& g : drawn.edges) {
+        fold_detail::Edge e;
+        e.geom = g;
+        loop.push_back(e);
+    }
+    return loop;
+}
+
+// How far a loop reaches both ways along x and along y, and its area.
+double MeasureLoop(const fold_detail::Loop& loop, double reach[4]) {
+    reach[0] = reach[2] = 1e300;
+    reach[1] = reach[3] = -1e300;
+    for (const fold_detail::Edge& e : loop) {
+        ReachAcross(e, Point2d(0, 0), Vector2d(1, 0), &reach[0], &reach[1]);
+        ReachAcross(e, Point2d(0, 0), Vector2d(0, 1), &reach[2], &reach[3]);
+    }
+    return std::fabs(fold_detail::LoopArea(loop));
+}
+
+// The flange, P or K, that draws the hole (a closed loop at its place in
+// the flat pattern): the same reach both ways along both axes and the same
+// area as a hole it draws. 0 when neither does, or both.
+std::int32_t DrawnOwner(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Loop& hole,
+                        std::int32_t P, std::int32_t K) {
+    const double tol = Tol();
+    double want[4];
+    const double area = MeasureLoop(hole, want);
+    if (hole.empty() || !(want[1] > want[0]) || !(want[3] > want[2])) return 0;
+    const double slack = tol * (1 + 2 * (want[1] - want[0] + want[3] - want[2]));
+    std::int32_t owner = 0;
+    for (const PartModel::DrawnHole& drawn : drawnHoles) {
+        if (drawn.flange != P && drawn.flange != K) continue;
+        double got[4];
+        if (std::fabs(MeasureLoop(LoopOfDrawn(drawn), got) - area) > slack) continue;
+        bool same = true;
+        for (int i = 0; i < 4; ++i) same = same && std::fabs(got[i] - want[i]) < tol;
+        if (!same) continue;
+        if (owner && owner != drawn.flange) return 0;
+        owner = drawn.flange;
+    }
+    return owner;
+}
+
+// The hole, drawn by P or K, that a hole made whole from one notch it left
+// lies in (a slot's round end read as its circle): its owner, and the hole
+// in *whole. 0 where no drawn hole holds it, or holes of both flanges do.
+std::int32_t DrawnHoleHolding(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Loop& part,
+                              std::int32_t P, std::int32_t K, fold_detail::Loop* whole) {
+    const double tol = Tol();
+    double box[4];
+    MeasureLoop(part, box);
+    const Point2d mid((box[0] + box[1]) / 2, (box[2] + box[3]) / 2);
+    // Points along the part's edges, drawn in off them towards its middle.
+    std::vector<Point2d> probes;
+    for (const fold_detail::Edge& e : part)
+        for (int i = 0; i < 16; ++i) {
+            const Point2d q = e.geom.PointAt(i / 16.0);
+            const double d = std::hypot(mid.x() - q.x(), mid.y() - q.y());
+            if (d < 20 * tol) continue;
+            probes.emplace_back(q.x() + (mid.x() - q.x()) * 10 * tol / d, q.y() + (mid.y() - q.y()) * 10 * tol / d);
+        }
+    if (probes.empty()) return 0;
+    std::int32_t owner = 0;
+    for (const PartModel::DrawnHole& drawn : drawnHoles) {
+        if (drawn.flange != P && drawn.flange != K) continue;
+        const fold_detail::Loop loop = LoopOfDrawn(drawn);
+        if (!std::all_of(probes.begin(), probes.end(),
+                         [&](const Point2d& q) { return fold_detail::PointInLoop(loop, q); }))
+            continue;
+        if (owner) return 0;
+        owner = drawn.flange;
+        *whole = loop;
+    }
+    return owner;
 }
 
 // How far a cut-out reaches across the strip from its near line through o
@@ -5022,20 +5111,34 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     return true;
 }
 
-// A strip in pieces where round holes of its parent across its near line
-// and of its child (K in flat) across its far line meet in it, given as its
-// two edges' strips, each with its own flange's holes alone (nearOf, farOf).
-// False for holes of any other shape, or where the holes found do not leave
-// the strip as it is.
+// A strip in pieces where round holes of its parent (P in flat) across its
+// near line and of its child (K) across its far line meet in it, given as
+// its two edges' strips, each with its own flange's holes alone (nearOf,
+// farOf). False for holes of any other shape, for a hole made whole from a
+// notch that is not one its flange draws (a notch one hole of either
+// flange running right across the strip left), or where the holes found do
+// not leave the strip as it is.
 bool StripsOfMeetingHoles(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip, ModelDb* flat,
-                          std::int32_t K, const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
-                          int layer, fold_detail::Piece* nearOf, fold_detail::Piece* farOf) {
+                          const std::vector<PartModel::DrawnHole>& drawn, std::int32_t P, std::int32_t K,
+                          const Point2d& O, const Vector2d& D, const Vector2d& U, double width, int layer,
+                          fold_detail::Piece* nearOf, fold_detail::Piece* farOf) {
     fold_detail::Piece child;
     std::vector<fold_detail::Loop> nearHoles, farHoles;
     double lo = 0, hi = 0;
+    // Each near hole P's and each far one K's, as drawn; a hole of K
+    // running right across the strip is both.
+    auto drawnBy = [&](const std::vector<fold_detail::Loop>& holes, std::int32_t owner) {
+        return std::all_of(holes.begin(), holes.end(), [&](const fold_detail::Loop& h) {
+            const std::int32_t of = DrawnOwner(drawn, h, P, K);
+            return of == owner || (of == K && std::any_of(farHoles.begin(), farHoles.end(), [&](const auto& f) {
+                                       return DrawnOwner({PartModel::DrawnHole{K, EdgesOf(f)}}, h, K, K) == K;
+                                   }));
+        });
+    };
     if (!K || !fold_detail::ReadPiece(flat, K, &child) || !AlongSpan(oldStrip, O, D, &lo, &hi) ||
         !HolesOfNotches(parent, O, D, U, 0, lo, hi, &nearHoles) ||
-        !HolesOfNotches(child, O, D, U, width, lo, hi, &farHoles) ||
+        !HolesOfNotches(child, O, D, U, width, lo, hi, &farHoles) || !drawnBy(nearHoles, P) ||
+        !drawnBy(farHoles, K) ||
         !StripWithHolesOfOneEdge(nearHoles, O, D, U, width, lo, hi, true, layer, nearOf) ||
         !StripWithHolesOfOneEdge(farHoles, O, D, U, width, lo, hi, false, layer, farOf))
         return false;
@@ -5112,12 +5215,13 @@ bool HoleRightAcrossStripInPieces(const fold_detail::Piece& parent, const fold_d
 // each edge's parts from that edge's strip alone; where one hole runs
 // right across it, that hole. False where the strip is of neither shape.
 bool HolePartsOfStripInPieces(const fold_detail::Piece& parent, const fold_detail::Piece& strip, ModelDb* flat,
-                              std::int32_t K, const Point2d& O, const Vector2d& D, const Vector2d& U, double width,
-                              int layer, std::vector<StripHolePart>* parts) {
+                              const std::vector<PartModel::DrawnHole>& drawn, std::int32_t P, std::int32_t K,
+                              const Point2d& O, const Vector2d& D, const Vector2d& U, double width, int layer,
+                              std::vector<StripHolePart>* parts) {
     fold_detail::Piece nearOf, farOf;
     std::vector<StripHolePart> nearParts, farParts;
     if (strip.subs.size() < 2) return false;
-    if (!StripsOfMeetingHoles(parent, strip, flat, K, O, D, U, width, layer, &nearOf, &farOf)) {
+    if (!StripsOfMeetingHoles(parent, strip, flat, drawn, P, K, O, D, U, width, layer, &nearOf, &farOf)) {
         StripHolePart across;
         if (!HoleRightAcrossStripInPieces(parent, strip, flat, K, O, D, U, width, layer, &across)) return false;
         parts->push_back(std::move(across));
@@ -8620,6 +8724,24 @@ int OperationVisitor::BuildFlat() {
         return -1;
     }
     ModelDb* flat = target_->FlatDb();
+    // Generated, every flange of the pattern holds the holes it draws.
+    std::vector<PartModel::DrawnHole>& drawnHoles = target_->DrawnHoles();
+    drawnHoles.clear();
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle f(flat, id);
+            if (f.RawId() <= 0 || f.Buffer().Type() != kFlangeType) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Loop& hole : sub.cutouts) {
+                PartModel::DrawnHole drawn;
+                drawn.flange = id;
+                for (const fold_detail::Edge& e : hole) drawn.edges.push_back(e.geom);
+                drawnHoles.push_back(std::move(drawn));
+            }
+    }
     mode_ = 0;
     status_ = 0;
     exportPieces_.clear();
@@ -8899,6 +9021,9 @@ void OperationVisitor::MoveSubtree(std::int32_t flange, double dx, double dy) {
         if (!fold_detail::ReadPiece(flat, id, &p)) continue;
         fold_detail::Translate(&p, v);
         fold_detail::WritePiece(flat, id, &p, 0);
+        for (PartModel::DrawnHole& drawn : target_->DrawnHoles())
+            if (drawn.flange == id)
+                for (Entity2d& e : drawn.edges) e = e.Translated(v);
         FlangeHandle h(flat, id);
         const Point2d n(o.x() + dx, o.y() + dy);
         h.SetFrame2d(&n, &x, nullptr);
@@ -9780,6 +9905,38 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // has to be clear strip, else it cuts a sliver off the hole's part.
         double at = BAo / 2;
         bool fits = true, noClearLine = false;
+        // The holes the strip holds whole: what lies past the line moves
+        // with the child, so the line runs before each of the child's and
+        // past each of P's, whose the part's drawing tells (the narrowing's
+        // band clear of them both).
+        std::vector<double> childHolesFrom, parentHolesTo;
+        {
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+            for (const fold_detail::Sub& sub : strip.subs)
+                for (const fold_detail::Loop& hole : sub.cutouts) {
+                    double nearest = 1e300, farthest = -1e300;
+                    for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &nearest, &farthest);
+                    const std::int32_t owner = DrawnOwner(target_->DrawnHoles(), hole, P, K);
+                    if (owner == K && K) {
+                        childHolesFrom.push_back(nearest);
+                    } else if (owner == P) {
+                        parentHolesTo.push_back(farthest);
+                    } else {
+                        failure_ = "the bend's strip holds a hole drawn by neither of its flanges (as it lies in "
+                                   "the flat pattern), so whether it stays with the flange the bend hangs on or "
+                                   "moves with the one hanging on it cannot be told";
+                        return fail(3);
+                    }
+                }
+        }
+        auto ownersSides = [&](double u, double inner) {
+            for (double from : childHolesFrom)
+                if (u + inner > from - tol) return false;
+            for (double to : parentHolesTo)
+                if (u - inner < to + tol) return false;
+            return true;
+        };
         {
             fold_detail::Piece strip;
             if (fold_detail::ReadPiece(flat, N1, &strip)) {
@@ -9796,7 +9953,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 auto bandClear = [&](double u) {
                     const double inner = shift < 0 ? -shift / 2 : 0.0, half = inner + margin;
                     const double edge = NarrowingEdgeClearance();
-                    if (u - inner <= edge || u + inner >= BAo - edge) return false;
+                    if (u - inner <= edge || u + inner >= BAo - edge || !ownersSides(u, inner)) return false;
                     for (int i = 0; i <= 16; ++i) {
                         const double v = u - half + 2 * half * i / 16;
                         if (v > tol && v < BAo - tol && !clear(v)) return false;
@@ -9815,7 +9972,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             auto nearer = [&](double b) {
                                 return b < 0 || std::fabs(u - BAo / 2) < std::fabs(b - BAo / 2);
                             };
-                            if (steps == 64 && clear(u) && nearer(bestClear)) bestClear = u;
+                            if (steps == 64 && clear(u) && ownersSides(u, 0) && nearer(bestClear)) bestClear = u;
                             if (bandClear(u) && nearer(best)) best = u;
                         }
                     }
@@ -9847,8 +10004,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 // each edge's strip with its own flange's holes alone.
                 fold_detail::Piece nearOf, farOf;
                 const bool parted = oldStrip.subs.size() > 1 &&
-                                    StripsOfMeetingHoles(parent, oldStrip, flat, K, O, D, U, BAo, layersB.outline,
-                                                         &nearOf, &farOf);
+                                    StripsOfMeetingHoles(parent, oldStrip, flat, target_->DrawnHoles(), P, K, O, D,
+                                                         U, BAo, layersB.outline, &nearOf, &farOf);
                 MoveSubtree(K, U.x() * shift, U.y() * shift);
                 if (fold_detail::ReadPiece(flat, K, &child) &&
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
@@ -9928,7 +10085,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // which then moves up to the strip. The same material goes: the
         // strip's end and the child's edge are one plain band either way.
         bool fromChild = false;
-        if (!fits && shift < -tol && K) {
+        if (!fits && shift < -tol && K && childHolesFrom.empty()) {
             fold_detail::Piece strip, child;
             const double cut = BAo - shift;
             double lo0 = 0, hi0 = 0;
@@ -10067,7 +10224,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     for (int i = 1; i < steps; ++i) {
                         const double u = u1 + (BAo - u1) * i / steps;
                         const double edge = NarrowingEdgeClearance();
-                        bool ok = u - inner > u1 + edge && u + inner < BAo - edge;
+                        bool ok = u - inner > u1 + edge && u + inner < BAo - edge && ownersSides(u, inner);
                         for (int j = 0; ok && j <= 16; ++j) ok = clearIn(u - half + 2 * half * j / 16);
                         if (ok && (!found || std::fabs(u - mid) < std::fabs(best - mid))) best = u, found = true;
                     }
@@ -10256,7 +10413,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             fold_detail::Piece parent;
             bool known = fold_detail::ReadPiece(flat, B, &old) && HolePartsOfStrip(old, O, D, U, BAo, &parts);
             if (known && parts.empty() && old.subs.size() > 1 && fold_detail::ReadPiece(flat, P, &parent))
-                known = HolePartsOfStripInPieces(parent, old, flat, K, O, D, U, BAo, layersB.outline, &parts);
+                known = HolePartsOfStripInPieces(parent, old, flat, target_->DrawnHoles(), P, K, O, D, U, BAo,
+                                                 layersB.outline, &parts);
             if (known)
                 for (const StripHolePart& part : parts)
                     if ((part.nearEdge && part.u1 > u2 + tol) || (!part.nearEdge && part.u0 + shift < u1 - tol)) {
@@ -10844,6 +11002,44 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
         !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles) ||
         (parentHoles.empty() && childHoles.empty()))
         return 3;
+    // Which flange's each hole is, the part's drawing tells, not the flange
+    // whose edge it opens: a hole of the child drawn over its part of the
+    // strip can run on into P, and P's over its own into the child. One
+    // that neither flange draws is left out of the edit, which is refused
+    // below where it needs the hole, not a flat with it at a guessed place.
+    bool ownerUnknown = false;
+    {
+        std::vector<fold_detail::Loop> ofP, ofK;
+        auto known = [&](const fold_detail::Loop& whole, std::int32_t owner) {
+            const std::vector<fold_detail::Loop>& have = owner == P ? ofP : ofK;
+            return std::any_of(have.begin(), have.end(), [&](const fold_detail::Loop& h) {
+                return DrawnOwner({PartModel::DrawnHole{owner, EdgesOf(h)}}, whole, owner, owner) == owner;
+            });
+        };
+        for (const std::vector<fold_detail::Loop>* list : {&parentHoles, &childHoles})
+            for (const fold_detail::Loop& hole : *list) {
+                fold_detail::Loop whole = hole;
+                std::int32_t owner = DrawnOwner(target_->DrawnHoles(), hole, P, K);
+                // A hole made whole from the notch one end of a longer hole
+                // left (a slot running across the strip, its sides in it):
+                // that hole, once.
+                if (!owner) owner = DrawnHoleHolding(target_->DrawnHoles(), hole, P, K, &whole);
+                if (!owner) {
+                    ownerUnknown = true;
+                    continue;
+                }
+                // The child's hole opening P's edge reaches no further along
+                // the line than the strip's span: beside it lies P's own
+                // material, which the child's hole moving on would leave
+                // cut where the hole no longer is.
+                double first = 1e300, last = -1e300;
+                for (const fold_detail::Edge& e : whole) ReachAcross(e, O, D, &first, &last);
+                if (list == &parentHoles && owner == K && (first < lo - tol || last > hi + tol)) return 3;
+                if (!known(whole, owner)) (owner == P ? ofP : ofK).push_back(whole);
+            }
+        parentHoles = std::move(ofP);
+        childHoles = std::move(ofK);
+    }
     // Only where a hole of P runs right across the strip, before the edit
     // or after it, or a hole of the child will once it has moved (its part
     // the strip holds reaching past the new near line), as the strip's
@@ -10854,6 +11050,10 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     for (const fold_detail::Loop& hole : parentHoles)
         across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo) ||
                  CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
+    // So does a hole of the child running right across the strip before the
+    // edit, wherever it moves to.
+    for (const fold_detail::Loop& hole : childHoles)
+        across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo);
     {
         fold_detail::Piece moved;
         moved.subs.resize(1);
@@ -10863,35 +11063,11 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
             across = across || CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
     }
     if (!across) return 3;
-    // A hole read from P's notches reaching past P's own edge as drawn
-    // (its outside setback past the near line, the strip's old values): no
-    // hole of P does, it is the child's running right across the strip into
-    // P (the first build cut it out of all three flanges), which moves with
-    // the child where P's stays. That holds where it lies within the
-    // strip's span along it, where P has no material past its edge; one
-    // reaching beside the span, or before the child's own edge as drawn too
-    // (as far short of the far line), is refused, not a flat with a hole
-    // at a place of neither flange.
-    {
-        double R0 = 0, A0 = 0, NA0 = 0;
-        FlangeHandle b(flat, B);
-        if (b.Id() <= 0) return 3;
-        b.Buffer().GetBendValues(&R0, &A0, &NA0);
-        const double setback = Bend(A0, R0, A0 <= 0 ? 1 : 0, NA0).OutsideSetback(target_->Thickness());
-        for (std::size_t i = 0; i < parentHoles.size();) {
-            double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
-            for (const fold_detail::Edge& e : parentHoles[i]) {
-                ReachAcross(e, O, U, &nearest, &farthest);
-                ReachAcross(e, O, D, &first, &last);
-            }
-            if (farthest <= setback + tol) {
-                ++i;
-                continue;
-            }
-            if (nearest < BAo - setback - tol || first < lo - tol || last > hi + tol) return 3;
-            childHoles.push_back(parentHoles[i]);
-            parentHoles.erase(parentHoles.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+    if (ownerUnknown) {
+        failure_ = "a hole across the bend's strip is drawn by neither of its flanges (as it lies in the flat "
+                   "pattern), so whether it stays with the flange the bend hangs on or moves with the one hanging "
+                   "on it cannot be told";
+        return kHoleOwnerUnknown;
     }
     auto unite = [](const std::vector<fold_detail::Loop>& loops, std::vector<fold_detail::Loop>* out) {
         fold_detail::Piece scratch;
@@ -11204,7 +11380,10 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             // they cannot be taken aside so.
             const std::string why = failure_;
             code = keep ? ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2) : 3;
-            if (code != 0) {
+            if (code == kHoleOwnerUnknown) {
+                // Its own reason: the hole this route needs has no owner.
+                code = 3;
+            } else if (code != 0) {
                 failure_ = why;
                 code = 3;
             } else {
@@ -11262,6 +11441,9 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     }
     const std::int32_t first = others ? 2 : bend;
     const std::int32_t last = others ? static_cast<std::int32_t>(model->Count(4)) : bend;
+    // A refused or dropped edit leaves the pattern as it was, and the drawn
+    // holes where they were with it.
+    const std::vector<PartModel::DrawnHole> drawnBefore = target_->DrawnHoles();
     int reshaped = 0;
     std::int32_t lastBend = 0, lastChild = 0;
     const double Rs = A0 < 0 ? R0 + T : R0;
@@ -11309,6 +11491,7 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
             // The edit is dropped: the flat pattern is made again from the
             // unchanged part.
             RebuildFlat();
+            target_->DrawnHoles() = drawnBefore;
             status_ = 9;
             return status_;
         }
@@ -11353,6 +11536,7 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         status_ = refused;
         failure_ = why;
     }
+    if (status_ != 0) target_->DrawnHoles() = drawnBefore;
     return status_;
 }
 
@@ -11574,6 +11758,9 @@ int OperationVisitor::ChangeThickness(double thickness, std::int32_t* bend) {
     }
     if (!target_->FlatDb()) target_->SetFlatDb(nullptr);
     target_->FlatDb()->Reset(7);
+    // The flanges move in the new pattern, and the folded part no longer
+    // tells whose each hole the strips share out is.
+    target_->DrawnHoles().clear();
     target_->SetThickness(thickness);
     DudevuProcessor dudevu(target_);
     if (!dudevu.Dudevu(0)) return 1;

@@ -68,6 +68,7 @@ void PartModel::ReleaseModelDb() {
 }
 
 void PartModel::ReleaseFlatDb() {
+    drawnHoles_.clear();
     if (flat_ && flat_->Listener() == this) flat_->SetListener(nullptr);
     if (owns_ & kOwnsFlat) delete flat_;
     owns_ &= ~kOwnsFlat;
@@ -123,6 +124,7 @@ void PartModel::Clear() {
     }
     thickness_ = 0.0;
     highest_ = last_ = 0;
+    drawnHoles_.clear();
 }
 
 int PartModel::IsOnPartLayer(std::int32_t elementId) {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
+#include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Space.h"
 
 class MatrixT;
@@ -56,6 +58,20 @@ public:
     void SetRootSpace(const Space* space, const Point3d* origin = nullptr, const Vector3d* normal = nullptr,
                       const Vector3d* xDir = nullptr);
 
+    // The holes each flange of the part draws, at their places in the flat
+    // pattern: read off the pattern as generated from the part, where every
+    // flange holds its own holes, and moved with their flange since. The
+    // strips share a hole out among a strip and its two flanges on the flat
+    // records, and the 3D model is folded from those: only these tell whose
+    // a hole is. Empty where the flat pattern was not generated from the
+    // part as drawn.
+    struct DrawnHole {
+        std::int32_t flange = 0;  // the flat flange record
+        std::vector<Entity2d> edges;
+    };
+    std::vector<DrawnHole>& DrawnHoles() { return drawnHoles_; }
+    const std::vector<DrawnHole>& DrawnHoles() const { return drawnHoles_; }
+
     void Clear();
     int IsOnPartLayer(std::int32_t elementId);
     static int IsSubPart(const FlangeRecord* flange, const FigureRecord* figure);
@@ -78,4 +94,5 @@ private:
     std::int32_t highest_ = 0;
     std::int32_t last_ = 0;
     Space root_;
+    std::vector<DrawnHole> drawnHoles_;
 };

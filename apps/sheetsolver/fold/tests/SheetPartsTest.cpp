@@ -8664,6 +8664,114 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleRunsAcrossTheStripIntoTheP
     }
 }
 
+// Holes the strip's records share out with its two flanges, given a new
+// radius or factor with the outside kept: a tab's hole lying wholly in the
+// old strip, nearer its near line than its middle; a tab's hole across the
+// whole strip into the plate that stops short of the plate's edge as
+// drawn; a plate slot across the old strip, its round ends past both lines
+// and its straight sides in the strip, that the new strip holds whole.
+// Whose each is, the flat's records do not say: the tab's were left at
+// their place on the plate, the slot cut in two with one end moved with
+// the tab. The tab's hole moves on with the tab, the plate's slot stays:
+// the flat is that of the part drawn with the new values, its area from
+// the flanges and its holes where that part's load has them. Where the
+// part's own drawing is not at hand (the flat made again from the folded
+// part, whose strip records hold the hole), the edit that has to tell
+// whose a hole is is refused by name.
+TEST_F(SheetPartsTest, KeptOutsideEditsMoveTheHolesOfTheStripWithTheFlangeThatDrawsThem) {
+    const double W = 100, H = 60, t = 2, a = 10, w = 40, l = 30;
+    enum Kind { kTabHoleInStrip, kTabHoleAcrossStrip, kPlateSlotAcrossStrip };
+    struct Case {
+        Kind kind;
+        double degrees, fromR, toR, fromK, toK;
+        double x, r;        // the tab's hole, from the tab's edge as drawn
+        double s0, s1, sr;  // the plate's slot: its round ends' centres along x, their radius
+    } cases[] = {
+        {kTabHoleInStrip, 90, 3, 2, 0.4, 0.4, 1.1, 1, 0, 0, 0},
+        {kTabHoleInStrip, -90, 3, 2, 0.4, 0.4, 1.1, 1, 0, 0, 0},
+        {kTabHoleInStrip, 60, 4, 3, 0.4, 0.4, 0.85, 0.8, 0, 0, 0},
+        {kTabHoleAcrossStrip, 90, 0, 0, 0.3, 0.5, 1.2, 1, 0, 0, 0},
+        {kTabHoleAcrossStrip, -90, 0, 0, 0.3, 0.5, 1.2, 1, 0, 0, 0},
+        {kTabHoleAcrossStrip, 60, 0, 0, 0.3, 0.5, 0.65, 0.6, 0, 0, 0},
+        {kPlateSlotAcrossStrip, 90, 0.5, 1.5, 0.44, 0.44, 0, 0, 98.2, 98.8, 1},
+        {kPlateSlotAcrossStrip, 90, 0.5, 1.5, 0.44, 0.44, 0, 0, 98.4, 98.8, 1},
+        {kPlateSlotAcrossStrip, -90, 0.5, 1.5, 0.44, 0.44, 0, 0, 98.2, 98.8, 1},
+    };
+    for (const Case& c : cases) {
+        const double A = std::fabs(c.degrees) * kPi / 180;
+        auto def = [&](double radius, double k) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            if (c.kind == kPlateSlotAcrossStrip) {
+                const double y = a + w / 2;
+                p.flanges[0].holes.push_back(Hole{0, 0, 0, false,
+                                                  {{c.s0, y - c.sr}, {c.s1, y - c.sr}, {c.s1, y + c.sr}, {c.s0, y + c.sr}},
+                                                  0, {0, kPi, 0, kPi}});
+            }
+            p.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, l, c.degrees * kPi / 180, radius, k));
+            if (c.kind != kPlateSlotAcrossStrip) p.flanges[1].holes.push_back(Hole{c.x, w / 2, c.r, true, {}});
+            p.what = "tab at " + Num(c.degrees) + " degrees" +
+                     (c.kind != kPlateSlotAcrossStrip ? ", its hole " + Num(c.r) + " at " + Num(c.x)
+                              : ", a plate slot " + Num(c.s0) + " to " + Num(c.s1)) +
+                     ", radius " + Num(c.fromR) + " to " + Num(radius) + ", factor " + Num(c.fromK) + " to " + Num(k);
+            return p;
+        };
+        const PartDef before = def(c.fromR, c.fromK), after = def(c.toR, c.toK);
+        SCOPED_TRACE(after.what);
+        // Where the hole lies before the edit, from the tab's numbers: the
+        // strip's near line is the setback short of the plate's edge, its
+        // far line the allowance past that.
+        const double setback = (c.fromR + t) * std::tan(A / 2), allowance = A * (c.fromR + c.fromK * t);
+        if (c.kind != kPlateSlotAcrossStrip) {
+            const double nearU = allowance - setback + c.x - c.r, farU = allowance - setback + c.x + c.r;
+            if (c.kind == kTabHoleInStrip) {
+                // Its middle nearer the near line than the strip's.
+                ASSERT_GT(nearU, 0);
+                ASSERT_LT(farU, allowance);
+                ASSERT_LT(nearU + farU, allowance);
+            } else {
+                ASSERT_LT(nearU, 0);
+                ASSERT_GT(farU, allowance);
+                ASSERT_LT(farU, setback);
+            }
+        } else {
+            const double nearLine = W - setback;
+            ASSERT_LT(c.s0 - c.sr, nearLine);
+            ASSERT_GT(c.s0, nearLine);
+            ASSERT_LT(c.s1, nearLine + allowance);
+            ASSERT_GT(c.s1 + c.sr, nearLine + allowance);
+        }
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.toR, A, c.toK);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        {
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, c.toR, 1, A, c.toK, 1, 0, 0, 0, 0), 0) << op.Failure();
+        }
+        const std::vector<std::array<double, 3>> got = ExportedCircles(&edited), want = ExportedCircles(&made);
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(CirclesMissing(want, got, 1e-7), "") << "circles of the part drawn so the edit lacks";
+        EXPECT_EQ(CirclesMissing(got, want, 1e-7), "") << "circles of the edit the part drawn so lacks";
+        // The flat made again from the folded part, loaded as before.
+        PartModel folded(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(folded, Text(before)), 0);
+        {
+            OperationVisitor again(&folded, nullptr);
+            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+            const double loaded = FlatArea(folded.FlatDb());
+            EXPECT_NE(again.ModifyBend(bend, c.toR, 1, A, c.toK, 1, 0, 0, 0, 0), 0);
+            if (c.kind == kTabHoleInStrip) {
+                EXPECT_NE(again.Failure().find("drawn by neither of its flanges"), std::string::npos)
+                    << again.Failure();
+            }
+            EXPECT_NEAR(FlatArea(folded.FlatDb()), loaded, 1e-6 * loaded) << "the flat as it was";
+        }
+    }
+}
+
 // A generated part: a tab (thickness 3, inside radius 0, factor 0.27)
 // whose hole across its far line runs right across the strip into a slot
 // of the plate across the near line, the two one opening in the flat. The
