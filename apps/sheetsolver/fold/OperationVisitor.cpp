@@ -11009,6 +11009,26 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // below where it needs the hole, not a flat with it at a guessed place.
     bool ownerUnknown = false;
     {
+        // P's own edge as drawn lies its outside setback (the strip's old
+        // values) past the near line, the child's as far short of the far
+        // line, and a hole lies within its own flange as drawn: one reaching
+        // past P's edge and not before the child's is the child's, one
+        // reaching before the child's edge and not past P's is P's, where
+        // the drawing is not at hand (the flat made again from the folded
+        // part).
+        double R0 = 0, A0 = 0, NA0 = 0;
+        {
+            FlangeHandle b(flat, B);
+            if (b.Id() <= 0) return 3;
+            b.Buffer().GetBendValues(&R0, &A0, &NA0);
+        }
+        const double setback = Bend(A0, R0, A0 <= 0 ? 1 : 0, NA0).OutsideSetback(target_->Thickness());
+        auto ownerByReach = [&](const fold_detail::Loop& hole) -> std::int32_t {
+            double nearest = 1e300, farthest = -1e300;
+            for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &nearest, &farthest);
+            const bool pastP = farthest > setback + tol, beforeK = nearest < BAo - setback - tol;
+            return pastP == beforeK ? 0 : pastP ? K : P;
+        };
         std::vector<fold_detail::Loop> ofP, ofK;
         auto known = [&](const fold_detail::Loop& whole, std::int32_t owner) {
             const std::vector<fold_detail::Loop>& have = owner == P ? ofP : ofK;
@@ -11024,6 +11044,7 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
                 // left (a slot running across the strip, its sides in it):
                 // that hole, once.
                 if (!owner) owner = DrawnHoleHolding(target_->DrawnHoles(), hole, P, K, &whole);
+                if (!owner) owner = ownerByReach(hole);
                 if (!owner) {
                     ownerUnknown = true;
                     continue;

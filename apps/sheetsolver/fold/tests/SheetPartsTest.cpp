@@ -8661,6 +8661,32 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleRunsAcrossTheStripIntoTheP
         EXPECT_EQ(want.size(), c.plateR > 0 ? 2u : 1u);
         EXPECT_EQ(CirclesMissing(want, got, 1e-7), "") << "circles of the part drawn so the edit lacks";
         EXPECT_EQ(CirclesMissing(got, want, 1e-7), "") << "circles of the edit the part drawn so lacks";
+        // The flat made again from the folded part, whose strip records hold
+        // the holes with no word of whose each is: reaching past the plate's
+        // edge as drawn, the tab's hole is the tab's all the same; a plate
+        // hole reaching no further than the plate's edge and, before the
+        // tab's edge as drawn, is the plate's, else it could be either's and
+        // the edit is refused by name.
+        PartModel folded(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(folded, Text(def(c.from))), 0);
+        OperationVisitor again(&folded, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        const double loaded = FlatArea(folded.FlatDb());
+        const int redone =
+            again.ModifyBend(ChangedBendRecord(*folded.ModelDb(), *made.ModelDb()), c.to, 1, A, k, 1, 0, 0, 0, 0);
+        const double plateHoleFrom = c.plateY - c.plateR - (H - setback);  // across the strip from its near line
+        if (c.plateR > 0 && !(plateHoleFrom < allowance - setback - 1e-3)) {
+            EXPECT_NE(redone, 0);
+            EXPECT_NE(again.Failure().find("drawn by neither of its flanges"), std::string::npos) << again.Failure();
+            EXPECT_NEAR(FlatArea(folded.FlatDb()), loaded, 1e-6 * loaded) << "the flat as it was";
+            continue;
+        }
+        ASSERT_EQ(redone, 0) << "made again from the folded part: " << again.Failure();
+        const double expected = ExpectedArea(def(c.to));
+        EXPECT_NEAR(FlatArea(folded.FlatDb()), expected, 1e-6 * expected) << "made again from the folded part";
+        const std::vector<std::array<double, 3>> again_got = ExportedCircles(&folded);
+        EXPECT_EQ(CirclesMissing(want, again_got, 1e-7), "") << "made again from the folded part";
+        EXPECT_EQ(CirclesMissing(again_got, want, 1e-7), "") << "made again from the folded part";
     }
 }
 
