@@ -1251,6 +1251,25 @@ bool CutOutAcrossWholeStrip(const fold_detail::Loop& c, const Point2d& o, const 
     return ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi) && acrossLo < -tol && acrossHi > width + tol;
 }
 
+// Whether a cut-out running on past the strip's far line (width beyond
+// the near line through o along d, u towards it) within its span lo..hi
+// ends within the tolerance of the near line: it reaches that line, and
+// shift (along u) brings it onto it. Left a few ten-thousandths off it, the
+// hole would leave the strip a sliver thinner than the tolerance between
+// it and the line, or notch P by one, and the far line's share finds no
+// room between the hole and the near line.
+bool CutOutEndsOnNearLine(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                          double lo, double hi, double width, double* shift) {
+    const double tol = Tol();
+    double acrossLo = 0, acrossHi = 0;
+    *shift = 0;
+    if (!ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi) || std::fabs(acrossLo) > tol ||
+        acrossHi <= width + tol)
+        return false;
+    *shift = -acrossLo;
+    return true;
+}
+
 // Whether a cut-out of P (of the child where ofChild) reaches past the
 // strip's other line within its span: the far line for P's, the near line
 // for the child's. Right across the strip from the flange's own material,
@@ -1262,14 +1281,17 @@ bool CutOutAcrossWholeStrip(const fold_detail::Loop& c, const Point2d& o, const 
 // far line reaches that line: shift is how far along u it is to be moved
 // to end on it. Left a few ten-thousandths off it, the hole would leave the
 // strip a sliver along the line thinner than the tolerance, or notch the
-// child by one, and neither cut along the line could lay the strip.
+// child by one, and neither cut along the line could lay the strip. So
+// does a hole of the child across the far line reaching within the
+// tolerance of the near line reach that one (CutOutEndsOnNearLine), its
+// straight side or its cap's end brought onto it.
 bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
                          double lo, double hi, double width, bool ofChild, double* shift) {
     const double tol = Tol();
     double acrossLo = 0, acrossHi = 0;
     *shift = 0;
     if (!ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi)) return false;
-    if (ofChild) return acrossLo < -tol;
+    if (ofChild) return acrossLo < -tol || CutOutEndsOnNearLine(c, o, d, u, lo, hi, width, shift);
     if (acrossHi > width + tol) return true;
     if (acrossLo >= -tol || acrossHi <= width - tol) return false;
     // Only a straight side along the line: a cap or a corner there meets
@@ -1566,11 +1588,17 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     for (const fold_detail::Edge& e : across) ReachAcross(e, o, d, &alongLo, &alongHi);
     const double mid = (alongLo + alongHi) / 2;
     // Looked at just inside the two lines: a hole brought onto the far line
-    // has its side there.
+    // has its side there, one of the child brought onto the near line its
+    // side or its cap's end.
     const double tol = Tol();
     for (int k = 0; k <= 8; ++k)
         if (!fold_detail::PointInLoop(across, o + d * mid + u * (tol + (width - 2 * tol) * k / 8))) return false;
-    return PartStripAt(strip, OpenedPastFarLine(hole, o, d, u, width), o, d, u, mid, width);
+    // A side on the near line is run out past it into P's side as one on
+    // the far line is into the child's: seen from the far line, the near
+    // line lies width beyond it.
+    const fold_detail::Loop opened =
+        OpenedPastFarLine(OpenedPastFarLine(hole, o, d, u, width), o + u * width, d, u * -1.0, width);
+    return PartStripAt(strip, opened, o, d, u, mid, width);
 }
 
 // Whether material of P before (was) lies beside an end of the strip's span
@@ -3445,7 +3473,8 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
 // through o along d, u towards it) parted where a hole's straight side on
 // that line runs along them: the side's stretch a plain edge of the child,
 // the lines beside it ending where the strip's parts do. 1 where a line was
-// parted, 0 where none runs along such a side.
+// parted, 0 where none runs along such a side. With width 0, P's lines on
+// the near line, along the side of a child's hole brought onto it.
 int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hole, const Point2d& o,
                          const Vector2d& d, const Vector2d& u, double width) {
     const double tol = Tol();
@@ -3485,6 +3514,40 @@ int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hol
     return parted;
 }
 
+// P's bend lines on the near line (through o along d, u towards the
+// strip) parted at `a` along it: a hole of the child brought onto the line
+// touching it at a point (its cap's end) parts the strip there, and each
+// of the strip's two parts meets P along a line of its own. 1 where a line
+// was parted.
+int PartNearLineAt(fold_detail::Piece* p, const Point2d& o, const Vector2d& d, const Vector2d& u, double a) {
+    const double tol = Tol();
+    auto onLine = [&](const Point2d& q) { return std::fabs(Across(q, o, u)) <= tol; };
+    int parted = 0;
+    for (fold_detail::Sub& sub : p->subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            const double s = Across(e.S(), o, d), t = Across(e.E(), o, d);
+            if (!e.IsLine() || !e.IsBendLine() || !onLine(e.S()) || !onLine(e.E()) || std::min(s, t) > a - tol ||
+                std::max(s, t) < a + tol) {
+                out.push_back(e);
+                continue;
+            }
+            const Point2d at = o + d * a;
+            for (const auto& [from, to] : {std::pair{e.S(), at}, std::pair{at, e.E()}}) {
+                fold_detail::Edge part = e;
+                part.source = part.partner = 0;
+                part.partnerMode = 0;
+                part.tag = 0;
+                part.geom.SetLine(from, to);
+                out.push_back(part);
+            }
+            parted = 1;
+        }
+        sub.outline = std::move(out);
+    }
+    return parted;
+}
+
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                           const std::vector<fold_detail::Loop>& holes, const std::vector<fold_detail::Loop>& across,
                           const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
@@ -3509,10 +3572,23 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         double acrossLo = 0, acrossHi = 0;
         ReachOverSpan(hole, o, d, u, -1e300, 1e300, &acrossLo, &acrossHi);
         const bool onFarLine = std::fabs(acrossHi - width) <= Tol();
-        const int inP = CutHoleAtFlatPlace(&pieceP, hole),
-                  inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
+        double toNear = 0;
+        const bool onNearLine = CutOutEndsOnNearLine(across[i], o, d, u, -1e300, 1e300, width, &toNear);
+        // One of the child brought onto the near line leaves P whole: P's
+        // line there is parted where the strip is, along the hole's side or
+        // at its cap's end (the strip is parted halfway along the hole).
+        int inP = 0;
+        if (onNearLine && std::fabs(acrossLo) <= Tol()) {
+            double alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : across[i]) ReachAcross(e, o, d, &alongLo, &alongHi);
+            inP = OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0);
+            if (inP == 0) inP = PartNearLineAt(&pieceP, o, d, u, (alongLo + alongHi) / 2);
+        } else {
+            inP = CutHoleAtFlatPlace(&pieceP, hole);
+        }
+        const int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
         const int inB = CutOutAcrossWholeStrip(across[i], o, d, u, -1e300, 1e300, width) ||
-                                (onFarLine && acrossLo < -Tol())
+                                (onFarLine && acrossLo < -Tol()) || onNearLine
                             ? (PartStripByHole(&pieceB, hole, across[i], o, d, u, width) ? 1 : -1)
                             : CutHoleAtFlatPlace(&pieceB, hole);
         if (inP < 0 || inK < 0 || inB < 0) return false;
@@ -5315,8 +5391,15 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
     for (fold_detail::Sub& sub : p->subs) {
         FillNotchesOnLine(&sub.outline, O, U, u, std::min(u, u - deep) - 10 * tol, std::max(u, u - deep) + 10 * tol);
         // The fills are the new edges (those read all name their element).
+        // A line parted where a hole's cap touched it (two pieces meeting
+        // end to end) is made one again too.
         bool filled = false;
-        for (const fold_detail::Edge& e : sub.outline) filled = filled || (onLine(e) && e.source == 0);
+        for (std::size_t i = 0; i < sub.outline.size(); ++i) {
+            const fold_detail::Edge& e = sub.outline[i];
+            const fold_detail::Edge& next = sub.outline[(i + 1) % sub.outline.size()];
+            filled = filled || (onLine(e) && e.source == 0) ||
+                     (sub.outline.size() > 1 && e.IsBendLine() && next.IsBendLine() && onLine(e) && onLine(next));
+        }
         if (!filled) continue;
         // The bend line's pieces and the fills between them one edge, for
         // the strip's line to partner (a plain edge of the piece on the
@@ -5376,6 +5459,19 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
     double openingsArea = 0;
     for (const fold_detail::Loop& hole : openings) {
         openingsArea += std::fabs(fold_detail::LoopArea(hole));
+        // One brought onto the near line (its cap's end or its side on it)
+        // leaves P whole, its line parted where the strip is.
+        double onLine = 0;
+        if (CutOutEndsOnNearLine(hole, o, d, u, -1e300, 1e300, width, &onLine)) {
+            if ((crosses(pieceK, hole) && !NotchByHole(&pieceK, hole)) ||
+                !PartStripByHole(&pieceB, hole, hole, o, d, u, width))
+                return false;
+            double alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
+            if (OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0) == 0)
+                PartNearLineAt(&pieceP, o, d, u, (alongLo + alongHi) / 2);
+            continue;
+        }
         if ((crosses(pieceP, hole) && !NotchByHole(&pieceP, hole)) ||
             (crosses(pieceK, hole) && !NotchByHole(&pieceK, hole)))
             return false;
@@ -8705,6 +8801,42 @@ bool OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::
     return fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
+// Whether a hole of the child across the far line (width BAo beyond the
+// near line through O along D, U towards it), whole again from its notches
+// there, ends within the tolerance of the near line and meets it at a
+// point there, the end of its cap: the strip's first build parted the
+// strip there, P's line beside it. Or will once moved with the child by
+// shift along U, on the new near line through E1 (the strip BAn wide). The
+// strip's cuts along the line would meet the hole there only, and the
+// joins of the parted strip would close round it: the strip is cut without
+// it and the hole cut out again after, as the strip's first build does.
+// (One ending on the line along a straight side is a side of the cuts,
+// which they take.)
+bool ChildHoleTouchesNewNearLine(const fold_detail::Piece& strip, const fold_detail::Piece& child, const Point2d& O,
+                                 const Vector2d& D, const Vector2d& U, double BAo, double shift, const Point2d& E1,
+                                 double BAn) {
+    const double tol = Tol();
+    double lo = 0, hi = 0;
+    std::vector<fold_detail::Loop> holes;
+    if (!AlongSpan(strip, O, D, &lo, &hi) || !HolesOfNotches(child, O, D, U, BAo, lo, hi, &holes)) return false;
+    auto touches = [&](const fold_detail::Loop& hole, const Point2d& o, double width) {
+        double onLine = 0;
+        if (!CutOutEndsOnNearLine(hole, o, D, U, lo, hi, width, &onLine)) return false;
+        for (const fold_detail::Edge& e : hole)
+            if (e.IsLine() && std::fabs(Across(e.S(), o, U) + onLine) <= tol &&
+                std::fabs(Across(e.E(), o, U) + onLine) <= tol &&
+                std::fabs(Across(e.S(), o, D) - Across(e.E(), o, D)) > tol)
+                return false;
+        return true;
+    };
+    for (const fold_detail::Loop& hole : holes) {
+        fold_detail::Loop moved = hole;
+        for (fold_detail::Edge& e : moved) e.geom = e.geom.Translated(U * shift);
+        if (touches(hole, O, BAo) || touches(moved, E1, BAn)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -9846,6 +9978,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 return 3;
             }
         }
+    }
+    if (K) {
+        fold_detail::Piece strip, child;
+        if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, K, &child) &&
+            ChildHoleTouchesNewNearLine(strip, child, O, D, U, BAo, shift, E1, BAn))
+            return ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
     }
     // A corner of P's outline just off a near line moved into P (a relief
     // slot's bottom a hair short of the line or past it) is put on the line,
@@ -11066,8 +11204,14 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // the strip holds reaching past the new near line), as the strip's
     // first build opens such holes across the three flanges; holes meeting
     // in the strip otherwise are the shares its first build gives each
-    // flange, which the cuts of the strip keep.
+    // flange, which the cuts of the strip keep. So does a hole of the child
+    // the first build brought onto the near line (ending within the
+    // tolerance of it), which parted the strip.
     bool across = false;
+    for (const fold_detail::Loop& hole : childHoles) {
+        double onLine = 0;
+        across = across || CutOutEndsOnNearLine(hole, O, D, U, lo, hi, BAo, &onLine);
+    }
     for (const fold_detail::Loop& hole : parentHoles)
         across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo) ||
                  CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
@@ -11080,8 +11224,13 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
         moved.subs.resize(1);
         moved.subs[0].cutouts = childHoles;
         fold_detail::Translate(&moved, U * shift);
-        for (const fold_detail::Loop& hole : moved.subs[0].cutouts)
-            across = across || CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
+        // Or one ending within the tolerance of the new near line, which
+        // reaches it.
+        for (const fold_detail::Loop& hole : moved.subs[0].cutouts) {
+            double onLine = 0;
+            across = across || CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn) ||
+                     CutOutEndsOnNearLine(hole, E1, D, U, lo, hi, BAn, &onLine);
+        }
     }
     if (!across) return 3;
     if (ownerUnknown) {
@@ -11160,6 +11309,12 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     moved.subs.resize(1);
     moved.subs[0].cutouts = childHoles;
     fold_detail::Translate(&moved, U * shift);
+    // One ending within the tolerance of the new near line, on it.
+    for (fold_detail::Loop& hole : moved.subs[0].cutouts) {
+        double onLine = 0;
+        if (CutOutEndsOnNearLine(hole, E1, D, U, lo, hi, BAn, &onLine))
+            for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * onLine);
+    }
     std::vector<fold_detail::Loop> now = parentHoles, openings;
     now.insert(now.end(), moved.subs[0].cutouts.begin(), moved.subs[0].cutouts.end());
     if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn, childHoles.empty()))

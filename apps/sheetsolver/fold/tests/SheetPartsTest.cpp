@@ -7202,6 +7202,104 @@ TEST_F(SheetPartsTest, HolesMeetingAcrossAStripKeepTheMaterialBetweenThemAtTheNe
 
 namespace {
 
+// A 100 x 60 plate (thickness 2) with a tab 30 long and 16 wide on its
+// bottom edge over 40..56, bent a right angle at inside radius `radius`
+// (factor 0.41), and a hole of the tab across its far line whose back end,
+// laid flat, lies `past` beyond the strip's near line (into the plate;
+// negative: short of it, in the strip): round (radius 1.5, 8 in from the
+// tab's side), or a slot along the bend (2.4 wide, straight from 5.5 to
+// 10.5 with round ends) whose straight side is that back end.
+PartDef TabHoleBackByNearLine(double degrees, double radius, double past, bool slot) {
+    const double W = 100, H = 60, t = 2, k = 0.41, A = std::fabs(degrees) * kPi / 180;
+    const double setback = radius + t, allowance = A * (radius + k * t);
+    const double back = setback - allowance - past;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    p.flanges.push_back(OnRootEdge(2, 3, W, H, 40, 16, 30, degrees * kPi / 180, radius, k));
+    if (slot)
+        p.flanges[1].holes.push_back(
+            {0, 0, 0, false, {{back, 10.5}, {back, 5.5}, {back + 2.4, 5.5}, {back + 2.4, 10.5}}, 0, {0, kPi, 0, kPi}});
+    else
+        p.flanges[1].holes.push_back({back + 1.5, 8, 1.5, false, {}});
+    char what[200];
+    std::snprintf(what, sizeof what, "%g degrees, inside radius %g, the tab's %s back %g past the near line", degrees,
+                  radius, slot ? "slot's" : "hole's", past);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A hole of the tab across its far line whose back end, laid flat, lies
+// within the tolerance of the strip's near line (a few ten-thousandths
+// short of it or past it) reaches that line: it runs right across the
+// strip, parting it in two, and the plate's edge runs on along the line
+// past it. The strip kept its part of the hole as material (its share
+// across the far line found no room between the hole's back and the near
+// line), the flat 5 to 14 mm2 too large, reported done. Just past the
+// tolerance the hole crosses the line and is cut out of the plate as well;
+// just short of it the strip keeps the band behind it, one piece. Round,
+// and a slot whose straight side is its back; up and down, inside radius 0
+// and 0.5: the flat is the flanges' less the hole (the part's numbers),
+// through the export, an edit to its own values and a reload (the edits
+// cut the strip without the hole and the hole out again after, as the
+// first build does: joined and cut along the line again, the cut would
+// meet the hole's cap at a point only). Kept-outside edits moving the hole
+// off the line and back, and the hole meeting a plate hole across the near
+// line, have their flats too.
+TEST_F(SheetPartsTest, ATabHoleWhoseBackEndsWithinTheToleranceOfTheNearLineRunsRightAcrossTheStrip) {
+    const struct Case {
+        double past;
+        std::size_t pieces;  // of the strip
+    } cases[] = {{0.0012, 2}, {0.0008, 2}, {0.0003, 2}, {0, 2}, {-0.0003, 2}, {-0.0008, 2}, {-0.0012, 1}};
+    for (bool slot : {false, true})
+        for (double degrees : {90.0, -90.0})
+            for (double radius : {0.0, 0.5})
+                for (const Case& c : cases) {
+                    const PartDef def = TabHoleBackByNearLine(degrees, radius, c.past, slot);
+                    Check(def, Text(def), ExpectedArea(def));
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0) << def.what;
+                    fold_detail::Piece strip;
+                    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+                    EXPECT_EQ(strip.subs.size(), c.pieces) << def.what;
+                    if (HasFailure()) return;
+                }
+    // Kept outside, the radius grown to 1 (the tab moved on with the hole,
+    // its back now in the strip) and back to 0.5 (on the line again): each
+    // flat the part's drawn with those values.
+    for (double degrees : {90.0, -90.0})
+        for (double past : {0.0003, -0.0008}) {
+            const PartDef def = TabHoleBackByNearLine(degrees, 0.5, past, false);
+            SCOPED_TRACE(def.what);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+            for (double radius : {1.0, 0.5}) {
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, radius, 1, kPi / 2, 0.41, 1, 0, 0, 0, 0), 0) << op.Failure();
+                const double area = ExpectedArea(TabHoleBackByNearLine(degrees, radius, past, false));
+                EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area) << "inside radius " << radius;
+                EXPECT_EQ(FlatFault(part.FlatDb(), area), "") << "inside radius " << radius;
+                EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "inside radius " << radius;
+            }
+        }
+    // Such a hole meeting a plate hole across the near line in the strip:
+    // the two one opening, cut out of the three flanges, their lens once.
+    const double r1 = 1.23, reach1 = 0.576, r2 = 2.93;
+    for (double degrees : {90.0, -90.0})
+        for (double past : {0.0008, 0.0, -0.0008}) {
+            const DeepTabHole h{degrees, degrees > 0 ? 0.36 : 0.37, 30, 40, r1, reach1, 50, r2, past, 50.5};
+            const PartDef def = PlateAndDeepTabHoles(h);
+            const double lens = LensArea(r1, r2, std::hypot(h.x2 - h.x1, r1 - reach1 + r2 - past));
+            ASSERT_GT(lens, 0.1);
+            Check(def, Text(def), ExpectedArea(def) + lens);
+            if (HasFailure()) return;
+        }
+}
+
+namespace {
+
 // A 100 x 60 plate (thickness 1.5) with a tab 20 long on its bottom edge
 // over a to a + w, and two holes each running right across the strip laid
 // flat, apart along it: the plate's (radius 1.2, at 40) from the plate
