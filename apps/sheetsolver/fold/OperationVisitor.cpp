@@ -1277,9 +1277,10 @@ bool CutOutEndsOnNearLine(const fold_detail::Loop& c, const Point2d& o, const Ve
 // laid flat it lies in the strip and on in the other flange, or wholly in
 // that flange: the cuts along the two lines would drop its part beyond the
 // other line with the run-on there.
-// A hole of P across the near line reaching within the tolerance of the
-// far line reaches that line: shift is how far along u it is to be moved
-// to end on it. Left a few ten-thousandths off it, the hole would leave the
+// A hole of P reaching within the tolerance of the far line (across the
+// near line by a straight side, or lying wholly in P's run-on by a round
+// cap) reaches that line: shift is how far along u it is to be moved to
+// end on it. Left a few ten-thousandths off it, the hole would leave the
 // strip a sliver along the line thinner than the tolerance, or notch the
 // child by one, and neither cut along the line could lay the strip. So
 // does a hole of the child across the far line reaching within the
@@ -1293,15 +1294,24 @@ bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vec
     if (!ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi)) return false;
     if (ofChild) return acrossLo < -tol || CutOutEndsOnNearLine(c, o, d, u, lo, hi, width, shift);
     if (acrossHi > width + tol) return true;
-    if (acrossLo >= -tol || acrossHi <= width - tol) return false;
-    // Only a straight side along the line: a cap or a corner there meets
-    // the line at a point, which no shift makes an edge of the strip.
-    bool side = false;
-    for (const fold_detail::Edge& e : c)
+    if (acrossHi <= width - tol) return false;
+    // A straight side along the line of a hole across the near line, or a
+    // round cap meeting it of one lying wholly in P's run-on: brought onto
+    // the line, the side ends the strip's parts there and the cap touches
+    // the child's edge at its one point. A cap of a hole across the near
+    // line still goes the old way.
+    bool side = false, cap = false;
+    for (const fold_detail::Edge& e : c) {
         side = side || (e.IsLine() && std::fabs(Across(e.S(), o, u) - acrossHi) <= 1e-9 &&
                         std::fabs(Across(e.E(), o, u) - acrossHi) <= 1e-9 &&
                         std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > tol);
-    if (!side) return false;
+        if (Entity2d::IsArc(e.geom.Type())) {
+            double arcLo = 1e300, arcHi = -1e300;
+            ReachAcross(e, o, u, &arcLo, &arcHi);
+            cap = cap || std::fabs(arcHi - acrossHi) <= 1e-9;
+        }
+    }
+    if (!(side && acrossLo < -tol) && !(cap && acrossLo >= -tol)) return false;
     *shift = width - acrossHi;
     return true;
 }
@@ -1502,6 +1512,42 @@ int CutHoleAtFlatPlace(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     for (const fold_detail::Sub& s : p->subs)
         if (fold_detail::PointInLoop(s.outline, hole.front().S())) return CutOutInsidePiece(p, hole) ? 1 : -1;
     return 0;
+}
+
+// A hole lying wholly in the strip (near line through o along d, u towards
+// it, width deep) whose cap touches the far line at a point: a cut-out of
+// the one sub-figure holding it, meeting its outline there only. False,
+// the strip untouched, where it meets the outline anywhere else or meets
+// a cut-out, or no one sub-figure holds it.
+bool CutOutTouchingFarLine(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o,
+                           const Vector2d& u, double width) {
+    const double tol = Tol();
+    if (hole.empty()) return false;
+    // A point of the hole off the line, where the strip's material is.
+    Point2d off(0, 0);
+    bool found = false;
+    for (const fold_detail::Edge& e : hole)
+        for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
+            if (!found && Across(q, o, u) < width - tol) {
+                off = q;
+                found = true;
+            }
+    if (!found) return false;
+    std::size_t at = strip->subs.size();
+    for (std::size_t i = 0; i < strip->subs.size(); ++i) {
+        const fold_detail::Sub& sub = strip->subs[i];
+        for (const Point2d& x : fold_detail::LoopCrossings(sub.outline, hole))
+            if (std::fabs(Across(x, o, u) - width) > tol) return false;
+        for (const fold_detail::Loop& c : sub.cutouts)
+            if (!fold_detail::LoopCrossings(c, hole).empty() || fold_detail::PointInLoop(c, off)) return false;
+        if (fold_detail::PointInLoop(sub.outline, off)) {
+            if (at != strip->subs.size()) return false;
+            at = i;
+        }
+    }
+    if (at == strip->subs.size()) return false;
+    strip->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
+    return true;
 }
 
 // The strip parted across at `a` along it (o: its near line's start, d
@@ -3587,9 +3633,13 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
             inP = CutHoleAtFlatPlace(&pieceP, hole);
         }
         const int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
+        // One lying in the strip touching the far line at a point is a
+        // cut-out of the strip meeting its edge there.
         const int inB = CutOutAcrossWholeStrip(across[i], o, d, u, -1e300, 1e300, width) ||
                                 (onFarLine && acrossLo < -Tol()) || onNearLine
                             ? (PartStripByHole(&pieceB, hole, across[i], o, d, u, width) ? 1 : -1)
+                        : onFarLine
+                            ? (CutOutTouchingFarLine(&pieceB, hole, o, u, width) ? 1 : -1)
                             : CutHoleAtFlatPlace(&pieceB, hole);
         if (inP < 0 || inK < 0 || inB < 0) return false;
         cutP = cutP || inP > 0;
@@ -8837,6 +8887,55 @@ bool ChildHoleTouchesNewNearLine(const fold_detail::Piece& strip, const fold_det
     return false;
 }
 
+// P's cut-outs lying wholly in the band beyond the near line under the
+// strip (inside lo..hi, short of the far line width beyond it) added to
+// the strip (AddOpeningToStrip) where the cuts and joins left the strip
+// whole over them: joined over the band, the strip's material fills them.
+// Such a hole a hair short of the far line leaves no room for the line
+// between it and the far line that shares it on the records. Nothing
+// written unless the strip loses each one's own area.
+bool GiveFilledBandCutOutsToStrip(ModelDb* flat, std::int32_t B, const fold_detail::Piece& pieceP,
+                                  const fold_detail::CutLine& near, double lo, double hi, double width) {
+    const double tol = Tol();
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
+    const double before = fold_detail::PieceArea(strip);
+    double taken = 0;
+    fold_detail::Piece given = strip;
+    for (const fold_detail::Sub& sub : pieceP.subs)
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            double deepest = 0;
+            if (!LoopBeyondLine(c, near, lo, hi, &deepest) || deepest >= width - tol) continue;
+            // Filled where the strip holds material at points inside it.
+            double xLo = 1e300, xHi = -1e300, yLo = 1e300, yHi = -1e300;
+            for (const fold_detail::Edge& e : c) {
+                ReachAcross(e, Point2d(0, 0), Vector2d(1, 0), &xLo, &xHi);
+                ReachAcross(e, Point2d(0, 0), Vector2d(0, 1), &yLo, &yHi);
+            }
+            bool filled = false;
+            for (int i = 1; i < 8 && !filled; ++i)
+                for (int k = 1; k < 8 && !filled; ++k) {
+                    const Point2d q(xLo + (xHi - xLo) * i / 8, yLo + (yHi - yLo) * k / 8);
+                    filled = fold_detail::PointInLoop(c, q) && fold_detail::PieceHolds(strip, q);
+                }
+            if (!filled) continue;
+            fold_detail::Loop moved = c;
+            // New elements of the strip, no longer P's.
+            for (fold_detail::Edge& e : moved) {
+                e.source = e.partner = 0;
+                e.partnerMode = 0;
+                e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
+                e.tag = 0;
+            }
+            if (!AddOpeningToStrip(&given, moved)) return false;
+            taken += std::fabs(fold_detail::LoopArea(c));
+        }
+    if (taken == 0) return false;
+    const double after = fold_detail::PieceArea(given);
+    if (std::fabs(before - after - taken) > tol * (1 + taken)) return false;
+    return fold_detail::WritePiece(flat, B, &given, 0);
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -9658,7 +9757,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         code = ws.SplitFlange(&L1, N1, P, B, 2, 1);
         fold_detail::DropFlange(flat, N1);
     }
-    if (spanKnown && join != 8) OpenNearCutOutsOntoStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, U, lo, hi, width);
+    if (spanKnown && join != 8) {
+        OpenNearCutOutsOntoStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, U, lo, hi, width);
+        GiveFilledBandCutOutsToStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, lo, hi, width);
+    }
     const int last = FinishStrip(&ws, P, B, K, L1, L2, forced);
     // A hole of P running right across the strip into the child parts the
     // strip, which no cut along the two lines lays: named, not left to the

@@ -13232,6 +13232,109 @@ TEST_F(SheetPartsTest, APlateSlotsSideWithinTheToleranceOfTheFarLineEndsOnIt) {
         }
 }
 
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, with or
+// without relief slots (1 wide, 6.25 deep) beside it, and a hole of the
+// plate lying wholly in its run-on under the strip whose round end lies on
+// the strip's far line, a few ten-thousandths past it or short of it, or
+// 0.0012 short: a circle (radius 0.5) or a slot running across the strip
+// (radius 0.4, its ends' centres 0.4 apart). Within the tolerance the end
+// touches the line at a point: the hole is cut out of the strip whole, no
+// sliver of the strip beside it and no nick of the tab. The part was
+// refused, and beside relief slots the hole was lost (the flat a hole's
+// area too large), 0.0012 short of the line too. Up and down, outside radius 2.5
+// (inside 0.5) and 2 (inside 0), factor 0.41: the flat is the plate less
+// the relief slots and the band under the tab past its near line, the
+// strip, the tab less its own band, less the hole, each from the part's
+// numbers; loaded, exported, edited to its own values and reloaded.
+TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTouchesIt) {
+    const double t = 2, factor = 0.41, deep = 6.25;
+    enum Shape { kCircle, kSlot };
+    auto holeText = [](Shape shape, double end) {
+        std::string loop = "      Loop2d { 1 0\n";
+        if (shape == kSlot) {
+            const std::string y0 = Num(end + 0.4), y1 = Num(end + 0.8);
+            for (const std::string& e : {"Arc2d { 28 " + y0 + " 0.4 3.141592653589793 3.141592653589793 }",
+                                         "Line2d { 28.4 " + y0 + " 0 0.4 }", "Arc2d { 28 " + y1 + " 0.4 0 3.141592653589793 }",
+                                         "Line2d { 27.6 " + y1 + " 0 -0.4 }"})
+                loop += "        " + e + "\n";
+        } else {
+            loop += "        Arc2d { 28 " + Num(end + 0.5) + " 0.5 0 6.283185307179586 }\n";
+        }
+        return loop + "      }\n";
+    };
+    auto drawn = [&](double angle, double outside, bool relief, const std::string& hole) {
+        const std::string d = Num(deep), nd = Num(-deep);
+        std::string edge = "        Line2d { 0 0 100 0 }\n";
+        if (relief) {
+            // The plate's edge with a slot each side of the tab.
+            edge.clear();
+            for (const std::string& l : {std::string("0 0 19 0"), "19 0 0 " + d, "19 " + d + " 1 0", "20 " + d + " 0 " + nd,
+                                         std::string("20 0 16 0"), "36 0 0 " + d, "36 " + d + " 1 0",
+                                         "37 " + d + " 0 " + nd, std::string("37 0 63 0")})
+                edge += "        Line2d { " + l + " }\n";
+        }
+        return std::string(R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+)") + edge + R"(        Line2d { 100 0 0 60 }
+        Line2d { 100 60 -100 0 }
+        Line2d { 0 60 0 -60 }
+      }
+)" + hole + R"(    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    20 0 -1 0
+    1
+    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 16 }
+        Line2d { 30 16 -30 0 }
+        Line2d { 0 16 0 -16 }
+      }
+    }
+  }
+}
+)";
+    };
+    const struct {
+        Shape shape;
+        const char* name;
+        double area;
+    } shapes[] = {
+        {kCircle, "a circle", kPi * 0.5 * 0.5},
+        {kSlot, "a slot", kPi * 0.4 * 0.4 + 0.8 * 0.4},
+    };
+    for (const auto& shape : shapes)
+        for (bool relief : {true, false})
+            for (double angle : {kPi / 2, -kPi / 2})
+                for (double outside : {2.5, 2.0}) {
+                    // A right angle: the setback is the outside radius.
+                    const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+                    const double area = 6000 - (relief ? 2 * deep : 0) - 16 * setback + 16 * allowance +
+                                        16 * (30 - setback) - shape.area;
+                    const double far = setback - allowance;
+                    for (double past : {0.0008, 0.0003, 0.0, -0.0008, -0.0012}) {
+                        PartDef def;
+                        def.t = t;
+                        def.what = std::string(shape.name) + (relief ? ", relief slots" : "") + ", bend " +
+                                   Num(angle) + ", outside radius " + Num(outside) + ", its end " + Num(past) +
+                                   " past the far line";
+                        Check(def, drawn(angle, outside, relief, holeText(shape.shape, far - past)), area);
+                        if (HasFailure()) return;
+                    }
+                }
+}
+
 // Holes of the root and the tab across the strip's two lines lying one
 // beyond the other across it, a few hundredths or thousandths apart: only
 // lines parallel to the bend lines in that narrow gap run clear of both,
