@@ -200,6 +200,10 @@ constexpr int kParentWithinZone = 14;
 // What a strip's change returns where it has to move a hole with the child
 // or keep it on the parent, and neither flange draws that hole.
 constexpr int kHoleOwnerUnknown = 15;
+// What a strip's build returns where the part of a hole of its parent
+// across the near line that the strip holds could not be opened onto it:
+// the strip's material would fill it.
+constexpr int kHoleFilledByStrip = 16;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -8808,11 +8812,14 @@ bool JoinChordOnLine(fold_detail::Loop* outline, const fold_detail::Loop& cutout
 // the band of P beyond the line, which held those parts, with the band.
 // Nothing written unless every such part lies inside the strip (within
 // lo..hi, short of its far line) where the strip still holds material.
-bool OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::Piece& pieceP,
-                              const fold_detail::CutLine& near, const Vector2d& U, double lo, double hi, double width) {
+// 1 where written, 0 where nothing was to open, -1 where a part the strip
+// still fills cannot be opened onto it (reaching beside its span or to its
+// far line): left so, the hole's part would be lost under the strip.
+int OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::Piece& pieceP,
+                             const fold_detail::CutLine& near, const Vector2d& U, double lo, double hi, double width) {
     const double tol = Tol();
     fold_detail::Piece strip;
-    if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return false;
+    if (!fold_detail::ReadPiece(flat, B, &strip) || strip.subs.size() != 1) return 0;
     const double into = near.Side(near.origin + U) > 0 ? 1.0 : -1.0;
     const double before = fold_detail::PieceArea(strip);
     double taken = 0;
@@ -8835,20 +8842,21 @@ bool OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::
             // Across the line beside the strip (under another strip on
             // the same edge): not this strip's.
             if (c.empty() || nearest > -tol || farthest < tol || last < lo + tol || first > hi - tol) continue;
-            if (first < lo + tol || last > hi - tol || farthest > width - tol) return false;
             // Just inside the cut-out's deepest point: where the strip still
             // holds material there, the part was not given to it yet.
-            if (!fold_detail::PieceHolds(strip, deepest - U * std::min(NotchDepth(), farthest / 2))) continue;
+            const bool filled = fold_detail::PieceHolds(strip, deepest - U * std::min(NotchDepth(), farthest / 2));
+            if (first < lo + tol || last > hi - tol || farthest > width - tol) return filled ? -1 : 0;
+            if (!filled) continue;
             if (!fold_detail::OpenCutOutOnto(&strip, c, near, lo, hi) &&
                 !(JoinChordOnLine(&strip.subs[0].outline, c, near) && fold_detail::OpenCutOutOnto(&strip, c, near, lo, hi)))
-                return false;
+                return -1;
             taken += std::fabs(fold_detail::LoopArea(c));
             ++opened;
         }
-    if (opened == 0) return false;
+    if (opened == 0) return 0;
     const double after = fold_detail::PieceArea(strip);
-    if (!(after < before - tol * tol) || before - after > taken + tol) return false;
-    return fold_detail::WritePiece(flat, B, &strip, 0);
+    if (!(after < before - tol * tol) || before - after > taken + tol) return -1;
+    return fold_detail::WritePiece(flat, B, &strip, 0) ? 1 : -1;
 }
 
 // Whether a hole of the child across the far line (width BAo beyond the
@@ -9059,6 +9067,9 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == kParentWithinZone
                                   ? "its parent is thinner than the bend's setback under it, so the bend zone would "
                                     "take all of the parent's material there"
+                              : status_ == kHoleFilledByStrip
+                                  ? "a hole of its parent across its near line reaches beside it or to its far line "
+                                    "where it cannot be cut out of it"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -9758,7 +9769,9 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         fold_detail::DropFlange(flat, N1);
     }
     if (spanKnown && join != 8) {
-        OpenNearCutOutsOntoStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, U, lo, hi, width);
+        // A hole of P left filled under the strip is not a flat: named.
+        if (OpenNearCutOutsOntoStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, U, lo, hi, width) < 0)
+            return kHoleFilledByStrip;
         GiveFilledBandCutOutsToStrip(flat, B, pieceP, fold_detail::CutLine{*E1, D}, lo, hi, width);
     }
     const int last = FinishStrip(&ws, P, B, K, L1, L2, forced);

@@ -2053,10 +2053,9 @@ namespace {
 
 // Loads the text, expecting it refused as a part read whole whose flat
 // cannot be made; the reader's message.
-std::string RefusalOf(const PartDef& def) {
+std::string RefusalOf(const std::string& text, const std::string& what) {
     std::FILE* f = std::tmpfile();
     if (!f) return "no temporary file";
-    const std::string text = Text(def);
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);
     PartModel part(nullptr, nullptr);
@@ -2068,11 +2067,13 @@ std::string RefusalOf(const PartDef& def) {
         failure = reader.Failure();
     }
     std::fclose(f);
-    EXPECT_EQ(r, -3) << def.what;
-    EXPECT_EQ(part.ModelDb()->HasRecords(4), 0) << def.what;
-    EXPECT_EQ(part.ModelDb()->HasRecords(1), 0) << def.what;
+    EXPECT_EQ(r, -3) << what;
+    EXPECT_EQ(part.ModelDb()->HasRecords(4), 0) << what;
+    EXPECT_EQ(part.ModelDb()->HasRecords(1), 0) << what;
     return failure;
 }
+
+std::string RefusalOf(const PartDef& def) { return RefusalOf(Text(def), def.what); }
 
 }  // namespace
 
@@ -13333,6 +13334,23 @@ TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTou
                         if (HasFailure()) return;
                     }
                 }
+    // A plate hole across the near line (radius 1.2) whose cap reaches the
+    // far line within a hair, beside relief slots: its part under the strip
+    // cannot be opened onto the strip there, and the strip's material was
+    // left filling it (the flat a part of the hole too large, reported
+    // done). Refused by name.
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double past : {0.0003, 0.0, -0.0003}) {
+            const double outside = 2.5, allowance = kPi / 2 * (outside - t + factor * t), far = outside - allowance;
+            const std::string hole =
+                "      Loop2d { 1 0\n        Arc2d { 28 " + Num(far - past + 1.2) + " 1.2 0 6.283185307179586 }\n      }\n";
+            const std::string what = "a hole across the near line, bend " + Num(angle) + ", its cap " + Num(past) +
+                                     " past the far line";
+            const std::string failure = RefusalOf(drawn(angle, outside, true, hole), what);
+            EXPECT_NE(failure.find("a hole of its parent across its near line reaches beside it or to its far line"),
+                      std::string::npos)
+                << what << ": " << failure;
+        }
 }
 
 // Holes of the root and the tab across the strip's two lines lying one
