@@ -2317,24 +2317,42 @@ bool MergeCrossingLoops(const Loop& a, const Loop& b, bool aInside, bool bInside
         for (std::size_t j = 0; j < b.size(); ++j) {
             std::vector<Point2d> hits;
             CarrierHits(a[i], b[j], &hits);
-            for (const Point2d& q : hits) {
+            for (Point2d q : hits) {
+                // A crossing closer than the tolerance to an end of either
+                // element is taken at that end for both: the element with
+                // the end is not split there, so the other split at the
+                // crossing itself would leave its part a step short of the
+                // end the two are chained at.
+                double best = Tol();
+                Point2d at = q;
+                for (const Point2d& end : {a[i].S(), a[i].E(), b[j].S(), b[j].E()})
+                    if (Dist(end, q) < best) {
+                        best = Dist(end, q);
+                        at = end;
+                    }
+                q = at;
                 atA[i].push_back(q);
                 atB[j].push_back(q);
                 any = true;
             }
         }
     if (!any) return false;
-    std::vector<Edge> kept;
-    auto keep = [&](const Loop& loop, std::vector<std::vector<Point2d>>& at, const Loop& other, bool inside) {
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-            Loop parts;
-            SubdivideAt(loop[i], at[i], &parts);
-            for (const Edge& e : parts)
-                if (PointInLoop(other, e.geom.PointAt(0.5)) == inside) kept.push_back(e);
-        }
+    auto split = [](const Loop& loop, const std::vector<std::vector<Point2d>>& at) {
+        Loop parts;
+        for (std::size_t i = 0; i < loop.size(); ++i) SubdivideAt(loop[i], at[i], &parts);
+        return parts;
     };
-    keep(a, atA, b, aInside);
-    keep(b, atB, a, bInside);
+    const Loop partsA = split(a, atA), partsB = split(b, atB);
+    // Each part is placed against the other loop as split: a line split at
+    // a joint of the other loop just off it runs there, and a part of the
+    // other loop between it and the line it was lies on its side.
+    std::vector<Edge> kept;
+    auto keep = [&](const Loop& parts, const Loop& other, bool inside) {
+        for (const Edge& e : parts)
+            if (PointInLoop(other, e.geom.PointAt(0.5)) == inside) kept.push_back(e);
+    };
+    keep(partsA, partsB, aInside);
+    keep(partsB, partsA, bInside);
     std::vector<bool> used(kept.size(), false);
     std::size_t left = kept.size();
     while (left > 0) {

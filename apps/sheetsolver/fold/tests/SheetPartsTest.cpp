@@ -7287,16 +7287,22 @@ TEST_F(SheetPartsTest, ATabHoleWhoseBackEndsWithinTheToleranceOfTheNearLineRunsR
         }
     // Such a hole meeting a plate hole across the near line in the strip:
     // the two one opening, cut out of the three flanges, their lens once.
+    // With the tab hole's back 0.01 off where the plate hole leaves the
+    // line (at 51.0417), the two circles cross again 0.0005 inside the
+    // strip, closer than the tolerance to that point: the plate's and the
+    // strip's loops ended the plate hole's arc at the circles' crossing and
+    // began the line beside it on the line, left open by that step.
     const double r1 = 1.23, reach1 = 0.576, r2 = 2.93;
     for (double degrees : {90.0, -90.0})
-        for (double past : {0.0008, 0.0, -0.0008}) {
-            const DeepTabHole h{degrees, degrees > 0 ? 0.36 : 0.37, 30, 40, r1, reach1, 50, r2, past, 50.5};
-            const PartDef def = PlateAndDeepTabHoles(h);
-            const double lens = LensArea(r1, r2, std::hypot(h.x2 - h.x1, r1 - reach1 + r2 - past));
-            ASSERT_GT(lens, 0.1);
-            Check(def, Text(def), ExpectedArea(def) + lens);
-            if (HasFailure()) return;
-        }
+        for (double past : {0.0008, 0.0, -0.0008})
+            for (double x2 : {50.5, 50.99}) {
+                const DeepTabHole h{degrees, degrees > 0 ? 0.36 : 0.37, 30, 40, r1, reach1, 50, r2, past, x2};
+                const PartDef def = PlateAndDeepTabHoles(h);
+                const double lens = LensArea(r1, r2, std::hypot(h.x2 - h.x1, r1 - reach1 + r2 - past));
+                ASSERT_GT(lens, 0.1);
+                Check(def, Text(def), ExpectedArea(def) + lens);
+                if (HasFailure()) return;
+            }
 }
 
 namespace {
