@@ -1432,6 +1432,19 @@ bool UniteChildCutOutsWith(std::vector<fold_detail::Loop>* holes, fold_detail::P
     return true;
 }
 
+// The one sub-figure of the piece the test holds for: its index, or the
+// count of sub-figures where none or more than one does.
+template <typename Test>
+std::size_t OnlySubWhere(const fold_detail::Piece& p, Test test) {
+    std::size_t at = p.subs.size();
+    for (std::size_t i = 0; i < p.subs.size(); ++i)
+        if (test(p.subs[i])) {
+            if (at != p.subs.size()) return p.subs.size();
+            at = i;
+        }
+    return at;
+}
+
 // The hole cut out of the one sub-figure of the piece whose outline it
 // crosses, which it notches: false, the piece untouched, where it crosses
 // none or more than one, or the material left is not one loop.
@@ -1444,12 +1457,9 @@ bool UniteChildCutOutsWith(std::vector<fold_detail::Loop>* holes, fold_detail::P
 // can make, whose dropping would leave the flange's stretch of line
 // beside it a bend line bending nothing.
 bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool islands = false) {
-    std::size_t at = p->subs.size();
-    for (std::size_t i = 0; i < p->subs.size(); ++i)
-        if (!fold_detail::LoopCrossings(p->subs[i].outline, hole).empty()) {
-            if (at != p->subs.size()) return false;
-            at = i;
-        }
+    const std::size_t at = OnlySubWhere(*p, [&](const fold_detail::Sub& sub) {
+        return !fold_detail::LoopCrossings(sub.outline, hole).empty();
+    });
     if (at == p->subs.size()) return false;
     fold_detail::Piece one;
     one.type = p->type;
@@ -1563,12 +1573,8 @@ bool CutOutTouchingFarLine(fold_detail::Piece* strip, const fold_detail::Loop& h
 bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
                  const Vector2d& u, double a, double width) {
     const Point2d mid = o + d * a + u * (width / 2);
-    std::size_t at = strip->subs.size();
-    for (std::size_t i = 0; i < strip->subs.size(); ++i)
-        if (fold_detail::PointInLoop(strip->subs[i].outline, mid)) {
-            if (at != strip->subs.size()) return false;
-            at = i;
-        }
+    const std::size_t at =
+        OnlySubWhere(*strip, [&](const fold_detail::Sub& sub) { return fold_detail::PointInLoop(sub.outline, mid); });
     if (at == strip->subs.size()) return false;
     fold_detail::Piece spanned;
     spanned.type = strip->type;
