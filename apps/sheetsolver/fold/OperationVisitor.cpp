@@ -3619,7 +3619,18 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
     bool cutP = false, cutB = false, cutK = false;
     if (holes.size() != across.size()) return false;
     for (std::size_t i = 0; i < holes.size(); ++i) {
-        const fold_detail::Loop& hole = holes[i];
+        // One ending within the tolerance of the near line (a hole of P
+        // whose side or cap's end lies a hair off it on either side) is
+        // brought onto it as one of the child is: P's line and the strip's
+        // are then parted at the same points. Left where it is, the strip's
+        // parts end where its cap crosses the line and P's where the side
+        // ends, and the lines between them were never mated.
+        fold_detail::Loop hole = holes[i], reach = across[i];
+        double toNear = 0;
+        const bool onNearLine = CutOutEndsOnNearLine(reach, o, d, u, -1e300, 1e300, width, &toNear);
+        if (onNearLine && toNear != 0)
+            for (fold_detail::Loop* loop : {&hole, &reach})
+                for (fold_detail::Edge& e : *loop) e.geom = e.geom.Translated(u * toNear);
         holesArea += std::fabs(fold_detail::LoopArea(hole));
         // A hole from a flange's run-on may miss a piece, lie wholly in one
         // or reach into the strip from one line only.
@@ -3628,15 +3639,13 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         double acrossLo = 0, acrossHi = 0;
         ReachOverSpan(hole, o, d, u, -1e300, 1e300, &acrossLo, &acrossHi);
         const bool onFarLine = std::fabs(acrossHi - width) <= Tol();
-        double toNear = 0;
-        const bool onNearLine = CutOutEndsOnNearLine(across[i], o, d, u, -1e300, 1e300, width, &toNear);
         // One of the child brought onto the near line leaves P whole: P's
         // line there is parted where the strip is, along the hole's side or
         // at its cap's end (the strip is parted halfway along the hole).
         int inP = 0;
         if (onNearLine && std::fabs(acrossLo) <= Tol()) {
             double alongLo = 1e300, alongHi = -1e300;
-            for (const fold_detail::Edge& e : across[i]) ReachAcross(e, o, d, &alongLo, &alongHi);
+            for (const fold_detail::Edge& e : reach) ReachAcross(e, o, d, &alongLo, &alongHi);
             inP = OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0);
             if (inP == 0) inP = PartNearLineAt(&pieceP, o, d, u, (alongLo + alongHi) / 2);
         } else {
@@ -3645,9 +3654,9 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         const int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
         // One lying in the strip touching the far line at a point is a
         // cut-out of the strip meeting its edge there.
-        const int inB = CutOutAcrossWholeStrip(across[i], o, d, u, -1e300, 1e300, width) ||
+        const int inB = CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
                                 (onFarLine && acrossLo < -Tol()) || onNearLine
-                            ? (PartStripByHole(&pieceB, hole, across[i], o, d, u, width) ? 1 : -1)
+                            ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
                         : onFarLine
                             ? (CutOutTouchingFarLine(&pieceB, hole, o, u, width) ? 1 : -1)
                             : CutHoleAtFlatPlace(&pieceB, hole);

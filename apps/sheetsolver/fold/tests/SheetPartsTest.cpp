@@ -13239,6 +13239,113 @@ TEST_F(SheetPartsTest, APlateSlotsSideWithinTheToleranceOfTheFarLineEndsOnIt) {
         }
 }
 
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge and a
+// hole of the plate lying in its run-on, from a hair off the near line
+// (0.0008 or 0.0003 on P's side of it or the strip's) across the strip
+// into the tab: a slot along the edge (straight from 24 to 29, round ends)
+// whose straight side lies by the line, or a round hole whose cap's end
+// does, 0.1 narrower than the setback. Side or end and line are one to the
+// coordinate tolerance: P's line is parted where the hole meets it and the
+// strip's parts end at the same points. The slot's side a hair on P's
+// side left the strip's parts ending where its round ends cross the line,
+// P's where the side ends, the lines between them named no partner; a
+// hair on the strip's side took a sliver of the strip besides the slot;
+// the round hole was refused, or a hair into the strip lost the strip's
+// material under it. Up and down, outside radius 2.5 (inside 0.5) and 2
+// (inside 0, a sharp corner), factor 0.41: the flat is the plate less the
+// band under the tab past its near line, the strip, the tab less its own
+// band, less the hole, each from the part's numbers; loaded with every
+// bend line mated, exported and reloaded, the slot's part edited to its
+// own values as well.
+TEST_F(SheetPartsTest, APlateHoleEndingWithinTheToleranceOfTheNearLinePartsBothLinesAtTheSamePoints) {
+    const double t = 2, factor = 0.41;
+    enum Shape { kSlot, kRound };
+    auto drawn = [&](Shape shape, double angle, double outside, double end) {
+        const double r = (outside - 0.1) / 2, yc = end - r;
+        const std::string hole =
+            shape == kSlot ? "        Line2d { 24 " + Num(yc - r) + " 5 0 }\n        Arc2d { 29 " + Num(yc) + " " + Num(r) +
+                                 " -1.5707963267948966 3.141592653589793 }\n        Line2d { 29 " + Num(end) +
+                                 " -5 0 }\n        Arc2d { 24 " + Num(yc) + " " + Num(r) +
+                                 " 1.5707963267948966 3.141592653589793 }\n"
+                           : "        Arc2d { 27 " + Num(yc) + " " + Num(r) + " 0 6.283185307179586 }\n";
+        return std::string(R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 100 0 }
+        Line2d { 100 0 0 60 }
+        Line2d { 100 60 -100 0 }
+        Line2d { 0 60 0 -60 }
+      }
+      Loop2d { 1 0
+)") + hole + R"(      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    20 0 -1 0
+    1
+    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 16 }
+        Line2d { 30 16 -30 0 }
+        Line2d { 0 16 0 -16 }
+      }
+    }
+  }
+}
+)";
+    };
+    for (Shape shape : {kSlot, kRound})
+        for (double angle : {kPi / 2, -kPi / 2})
+            for (double outside : {2.5, 2.0}) {
+                // A right angle: the setback is the outside radius, the near
+                // line that far in from the plate's edge.
+                const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+                const double r = (outside - 0.1) / 2;
+                const double hole = (shape == kSlot ? 5 * 2 * r : 0) + kPi * r * r;
+                const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - hole;
+                for (double past : {0.0008, 0.0003, -0.0003, -0.0008}) {
+                    PartDef def;
+                    def.t = t;
+                    def.what = std::string(shape == kSlot ? "the slot's side " : "the round hole's end ") + Num(past) +
+                               " past the near line into the plate, bend " + Num(angle) + ", outside radius " +
+                               Num(outside);
+                    const std::string text = drawn(shape, angle, outside, setback + past);
+                    if (shape == kSlot) {
+                        Check(def, text, area);
+                        if (HasFailure()) return;
+                        continue;
+                    }
+                    // The round hole's bend refuses an edit to its own
+                    // values on the line as well: the load and the reload.
+                    SCOPED_TRACE(def.what);
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << text;
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+                    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+                    EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+                    ExpectBendLinesMated(part.FlatDb());
+                    ExpectExportedArea(&part, area);
+                    PartModel copy(nullptr, nullptr);
+                    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+                    OperationVisitor again(&copy, nullptr);
+                    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+                    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area);
+                    ExpectBendLinesMated(copy.FlatDb());
+                    if (HasFailure()) return;
+                }
+            }
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, with or
 // without relief slots (1 wide, 6.25 deep) beside it, and a hole of the
 // plate lying wholly in its run-on under the strip whose round end lies on
