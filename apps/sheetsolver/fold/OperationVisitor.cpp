@@ -1297,7 +1297,15 @@ bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vec
     *shift = 0;
     if (!ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi)) return false;
     if (ofChild) return acrossLo < -tol || CutOutEndsOnNearLine(c, o, d, u, lo, hi, width, shift);
-    if (acrossHi > width + tol) return true;
+    // One starting within the tolerance of the near line (a hair inside
+    // the strip or across the line) ends on that line: it is cut out as
+    // one brought onto it, P's line parted along its side there, so it is
+    // moved there whole. Left where it was, that side lay on the line while
+    // its round ends kept their place, the loop open by the step.
+    if (acrossHi > width + tol) {
+        CutOutEndsOnNearLine(c, o, d, u, lo, hi, width, shift);
+        return true;
+    }
     if (acrossHi <= width - tol) return false;
     // A straight side along the line of a hole across the near line, or a
     // round cap meeting it of one lying wholly in P's run-on: brought onto
@@ -8910,6 +8918,45 @@ bool ChildHoleTouchesNewNearLine(const fold_detail::Piece& strip, const fold_det
     return false;
 }
 
+// The child's holes as drawn (drawn: each flange's holes at their flat
+// place) lying wholly in the strip (from its near line through O along D,
+// U towards it, BAo deep; lo..hi along it) that meet one of P's holes given
+// and leave the strip open where they lie: laid flat from the child's
+// run-on, the two make one opening, a notch of P's edge the strip shares.
+// The strip's cuts take that notch for P's, and the child's part of it
+// would keep its place on the strip where the child moves.
+std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::vector<PartModel::DrawnHole>& drawn,
+                                                                   const fold_detail::Piece& strip,
+                                                                   const std::vector<fold_detail::Loop>& parentHoles,
+                                                                   std::int32_t K, const Point2d& O, const Vector2d& D,
+                                                                   const Vector2d& U, double BAo, double lo, double hi) {
+    const double tol = Tol();
+    std::vector<fold_detail::Loop> met;
+    for (const PartModel::DrawnHole& h : drawn) {
+        if (!K || h.flange != K || h.edges.empty()) continue;
+        const fold_detail::Loop hole = LoopOfDrawn(h);
+        double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
+        for (const fold_detail::Edge& e : hole) {
+            ReachAcross(e, O, U, &nearest, &farthest);
+            ReachAcross(e, O, D, &first, &last);
+        }
+        if (nearest <= tol || farthest >= BAo - tol || first <= lo + tol || last >= hi - tol) continue;
+        if (std::none_of(parentHoles.begin(), parentHoles.end(), [&](const fold_detail::Loop& p) {
+                return !fold_detail::LoopCrossings(hole, p).empty();
+            }))
+            continue;
+        // Open: a point inside it where the strip holds no material.
+        bool open = false;
+        for (int i = 1; i < 8 && !open; ++i)
+            for (int k = 1; k < 8 && !open; ++k) {
+                const Point2d q = O + D * (first + (last - first) * i / 8) + U * (nearest + (farthest - nearest) * k / 8);
+                open = fold_detail::PointInLoop(hole, q) && !fold_detail::PieceHolds(strip, q);
+            }
+        if (open) met.push_back(hole);
+    }
+    return met;
+}
+
 // P's cut-outs lying wholly in the band beyond the near line under the
 // strip (inside lo..hi, short of the far line width beyond it) added to
 // the strip (AddOpeningToStrip) where the cuts and joins left the strip
@@ -10115,6 +10162,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             ChildHoleTouchesNewNearLine(strip, child, O, D, U, BAo, shift, E1, BAn))
             return ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
     }
+    // So where a hole of the child laid in the strip meets one of P there
+    // and the child moves: their one opening is a notch of P's edge to the
+    // strip's cuts, which would leave the child's part of it behind.
+    if (K && std::fabs(shift) > tol) {
+        fold_detail::Piece strip;
+        double a0 = 0, a1 = 0;
+        std::vector<fold_detail::Loop> ofP;
+        for (const PartModel::DrawnHole& drawn : target_->DrawnHoles())
+            if (drawn.flange == P && !drawn.edges.empty()) ofP.push_back(LoopOfDrawn(drawn));
+        if (!ofP.empty() && fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &a0, &a1) &&
+            !ChildHolesMeetingParentHolesInStrip(target_->DrawnHoles(), strip, ofP, K, O, D, U, BAo, a0, a1).empty())
+            return ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+    }
     // A corner of P's outline just off a near line moved into P (a relief
     // slot's bottom a hair short of the line or past it) is put on the line,
     // as the strip's first build does: the cuts along the line would end
@@ -11270,6 +11330,11 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
         !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles) ||
         (parentHoles.empty() && childHoles.empty()))
         return 3;
+    // The child's holes laid in the strip meeting P's there: their part of
+    // the opening moves with the child.
+    const std::vector<fold_detail::Loop> meetingInStrip =
+        ChildHolesMeetingParentHolesInStrip(target_->DrawnHoles(), pieceB, parentHoles, K, O, D, U, BAo, lo, hi);
+    childHoles.insert(childHoles.end(), meetingInStrip.begin(), meetingInStrip.end());
     // Which flange's each hole is, the part's drawing tells, not the flange
     // whose edge it opens: a hole of the child drawn over its part of the
     // strip can run on into P, and P's over its own into the child. One
@@ -11337,7 +11402,7 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // flange, which the cuts of the strip keep. So does a hole of the child
     // the first build brought onto the near line (ending within the
     // tolerance of it), which parted the strip.
-    bool across = false;
+    bool across = !meetingInStrip.empty();
     for (const fold_detail::Loop& hole : childHoles) {
         double onLine = 0;
         across = across || CutOutEndsOnNearLine(hole, O, D, U, lo, hi, BAo, &onLine);

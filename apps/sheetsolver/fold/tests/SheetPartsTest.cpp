@@ -553,6 +553,24 @@ void ExpectPlainEdgesKept(ModelDb* flat, std::int32_t id, const std::vector<Plai
     }
 }
 
+double LargestBreakInLoops(ModelDb* flat);
+double LargestBreakInPiece(const fold_detail::Piece& piece);
+
+// The largest step from an element's end to the next one's start in the
+// loops of the export record, read as a program reading the export reads
+// them: a loop open by more than the rounding is a contour a cutter cannot
+// close. -1 where the record cannot be read.
+double LargestBreakInExport(ModelDb* flat, std::uint32_t id) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, static_cast<std::int32_t>(id), &piece)) return -1;
+    return LargestBreakInPiece(piece);
+}
+
+// How far an element's end may lie from the next one's start in a closed
+// loop: an arc's end is worked out from its start and sweep, off by the
+// rounding of that sum; a gap the cuts or joins leave is far larger.
+constexpr double kRoundingBreak = 1e-9;
+
 // The area of the export record's outline.
 double ExportArea(ModelDb* flat, std::uint32_t id) {
     fold_detail::Piece piece;
@@ -567,6 +585,7 @@ void ExpectExportedArea(PartModel* part, double expected) {
     const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
     ASSERT_NE(id, 0u);
     EXPECT_NEAR(ExportArea(part->FlatDb(), id), expected, 1e-6 * expected);
+    EXPECT_LE(LargestBreakInExport(part->FlatDb(), id), kRoundingBreak) << "an exported loop left open";
 }
 
 // Every bend line of the flange tree names a live partner in another
@@ -605,13 +624,6 @@ std::string DataFile(const char* name) {
     std::ifstream in(std::string(source) + "/apps/sheetsolver/fold/tests/data/" + name);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-double LargestBreakInLoops(ModelDb* flat);
-
-// How far an element's end may lie from the next one's start in a closed
-// loop: an arc's end is worked out from its start and sweep, off by the
-// rounding of that sum; a gap the cuts or joins leave is far larger.
-constexpr double kRoundingBreak = 1e-9;
 
 class SheetPartsTest : public foldtest::FoldTest {
 public:
@@ -681,6 +693,7 @@ public:
             const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
             ASSERT_NE(id, 0u) << "no export";
             EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
+            EXPECT_LE(LargestBreakInExport(part.FlatDb(), id), kRoundingBreak) << "an exported loop left open\n" << text;
             EXPECT_EQ(foldtest::ExportDiffersFromAllAtOnce(part, 0), "") << text;
         }
         {
@@ -740,6 +753,7 @@ public:
             const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
             ASSERT_NE(id, 0u) << "no export";
             EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
+            EXPECT_LE(LargestBreakInExport(part.FlatDb(), id), kRoundingBreak) << "an exported loop left open\n" << text;
         }
         PartModel copy(nullptr, nullptr);
         ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, def.t, copy));
@@ -3142,6 +3156,47 @@ TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
                         }
                     }
             }
+}
+
+// A slot of the plate drawn in its run-on under a flange as wide as the
+// plate's edge, laid flat in the strip and on past the far line into the
+// flange, its straight back side on the near line, or 0.0003 or 0.0008
+// past it or short of it. One within the tolerance of the line is cut out
+// as one on it: its side was put onto the line while its round ends kept
+// their place, and the exported contour was open by the step (a program
+// reading the export took the slot for not cut). Drawn either way round,
+// bent up and down, sharp and with a 0.5 inside radius: each loads,
+// exports with every loop closed and reloads to the flat of its flanges
+// less the slot, its bend lines mated.
+TEST_F(SheetPartsTest, APlateSlotInTheStripWithItsSideJustOffTheNearLineExportsClosed) {
+    const double W = 80, H = 50, t = 2, k = 0.44;
+    for (double radius : {0.0, 0.5}) {
+        // Half as high as the setback and the allowance together: past the
+        // far line, short of the plate's edge as drawn.
+        const double setback = radius + t, allowance = kPi / 2 * (radius + k * t), ends = (setback + allowance) / 4;
+        for (double off : {0.0, 0.0003, -0.0003, 0.0008, -0.0008})
+            for (bool cw : {false, true})
+                for (double angle : {kPi / 2, -kPi / 2}) {
+                    const double x0 = 30, x1 = 42, y0 = H - setback + off, y1 = y0 + 2 * ends;
+                    Hole slot{0, 0, 0, false, {}};
+                    slot.poly = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+                    slot.sweeps = {0, kPi, 0, kPi};
+                    if (cw) {
+                        slot.poly = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+                        slot.sweeps = {-kPi, 0, -kPi, 0};
+                    }
+                    PartDef p;
+                    p.t = t;
+                    p.flanges.push_back(Root(Rect(W, H)));
+                    p.flanges[0].holes.push_back(slot);
+                    p.flanges.push_back(OnRootEdge(2, 1, W, H, 0, W, 30, angle, radius, k));
+                    char what[160];
+                    std::snprintf(what, sizeof what, "slot side %g past the near line, %s, radius %g, angle %g", off,
+                                  cw ? "clockwise" : "counterclockwise", radius, angle * 180 / kPi);
+                    p.what = what;
+                    CheckLoad(p, ExpectedArea(p), true);
+                }
+    }
 }
 
 // A flange's hexagon with corners 0.0012 from its far line loads to the
@@ -7543,6 +7598,45 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     EXPECT_NEAR(FlatArea(part.FlatDb()), 4694.853080178, 1e-6 * 4694.853080178);
     EXPECT_EQ(FlatFault(part.FlatDb(), 4694.853080178), "");
     ExpectBendLinesMated(part.FlatDb());
+}
+
+// A hole of a flange drawn in its run-on, laid flat wholly in the strip,
+// meeting a hole of the plate across the near line: the two make one
+// notch of the plate's edge. A kept-outside edit took that notch for the
+// plate's and left the flange's hole at its old place while the flange
+// moved (a generated part 1.915 mm2 short, reported done). Each edit gives
+// the flat of the part drawn with the new values (shapely), the holes
+// where that part has them, its loops closed through the export.
+TEST_F(SheetPartsTest, KeptOutsideEditsMoveAFlangesHoleMeetingAPlateHoleInTheStrip) {
+    const std::string drawn = DataFile("flange_hole_in_its_run_on_meeting_a_plate_hole_across_the_near_line.3d");
+    ASSERT_FALSE(drawn.empty());
+    const std::string bend = "Bend { -1.5707963267948966 0 5.25 1 0.44 }";
+    const std::size_t at = drawn.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        double radius, degrees, factor, area;
+    } cases[] = {
+        {5.82, 96.19798916923685, 0.26, 12519.561563}, {5.5, 90, 0.44, 12526.461103}, {5, 90, 0.44, 12531.921072},
+        {4, 80, 0.3, 12561.968885},                    {6, 100, 0.4, 12548.276180},   {3, 70, 0.5, 12617.244387},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("radius " + Num(c.radius) + ", " + Num(c.degrees) + " degrees, factor " + Num(c.factor));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, c.degrees * kPi / 180, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, c.area);
+        std::string made = drawn;
+        made.replace(at, bend.size(),
+                     "Bend { " + Num(-c.degrees * kPi / 180) + " 0 " + Num(c.radius) + " 1 " + Num(c.factor) + " }");
+        PartModel redrawn(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(redrawn, made), 0);
+        ExpectHolesAtOnePlace(&part, &redrawn);
+    }
 }
 
 // A tab without relief slots given a larger radius with the outside kept,
