@@ -4046,6 +4046,14 @@ bool NotchFlangesBesideBand(const fold_detail::Piece& parent, const fold_detail:
                             fold_detail::Piece* outK) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    // A hole of the child running on past the new near line (a narrowing
+    // bringing it over P's edge) cuts P too, which the notch along the near
+    // line does not: no band between the lines holds it.
+    for (const fold_detail::Sub& sub : closedK.subs)
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            double nearest = 0, farthest = 0;
+            if (ReachOverSpan(c, O, D, U, lo, hi, &nearest, &farthest) && nearest < u1 - tol) return false;
+        }
     fold_detail::Piece band = BandPiece(E1, E2, D, U, lo, hi, layer);
     const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
     if ((!fold_detail::NotchPiece(closedP, nearLine, lo, hi, 3, 0, outP) &&
@@ -8957,6 +8965,23 @@ std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::ve
     return met;
 }
 
+// Whether a hole P draws lies across the far line (width BAo beyond the
+// near line through O along D, U towards it) within the strip's span,
+// whole again from the notch it left in the child's edge there: P's part
+// of the bend zone as drawn lies past its flat edge, so a hole drawn near
+// the bend sits over the strip and the child in the flat pattern. It stays
+// with P while the child moves: no cut across the strip keeps it whole, as
+// the part of it past any such cut goes with the child.
+bool ParentHoleAcrossFarLine(const fold_detail::Piece& strip, const fold_detail::Piece& child,
+                             const std::vector<PartModel::DrawnHole>& drawnHoles, std::int32_t P, std::int32_t K,
+                             const Point2d& O, const Vector2d& D, const Vector2d& U, double BAo) {
+    double lo = 0, hi = 0;
+    std::vector<fold_detail::Loop> holes;
+    if (!AlongSpan(strip, O, D, &lo, &hi) || !HolesOfNotches(child, O, D, U, BAo, lo, hi, &holes)) return false;
+    return std::any_of(holes.begin(), holes.end(),
+                       [&](const fold_detail::Loop& hole) { return DrawnOwner(drawnHoles, hole, P, K) == P; });
+}
+
 // P's cut-outs lying wholly in the band beyond the near line under the
 // strip (inside lo..hi, short of the far line width beyond it) added to
 // the strip (AddOpeningToStrip) where the cuts and joins left the strip
@@ -10159,7 +10184,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     if (K) {
         fold_detail::Piece strip, child;
         if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, K, &child) &&
-            ChildHoleTouchesNewNearLine(strip, child, O, D, U, BAo, shift, E1, BAn))
+            (ChildHoleTouchesNewNearLine(strip, child, O, D, U, BAo, shift, E1, BAn) ||
+             (std::fabs(shift) > tol &&
+              ParentHoleAcrossFarLine(strip, child, target_->DrawnHoles(), P, K, O, D, U, BAo))))
             return ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
     }
     // So where a hole of the child laid in the strip meets one of P there
@@ -11414,6 +11441,13 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // edit, wherever it moves to.
     for (const fold_detail::Loop& hole : childHoles)
         across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo);
+    // So does a hole of P reaching past the far line before the edit: the
+    // first build opened it onto the strip and the child, and its part in
+    // the child would move with the child.
+    for (const fold_detail::Loop& hole : parentHoles) {
+        double nearest = 0, farthest = 0;
+        across = across || (ReachOverSpan(hole, O, D, U, lo, hi, &nearest, &farthest) && farthest > BAo + tol);
+    }
     {
         fold_detail::Piece moved;
         moved.subs.resize(1);

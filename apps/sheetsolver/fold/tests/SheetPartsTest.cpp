@@ -8997,6 +8997,90 @@ TEST_F(SheetPartsTest, KeptOutsideEditsMoveTheHolesOfTheStripWithTheFlangeThatDr
     }
 }
 
+// An inside radius smaller than the thickness leaves the strip narrower
+// than the setback, so the bend zone as drawn reaches past the strip: a
+// plate hole drawn a little inside the plate's edge lies over the strip's
+// far line in the flat, in the strip and the tab, and a tab hole drawn
+// close to the tab's edge reaches back into the strip. Given a new radius
+// or factor with the outside kept, the tab moves and the plate's hole stays
+// where it is: it moved on with the tab (0.0558 off, a cut-out at another
+// place). A narrowing that brings the tab's hole a little past the new
+// near line cuts the plate's edge too: it was refused, although the part
+// drawn with the new values loads. The flat is that part's, its area from
+// the flanges with the new values and every hole where that part's load
+// has it.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripNarrowerThanItsSetbackKeepEachHoleWithItsFlange) {
+    const double W = 100, H = 60, a = 20, w = 40, l = 25;
+    struct Case {
+        bool plateHole;  // the plate's hole over the far line, else the tab's
+        double degrees, t, fromR, toR, fromK, toK;
+        double at, r;  // the hole's centre from its flange's edge as drawn, its radius
+    } cases[] = {
+        // The plate's hole, across the far line before the edit and after it.
+        {true, -90, 3, 0, 0.13, 0.43, 0.43, 1.63, 1.225},
+        {true, 90, 3, 0, 0.13, 0.43, 0.43, 1.63, 1.225},
+        {true, -90, 3, 0, 0, 0.43, 0.3, 1.63, 1.225},
+        // The tab's hole, its end 0.0017 and 0.05 past the new near line.
+        {false, -90, 1.5, 0, 0, 0.3, 0.21, 0, 3.4247},
+        {false, 90, 1.5, 0, 0, 0.3, 0.21, 0, 3.4247},
+        {false, -90, 1.5, 0, 0, 0.3, 0.21, -0.05 + 0.0017, 3.4247},
+    };
+    for (const Case& c : cases) {
+        const double A = std::fabs(c.degrees) * kPi / 180;
+        const double newSetback = (c.toR + c.t) * std::tan(A / 2), newAllowance = A * (c.toR + c.toK * c.t);
+        // The tab's hole: its end past the new near line by 0.0017 less
+        // `at`, measured from the tab's edge as drawn.
+        const double x = c.plateHole ? c.at : newSetback - newAllowance - 0.0017 + c.at + c.r;
+        auto def = [&](double radius, double k) {
+            PartDef p;
+            p.t = c.t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            p.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, l, c.degrees * kPi / 180, radius, k));
+            if (c.plateHole)
+                p.flanges[0].holes.push_back(Hole{W - x, a + w / 2, c.r, false, {}});
+            else
+                p.flanges[1].holes.push_back(Hole{x, w / 2, c.r, true, {}});
+            p.what = std::string(c.plateHole ? "plate" : "tab") + " hole " + Num(c.r) + " at " + Num(x) +
+                     ", tab at " + Num(c.degrees) + " degrees, radius " + Num(c.fromR) + " to " + Num(radius) +
+                     ", factor " + Num(c.fromK) + " to " + Num(k);
+            return p;
+        };
+        const PartDef before = def(c.fromR, c.fromK), after = def(c.toR, c.toK);
+        SCOPED_TRACE(after.what);
+        // Where the hole lies across the strip (from its near line, the
+        // setback short of the plate's edge as drawn), from the part's
+        // numbers.
+        for (const double R : {c.fromR, c.toR}) {
+            const double K = R == c.fromR ? c.fromK : c.toK;
+            const double setback = (R + c.t) * std::tan(A / 2), allowance = A * (R + K * c.t);
+            ASSERT_LT(allowance, setback);
+            if (c.plateHole) {
+                ASSERT_GT(setback - x - c.r, 0) << "short of the near line";
+                ASSERT_LT(setback - x - c.r, allowance) << "before the far line";
+                ASSERT_GT(setback - x + c.r, allowance) << "past the far line";
+            }
+        }
+        if (!c.plateHole) {
+            const double oldAllowance = A * (c.fromR + c.fromK * c.t);
+            ASSERT_GT(oldAllowance + x - c.r - newSetback, 0) << "inside the old strip";
+            ASSERT_NEAR(newAllowance + x - c.r - newSetback, -0.0017 + c.at, 1e-12) << "past the new near line";
+        }
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.toR, A, c.toK);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(ChangedBendRecord(*edited.ModelDb(), *made.ModelDb()), c.toR, 1, A, c.toK, 1, 0, 0, 0,
+                                0),
+                  0)
+            << op.Failure();
+        const std::vector<std::array<double, 3>> got = ExportedCircles(&edited), want = ExportedCircles(&made);
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(CirclesMissing(want, got, 1e-7), "") << "circles of the part drawn so the edit lacks";
+        EXPECT_EQ(CirclesMissing(got, want, 1e-7), "") << "circles of the edit the part drawn so lacks";
+    }
+}
+
 // A generated part: a tab (thickness 3, inside radius 0, factor 0.27)
 // whose hole across its far line runs right across the strip into a slot
 // of the plate across the near line, the two one opening in the flat. The
