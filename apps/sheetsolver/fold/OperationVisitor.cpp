@@ -749,11 +749,13 @@ int FacesOf(const fold_detail::Piece& p) {
 
 // The faces the piece leaves on the side of the line away from u (what
 // stays when the line cuts the band on u's side off), or -1 when the line
-// does not cut it.
-int FacesBehindLine(const fold_detail::Piece& p, const fold_detail::CutLine& line, const Vector2d& u) {
+// does not cut it. selected: the cut runs only between these points (paired
+// along the line), as the split along the line will.
+int FacesBehindLine(const fold_detail::Piece& p, const fold_detail::CutLine& line, const Vector2d& u,
+                    const std::vector<Point2d>* selected = nullptr) {
     fold_detail::Piece forward, reverse;
     int tags = 0;
-    if (fold_detail::SplitPiece(p, line, nullptr, 3, 2, &tags, &forward, &reverse) == 0) return -1;
+    if (fold_detail::SplitPiece(p, line, selected, 3, 2, &tags, &forward, &reverse) == 0) return -1;
     // The reverse piece lies on the line's left.
     return FacesOf(line.Side(line.origin + u) > 0 ? forward : reverse);
 }
@@ -9783,23 +9785,34 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
         }
     }
+    // The split below cuts P only over the spans of its material that meet
+    // the strip where they can be told apart; elsewhere along the whole line.
+    const bool spansKept = spanKnown && KeepCrossingsIn(&ws, flat, P, L1, *E1, D, lo, hi);
     if (spanKnown) {
         // A hole across this near line and another strip's, opened onto P's
         // edge by that strip where P holds material at the middle of the
         // span: the band's cut would leave P's material between the two
         // lines in two faces, joined only through the strips, which the
         // split and join below cannot build; they left P lying under the
-        // strip. Refused, not a flat that lost the band's material.
+        // strip. Refused, not a flat that lost the band's material. Only
+        // what the split cuts is looked at: such a hole crossing the line
+        // beside the strip, past a relief slot, parts nothing there.
+        std::vector<Point2d> cut;
+        for (int i = 1; spansKept && i <= ws.PointList()->Count(); ++i) {
+            Point2d at(0, 0);
+            ws.PointList()->Read(&at, i);
+            cut.push_back(at);
+        }
         fold_detail::Piece now;
         if (fold_detail::ReadPiece(flat, P, &now) &&
-            FacesBehindLine(now, fold_detail::CutLine{*E1, D}, U) > FacesOf(now)) {
+            FacesBehindLine(now, fold_detail::CutLine{*E1, D}, U, spansKept ? &cut : nullptr) > FacesOf(now)) {
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
             return kOpenedHoleAcrossNearLine;
         }
     }
     int code = 0;
-    if (spanKnown && KeepCrossingsIn(&ws, flat, P, L1, *E1, D, lo, hi))
+    if (spansKept)
         code = ws.SplitFlange(&L1, P, N1, 0, 2, 0);
     else
         code = ws.SplitFlange(&L1, P, N1, 0, 2, 1);

@@ -3393,6 +3393,52 @@ TEST_F(SheetPartsTest, TwoTabsWithReliefSlotsOverOneRoundHoleByTheirNumbers) {
             }
 }
 
+// A root's hole across the near line of a tab as wide as the bottom edge,
+// opened onto the root's edge there by that strip, whose cap reaches a
+// little past the line of the right edge's tab below that tab's relief
+// slots: the cap crosses that line twice just above the opened edge, and
+// what lies between the crossings and the edge is the root's material
+// beside the tab, which the tab's cut does not part. The tab's strip was
+// refused as if the hole parted the root under it. The right tab is built
+// after the bottom one. A round hole and a slot along the edge; the flat
+// is that of the flanges less the whole hole, through the edit, export and
+// reload.
+TEST_F(SheetPartsTest, ANearLineHoleOpenedByOneStripReachingPastAnotherStripsLineBesideItsReliefs) {
+    const double t = 2, R = 3, k = 0.44, W = 100, H = 60;
+    // The right tab's near line lies at x = W - (R + t) = 95, the bottom
+    // tab's at y = 5; each hole crosses y = 5 left of x = 95 and bulges
+    // past x = 95 above it.
+    const double sx = 95.1 - 1.2, sy = 6.1, sr = 1.2;
+    Hole slot{0, 0, 0, false, {{30, sy - sr}, {sx, sy - sr}, {sx, sy + sr}, {30, sy + sr}}, 0, {0, kPi, 0, kPi}};
+    const struct {
+        const char* what;
+        Hole hole;
+    } cases[] = {
+        {"a round hole", {93.1, 6, 2, false, {}}},
+        {"a slot along the edge", slot},
+    };
+    for (const auto& c : cases) {
+        RootShape root(W, H);
+        root.AddNotch(0, 19, 20, 7);
+        root.AddNotch(0, 40, 41, 7);
+        PartDef p;
+        p.t = t;
+        p.what = c.what;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges[0].holes.push_back(c.hole);
+        p.flanges.push_back(OnRootEdge(2, 0, W, H, 20, 20, 15, kPi / 2, R, k));
+        p.flanges.push_back(OnRootEdge(3, 3, W, H, 0, W, 12, kPi / 2, R, k));
+        // The root less its slots and hole, the tabs, and each strip's
+        // allowance less its two setbacks.
+        const double hole = c.hole.poly.empty() ? kPi * c.hole.r * c.hole.r
+                                                : (sx - 30) * 2 * sr + kPi * sr * sr;
+        const double strips = (20 + W) * (kPi / 2 * (R + k * t) - 2 * (R + t));
+        const double expected = W * H - 2 * 7 - hole + 20 * 15 + W * 12 + strips;
+        EXPECT_NEAR(ExpectedArea(p), expected, 1e-9);
+        Check(p, Text(p), expected);
+    }
+}
+
 // Two or three tabs on one edge of a root, square or turned, with or
 // without relief slots, all bent alike (one near line through every hole)
 // or each its own way; each tab over none, one or two holes of the root
