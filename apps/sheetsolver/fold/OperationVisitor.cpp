@@ -1284,14 +1284,15 @@ bool CutOutEndsOnNearLine(const fold_detail::Loop& c, const Point2d& o, const Ve
 // that flange: the cuts along the two lines would drop its part beyond the
 // other line with the run-on there.
 // A hole of P reaching within the tolerance of the far line (across the
-// near line by a straight side, or lying wholly in P's run-on by a round
-// cap) reaches that line: shift is how far along u it is to be moved to
-// end on it. Left a few ten-thousandths off it, the hole would leave the
-// strip a sliver along the line thinner than the tolerance, or notch the
-// child by one, and neither cut along the line could lay the strip. So
-// does a hole of the child across the far line reaching within the
-// tolerance of the near line reach that one (CutOutEndsOnNearLine), its
-// straight side or its cap's end brought onto it.
+// near line by a straight side, or by a round cap across the near line or
+// lying wholly in P's run-on) reaches that line: shift is how far along u
+// it is to be moved to end on it. Left a few ten-thousandths off it, the
+// hole would leave the strip a sliver along the line thinner than the
+// tolerance, or notch the child by one, and neither cut along the line
+// could lay the strip. So does a hole of the child across the far line
+// reaching within the tolerance of the near line reach that one
+// (CutOutEndsOnNearLine), its straight side or its cap's end brought onto
+// it.
 bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
                          double lo, double hi, double width, bool ofChild, double* shift) {
     const double tol = Tol();
@@ -1310,10 +1311,10 @@ bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vec
     }
     if (acrossHi <= width - tol) return false;
     // A straight side along the line of a hole across the near line, or a
-    // round cap meeting it of one lying wholly in P's run-on: brought onto
-    // the line, the side ends the strip's parts there and the cap touches
-    // the child's edge at its one point. A cap of a hole across the near
-    // line still goes the old way.
+    // round cap meeting it: brought onto the line, the side ends the
+    // strip's parts there, and the cap touches the child's edge at its one
+    // point (a hole across the near line parts the strip there, the
+    // child's line too, each part of the strip with a stretch of both).
     bool side = false, cap = false;
     for (const fold_detail::Edge& e : c) {
         side = side || (e.IsLine() && std::fabs(Across(e.S(), o, u) - acrossHi) <= 1e-9 &&
@@ -1325,7 +1326,7 @@ bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vec
             cap = cap || std::fabs(arcHi - acrossHi) <= 1e-9;
         }
     }
-    if (!(side && acrossLo < -tol) && !(cap && acrossLo >= -tol)) return false;
+    if (!(side && acrossLo < -tol) && !cap) return false;
     *shift = width - acrossHi;
     return true;
 }
@@ -3661,11 +3662,24 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         } else {
             inP = CutHoleAtFlatPlace(&pieceP, hole);
         }
-        const int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
+        int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
+        // One across the near line whose cap touches the far line at a
+        // point parts the child's line there, where the strip is parted
+        // (halfway along the hole, the cap's point).
+        if (onFarLine && inK == 0 && acrossLo < -Tol()) {
+            double alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : reach) ReachAcross(e, o, d, &alongLo, &alongHi);
+            inK = PartNearLineAt(&pieceK, o + u * width, d, u, (alongLo + alongHi) / 2);
+        }
         // One lying in the strip touching the far line at a point is a
-        // cut-out of the strip meeting its edge there.
+        // cut-out of the strip meeting its edge there. One of P across the
+        // near line brought onto the far line parts the strip, made one
+        // opening with a hole of the child running on past that line too.
+        double ownLo = 0, ownHi = 0;
+        ReachOverSpan(reach, o, d, u, -1e300, 1e300, &ownLo, &ownHi);
+        const bool ownOnFarLine = ownLo < -Tol() && std::fabs(ownHi - width) <= Tol();
         const int inB = CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
-                                (onFarLine && acrossLo < -Tol()) || onNearLine
+                                (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine
                             ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
                         : onFarLine
                             ? (CutOutTouchingFarLine(&pieceB, hole, o, u, width) ? 1 : -1)
@@ -8892,6 +8906,55 @@ int OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::P
     return fold_detail::WritePiece(flat, B, &strip, 0) ? 1 : -1;
 }
 
+// The holes of P (as drawn, or where the drawing is not at hand as its
+// notches on the near line give them) that cross the near line (through O
+// along D, U towards the strip) over the strip's span lo..hi into the
+// strip, each as the strip's first build cuts it out (one whose round cap
+// reaches within the tolerance of the far line, BAo beyond, brought onto
+// that line): where such a cap touches the far line at a point and the
+// child's bend line there is parted at that point, as that build left it.
+// False, holes untouched, where none does.
+bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Piece& parent,
+                                 const fold_detail::Piece& child, std::int32_t P, const Point2d& O, const Vector2d& D,
+                                 const Vector2d& U, double lo, double hi, double BAo,
+                                 std::vector<fold_detail::Loop>* holes) {
+    const double tol = Tol();
+    auto onFar = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - BAo) <= tol; };
+    std::vector<fold_detail::Loop> candidates;
+    for (const PartModel::DrawnHole& drawn : drawnHoles)
+        if (drawn.flange == P) candidates.push_back(LoopOfDrawn(drawn));
+    if (candidates.empty() && !HolesOfNotches(parent, O, D, U, 0, lo, hi, &candidates)) return false;
+    std::vector<fold_detail::Loop> crossing;
+    bool capped = false;
+    for (fold_detail::Loop& hole : candidates) {
+        double acrossLo = 0, acrossHi = 0, shift = 0;
+        if (!ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) || acrossLo >= -tol || acrossHi <= tol)
+            continue;
+        if (CutOutPastOtherLine(hole, O, D, U, lo, hi, BAo, false, &shift) && std::fabs(acrossHi - BAo) <= tol) {
+            for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
+            bool side = false;
+            double alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : hole) {
+                side = side || (e.IsLine() && onFar(e.S()) && onFar(e.E()) &&
+                                std::fabs(Across(e.S(), O, D) - Across(e.E(), O, D)) > tol);
+                ReachAcross(e, O, D, &alongLo, &alongHi);
+            }
+            const double a = (alongLo + alongHi) / 2;
+            const Point2d at = O + D * a + U * BAo;
+            if (!side && a > lo + tol && a < hi - tol)
+                for (const fold_detail::Sub& sub : child.subs)
+                    for (const fold_detail::Edge& e : sub.outline)
+                        capped = capped || (e.IsLine() && e.IsBendLine() && onFar(e.S()) && onFar(e.E()) &&
+                                            (std::hypot(e.S().x() - at.x(), e.S().y() - at.y()) <= tol ||
+                                             std::hypot(e.E().x() - at.x(), e.E().y() - at.y()) <= tol));
+        }
+        crossing.push_back(std::move(hole));
+    }
+    if (!capped) return false;
+    *holes = std::move(crossing);
+    return true;
+}
+
 // Whether a hole of the child across the far line (width BAo beyond the
 // near line through O along D, U towards it), whole again from its notches
 // there, ends within the tolerance of the near line and meets it at a
@@ -10214,6 +10277,83 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (!ofP.empty() && fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &a0, &a1) &&
             !ChildHolesMeetingParentHolesInStrip(target_->DrawnHoles(), strip, ofP, K, O, D, U, BAo, a0, a1).empty())
             return ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+    }
+    // A hole of P across the near line whose round cap the strip's first
+    // build brought onto the far line parted the strip at the cap's point,
+    // and the child's line there. Joined and cut along the same lines
+    // again, the cut would meet the cap at that point only and lay the
+    // strip whole through it. Given its own values, the strip is made
+    // without P's holes across the near line (P's notches along the line
+    // filled, the child's line one again) and they are cut out of the three
+    // flanges after, as the first build does.
+    if (K && std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol) {
+        fold_detail::Piece p, b, k;
+        double a0 = 0, a1 = 0;
+        std::vector<fold_detail::Loop> holes;
+        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
+            fold_detail::ReadPiece(flat, K, &k) && !b.subs.empty() && AlongSpan(b, O, D, &a0, &a1) &&
+            std::all_of(b.subs.begin(), b.subs.end(), [](const fold_detail::Sub& s) { return s.cutouts.empty(); }) &&
+            ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes)) {
+            double reachLo = 0, holesArea = 0;
+            for (const fold_detail::Loop& hole : holes) {
+                double reachHi = 0;
+                for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &reachLo, &reachHi);
+                holesArea += std::fabs(fold_detail::LoopArea(hole));
+            }
+            int nearMode = 0, farMode = 0;
+            for (const fold_detail::Sub& sub : b.subs)
+                for (const fold_detail::Edge& e : sub.outline)
+                    if (e.IsLine() && e.IsBendLine()) {
+                        const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
+                        if (std::fabs(s0) < tol && std::fabs(s1) < tol) nearMode = e.pointMode;
+                        if (std::fabs(s0 - BAo) < tol && std::fabs(s1 - BAo) < tol) farMode = e.pointMode;
+                    }
+            fold_detail::Piece fP = p, fK = k;
+            fold_detail::Piece fB = BandPiece(O, O + U * BAo, D, U, a0, a1, LayersOf(b).outline);
+            {
+                fold_detail::Sub& s = fB.subs[0];
+                const fold_detail::Sub& was0 = b.subs[0];
+                s.type = was0.type;
+                s.mark = was0.mark;
+                s.borderFlagC = was0.borderFlagC;
+                s.cutFlagC = was0.cutFlagC;
+                s.hasWidth = was0.hasWidth;
+                s.width = was0.width;
+                for (const fold_detail::Sub& sub : b.subs) s.kept.insert(s.kept.end(), sub.kept.begin(), sub.kept.end());
+                fB.kept = b.kept;
+                for (fold_detail::Edge& e : s.outline)
+                    if (e.IsBendLine()) e.pointMode = std::fabs(Across(e.S(), O, U)) < tol ? nearMode : farMode;
+            }
+            // Filled, the three hold what they held and the holes' area:
+            // else the notches were not these holes' alone (a hole of the
+            // child's in the strip, say), and the edit goes the usual way.
+            const double before = fold_detail::PieceArea(p) + fold_detail::PieceArea(b) + fold_detail::PieceArea(k);
+            if (nearMode && farMode && FillNotchesOfBendLine(&fP, O, U, 0, -reachLo) &&
+                FillNotchesOfBendLine(&fK, O, U, BAo, 0) &&
+                std::fabs(fold_detail::PieceArea(fP) + fold_detail::PieceArea(fB) + fold_detail::PieceArea(fK) - before -
+                          holesArea) <= tol * (1 + holesArea)) {
+                // From here the records change: a failure makes the flat
+                // pattern again from the part as it was.
+                auto failAside = [&](int code) {
+                    RebuildFlat();
+                    return code == 0 ? 3 : code;
+                };
+                if (!fold_detail::WritePiece(flat, P, &fP, 0) || !fold_detail::WritePiece(flat, B, &fB, 0) ||
+                    !fold_detail::WritePiece(flat, K, &fK, 0))
+                    return failAside(1);
+                for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
+                MateLooseLines(flat, B, P, K);
+                if (!BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K)) return failAside(3);
+                if (const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2)) return failAside(code);
+                if (!OpenHolesAcrossStrip(flat, P, B, K, holes, holes, O, D, U, BAo))
+                    return failAside(kHoleAcrossWholeStrip);
+                ModelWalker owners(flat, nullptr);
+                for (std::int32_t id : {P, B, K})
+                    owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0),
+                                              EntityRef(EntityRef::Kind::Flange, id, 0));
+                return 0;
+            }
+        }
     }
     // A corner of P's outline just off a near line moved into P (a relief
     // slot's bottom a hair short of the line or past it) is put on the line,

@@ -13570,6 +13570,160 @@ TEST_F(SheetPartsTest, APlateHoleEndingWithinTheToleranceOfTheNearLinePartsBothL
             }
 }
 
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, and a
+// hole of the plate across the near line whose round cap lies on the
+// strip's far line, a few ten-thousandths past it or short of it, or
+// 0.0012 off either way: a circle (radius 1.5) or a slot running across
+// the strip (radius 1.2, its ends' centres 3 apart), its cap's point at 28
+// along the edge. Within the tolerance the cap touches the line at that
+// point: the strip is parted there, a piece each side with its stretch of
+// both lines, the tab's line parted at the point too. The part was refused
+// (a bend line missing its flange: the cut along the far line found a
+// sliver thinner than the tolerance). Past the tolerance the hole crosses
+// the line and runs right across the strip, parting it as well; short of
+// it, it notches the strip, one piece. Up and down, outside radius 2.5
+// (inside 0.5) and 2 (inside 0), factor 0.41: the flat is the plate less
+// the band under the tab past its near line, the strip, the tab less its
+// own band, less the hole, each from the part's numbers; loaded, exported,
+// edited to its own values and reloaded.
+TEST_F(SheetPartsTest, APlateHolesCapWithinTheToleranceOfTheFarLinePartsTheStripThere) {
+    const double t = 2, factor = 0.41;
+    enum Shape { kCircle, kSlot };
+    auto holeText = [](Shape shape, double end) {
+        std::string loop = "      Loop2d { 1 0\n";
+        if (shape == kSlot) {
+            const std::string y0 = Num(end + 1.2), y1 = Num(end + 4.2);
+            for (const std::string& e : {"Arc2d { 28 " + y0 + " 1.2 3.141592653589793 3.141592653589793 }",
+                                         "Line2d { 29.2 " + y0 + " 0 3 }", "Arc2d { 28 " + y1 + " 1.2 0 3.141592653589793 }",
+                                         "Line2d { 26.8 " + y1 + " 0 -3 }"})
+                loop += "        " + e + "\n";
+        } else {
+            loop += "        Arc2d { 28 " + Num(end + 1.5) + " 1.5 0 6.283185307179586 }\n";
+        }
+        return loop + "      }\n";
+    };
+    auto drawn = [&](double angle, double outside, const std::string& hole, const std::string& tabHole = "") {
+        return std::string(R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 100 0 }
+        Line2d { 100 0 0 60 }
+        Line2d { 100 60 -100 0 }
+        Line2d { 0 60 0 -60 }
+      }
+)") + hole + R"(    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    20 0 -1 0
+    1
+    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 16 }
+        Line2d { 30 16 -30 0 }
+        Line2d { 0 16 0 -16 }
+      }
+)" + tabHole + R"(    }
+  }
+}
+)";
+    };
+    const struct {
+        Shape shape;
+        const char* name;
+        double area;
+    } shapes[] = {
+        {kCircle, "a circle", kPi * 1.5 * 1.5},
+        {kSlot, "a slot", kPi * 1.2 * 1.2 + 3 * 2.4},
+    };
+    const struct {
+        double past;
+        std::size_t pieces;  // of the strip
+    } cases[] = {{0.0012, 2}, {0.0008, 2}, {0.0003, 2}, {0, 2}, {-0.0003, 2}, {-0.0008, 2}, {-0.0012, 1}};
+    for (const auto& shape : shapes)
+        for (double angle : {kPi / 2, -kPi / 2})
+            for (double outside : {2.5, 2.0}) {
+                // A right angle: the setback is the outside radius.
+                const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+                const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - shape.area;
+                const double far = setback - allowance;
+                for (const auto& c : cases) {
+                    PartDef def;
+                    def.t = t;
+                    def.what = std::string(shape.name) + ", bend " + Num(angle) + ", outside radius " +
+                               Num(outside) + ", its cap " + Num(c.past) + " past the far line";
+                    const std::string text = drawn(angle, outside, holeText(shape.shape, far - c.past));
+                    Check(def, text, area);
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << def.what;
+                    fold_detail::Piece strip;
+                    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+                    EXPECT_EQ(strip.subs.size(), c.pieces) << def.what;
+                    if (HasFailure()) return;
+                }
+            }
+    // The circle meeting a hole of the tab (radius 2 about 2.2 from the
+    // tab's edge, at 28) drawn across its far line and over its run-on past
+    // the near line into the plate: the two one opening right across the
+    // strip, parting it, cut out of the three flanges, their lens once. The
+    // opening was refused as a hole notching the strip it parts.
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double outside : {2.5, 2.0})
+            for (double past : {0.0008, 0.0, -0.0008}) {
+                const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+                const double far = setback - allowance;
+                // Laid flat, the tab's hole lies about 2.2 short of the tab's
+                // edge, the setback past the far line.
+                const double tabCentre = far + setback - 2.2, plateCentre = far - past + 1.5;
+                const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - kPi * 1.5 * 1.5 -
+                                    kPi * 2 * 2 + LensArea(1.5, 2, plateCentre - tabCentre);
+                PartDef def;
+                def.t = t;
+                def.what = "a circle meeting the tab's hole, bend " + Num(angle) + ", outside radius " + Num(outside) +
+                           ", its cap " + Num(past) + " past the far line";
+                Check(def,
+                      drawn(angle, outside, holeText(kCircle, far - past),
+                            "      Loop2d { 1 0\n        Arc2d { 2.2 8 2 0 6.283185307179586 }\n      }\n"),
+                      area);
+                if (HasFailure()) return;
+            }
+    // Where the drawing is no longer at hand, the circle is read from the
+    // plate's notch on the near line: the own-values edit parts the strip
+    // and the tab's line at the cap's point all the same.
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double past : {0.0008, 0.0, -0.0008}) {
+            const double outside = 2.5, allowance = kPi / 2 * (outside - t + factor * t), far = outside - allowance;
+            const double area = 6000 - 16 * outside + 16 * allowance + 16 * (30 - outside) - kPi * 1.5 * 1.5;
+            SCOPED_TRACE("the drawing cleared, bend " + Num(angle) + ", its cap " + Num(past) + " past the far line");
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, drawn(angle, outside, holeText(kCircle, far - past))), 0);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            part.DrawnHoles().clear();
+            FlangeHandle h(part.ModelDb(), 2);
+            ASSERT_EQ(h.Buffer().Type(), 11);
+            double r = 0, a = 0, na = 0;
+            h.Buffer().GetBendValues(&r, &a, &na);
+            a = FlangeHandle(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child())).Buffer().Angle();
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, r, a <= 0 ? 1 : 0, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            fold_detail::Piece strip;
+            ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+            EXPECT_EQ(strip.subs.size(), 2u);
+            if (HasFailure()) return;
+        }
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, with or
 // without relief slots (1 wide, 6.25 deep) beside it, and a hole of the
 // plate lying wholly in its run-on under the strip whose round end lies on
@@ -13673,20 +13827,23 @@ TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTou
                 }
     // A plate hole across the near line (radius 1.2) whose cap reaches the
     // far line within a hair, beside relief slots: its part under the strip
-    // cannot be opened onto the strip there, and the strip's material was
-    // left filling it (the flat a part of the hole too large, reported
-    // done). Refused by name.
+    // could not be opened onto the strip there, and the strip's material
+    // was left filling it (the flat a part of the hole too large, reported
+    // done), then refused. The cap touches the line at a point: the strip
+    // is parted there, the flat the plate less the relief slots and the
+    // hole, the band under the tab, the strip and the tab.
     for (double angle : {kPi / 2, -kPi / 2})
         for (double past : {0.0003, 0.0, -0.0003}) {
             const double outside = 2.5, allowance = kPi / 2 * (outside - t + factor * t), far = outside - allowance;
             const std::string hole =
                 "      Loop2d { 1 0\n        Arc2d { 28 " + Num(far - past + 1.2) + " 1.2 0 6.283185307179586 }\n      }\n";
-            const std::string what = "a hole across the near line, bend " + Num(angle) + ", its cap " + Num(past) +
-                                     " past the far line";
-            const std::string failure = RefusalOf(drawn(angle, outside, true, hole), what);
-            EXPECT_NE(failure.find("a hole of its parent across its near line reaches beside it or to its far line"),
-                      std::string::npos)
-                << what << ": " << failure;
+            PartDef def;
+            def.t = t;
+            def.what = "a hole across the near line, bend " + Num(angle) + ", its cap " + Num(past) +
+                       " past the far line";
+            const double area = 6000 - 2 * deep - 16 * outside + 16 * allowance + 16 * (30 - outside) - kPi * 1.2 * 1.2;
+            Check(def, drawn(angle, outside, true, hole), area);
+            if (HasFailure()) return;
         }
 }
 
