@@ -297,7 +297,11 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
                     break;
                 }
             }
-            if (!b) break;  // nothing later on line 2 closes the strip
+            // Nothing later on line 2 closes the strip from here. For the
+            // outline that is its last crossing, but a cut-out's last one (a
+            // hole crossing line 2 in the strip) can come before outline
+            // pairs that are strip still: the walk goes on past it.
+            if (!b) continue;
             spanLo = std::min(along2(l2p[ia]), along2(l2p[ib]));
             spanHi = std::max(along2(l2p[ia]), along2(l2p[ib]));
             if (otherWay) std::swap(a, b);

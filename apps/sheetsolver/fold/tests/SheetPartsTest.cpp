@@ -15316,3 +15316,63 @@ TEST_F(SheetPartsTest, ATabsHoleAcrossItsOldFarLineKeepsItsPlaceWhenTheKeptOutsi
         EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
     }
 }
+
+// A tab over part of a plate's edge (the plate running on beside the strip)
+// with a sharp inside corner at 76 degrees (thickness 2, factor 0.35: the
+// setback 2 tan 38 = 1.5626, the strip 1.3264 * 0.7 = 0.9285 wide). The
+// plate's hole ends 0.3 short of the plate's edge as drawn: it runs right
+// across the strip and 0.33 into the tab, parting the strip. The tab's hole
+// begins 0.85 from the tab's edge: 0.71 into the strip, past its middle and
+// short of the near line. Given its own values again with the outside kept
+// (the strip as it is), the cut along the far line missed the strip's piece
+// beyond the plate's hole where the tab's hole crossed the strip's middle
+// before it along the line: that piece went to the tab, whose line on the
+// near line then faced the plate's with neither naming the other, though
+// the area was right. Either order along the line gives the part's own flat,
+// record for record, its holes where the load has them, and so does a square
+// tab hole, whose two sides the line crosses close the same way.
+TEST_F(SheetPartsTest, AKeptOutsideEditKeepsBothPiecesOfAStripPartedByAPlateHoleBesideATabHole) {
+    const double W = 120, H = 60, t = 2, k = 0.35, A = 1.3264, a = 5, w = 50, l = 40;
+    struct Case {
+        double plateY, tabY;  // along the edge: the plate's hole, the tab's from the tab's side
+        bool square;          // the tab's hole a square of the same reach
+    } cases[] = {{10.35, 21.73, false}, {49.65, 28.27, false}, {10.35, 21.73, true}};
+    for (const Case& c : cases) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges[0].holes.push_back(Hole{W - 0.3 - 1.6, c.plateY, 1.6, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, l, A, 0, k));
+        p.flanges[1].holes.push_back(c.square ? SquareHole(0.85 + 3, c.tabY, 3, false)
+                                              : Hole{0.85 + 3, c.tabY, 3, false, {}});
+        p.what = std::string(c.square ? "square" : "round") + " tab hole at " + Num(c.tabY) + ", plate hole at " +
+                 Num(c.plateY);
+        SCOPED_TRACE(p.what);
+        const double setback = t * std::tan(A / 2), allowance = A * k * t;
+        ASSERT_GT(setback - 0.3, allowance) << "the plate's hole across the strip";
+        ASSERT_GT(setback - 0.85, allowance / 2) << "the tab's hole past the strip's middle";
+        ASSERT_LT(setback - 0.85, allowance) << "and short of its near line";
+        const double expected = ExpectedArea(p);
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(p)), 0);
+        ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 0, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        // The strip's two pieces in the strip's record, as the load has them.
+        for (std::int32_t id = 1; id <= 3; ++id) {
+            fold_detail::Piece edited, loaded;
+            ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &edited));
+            ASSERT_TRUE(fold_detail::ReadPiece(made.FlatDb(), id, &loaded));
+            EXPECT_EQ(edited.subs.size(), loaded.subs.size()) << "record " << id;
+            EXPECT_NEAR(fold_detail::PieceArea(edited), fold_detail::PieceArea(loaded), 1e-6 * expected)
+                << "record " << id;
+        }
+        ExpectHolesAtOnePlace(&part, &made);
+        ExpectExportedArea(&part, expected);
+    }
+}
