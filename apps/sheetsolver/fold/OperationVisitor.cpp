@@ -1292,14 +1292,27 @@ bool CutOutEndsOnNearLine(const fold_detail::Loop& c, const Point2d& o, const Ve
 // could lay the strip. So does a hole of the child across the far line
 // reaching within the tolerance of the near line reach that one
 // (CutOutEndsOnNearLine), its straight side or its cap's end brought onto
-// it.
+// it, and so does one drawn wholly in the child's run-on inside the span
+// whose back lies within the tolerance of the near line, either side of
+// it: the band's share would leave the strip a sliver behind it, or P a
+// nick, and refused there the hole went with the child's run-on. Brought
+// onto the line, it touches the strip's near edge at a point or along its
+// side.
 bool CutOutPastOtherLine(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
                          double lo, double hi, double width, bool ofChild, double* shift) {
     const double tol = Tol();
     double acrossLo = 0, acrossHi = 0;
     *shift = 0;
     if (!ReachOverSpan(c, o, d, u, lo, hi, &acrossLo, &acrossHi)) return false;
-    if (ofChild) return acrossLo < -tol || CutOutEndsOnNearLine(c, o, d, u, lo, hi, width, shift);
+    if (ofChild) {
+        if (acrossLo < -tol || CutOutEndsOnNearLine(c, o, d, u, lo, hi, width, shift)) return true;
+        double alongLo = 1e300, alongHi = -1e300;
+        for (const fold_detail::Edge& e : c) ReachAcross(e, o, d, &alongLo, &alongHi);
+        if (std::fabs(acrossLo) > tol || acrossHi >= width - tol || alongLo <= lo + tol || alongHi >= hi - tol)
+            return false;
+        *shift = -acrossLo;
+        return true;
+    }
     // One starting within the tolerance of the near line (a hair inside
     // the strip or across the line) ends on that line: it is cut out as
     // one brought onto it, P's line parted along its side there, so it is
@@ -3650,11 +3663,24 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         double acrossLo = 0, acrossHi = 0;
         ReachOverSpan(hole, o, d, u, -1e300, 1e300, &acrossLo, &acrossHi);
         const bool onFarLine = std::fabs(acrossHi - width) <= Tol();
+        // One of the child's run-on brought onto the near line lies in the
+        // strip and touches its near edge: at a point, where it is a
+        // cut-out of the strip meeting the edge there, or along a straight
+        // side, run out past the line into a notch of the strip's edge with
+        // P's line parted along the side.
+        const bool touchesNearLine = !onNearLine && std::fabs(acrossLo) <= Tol() && acrossHi < width - Tol();
+        bool sideOnNearLine = false;
+        for (const fold_detail::Edge& e : hole)
+            sideOnNearLine = sideOnNearLine || (e.IsLine() && std::fabs(Across(e.S(), o, u)) <= Tol() &&
+                                                std::fabs(Across(e.E(), o, u)) <= Tol() &&
+                                                std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > Tol());
         // One of the child brought onto the near line leaves P whole: P's
         // line there is parted where the strip is, along the hole's side or
         // at its cap's end (the strip is parted halfway along the hole).
         int inP = 0;
-        if (onNearLine && std::fabs(acrossLo) <= Tol()) {
+        if (touchesNearLine) {
+            inP = OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0);
+        } else if (onNearLine && std::fabs(acrossLo) <= Tol()) {
             double alongLo = 1e300, alongHi = -1e300;
             for (const fold_detail::Edge& e : reach) ReachAcross(e, o, d, &alongLo, &alongHi);
             inP = OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0);
@@ -3678,7 +3704,14 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         double ownLo = 0, ownHi = 0;
         ReachOverSpan(reach, o, d, u, -1e300, 1e300, &ownLo, &ownHi);
         const bool ownOnFarLine = ownLo < -Tol() && std::fabs(ownHi - width) <= Tol();
-        const int inB = CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
+        // Seen from the far line, the near line lies width beyond it.
+        const Point2d farO = o + u * width;
+        const int inB = touchesNearLine
+                            ? ((sideOnNearLine ? NotchByHole(&pieceB, OpenedPastFarLine(hole, farO, d, u * -1.0, width))
+                                               : CutOutTouchingFarLine(&pieceB, hole, farO, u * -1.0, width))
+                                   ? 1
+                                   : -1)
+                        : CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
                                 (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine
                             ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
                         : onFarLine
@@ -10353,6 +10386,55 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                               EntityRef(EntityRef::Kind::Flange, id, 0));
                 return 0;
             }
+        }
+    }
+    if (K && std::fabs(shift) > tol) {
+        // A hole of the child's run-on the strip holds touching its near
+        // line (its back brought onto it by the strip's first build): the
+        // change of length is made along a line before the child's holes,
+        // and none runs before this one. The strip is changed without it
+        // and the hole, moved with the child, cut out again after, as the
+        // strip's first build cuts it at its flat place.
+        fold_detail::Piece strip;
+        std::vector<fold_detail::Loop> touching;
+        if (fold_detail::ReadPiece(flat, B, &strip))
+            for (fold_detail::Sub& sub : strip.subs)
+                for (std::size_t i = 0; i < sub.cutouts.size();) {
+                    double nearest = 1e300, farthest = -1e300;
+                    for (const fold_detail::Edge& e : sub.cutouts[i]) ReachAcross(e, O, U, &nearest, &farthest);
+                    if (std::fabs(nearest) <= tol && farthest < BAo - tol &&
+                        DrawnOwner(target_->DrawnHoles(), sub.cutouts[i], P, K) == K) {
+                        // Where the child draws it, not where the first
+                        // build brought it: moved on, it lies off the line.
+                        fold_detail::Loop drawnAt = sub.cutouts[i];
+                        for (const PartModel::DrawnHole& drawn : target_->DrawnHoles())
+                            if (drawn.flange == K && DrawnOwner({drawn}, sub.cutouts[i], K, K) == K)
+                                drawnAt = LoopOfDrawn(drawn);
+                        touching.push_back(std::move(drawnAt));
+                        sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+                    } else {
+                        ++i;
+                    }
+                }
+        if (!touching.empty()) {
+            if (!fold_detail::WritePiece(flat, B, &strip, 0)) {
+                RebuildFlat();
+                return 1;
+            }
+            int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+            for (fold_detail::Loop& hole : touching) {
+                double nearest = 1e300, farthest = -1e300;
+                for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
+                for (const fold_detail::Edge& e : hole) ReachAcross(e, E1, U, &nearest, &farthest);
+                // One ending within the tolerance of the new near line, on it.
+                if (std::fabs(nearest) <= tol)
+                    for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * -nearest);
+            }
+            if (code == 0 && (!OpenHolesAcrossStrip(flat, P, B, K, touching, touching, E1, D, U, BAn) ||
+                              !BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K)))
+                code = 3;
+            if (code != 0) RebuildFlat();
+            return code;
         }
     }
     // A corner of P's outline just off a near line moved into P (a relief

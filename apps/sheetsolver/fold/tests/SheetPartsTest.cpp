@@ -9127,6 +9127,88 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripNarrowerThanItsSetbackKeepEachHol
     }
 }
 
+namespace {
+
+// The plate and tab of TabHoleBackByNearLine with a hole of the tab lying
+// wholly in its run-on (laid flat, in the strip short of the far line)
+// whose back lies `past` beyond the strip's near line (into the plate;
+// negative: short of it): round (radius 0.5, 8 in from the tab's side), or
+// a slot along the bend (0.8 wide, straight from 5.5 to 10.5 with round
+// ends) whose straight side is that back.
+PartDef TabRunOnHoleBackByNearLine(double degrees, double radius, double past, bool slot) {
+    PartDef p = TabHoleBackByNearLine(degrees, radius, past, slot);
+    const double t = 2, k = 0.41, A = std::fabs(degrees) * kPi / 180;
+    const double back = radius + t - A * (radius + k * t) - past;
+    if (slot)
+        p.flanges[1].holes[0] = {0, 0, 0, false, {{back, 10.5}, {back, 5.5}, {back + 0.8, 5.5}, {back + 0.8, 10.5}},
+                                 0, {0, kPi, 0, kPi}};
+    else
+        p.flanges[1].holes[0] = {back + 0.5, 8, 0.5, false, {}};
+    char what[200];
+    std::snprintf(what, sizeof what, "%g degrees, inside radius %g, the tab's run-on %s back %g past the near line",
+                  degrees, radius, slot ? "slot's" : "hole's", past);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A hole of the tab lying wholly in its run-on (laid flat, in the strip)
+// whose back lies within the tolerance of the strip's near line, a few
+// ten-thousandths past it into the plate or short of it, touches that line
+// (at a point, or along the slot's side): the strip holds the hole whole,
+// no sliver of the strip behind it and no nick of the plate. The hole was
+// lost with the tab's run-on (the flat the hole's area too large, reported
+// done). 0.0012 past the line it crosses the line and 0.0012 short of it
+// lies in the strip. Round and a slot, up and down, inside radius 0 and
+// 0.5: the flat is the flanges' less the hole (the part's numbers), through
+// the export, an edit to its own values and a reload.
+TEST_F(SheetPartsTest, ATabRunOnHoleWhoseBackEndsWithinTheToleranceOfTheNearLineStaysInTheStrip) {
+    for (bool slot : {false, true})
+        for (double degrees : {90.0, -90.0})
+            for (double radius : {0.0, 0.5})
+                for (double past : {0.0012, 0.0008, 0.0003, 0.0, -0.0003, -0.0008, -0.0012}) {
+                    const PartDef def = TabRunOnHoleBackByNearLine(degrees, radius, past, slot);
+                    Check(def, Text(def), ExpectedArea(def));
+                    if (HasFailure()) return;
+                }
+    // Kept outside, the inside radius grown from 0.5 to 1: the tab moves on
+    // with the hole, its back then 0.29 inside the new strip, where no line
+    // across the old strip runs before the hole to take the change of
+    // length (the edit was refused). The flat is the part's drawn with the
+    // new values, the round hole where that part's load has it (not where
+    // the first build brought it onto the line).
+    for (bool slot : {false, true})
+        for (double degrees : {90.0, -90.0})
+            for (double past : {0.0003, -0.0008}) {
+                const PartDef before = TabRunOnHoleBackByNearLine(degrees, 0.5, past, slot);
+                PartDef after = before;
+                after.flanges[1].radius = 1;
+                SCOPED_TRACE(before.what + ", grown to inside radius 1");
+                ExpectKeptOutsideEditHasTheFlangesFlat(before, after, 1, kPi / 2, 0.41);
+                if (slot || HasFailure()) continue;
+                PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+                ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+                OperationVisitor op(&edited, nullptr);
+                ASSERT_EQ(op.ModifyBend(ChangedBendRecord(*edited.ModelDb(), *made.ModelDb()), 1, 1, kPi / 2, 0.41,
+                                        1, 0, 0, 0, 0),
+                          0)
+                    << op.Failure();
+                const std::vector<std::array<double, 3>> got = ExportedCircles(&edited), want = ExportedCircles(&made);
+                EXPECT_EQ(want.size(), 1u);
+                EXPECT_EQ(CirclesMissing(want, got, 1e-7), "");
+                EXPECT_EQ(CirclesMissing(got, want, 1e-7), "");
+            }
+    // A generated part (thickness 3): a tab's hole (radius 1.0046) wholly
+    // in its run-on whose back lies 0.0008 past the near line, the plate
+    // without holes. Loaded, and given inside radius 0.54 with the outside
+    // kept: each flat a shapely construction's of the flanges drawn so,
+    // less the holes' exact circles.
+    CheckFileEdit("tab_run_on_hole_a_hair_past_the_near_line.3d", 4, 0.54, 90.0, 0.47, 1, 0, 20624.649621,
+                  20616.115961, nullptr);
+}
+
 // A generated part: a tab (thickness 3, inside radius 0, factor 0.27)
 // whose hole across its far line runs right across the strip into a slot
 // of the plate across the near line, the two one opening in the flat. The
