@@ -1059,6 +1059,66 @@ bool CutLineToFace(ModelDb* flat, std::int32_t B, std::int32_t other, const Enti
     return changed && fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
+// The strip's bend lines on the line parted where its own outline comes
+// back to touch the line at a point inside one of them (an opening of two
+// holes meeting across the strip, its circle's cap on the line): the
+// material either side meets at that point only, and each part meets the
+// flange beyond along a line of its own, as the strip's first build lays
+// it. A cut-out touching the line leaves it whole. False, nothing written,
+// where no line was parted.
+bool PartLineAtOutlineTouch(ModelDb* flat, std::int32_t B, const Entity2d& line) {
+    fold_detail::CutLine on;
+    fold_detail::Piece strip;
+    if (!fold_detail::MakeCutLine(line, &on) || !fold_detail::ReadPiece(flat, B, &strip)) return false;
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && e.IsBendLine() && std::fabs(on.Side(e.S())) < tol && std::fabs(on.Side(e.E())) < tol;
+    };
+    auto near = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tol; };
+    bool changed = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        // Where an element off the line meets it: a joint on it, or the
+        // point where an arc of a circle tangent to it touches it. Tangent
+        // as the crossings of loops tell it, to rounding: a cap short of the
+        // line by a hair leaves the strip whole along it, as it loads.
+        std::vector<Point2d> touches;
+        for (const fold_detail::Edge& e : sub.outline) {
+            if (onLine(e)) continue;
+            for (const Point2d& q : {e.S(), e.E()})
+                if (std::fabs(on.Side(q)) < tol) touches.push_back(q);
+            if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) continue;
+            const Point2d ctr = *e.geom.Center();
+            const double r = std::hypot(e.S().x() - ctr.x(), e.S().y() - ctr.y());
+            const Point2d foot = on.origin + on.dir * on.Abscissa(ctr);
+            if (std::fabs(std::fabs(on.Side(ctr)) - r) <= 1e-9 * (1 + r) && e.geom.Distance(foot) < tol &&
+                !near(foot, e.S()) && !near(foot, e.E()))
+                touches.push_back(foot);
+        }
+        if (touches.empty()) continue;
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            std::vector<Point2d> inside;
+            if (onLine(e))
+                for (const Point2d& q : touches)
+                    if (!near(q, e.S()) && !near(q, e.E()) && e.geom.Distance(q) < tol) inside.push_back(q);
+            fold_detail::Loop parts;
+            if (!inside.empty()) fold_detail::SplitEdgeAt(e, inside, &parts);
+            if (parts.size() < 2) {
+                out.push_back(e);
+                continue;
+            }
+            changed = true;
+            for (fold_detail::Edge part : parts) {
+                part.source = part.partner = part.written = 0;
+                part.partnerMode = 0;
+                out.push_back(part);
+            }
+        }
+        sub.outline = std::move(out);
+    }
+    return changed && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // Whether the child holds nothing on the strip's side of the line and
 // meets it in pieces, round a cut-out opened onto it.
 bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Entity2d& line) {
@@ -1469,17 +1529,32 @@ std::size_t OnlySubWhere(const fold_detail::Piece& p, Test test) {
     return at;
 }
 
+// Whether each sub-figure of a strip's piece holds a stretch of a bend
+// line, to be mated with the flange beyond, and is wider on the whole than
+// the tolerance (twice its area over its length round): a sliver no cut
+// can make, whose dropping would leave the flange's stretch of line
+// beside it a bend line bending nothing.
+bool EachPieceBends(const fold_detail::Piece& p) {
+    for (const fold_detail::Sub& sub : p.subs) {
+        double around = 0;
+        bool onLine = false;
+        for (const fold_detail::Edge& e : sub.outline) {
+            // An arc's length is its radius times its sweep.
+            around += e.geom.Length() * (Entity2d::IsArc(e.geom.Type()) ? std::fabs(e.geom.Angle()) : 1);
+            onLine = onLine || (e.IsBendLine() && e.IsLine() && e.geom.Length() > Tol());
+        }
+        if (!onLine || 2 * std::fabs(fold_detail::LoopArea(sub.outline)) <= Tol() * around) return false;
+    }
+    return true;
+}
+
 // The hole cut out of the one sub-figure of the piece whose outline it
 // crosses, which it notches: false, the piece untouched, where it crosses
 // none or more than one, or the material left is not one loop.
 // With islands (a strip's piece), material left as several loops is kept,
-// each loop a sub-figure of its own, where each holds a stretch of a bend
-// line to be mated with the flange beyond: an opening of two holes that
-// meet leaves the strip the material between them at the line, which
-// bends with the strip. False where a loop is no wider on the whole than
-// the tolerance (twice its area over its length round): a sliver no cut
-// can make, whose dropping would leave the flange's stretch of line
-// beside it a bend line bending nothing.
+// each loop a sub-figure of its own, where each bends on its own
+// (EachPieceBends): an opening of two holes that meet leaves the strip the
+// material between them at the line, which bends with the strip.
 bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool islands = false) {
     const std::size_t at = OnlySubWhere(*p, [&](const fold_detail::Sub& sub) {
         return !fold_detail::LoopCrossings(sub.outline, hole).empty();
@@ -1497,16 +1572,7 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool isla
         p->subs[at] = std::move(one.subs[0]);
         return true;
     }
-    for (const fold_detail::Sub& sub : one.subs) {
-        double around = 0;
-        bool onLine = false;
-        for (const fold_detail::Edge& e : sub.outline) {
-            // An arc's length is its radius times its sweep.
-            around += e.geom.Length() * (Entity2d::IsArc(e.geom.Type()) ? std::fabs(e.geom.Angle()) : 1);
-            onLine = onLine || (e.IsBendLine() && e.IsLine() && e.geom.Length() > Tol());
-        }
-        if (!onLine || 2 * std::fabs(fold_detail::LoopArea(sub.outline)) <= Tol() * around) return false;
-    }
+    if (!EachPieceBends(one)) return false;
     p->subs.erase(p->subs.begin() + static_cast<std::ptrdiff_t>(at));
     p->subs.insert(p->subs.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(one.subs.begin()),
                    std::make_move_iterator(one.subs.end()));
@@ -1763,8 +1829,11 @@ bool LoopBeyondLine(const fold_detail::Loop& c, const fold_detail::CutLine& line
 // nothing, the strip's cut-outs lying inside it go, one it meets is united
 // with it (their common part once), and where it crosses the strip's
 // outline it notches it. False, the strip untouched, where a union or the
-// material left is not one loop.
-bool AddOpeningToStrip(fold_detail::Piece* strip, const fold_detail::Loop& hole) {
+// material left is not one loop; with inParts, material left in several
+// loops is kept, each a sub-figure of its own, where each bends on its own
+// (EachPieceBends): a child's hole touching the far line that meets the
+// notch of a parent's hole across the near line parts the strip.
+bool AddOpeningToStrip(fold_detail::Piece* strip, const fold_detail::Loop& hole, bool inParts = false) {
     if (strip->subs.size() != 1 || hole.empty()) return false;
     auto inside = [](const fold_detail::Loop& inner, const fold_detail::Loop& outer) {
         return !inner.empty() && !outer.empty() && fold_detail::LoopCrossings(inner, outer).empty() &&
@@ -1797,7 +1866,11 @@ bool AddOpeningToStrip(fold_detail::Piece* strip, const fold_detail::Loop& hole)
         else
             ++i;
     }
-    if (notches && (fold_detail::OpenCutOutsReachingPastOutline(&one) < 0 || one.subs.size() != 1)) return false;
+    if (notches) {
+        const int opened = inParts ? fold_detail::OpenCutOutsReachingPastOutlineInParts(&one)
+                                   : fold_detail::OpenCutOutsReachingPastOutline(&one);
+        if (opened < 0 || (one.subs.size() != 1 && !(inParts && EachPieceBends(one)))) return false;
+    }
     *strip = std::move(one);
     return true;
 }
@@ -1808,9 +1881,10 @@ bool AddOpeningToStrip(fold_detail::Piece* strip, const fold_detail::Loop& hole)
 // material. Each is laid over the cut-outs the strip already has there
 // (AddOpeningToStrip). False, the strip untouched, when such a cut-out
 // reaches past the strip's far line (depth beyond the near line) or does
-// not make one opening with those it meets.
+// not make one opening with those it meets. With inParts, an opening may
+// part the strip (AddOpeningToStrip).
 bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutLine& near, double lo, double hi,
-                       double depth, fold_detail::Piece* strip) {
+                       double depth, fold_detail::Piece* strip, bool inParts = false) {
     if (strip->subs.size() != 1) return false;
     const double tol = Tol();
     std::vector<fold_detail::Loop> taken;
@@ -1832,7 +1906,7 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
         }
     fold_detail::Piece given = *strip;
     for (const fold_detail::Loop& c : taken)
-        if (!AddOpeningToStrip(&given, c)) return false;
+        if (!AddOpeningToStrip(&given, c, inParts)) return false;
     *strip = std::move(given);
     return true;
 }
@@ -2013,7 +2087,7 @@ bool GiveChildCutOutsToStrip(ModelDb* flat, std::int32_t B, std::int32_t K, cons
     // tolerance, lies on the strip as well (the band's test takes a point
     // within the tolerance of the line as on it).
     const fold_detail::CutLine far{e2, d * -1.0};
-    if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip)) return false;
+    if (!GiveBandCutOutsTo(child, far, -hi, -lo, depth, &strip, true)) return false;
     // The child gives them up before it is cut: one touching the line would
     // be taken into the cut as a piece of the child's outline. (One lying
     // inside a hole the strip has there leaves the strip as it was.)
@@ -10000,10 +10074,14 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                                   const Entity2d& L1, const Entity2d& L2, bool forced) {
     ModelDb* flat = target_->FlatDb();
     int code = 0;
+    // Set where the child gave the strip cut-outs touching the far line: one
+    // meeting the notch of a hole of P parts the strip there, its far line
+    // with it, which the cut along that line does not see in the child.
+    bool given = false;
     if (K) {
         const bool ends = EndsOnLineInPieces(flat, K, B, L2);
         if (!ends) {
-            GiveChildCutOutsToStrip(flat, B, K, L1, L2);
+            given = GiveChildCutOutsToStrip(flat, B, K, L1, L2);
             JointsOntoLine(flat, K, L2);
             // The cut meets the child where the strip lies along the line:
             // a corner of the child beside the line's carrier past the
@@ -10102,6 +10180,10 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                                       SplitLineVisitor::Mode::DeleteThicknessPoints);
                 flat->WalkFlange(&drop, id, id, 2);
             }
+    // The child's line cut where the strip's parts end on it, a plain edge
+    // across the opening between them, each part mated with a line of its
+    // own.
+    if (given) CutLineToFace(flat, K, B, L2);
     MateLooseLines(flat, B, P, K);
     if (TrimStripLineToChild(flat, B, K, L2)) MateLooseLines(flat, B, P, K);
     if (MatchNearLineEndsToStrip(flat, P, B, L1)) MateLooseLines(flat, B, P, K);
@@ -10964,6 +11046,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // is cut where the strip's ends meet it, a plain edge past them.
             CutLineToFace(flat, K, B, L2);
         }
+        // An opening of holes meeting across the strip that touches the new
+        // far line at a point parts the strip's line there, the child's
+        // line with it, as the strip's first build lays them.
+        if (K && PartLineAtOutlineTouch(flat, B, L2)) CutLineToFace(flat, K, B, L2);
         for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
         MateLooseLines(flat, B, P, K);
         ModelWalker owners(flat, nullptr);

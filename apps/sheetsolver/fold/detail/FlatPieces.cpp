@@ -2355,6 +2355,11 @@ bool MergeCrossingLoops(const Loop& a, const Loop& b, bool aInside, bool bInside
     keep(partsB, partsA, bInside);
     std::vector<bool> used(kept.size(), false);
     std::size_t left = kept.size();
+    // Where the loops touch at a point (a circle's cap on a line), two ways
+    // go on from it: the one turning furthest towards a's inside is taken,
+    // as TraceLoops keeps the interior on the left, so that the figures
+    // meeting there at a point are loops of their own.
+    const double inward = LoopArea(a) > 0 ? 1 : -1;
     while (left > 0) {
         std::size_t start = 0;
         while (used[start]) ++start;
@@ -2362,12 +2367,21 @@ bool MergeCrossingLoops(const Loop& a, const Loop& b, bool aInside, bool bInside
         used[start] = true;
         --left;
         while (!Near(loop.back().E(), loop.front().S())) {
-            // One way on only: where the two loops meet at a joint of
-            // either, two ways on would leave the choice open.
-            std::size_t next = kept.size(), ways = 0;
+            std::size_t next = kept.size(), back = kept.size();
+            double bestTurn = -10;
+            const Vector2d din = TangentEnd(loop.back());
             for (std::size_t k = 0; k < kept.size(); ++k)
-                if (!used[k] && Near(kept[k].S(), loop.back().E())) next = k, ++ways;
-            if (ways != 1) return false;
+                if (!used[k] && Near(kept[k].S(), loop.back().E())) {
+                    const Vector2d dout = TangentStart(kept[k]);
+                    const double turn = inward * std::atan2(Cross(din, dout), Dot(din, dout));
+                    // Straight back only where nothing else goes on.
+                    if (std::fabs(turn) > kPi - 1e-7)
+                        back = k;
+                    else if (turn > bestTurn)
+                        bestTurn = turn, next = k;
+                }
+            if (next == kept.size()) next = back;
+            if (next == kept.size()) return false;
             used[next] = true;
             --left;
             loop.push_back(kept[next]);
@@ -2504,6 +2518,8 @@ int OpenCutOuts(Piece* p, bool pastOnly, bool inParts = false) {
 int OpenCutOutsCrossingOutline(Piece* p) { return OpenCutOuts(p, false); }
 
 int OpenCutOutsReachingPastOutline(Piece* p) { return OpenCutOuts(p, true); }
+
+int OpenCutOutsReachingPastOutlineInParts(Piece* p) { return OpenCutOuts(p, true, true); }
 
 int OpenCutOutsCrossingOutlineInParts(Piece* p) { return OpenCutOuts(p, false, true); }
 

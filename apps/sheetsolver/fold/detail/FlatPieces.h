@@ -197,6 +197,10 @@ int OpenCutOutsCrossingOutlineInParts(Piece* p);
 // joint merely touches the outline (lying off it by less) stays a cut-out.
 int OpenCutOutsReachingPastOutline(Piece* p);
 
+// As OpenCutOutsReachingPastOutline, with material left in several loops
+// kept as OpenCutOutsCrossingOutlineInParts keeps it.
+int OpenCutOutsReachingPastOutlineInParts(Piece* p);
+
 // The points where an element of loop a and one of loop b cross or touch,
 // each once; an element lying along another (a shared line) adds none.
 std::vector<Point2d> LoopCrossings(const Loop& a, const Loop& b);

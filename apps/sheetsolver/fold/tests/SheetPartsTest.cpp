@@ -7464,6 +7464,51 @@ TEST_F(SheetPartsTest, TwoHolesEachRunningRightAcrossTheStripPartItIntoThreePiec
     }
 }
 
+// A hole of the tab lying in its run-on, in the strip laid flat, its cap
+// on the far line (touching it, a hair short of it or a hair past it) and
+// meeting a plate hole across the near line: together the two part the
+// strip, which the opening laid over the strip's notch could not do, and
+// the tab's hole was dropped with the run-on by the cut along the far
+// line (the flat a whole hole less the lens too large, reported done).
+// The opening cuts the strip into its pieces. Sizes in strip widths (the
+// plate's hole 0.72 reaching 0.58 into the strip, the tab's 0.36 from the
+// far line, 0.3 apart along it): the area is the flanges' less both holes,
+// their lens once; and a generated part of the same shape, its area from a
+// shapely union of the flanges and strips at their flat places less the
+// holes.
+TEST_F(SheetPartsTest, ATabHoleOnTheFarLineMeetingAPlateHoleAcrossTheNearLinePartsTheStrip) {
+    const double W = 100, H = 60, t = 2, k = 0.44, A = kPi / 2;
+    for (const double radius : {0.0, 0.5})
+        for (const double degrees : {90.0, -90.0})
+            for (const double off : {0.0003, 0.0, -0.0003}) {
+                const double setback = radius + t, width = A * (radius + k * t);
+                const double r1 = 0.72 * width, reach1 = 0.58 * width, r2 = 0.36 * width, apart = 0.3 * width;
+                PartDef def;
+                def.t = t;
+                def.flanges.push_back(Root(Rect(W, H)));
+                def.flanges[0].holes.push_back({48, setback - reach1 + r1, r1, false, {}});
+                def.flanges.push_back(OnRootEdge(2, 3, W, H, 40, 16, 30, degrees * kPi / 180, radius, k));
+                def.flanges[1].holes.push_back({setback - off - r2, 8 + apart, r2, false, {}});
+                char what[160];
+                std::snprintf(what, sizeof what, "%g degrees, inside radius %g, the tab hole's cap %g short of the far line",
+                              degrees, radius, off);
+                def.what = what;
+                // The centres' distance: across the strip from the plate's
+                // (r1 - reach1 before the near line) to the tab's (r2 short
+                // of the far line), and apart along it.
+                const double lens = LensArea(r1, r2, std::hypot(apart, (r1 - reach1) + (width - off - r2)));
+                ASSERT_GT(lens, 0.1);
+                Check(def, Text(def), ExpectedArea(def) + lens);
+                if (HasFailure()) return;
+            }
+    PartDef def;
+    def.t = 2;
+    def.what = "relief_tabs_with_a_run_on_hole_on_a_far_line_meeting_a_plate_hole.3d";
+    const std::string text = DataFile(def.what.c_str());
+    ASSERT_FALSE(text.empty());
+    Check(def, text, 10221.578199);
+}
+
 // A generated part cut down: a turned root (thickness 1.5) with a tab bent
 // 80 degrees at inside radius 0 (factor 0.26) over a root slot, and a
 // second slot beside the tab, both across the tab's near line. The strip is
