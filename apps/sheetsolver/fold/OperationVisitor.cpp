@@ -3469,6 +3469,34 @@ bool BendLinesMated(ModelDb* flat, std::int32_t id) {
     return true;
 }
 
+// Whether an outline of the piece runs back over itself: two straight
+// edges of one loop along the same line, overlapping by more than the
+// tolerance, in opposite directions. Such a loop is two pieces joined by a
+// slit of no width, which no fold can lay.
+bool OutlineRunsBackOverItself(const fold_detail::Piece& piece) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : piece.subs)
+        for (std::size_t i = 0; i < s.outline.size(); ++i) {
+            const fold_detail::Edge& a = s.outline[i];
+            if (!a.IsLine()) continue;
+            const Point2d as = a.S(), ae = a.E();
+            const double len = std::hypot(ae.x() - as.x(), ae.y() - as.y());
+            if (len <= tol) continue;
+            const Vector2d d((ae.x() - as.x()) / len, (ae.y() - as.y()) / len);
+            const Vector2d n = d.Perpendicular();
+            for (std::size_t j = i + 1; j < s.outline.size(); ++j) {
+                const fold_detail::Edge& b = s.outline[j];
+                if (!b.IsLine()) continue;
+                const Point2d bs = b.S(), be = b.E();
+                if (std::fabs(Across(bs, as, n)) > tol || std::fabs(Across(be, as, n)) > tol) continue;
+                const double b0 = Across(bs, as, d), b1 = Across(be, as, d);
+                if (b1 >= b0) continue;
+                if (std::min(len, b0) - std::max(0.0, b1) > tol) return true;
+            }
+        }
+    return false;
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -5598,6 +5626,18 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
     if (!mode) return false;
     for (fold_detail::Sub& sub : p->subs) {
         FillNotchesOnLine(&sub.outline, O, U, u, std::min(u, u - deep) - 10 * tol, std::max(u, u - deep) + 10 * tol);
+        // A plain edge on the line between two pieces of the bend line is
+        // a hole's side lying along it (a notch of no depth): filled too.
+        const std::size_t n = sub.outline.size();
+        if (n > 2)
+            for (std::size_t i = 0; i < n; ++i) {
+                fold_detail::Edge& e = sub.outline[i];
+                const fold_detail::Edge& prev = sub.outline[(i + n - 1) % n];
+                const fold_detail::Edge& next = sub.outline[(i + 1) % n];
+                if (onLine(e) && !e.IsBendLine() && prev.IsBendLine() && onLine(prev) && next.IsBendLine() &&
+                    onLine(next))
+                    e.source = 0;
+            }
         // The fills are the new edges (those read all name their element).
         // A line parted where a hole's cap touched it (two pieces meeting
         // end to end) is made one again too.
@@ -9062,6 +9102,38 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
     return true;
 }
 
+// The holes of P (as drawn, or where the drawing is not at hand as the
+// notches they left on either line give them) that cross the near line
+// (through O along D, U towards the strip) over the strip's span lo..hi or
+// end within the tolerance of it, where one of them ends so and runs on
+// right across the strip past the far line (BAo beyond): the strip's first
+// build brought that one onto the near line, parting P's line along its
+// side or at its cap's end and the strip with it. False, holes untouched,
+// where none does.
+bool ParentHolesEndingOnNearLine(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Piece& parent,
+                                 const fold_detail::Piece& child, std::int32_t P, const Point2d& O, const Vector2d& D,
+                                 const Vector2d& U, double lo, double hi, double BAo,
+                                 std::vector<fold_detail::Loop>* holes) {
+    const double tol = Tol();
+    std::vector<fold_detail::Loop> candidates;
+    for (const PartModel::DrawnHole& drawn : drawnHoles)
+        if (drawn.flange == P) candidates.push_back(LoopOfDrawn(drawn));
+    if (candidates.empty() && !HolesOfNotches(parent, O, D, U, 0, lo, hi, &candidates) &&
+        !HolesOfNotches(child, O, D, U, BAo, lo, hi, &candidates))
+        return false;
+    std::vector<fold_detail::Loop> crossing;
+    bool onNear = false;
+    for (fold_detail::Loop& hole : candidates) {
+        double acrossLo = 0, acrossHi = 0, toNear = 0;
+        if (!ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) || acrossLo > tol || acrossHi <= tol) continue;
+        onNear = onNear || CutOutEndsOnNearLine(hole, O, D, U, lo, hi, BAo, &toNear);
+        crossing.push_back(std::move(hole));
+    }
+    if (!onNear) return false;
+    *holes = std::move(crossing);
+    return true;
+}
+
 // Whether a hole of the child across the far line (width BAo beyond the
 // near line through O along D, U towards it), whole again from its notches
 // there, ends within the tolerance of the near line and meets it at a
@@ -10397,7 +10469,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // build brought onto the far line parted the strip at the cap's point,
     // and the child's line there. Joined and cut along the same lines
     // again, the cut would meet the cap at that point only and lay the
-    // strip whole through it. Given its own values, the strip is made
+    // strip whole through it. So does one running right across the strip
+    // that the first build brought onto the near line: the cut along that
+    // line runs along the hole's side, gives P the whole line and leaves
+    // the strip one piece round a slit. Given its own values, the strip is made
     // without P's holes across the near line (P's notches along the line
     // filled, the child's line one again) and they are cut out of the three
     // flanges after, as the first build does.
@@ -10408,10 +10483,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
             fold_detail::ReadPiece(flat, K, &k) && !b.subs.empty() && AlongSpan(b, O, D, &a0, &a1) &&
             std::all_of(b.subs.begin(), b.subs.end(), [](const fold_detail::Sub& s) { return s.cutouts.empty(); }) &&
-            ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes)) {
-            double reachLo = 0, holesArea = 0;
+            (ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes) ||
+             ParentHolesEndingOnNearLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes))) {
+            double reachLo = 0, reachHi = BAo, holesArea = 0;
             for (const fold_detail::Loop& hole : holes) {
-                double reachHi = 0;
                 for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &reachLo, &reachHi);
                 holesArea += std::fabs(fold_detail::LoopArea(hole));
             }
@@ -10444,7 +10519,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // child's in the strip, say), and the edit goes the usual way.
             const double before = fold_detail::PieceArea(p) + fold_detail::PieceArea(b) + fold_detail::PieceArea(k);
             if (nearMode && farMode && FillNotchesOfBendLine(&fP, O, U, 0, -reachLo) &&
-                FillNotchesOfBendLine(&fK, O, U, BAo, 0) &&
+                FillNotchesOfBendLine(&fK, O, U, BAo, BAo - reachHi) &&
                 std::fabs(fold_detail::PieceArea(fP) + fold_detail::PieceArea(fB) + fold_detail::PieceArea(fK) - before -
                           holesArea) <= tol * (1 + holesArea)) {
                 // From here the records change: a failure makes the flat
@@ -12131,6 +12206,24 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             RebuildFlat();
             failure_ = metWhy;
             return done(4);
+        }
+        {
+            // The strip laid again has to meet its flanges along mated
+            // lines, each of the three one loop per piece: a result that
+            // is not is taken back (the flat pattern made again from the
+            // unchanged part) and the edit refused, never folded.
+            bool sound = true;
+            for (std::int32_t id : {P, B, K}) {
+                if (!id) continue;
+                fold_detail::Piece piece;
+                sound = sound && BendLinesMated(flat, id) && fold_detail::ReadPiece(flat, id, &piece) &&
+                        !OutlineRunsBackOverItself(piece);
+            }
+            if (!sound) {
+                RebuildFlat();
+                failure_ = "the bend's strip could not be laid again along its bend lines with these values";
+                return done(3);
+            }
         }
         PlaceFrames(E1, E2, nullptr, nullptr);
         return done(0);

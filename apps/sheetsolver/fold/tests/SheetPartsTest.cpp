@@ -3167,7 +3167,10 @@ TEST_F(SheetPartsTest, RootHolesWithAPointJustOffTheNearLine) {
 // reading the export took the slot for not cut). Drawn either way round,
 // bent up and down, sharp and with a 0.5 inside radius: each loads,
 // exports with every loop closed and reloads to the flat of its flanges
-// less the slot, its bend lines mated.
+// less the slot, its bend lines mated. Its bend given its own values again
+// lays the same flat: the cut along the near line ran along the slot's
+// side, gave the plate the whole line and left the strip one piece round a
+// slit, two of its eight lines gone, and the edit reported success.
 TEST_F(SheetPartsTest, APlateSlotInTheStripWithItsSideJustOffTheNearLineExportsClosed) {
     const double W = 80, H = 50, t = 2, k = 0.44;
     for (double radius : {0.0, 0.5}) {
@@ -3194,7 +3197,7 @@ TEST_F(SheetPartsTest, APlateSlotInTheStripWithItsSideJustOffTheNearLineExportsC
                     std::snprintf(what, sizeof what, "slot side %g past the near line, %s, radius %g, angle %g", off,
                                   cw ? "clockwise" : "counterclockwise", radius, angle * 180 / kPi);
                     p.what = what;
-                    CheckLoad(p, ExpectedArea(p), true);
+                    Check(p, Text(p), ExpectedArea(p));
                 }
     }
 }
@@ -13606,8 +13609,7 @@ TEST_F(SheetPartsTest, APlateSlotsSideWithinTheToleranceOfTheFarLineEndsOnIt) {
 // (inside 0, a sharp corner), factor 0.41: the flat is the plate less the
 // band under the tab past its near line, the strip, the tab less its own
 // band, less the hole, each from the part's numbers; loaded with every
-// bend line mated, exported and reloaded, the slot's part edited to its
-// own values as well.
+// bend line mated, exported, edited to its own values and reloaded.
 TEST_F(SheetPartsTest, APlateHoleEndingWithinTheToleranceOfTheNearLinePartsBothLinesAtTheSamePoints) {
     const double t = 2, factor = 0.41;
     enum Shape { kSlot, kRound };
@@ -13664,34 +13666,13 @@ TEST_F(SheetPartsTest, APlateHoleEndingWithinTheToleranceOfTheNearLinePartsBothL
                 const double r = (outside - 0.1) / 2;
                 const double hole = (shape == kSlot ? 5 * 2 * r : 0) + kPi * r * r;
                 const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - hole;
-                for (double past : {0.0008, 0.0003, -0.0003, -0.0008}) {
+                for (double past : {0.0008, 0.0003, 0.0, -0.0003, -0.0008}) {
                     PartDef def;
                     def.t = t;
                     def.what = std::string(shape == kSlot ? "the slot's side " : "the round hole's end ") + Num(past) +
                                " past the near line into the plate, bend " + Num(angle) + ", outside radius " +
                                Num(outside);
-                    const std::string text = drawn(shape, angle, outside, setback + past);
-                    if (shape == kSlot) {
-                        Check(def, text, area);
-                        if (HasFailure()) return;
-                        continue;
-                    }
-                    // The round hole's bend refuses an edit to its own
-                    // values on the line as well: the load and the reload.
-                    SCOPED_TRACE(def.what);
-                    PartModel part(nullptr, nullptr);
-                    ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << text;
-                    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-                    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
-                    EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
-                    ExpectBendLinesMated(part.FlatDb());
-                    ExpectExportedArea(&part, area);
-                    PartModel copy(nullptr, nullptr);
-                    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
-                    OperationVisitor again(&copy, nullptr);
-                    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-                    EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area);
-                    ExpectBendLinesMated(copy.FlatDb());
+                    Check(def, drawn(shape, angle, outside, setback + past), area);
                     if (HasFailure()) return;
                 }
             }
