@@ -4427,7 +4427,10 @@ void FillNotchesOnLine(fold_detail::Loop* loop, const Point2d& O, const Vector2d
     fold_detail::Loop out;
     for (std::size_t k = 0; k < n;) {
         const fold_detail::Edge& first = (*loop)[(start + k) % n];
-        if (!on(first.S()) || on(first.geom.PointAt(0.5))) {
+        // An edge along the line, not one leaving it: a notch shallower
+        // than twice the tolerance has its first edge's middle within the
+        // tolerance of the line too, but it ends off it.
+        if (!on(first.S()) || (on(first.E()) && on(first.geom.PointAt(0.5)))) {
             out.push_back(first);
             ++k;
             continue;
@@ -5626,18 +5629,28 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
     if (!mode) return false;
     for (fold_detail::Sub& sub : p->subs) {
         FillNotchesOnLine(&sub.outline, O, U, u, std::min(u, u - deep) - 10 * tol, std::max(u, u - deep) + 10 * tol);
-        // A plain edge on the line between two pieces of the bend line is
-        // a hole's side lying along it (a notch of no depth): filled too.
-        const std::size_t n = sub.outline.size();
-        if (n > 2)
-            for (std::size_t i = 0; i < n; ++i) {
-                fold_detail::Edge& e = sub.outline[i];
-                const fold_detail::Edge& prev = sub.outline[(i + n - 1) % n];
-                const fold_detail::Edge& next = sub.outline[(i + 1) % n];
-                if (onLine(e) && !e.IsBendLine() && prev.IsBendLine() && onLine(prev) && next.IsBendLine() &&
-                    onLine(next))
-                    e.source = 0;
+        // A hole's straight side laid along the line (the hole brought onto
+        // it) is a plain edge of the line between two pieces of the bend
+        // line: no material of the strip lies beyond it, and it is filled
+        // like a notch.
+        {
+            const std::size_t n = sub.outline.size();
+            auto plainOn = [&](std::size_t i) {
+                const fold_detail::Edge& e = sub.outline[i % n];
+                return onLine(e) && !e.IsBendLine() && e.source != 0;
+            };
+            auto lineOn = [&](std::size_t i) {
+                const fold_detail::Edge& e = sub.outline[i % n];
+                return onLine(e) && (e.IsBendLine() || e.source == 0);
+            };
+            for (std::size_t i = 0; n > 2 && i < n; ++i) {
+                if (!lineOn(i) || !plainOn(i + 1)) continue;
+                std::size_t j = i + 1;
+                while (j < i + n && plainOn(j)) ++j;
+                if (j >= i + n || !lineOn(j)) continue;
+                for (std::size_t k = i + 1; k < j; ++k) sub.outline[k % n].source = 0;
             }
+        }
         // The fills are the new edges (those read all name their element).
         // A line parted where a hole's cap touched it (two pieces meeting
         // end to end) is made one again too.
@@ -5653,20 +5666,28 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
         // the strip's line to partner (a plain edge of the piece on the
         // same line beside them stays one of its own).
         auto ofLine = [&](const fold_detail::Edge& e) { return onLine(e) && (e.IsBendLine() || e.source == 0); };
+        // Only the edges made of more than one piece, or of a fill, are new:
+        // a bend line on the same line untouched (another bend's, along
+        // the flange's edge past the strip) keeps its element and partner.
         fold_detail::Loop merged;
+        std::vector<bool> made;
         for (const fold_detail::Edge& e : sub.outline) {
             if (ofLine(e) && !merged.empty() && ofLine(merged.back())) {
                 merged.back().geom.SetLine(merged.back().S(), e.E());
+                made.back() = true;
                 continue;
             }
             merged.push_back(e);
+            made.push_back(ofLine(e) && e.source == 0);
         }
         if (merged.size() > 1 && ofLine(merged.front()) && ofLine(merged.back())) {
             merged.front().geom.SetLine(merged.back().S(), merged.front().E());
             merged.pop_back();
+            made.pop_back();
+            made.front() = true;
         }
-        for (fold_detail::Edge& e : merged)
-            if (ofLine(e)) {
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            if (fold_detail::Edge& e = merged[i]; ofLine(e) && made[i]) {
                 e.pointMode = mode;
                 e.source = e.partner = e.written = 0;
                 e.partnerMode = e.tag = 0;
@@ -11796,6 +11817,14 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
             for (const fold_detail::Loop& hole : *list) {
                 fold_detail::Loop whole = hole;
                 std::int32_t owner = DrawnOwner(target_->DrawnHoles(), hole, P, K);
+                // The hole as drawn: the first build brings a hole ending
+                // within the tolerance of a line onto it, which the edit
+                // moves off it again (the part drawn with the new values
+                // has it where it was drawn).
+                if (owner)
+                    for (const PartModel::DrawnHole& drawn : target_->DrawnHoles())
+                        if (drawn.flange == owner && DrawnOwner({drawn}, hole, owner, owner) == owner)
+                            whole = LoopOfDrawn(drawn);
                 // A hole made whole from the notch one end of a longer hole
                 // left (a slot running across the strip, its sides in it):
                 // that hole, once.
@@ -11830,8 +11859,13 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
         double onLine = 0;
         across = across || CutOutEndsOnNearLine(hole, O, D, U, lo, hi, BAo, &onLine);
     }
+    // So does a hole of P across the near line whose part in the strip
+    // ends a hair either side of the far line: the strip's cuts keep
+    // clear of its edges by twice the notch depth, so no line across the
+    // strip can take the change beside that part, and the part drawn with
+    // the new values holds the hole at its place on P.
     for (const fold_detail::Loop& hole : parentHoles)
-        across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo) ||
+        across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo - 2 * NotchDepth()) ||
                  CutOutAcrossWholeStrip(hole, E1, D, U, lo, hi, BAn);
     // So does a hole of the child running right across the strip before the
     // edit, wherever it moves to.

@@ -8983,6 +8983,78 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleRunsAcrossTheStripIntoTheP
     }
 }
 
+// A plate hole across the near line whose far end lies a hair (at most a
+// little more than the tolerance) either side of the far line: a round
+// hole's cap a little more than the tolerance off it, or a slot along the
+// line whose straight side lies there, the load bringing a side within the
+// tolerance onto the line. Given a new radius or angle with the outside
+// kept, alone on the plate's edge or beside a second tab bending on the
+// same line. No line across the strip is clear of the hole's part, and the
+// edit was refused although the part drawn with the new values loads; the
+// hole stays on the plate, where that part has it (where it was drawn, not
+// where the load brought it onto the line), the flat is that part's (its
+// area from the flanges' own numbers), and the other tab's bend line keeps
+// its partner.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAPlateHoleEndingAHairFromTheFarLine) {
+    const double W = 100, H = 60, t = 2, k = 0.4, a = 30, w = 40, l = 25, r = 1.5;
+    struct Case {
+        double degrees, toDegrees, from, to;
+        double eps;  // the hole's far end past the strip's far line (short of it: negative)
+        bool slot, twin;
+    } cases[] = {
+        // A round hole's cap a little more than the tolerance off the line.
+        {90, 90, 0, 0.5, -0.0012, false, false},
+        {90, 60, 0, 0, -0.0012, false, false},
+        {-90, -90, 0, 0.5, -0.0012, false, false},
+        {90, 90, 0.5, 0, 0.0012, false, true},
+        // A slot's straight side along the line.
+        {90, 90, 0, 0.5, 0.0008, true, false},
+        {-90, -90, 0, 0.5, 0, true, false},
+        {90, 90, 0.5, 0, -0.0003, true, false},
+        {90, 90, 0, 0.5, -0.0012, true, false},
+        {90, 60, 0.5, 0.5, 0.0008, true, false},
+        {-90, -90, 0, 0.5, -0.0003, true, true},
+        {90, 90, 0, 0.5, 0.0012, true, true},
+    };
+    for (const Case& c : cases) {
+        const double A = std::fabs(c.degrees) * kPi / 180, toA = std::fabs(c.toDegrees) * kPi / 180;
+        // The strip's lines on the plate as laid flat before the edit: the
+        // setback short of its edge, and the allowance past that.
+        const double nearY = H - (c.from + t) * std::tan(A / 2), farY = nearY + A * (c.from + k * t);
+        const double x = a + w / 2, y = farY + c.eps - r;
+        ASSERT_LT(y - r, nearY);
+        auto def = [&](double degrees, double radius) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            if (c.slot)
+                p.flanges[0].holes.push_back(Hole{0, 0, 0, false,
+                                                  {{x - 5, y - r}, {x + 5, y - r}, {x + 5, y + r}, {x - 5, y + r}},
+                                                  0, {0, kPi, 0, kPi}});
+            else
+                p.flanges[0].holes.push_back(Hole{x, y, r, false, {}});
+            p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, degrees * kPi / 180, radius, k));
+            if (c.twin) p.flanges.push_back(OnRootEdge(3, 1, W, H, a + w + 5, 20, l, c.degrees * kPi / 180, c.from, k));
+            p.what = std::string(c.slot ? "slot" : "round hole") + " ending " + Num(c.eps) + " past the far line, " +
+                     (c.twin ? "beside a second tab, " : "") + "tab at " + Num(c.degrees) + " to " + Num(degrees) +
+                     " degrees, radius " + Num(c.from) + " to " + Num(radius);
+            return p;
+        };
+        const PartDef before = def(c.degrees, c.from), after = def(c.toDegrees, c.to);
+        SCOPED_TRACE(after.what);
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, c.to, toA, k);
+        // The hole where the part drawn with the new values has it.
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        OperationVisitor op(&edited, nullptr);
+        const int code =
+            op.ModifyBend(ChangedBendRecord(*edited.ModelDb(), *made.ModelDb()), c.to, 1, toA, k, 1, 0, 0, 0, 0);
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code == 0) ExpectHolesAtOnePlace(&edited, &made);
+    }
+}
+
 // Holes the strip's records share out with its two flanges, given a new
 // radius or factor with the outside kept: a tab's hole lying wholly in the
 // old strip, nearer its near line than its middle; a tab's hole across the
