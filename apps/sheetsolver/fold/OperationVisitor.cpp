@@ -11975,6 +11975,15 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
             for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * onLine);
     }
     std::vector<fold_detail::Loop> now = parentHoles, openings;
+    // P's holes, taken as drawn, ending within the tolerance of one of the
+    // new lines are brought onto it, as the strip's first build does with
+    // the part drawn with these values (with its own values again, a hole
+    // the first build brought onto a line comes back onto it).
+    for (fold_detail::Loop& hole : now) {
+        double onto = 0;
+        if (CutOutPastOtherLine(hole, E1, D, U, lo, hi, BAn, false, &onto) && std::fabs(onto) <= tol)
+            for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * onto);
+    }
     now.insert(now.end(), moved.subs[0].cutouts.begin(), moved.subs[0].cutouts.end());
     if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn, childHoles.empty()))
         return fail(3);
@@ -12243,15 +12252,19 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         }
         {
             // The strip laid again has to meet its flanges along mated
-            // lines, each of the three one loop per piece: a result that
-            // is not is taken back (the flat pattern made again from the
-            // unchanged part) and the edit refused, never folded.
+            // lines, and be one loop per piece, not two joined by a slit
+            // of no width: a result that is not is taken back (the flat
+            // pattern made again from the unchanged part) and the edit
+            // refused, never folded. Only the strip's outline is looked
+            // at so: a flange wider than its parent's edge has its
+            // parent's outline run along the wings' free edges and back,
+            // as its first build lays it.
             bool sound = true;
             for (std::int32_t id : {P, B, K}) {
                 if (!id) continue;
                 fold_detail::Piece piece;
-                sound = sound && BendLinesMated(flat, id) && fold_detail::ReadPiece(flat, id, &piece) &&
-                        !OutlineRunsBackOverItself(piece);
+                sound = sound && BendLinesMated(flat, id) &&
+                        (id != B || (fold_detail::ReadPiece(flat, id, &piece) && !OutlineRunsBackOverItself(piece)));
             }
             if (!sound) {
                 RebuildFlat();
