@@ -6130,6 +6130,11 @@ struct SideCuts {
     std::int32_t rest = 0;
     std::int32_t lowPart = 0;
     std::int32_t highPart = 0;
+    // Whether the side was cut only from P's edge to a hole opened onto it
+    // (CutSidesThroughHoles): the part beside it then meets the rest of P
+    // round that hole only.
+    bool lowOpened = false;
+    bool highOpened = false;
     std::vector<fold_detail::Edge> crossed;
 };
 
@@ -7774,7 +7779,7 @@ bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, s
         return true;
     };
     cuts->rest = P;
-    auto cutSide = [&](double a, double sign, std::int32_t* beside) {
+    auto cutSide = [&](double a, double sign, std::int32_t* beside, bool* cutOpened) {
         const std::int32_t x = loose->Make(typeP), y = loose->Make(typeP);
         Entity2d side;
         const Point2d q = E1 + D * a;
@@ -7814,6 +7819,7 @@ bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, s
                              [&](const fold_detail::Edge& o) { return LiesWithin(e, o); }))
                 cuts->crossed.push_back(e);
         if (ws->SplitFlange(&side, cuts->rest, x, y, 2, opened ? 0 : 1, true) != 0) return false;
+        *cutOpened = opened;
         loose->Release(cuts->rest);
         if (within(x, a, sign, opened) && !within(y, a, sign, opened)) {
             *beside = x;
@@ -7826,7 +7832,8 @@ bool CutSidesThroughHoles(FoldWorkSet* ws, ModelDb* flat, LooseRecords* loose, s
         }
         return true;
     };
-    return (!low || cutSide(lo, 1, &cuts->lowPart)) && (!high || cutSide(hi, -1, &cuts->highPart));
+    return (!low || cutSide(lo, 1, &cuts->lowPart, &cuts->lowOpened)) &&
+           (!high || cutSide(hi, -1, &cuts->highPart, &cuts->highOpened));
 }
 
 // A strip narrower than P's edge where a hole of P crosses one of the
@@ -7914,8 +7921,15 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
             parts.push_back(id);
         }
     }
+    // A side cut only up to a hole opened onto P's edge (by another strip
+    // on the same line) leaves the rest reaching past the strip's span, the
+    // near line running on over P's edge beside it: only the crossings of
+    // the material meeting the span are cut, or P's run-on there would go
+    // with the band.
+    const bool onlySpan =
+        (cuts.lowOpened || cuts.highOpened) && KeepCrossingsIn(ws, flat, cuts.rest, L1, E1, D, lo, hi);
     const std::int32_t nearPart = loose.Make(typeP), band = loose.Make(kBendType);
-    if (!nearPart || !band || ws->SplitFlange(&L1, cuts.rest, nearPart, band, 2, 1) != 0) return false;
+    if (!nearPart || !band || ws->SplitFlange(&L1, cuts.rest, nearPart, band, 2, onlySpan ? 0 : 1) != 0) return false;
     loose.Release(cuts.rest);
     fold_detail::Piece pieceBand;
     if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1 ||
@@ -7999,6 +8013,11 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
     std::int32_t joined = nearPart;
     if (cuts.lowPart) parts.insert(parts.begin(), cuts.lowPart);
     if (cuts.highPart) parts.insert(parts.begin() + (cuts.lowPart ? 1 : 0), cuts.highPart);
+    // Parts beside the strip cut off from P by a side cut only up to an
+    // opened hole that share nothing with the rest: P's material beside the
+    // strip meeting the rest nowhere but round the strip, laid flat against
+    // the strip's sides.
+    std::size_t besideAlone = 0;
     for (std::int32_t id : parts) {
         const std::int32_t into = loose.Make(typeP);
         if (!into) return false;
@@ -8006,6 +8025,7 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
         if (code == 8) {
             // Nothing shared (the hole and the notch between them): a face
             // of P of its own.
+            if ((id == cuts.lowPart && cuts.lowOpened) || (id == cuts.highPart && cuts.highOpened)) ++besideAlone;
             fold_detail::Piece a, b;
             if (!fold_detail::ReadPiece(flat, joined, &a) || !fold_detail::ReadPiece(flat, id, &b) || a.subs.empty())
                 return false;
@@ -8043,8 +8063,10 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
     const double holeShare = fold_detail::PieceArea(pieceB) - fold_detail::PieceArea(strip);
     // A parent the notch and the hole would leave in more faces than it had
     // (P's material beside the strip meeting the rest nowhere but round the
-    // strip) is built only where asked; fewer faces never.
-    if (result.subs.size() < pieceP.subs.size() || (!moreFaces && result.subs.size() != pieceP.subs.size()) ||
+    // strip) is built only where asked, or where those faces are the parts
+    // beside the strip an opened hole left so; fewer faces never.
+    if (result.subs.size() < pieceP.subs.size() ||
+        (!moreFaces && result.subs.size() > pieceP.subs.size() + besideAlone) ||
         !fold_detail::LoopsClose({&result}) ||
         std::fabs(fold_detail::PieceArea(result) - (fold_detail::PieceArea(pieceP) - bandArea)) >
             tol * (hi - lo + width) ||

@@ -3396,6 +3396,49 @@ TEST_F(SheetPartsTest, TwoTabsWithReliefSlotsOverOneRoundHoleByTheirNumbers) {
             }
 }
 
+// Two tabs on the bottom edge of a 100 x 80 root with a gap between them,
+// a round hole of the root across the gap: it crosses the near line the
+// two share under both tabs and in the gap, and the side line of each tab
+// facing the gap. The root's material below the hole in the gap meets the
+// rest of the root nowhere but round the strips. Each tab alone loaded;
+// together the second strip was refused as "a bend line misses the
+// flange". Both bend signs, a sharp and a rounded inside corner, right,
+// sharper and blunter angles. The flat is that of the flanges less the
+// whole hole, through the edit, export and reload.
+TEST_F(SheetPartsTest, AHoleAcrossTheGapBetweenTwoTabsOnOneEdgeLoads) {
+    const struct {
+        double t, degrees, r, k;
+        double a0, w0, a1, w1;  // the tabs' spans along the edge
+        double hx, dy, hr;      // the hole's centre, dy past the near line
+    } cases[] = {
+        {2, 60, 3.62, 0.38, 28.8, 18.4, 50.26, 12.3, 50.011452713801795, 2.2614241, 4.45},
+        {2, -60, 3.62, 0.38, 28.8, 18.4, 50.26, 12.3, 50.011452713801795, 2.2614241, 4.45},
+        {2, 135, 3.19, 0.45, 18.3, 22.7, 47.84, 22.8, 44.56387824046922, -0.565, 4.0},
+        {2, -120, 4.95, 0.44, 29.0, 10.6, 45.32, 9.4, 43.83615647631052, 1.2396, 4.69},
+        {1.5, 120, 2.07, 0.46, 14.3, 12.9, 29.44, 23.8, 28.42898986422008, -0.0783, 1.38},
+        {2, 90, 0, 0.38, 28.8, 18.4, 48.2, 12.3, 47.7, 0.4, 1.5},
+        {2, -90, 0, 0.38, 28.8, 18.4, 48.2, 12.3, 47.7, 0.4, 1.5},
+        {3, -90, 0, 0.38, 28.8, 18.4, 48.8, 12.3, 48.4, 0.8, 2.4},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const double A = c.degrees * kPi / 180;
+        const double setback = (c.r + c.t) * (std::fabs(A) <= kPi / 2 ? std::tan(std::fabs(A) / 2) : 1.0);
+        PartDef p;
+        p.t = c.t;
+        p.flanges.push_back(Root(Rect(100, 80)));
+        p.flanges[0].holes.push_back({c.hx, setback + c.dy, c.hr, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 3, 100, 80, c.a0, c.w0, 20, A, c.r, c.k));
+        p.flanges.push_back(OnRootEdge(3, 3, 100, 80, c.a1, c.w1, 20, A, c.r, c.k));
+        p.what = Num(c.degrees) + " degrees, inside radius " + Num(c.r);
+        const double allowance = std::fabs(A) * (c.r + c.k * c.t);
+        const double expected = 100 * 80 - kPi * c.hr * c.hr + 20 * (c.w0 + c.w1) +
+                                (c.w0 + c.w1) * (allowance - 2 * setback);
+        EXPECT_NEAR(ExpectedArea(p), expected, 1e-9);
+        if (!CheckCase(i++, p)) return;
+    }
+}
+
 // A root's hole across the near line of a tab as wide as the bottom edge,
 // opened onto the root's edge there by that strip, whose cap reaches a
 // little past the line of the right edge's tab below that tab's relief
