@@ -9145,6 +9145,39 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
     return true;
 }
 
+// The strip laid whole between its near line (through O along D, U
+// towards the far line BA beyond) over lo..hi, as a band that keeps the
+// strip's record (its type, marks, width and texts) and lays each bend
+// line in the mode of the strip's line it lies on. False where the strip
+// has no bend line along one of the two.
+bool WholeStripBand(const fold_detail::Piece& strip, const Point2d& O, const Vector2d& D, const Vector2d& U, double lo,
+                    double hi, double BA, fold_detail::Piece* band) {
+    const double tol = Tol();
+    int nearMode = 0, farMode = 0;
+    for (const fold_detail::Sub& sub : strip.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (e.IsLine() && e.IsBendLine()) {
+                const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
+                if (std::fabs(s0) < tol && std::fabs(s1) < tol) nearMode = e.pointMode;
+                if (std::fabs(s0 - BA) < tol && std::fabs(s1 - BA) < tol) farMode = e.pointMode;
+            }
+    if (!nearMode || !farMode || strip.subs.empty()) return false;
+    *band = BandPiece(O, O + U * BA, D, U, lo, hi, LayersOf(strip).outline);
+    fold_detail::Sub& s = band->subs[0];
+    const fold_detail::Sub& was0 = strip.subs[0];
+    s.type = was0.type;
+    s.mark = was0.mark;
+    s.borderFlagC = was0.borderFlagC;
+    s.cutFlagC = was0.cutFlagC;
+    s.hasWidth = was0.hasWidth;
+    s.width = was0.width;
+    for (const fold_detail::Sub& sub : strip.subs) s.kept.insert(s.kept.end(), sub.kept.begin(), sub.kept.end());
+    band->kept = strip.kept;
+    for (fold_detail::Edge& e : s.outline)
+        if (e.IsBendLine()) e.pointMode = std::fabs(Across(e.S(), O, U)) < tol ? nearMode : farMode;
+    return true;
+}
+
 // The holes of P (as drawn, or where the drawing is not at hand as the
 // notches they left on either line give them) that cross the near line
 // (through O along D, U towards the strip) over the strip's span lo..hi or
@@ -10533,35 +10566,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &reachLo, &reachHi);
                 holesArea += std::fabs(fold_detail::LoopArea(hole));
             }
-            int nearMode = 0, farMode = 0;
-            for (const fold_detail::Sub& sub : b.subs)
-                for (const fold_detail::Edge& e : sub.outline)
-                    if (e.IsLine() && e.IsBendLine()) {
-                        const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
-                        if (std::fabs(s0) < tol && std::fabs(s1) < tol) nearMode = e.pointMode;
-                        if (std::fabs(s0 - BAo) < tol && std::fabs(s1 - BAo) < tol) farMode = e.pointMode;
-                    }
-            fold_detail::Piece fP = p, fK = k;
-            fold_detail::Piece fB = BandPiece(O, O + U * BAo, D, U, a0, a1, LayersOf(b).outline);
-            {
-                fold_detail::Sub& s = fB.subs[0];
-                const fold_detail::Sub& was0 = b.subs[0];
-                s.type = was0.type;
-                s.mark = was0.mark;
-                s.borderFlagC = was0.borderFlagC;
-                s.cutFlagC = was0.cutFlagC;
-                s.hasWidth = was0.hasWidth;
-                s.width = was0.width;
-                for (const fold_detail::Sub& sub : b.subs) s.kept.insert(s.kept.end(), sub.kept.begin(), sub.kept.end());
-                fB.kept = b.kept;
-                for (fold_detail::Edge& e : s.outline)
-                    if (e.IsBendLine()) e.pointMode = std::fabs(Across(e.S(), O, U)) < tol ? nearMode : farMode;
-            }
+            fold_detail::Piece fP = p, fK = k, fB;
+            const bool whole = WholeStripBand(b, O, D, U, a0, a1, BAo, &fB);
             // Filled, the three hold what they held and the holes' area:
             // else the notches were not these holes' alone (a hole of the
             // child's in the strip, say), and the edit goes the usual way.
             const double before = fold_detail::PieceArea(p) + fold_detail::PieceArea(b) + fold_detail::PieceArea(k);
-            if (nearMode && farMode && FillNotchesOfBendLine(&fP, O, U, 0, -reachLo) &&
+            if (whole && FillNotchesOfBendLine(&fP, O, U, 0, -reachLo) &&
                 FillNotchesOfBendLine(&fK, O, U, BAo, BAo - reachHi) &&
                 std::fabs(fold_detail::PieceArea(fP) + fold_detail::PieceArea(fB) + fold_detail::PieceArea(fK) - before -
                           holesArea) <= tol * (1 + holesArea)) {
@@ -11939,30 +11950,8 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     fold_detail::Piece fP = pieceP, fK = pieceK;
     if (!FillNotchesOfBendLine(&fP, O, U, 0, -reachLo) || !FillNotchesOfBendLine(&fK, O, U, BAo, BAo - reachHi))
         return 3;
-    int nearMode = 0, farMode = 0;
-    for (const fold_detail::Sub& sub : pieceB.subs)
-        for (const fold_detail::Edge& e : sub.outline)
-            if (e.IsLine() && e.IsBendLine()) {
-                const double s0 = Across(e.S(), O, U), s1 = Across(e.E(), O, U);
-                if (std::fabs(s0) < tol && std::fabs(s1) < tol) nearMode = e.pointMode;
-                if (std::fabs(s0 - BAo) < tol && std::fabs(s1 - BAo) < tol) farMode = e.pointMode;
-            }
-    if (!nearMode || !farMode) return 3;
-    fold_detail::Piece fB = BandPiece(O, O + U * BAo, D, U, lo, hi, LayersOf(pieceB).outline);
-    {
-        fold_detail::Sub& s = fB.subs[0];
-        const fold_detail::Sub& was0 = pieceB.subs[0];
-        s.type = was0.type;
-        s.mark = was0.mark;
-        s.borderFlagC = was0.borderFlagC;
-        s.cutFlagC = was0.cutFlagC;
-        s.hasWidth = was0.hasWidth;
-        s.width = was0.width;
-        for (const fold_detail::Sub& sub : pieceB.subs) s.kept.insert(s.kept.end(), sub.kept.begin(), sub.kept.end());
-        fB.kept = pieceB.kept;
-        for (fold_detail::Edge& e : s.outline)
-            if (e.IsBendLine()) e.pointMode = std::fabs(Across(e.S(), O, U)) < tol ? nearMode : farMode;
-    }
+    fold_detail::Piece fB;
+    if (!WholeStripBand(pieceB, O, D, U, lo, hi, BAo, &fB)) return 3;
     // Filled, they hold what they held and the openings' area: else the
     // openings were not these holes, or the strip's ends are not straight
     // across.

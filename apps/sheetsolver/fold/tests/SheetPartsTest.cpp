@@ -13632,6 +13632,47 @@ TEST_F(SheetPartsTest, ANearLineOnASlotsSideWithinTheToleranceEndsItsCutWhereThe
     }
 }
 
+// The text of a 100 x 60 plate 2 thick with a 30 x 16 tab on its bottom
+// edge from x 20 to 50, bent by angle at the outside radius with the
+// factor given: the plate's further loops, the tab's, and the plate's
+// bottom edge (relief slots in it, say) as text of their own.
+std::string PlateAndBottomTabText(double angle, double outside, double factor, const std::string& plateLoops,
+                                  const std::string& tabLoops = "",
+                                  const std::string& bottomEdge = "        Line2d { 0 0 100 0 }\n") {
+    return std::string(R"(Part { 1
+  2.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+)") + bottomEdge + R"(        Line2d { 100 0 0 60 }
+        Line2d { 100 60 -100 0 }
+        Line2d { 0 60 0 -60 }
+      }
+)" + plateLoops + R"(    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    20 0 -1 0
+    1
+    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 30 0 }
+        Line2d { 30 0 0 16 }
+        Line2d { 30 16 -30 0 }
+        Line2d { 0 16 0 -16 }
+      }
+)" + tabLoops + R"(    }
+  }
+}
+)";
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, and a
 // slot of the plate along that edge (straight from 24 to 29 along it, 2.4
 // wide with round ends) across the near line whose straight side lies a
@@ -13650,45 +13691,11 @@ TEST_F(SheetPartsTest, APlateSlotsSideWithinTheToleranceOfTheFarLineEndsOnIt) {
     const double t = 2, factor = 0.41;
     auto drawn = [&](double angle, double outside, double side) {
         const std::string y0 = Num(side), y1 = Num(side + 2.4), yc = Num(side + 1.2);
-        return std::string(R"(Part { 1
-  2.0
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 100 0 }
-        Line2d { 100 0 0 60 }
-        Line2d { 100 60 -100 0 }
-        Line2d { 0 60 0 -60 }
-      }
-      Loop2d { 1 0
-        Line2d { 24 )") + y0 + R"( 5 0 }
-        Arc2d { 29 )" + yc + R"( 1.2 -1.5707963267948966 3.141592653589793 }
-        Line2d { 29 )" + y1 + R"( -5 0 }
-        Arc2d { 24 )" + yc + R"( 1.2 1.5707963267948966 3.141592653589793 }
-      }
-    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    20 0 -1 0
-    1
-    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 30 0 }
-        Line2d { 30 0 0 16 }
-        Line2d { 30 16 -30 0 }
-        Line2d { 0 16 0 -16 }
-      }
-    }
-  }
-}
-)";
+        return PlateAndBottomTabText(angle, outside, factor,
+                                     "      Loop2d { 1 0\n        Line2d { 24 " + y0 + " 5 0 }\n        Arc2d { 29 " +
+                                         yc + " 1.2 -1.5707963267948966 3.141592653589793 }\n        Line2d { 29 " +
+                                         y1 + " -5 0 }\n        Arc2d { 24 " + yc +
+                                         " 1.2 1.5707963267948966 3.141592653589793 }\n      }\n");
     };
     const double slot = 5 * 2.4 + kPi * 1.2 * 1.2;
     for (double angle : {kPi / 2, -kPi / 2})
@@ -13736,41 +13743,7 @@ TEST_F(SheetPartsTest, APlateHoleEndingWithinTheToleranceOfTheNearLinePartsBothL
                                  " -5 0 }\n        Arc2d { 24 " + Num(yc) + " " + Num(r) +
                                  " 1.5707963267948966 3.141592653589793 }\n"
                            : "        Arc2d { 27 " + Num(yc) + " " + Num(r) + " 0 6.283185307179586 }\n";
-        return std::string(R"(Part { 1
-  2.0
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 100 0 }
-        Line2d { 100 0 0 60 }
-        Line2d { 100 60 -100 0 }
-        Line2d { 0 60 0 -60 }
-      }
-      Loop2d { 1 0
-)") + hole + R"(      }
-    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    20 0 -1 0
-    1
-    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 30 0 }
-        Line2d { 30 0 0 16 }
-        Line2d { 30 16 -30 0 }
-        Line2d { 0 16 0 -16 }
-      }
-    }
-  }
-}
-)";
+        return PlateAndBottomTabText(angle, outside, factor, "      Loop2d { 1 0\n" + hole + "      }\n");
     };
     for (Shape shape : {kSlot, kRound})
         for (double angle : {kPi / 2, -kPi / 2})
@@ -13826,39 +13799,7 @@ TEST_F(SheetPartsTest, APlateHolesCapWithinTheToleranceOfTheFarLinePartsTheStrip
         return loop + "      }\n";
     };
     auto drawn = [&](double angle, double outside, const std::string& hole, const std::string& tabHole = "") {
-        return std::string(R"(Part { 1
-  2.0
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 100 0 }
-        Line2d { 100 0 0 60 }
-        Line2d { 100 60 -100 0 }
-        Line2d { 0 60 0 -60 }
-      }
-)") + hole + R"(    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    20 0 -1 0
-    1
-    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 30 0 }
-        Line2d { 30 0 0 16 }
-        Line2d { 30 16 -30 0 }
-        Line2d { 0 16 0 -16 }
-      }
-)" + tabHole + R"(    }
-  }
-}
-)";
+        return PlateAndBottomTabText(angle, outside, factor, hole, tabHole);
     };
     const struct {
         Shape shape;
@@ -13988,38 +13929,7 @@ TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTou
                                          "37 " + d + " 0 " + nd, std::string("37 0 63 0")})
                 edge += "        Line2d { " + l + " }\n";
         }
-        return std::string(R"(Part { 1
-  2.0
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-)") + edge + R"(        Line2d { 100 0 0 60 }
-        Line2d { 100 60 -100 0 }
-        Line2d { 0 60 0 -60 }
-      }
-)" + hole + R"(    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    20 0 -1 0
-    1
-    Bend { )" + Num(angle) + " 0 " + Num(outside) + " 0 " + Num(factor) + R"( }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 30 0 }
-        Line2d { 30 0 0 16 }
-        Line2d { 30 16 -30 0 }
-        Line2d { 0 16 0 -16 }
-      }
-    }
-  }
-}
-)";
+        return PlateAndBottomTabText(angle, outside, factor, hole, "", edge);
     };
     const struct {
         Shape shape;
