@@ -5703,10 +5703,12 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
 // two flanges at their flat place, as the strip's first build cuts a hole
 // of the parent running right across it: each flange notched where an
 // opening crosses its edge, the strip parted where one spans it, notched
-// where one crosses its edge, and one lying wholly inside it (the new strip
-// reaching past the hole on both sides, where ownCutOuts says: the parent's
-// holes alone, no child's moved with the child) its own cut-out, as a part
-// drawn so has it; the lines the cuts left in parts mated again. False where an
+// where one crosses its edge, and one lying wholly inside it or touching
+// its far line at a point (the new strip reaching past the hole, where
+// ownCutOuts says: no hole of the child moved with it that the child's
+// drawing does not lay in the strip) its own cut-out, as a part drawn so
+// has it; one lying wholly inside either flange is a cut-out of that
+// flange; the lines the cuts left in parts mated again. False where an
 // opening does not take the flanges' material less its own area (it runs
 // past a flange's side, say), or the pieces come out in other shapes.
 bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
@@ -5741,6 +5743,15 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
                 PartNearLineAt(&pieceP, o, d, u, (alongLo + alongHi) / 2);
             continue;
         }
+        // One lying in the strip whose cap touches the far line at a point
+        // (a child's hole laid in its run-on) is a cut-out of the strip
+        // meeting its edge there, the child's edge left whole.
+        double acrossLo = 0, acrossHi = 0;
+        if (ownCutOuts && ReachOverSpan(hole, o, d, u, -1e300, 1e300, &acrossLo, &acrossHi) && acrossLo > Tol() &&
+            std::fabs(acrossHi - width) <= Tol()) {
+            if (!CutOutTouchingFarLine(&pieceB, hole, o, u, width)) return false;
+            continue;
+        }
         if ((crosses(pieceP, hole) && !NotchByHole(&pieceP, hole)) ||
             (crosses(pieceK, hole) && !NotchByHole(&pieceK, hole)))
             return false;
@@ -5758,9 +5769,13 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
             const double mid = (alongLo + alongHi) / 2;
             if (in && (!spans || std::fabs(a - mid) < std::fabs(at - mid))) at = a, spans = true;
         }
+        // One the edit has taken clear of the strip (the near line moved
+        // past a hole of P, the far line past one of the child's) is a
+        // cut-out of the flange it lies wholly inside.
         if (spans ? !PartStripAt(&pieceB, hole, o, d, u, at, width)
                   : crosses(pieceB, hole) ? !NotchByHole(&pieceB, hole)
-                                          : !ownCutOuts || !CutOutInsidePiece(&pieceB, hole))
+                                          : !(ownCutOuts && CutOutInsidePiece(&pieceB, hole)) &&
+                                                !CutOutInsidePiece(&pieceP, hole) && !CutOutInsidePiece(&pieceK, hole))
             return false;
     }
     if (std::fabs(before - area() - openingsArea) > Tol() * (1 + openingsArea)) return false;
@@ -9252,7 +9267,9 @@ bool ChildHoleTouchesNewNearLine(const fold_detail::Piece& strip, const fold_det
 // and leave the strip open where they lie: laid flat from the child's
 // run-on, the two make one opening, a notch of P's edge the strip shares.
 // The strip's cuts take that notch for P's, and the child's part of it
-// would keep its place on the strip where the child moves.
+// would keep its place on the strip where the child moves. So does one
+// whose cap ends on the far line (within the tolerance of it either way):
+// the child's edge there keeps no notch of it, which would tell the hole.
 std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::vector<PartModel::DrawnHole>& drawn,
                                                                    const fold_detail::Piece& strip,
                                                                    const std::vector<fold_detail::Loop>& parentHoles,
@@ -9268,7 +9285,7 @@ std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::ve
             ReachAcross(e, O, U, &nearest, &farthest);
             ReachAcross(e, O, D, &first, &last);
         }
-        if (nearest <= tol || farthest >= BAo - tol || first <= lo + tol || last >= hi - tol) continue;
+        if (nearest <= tol || farthest > BAo + tol || first <= lo + tol || last >= hi - tol) continue;
         if (std::none_of(parentHoles.begin(), parentHoles.end(), [&](const fold_detail::Loop& p) {
                 return !fold_detail::LoopCrossings(hole, p).empty();
             }))
@@ -11996,7 +12013,17 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
             for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * onto);
     }
     now.insert(now.end(), moved.subs[0].cutouts.begin(), moved.subs[0].cutouts.end());
-    if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn, childHoles.empty()))
+    // A hole left wholly inside the new strip is its own cut-out, as the
+    // part drawn with the new values has it: P's, and the child's where
+    // each of them is one the child draws laid in the strip (one found
+    // only by its notch is not told so surely).
+    const bool ownCutOuts =
+        std::all_of(childHoles.begin(), childHoles.end(), [&](const fold_detail::Loop& hole) {
+            return std::any_of(meetingInStrip.begin(), meetingInStrip.end(), [&](const fold_detail::Loop& laid) {
+                return DrawnOwner({PartModel::DrawnHole{K, EdgesOf(laid)}}, hole, K, K) == K;
+            });
+        });
+    if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn, ownCutOuts))
         return fail(3);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})

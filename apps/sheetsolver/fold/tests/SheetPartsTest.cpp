@@ -7776,6 +7776,69 @@ TEST_F(SheetPartsTest, KeptOutsideEditsMoveAFlangesHoleMeetingAPlateHoleInTheStr
     }
 }
 
+// The generated part whose tab's hole (radius 2.109) is drawn in its
+// run-on with its cap on the far line (the setback 5.5 from the tab's
+// edge) and meets the plate's hole (radius 3.684) across the near line,
+// the two parting the strip. Every kept-outside edit of that bend was
+// refused: no line across the strip is clear of the holes, and the route
+// that takes them aside and cuts them out again where the edit leaves them
+// took the tab's hole, ending on the far line, for none laid in the strip,
+// then refused each hole the edit takes clear of the lines (the tab's
+// wholly in the new strip or touching its far line at a point, the
+// plate's wholly in the plate). Each edit gives the flat of the part drawn
+// with the new values (shapely: the flanges laid flat less the holes at
+// their flat places), the holes where that part has them, its lines mated.
+// The part's other tab, bent past a right angle, gives that part's flat
+// too: its setback there is held at the outside radius.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleEndsOnTheFarLineMeetingAPlateHole) {
+    const std::string drawn = DataFile("relief_tabs_with_a_run_on_hole_on_a_far_line_meeting_a_plate_hole.3d");
+    ASSERT_FALSE(drawn.empty());
+    const std::string holed = "Bend { 1.5707963267948966 0 5.5 0 0.44 }";
+    const std::string plain = "Bend { 1.5707963267948966 0 2.5 0 0.32 }";
+    struct Case {
+        const std::string* bend;
+        double radius, degrees, factor, area;
+    } cases[] = {
+        // The holes meeting still, the tab's now across the far line or
+        // wholly in the strip.
+        {&holed, 2, 90, 0.44, 10241.737212},
+        {&holed, 4, 90, 0.44, 10215.088345},
+        {&holed, 3, 70, 0.44, 10281.449417},
+        // Apart: the tab's hole wholly inside the new strip, the plate's
+        // wholly in the plate, the tab's touching the new far line.
+        {&holed, 4, 100, 0.44, 10241.518540},
+        {&holed, 2, 45, 0.44, 10321.019494},
+        {&holed, 3.5, 135, 0.44, 10333.181369},
+        {&plain, 1, 100, 0.32, 10222.198811},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bend == &holed ? "the tab with the hole" : "the plain tab") + ", inside radius " +
+                     Num(c.radius) + ", " + Num(c.degrees) + " degrees, factor " + Num(c.factor));
+        const std::size_t at = drawn.find(*c.bend);
+        ASSERT_NE(at, std::string::npos);
+        std::string made = drawn;
+        made.replace(at, c.bend->size(),
+                     "Bend { " + Num(c.degrees * kPi / 180) + " 0 " + Num(c.radius) + " 1 " + Num(c.factor) + " }");
+        PartModel part(nullptr, nullptr), redrawn(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+        ASSERT_EQ(foldtest::LoadPartText(redrawn, made), 0);
+        EXPECT_NEAR(FlatArea(redrawn.FlatDb()), c.area, 1e-6 * c.area) << "the part drawn with the new values";
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *redrawn.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, c.radius, 1, c.degrees * kPi / 180, c.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_EQ(op.Failure(), "");
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(redrawn.FlatDb()));
+        ExpectExportedArea(&part, c.area);
+        ExpectHolesAtOnePlace(&part, &redrawn);
+    }
+}
+
 // A tab without relief slots given a larger radius with the outside kept,
 // over a hole of its parent well short of the bend that is wider than the
 // tab: the lines of both the tab's sides run across the hole. Cut along
