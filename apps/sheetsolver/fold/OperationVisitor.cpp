@@ -553,14 +553,15 @@ bool OnOwnSideOf(const fold_detail::Piece& p, const fold_detail::Edge& e, const 
 // strip stretches its side and drops the step down to the new bend line; a
 // new line inside the strip leaves the parent a sliver of each wing, cut
 // off it again, and the strip's bend line there becomes the wing's free
-// edge. A line moved by less than the tolerance is one the cut did not
-// tell from the old line: it ran on across the wings, and is mended as a
-// line inside the strip. False for any other shape there: the caller then
-// makes the flat pattern again from the part.
+// edge. A line left where it was, or moved by less than the tolerance, is
+// one the cut did not tell from the old line: it ran on along the wings'
+// free edges and back (the parent's loop a slit of no width there, the
+// strip's bend line across the wings), and is mended as a line inside the
+// strip. False for any other shape there: the caller then makes the flat
+// pattern again from the part.
 bool ReshapeWings(ModelDb* flat, std::int32_t P, std::int32_t B, const Point2d& o, const Vector2d& d,
                   const Vector2d& u, double u1, double p0, double p1) {
     const double tol = Tol();
-    if (std::fabs(u1) <= 1e-9) return true;
     // Written back with the partners of its bend lines naming the new
     // elements: the other record is read again after it.
     auto writeLinked = [&](std::int32_t id, fold_detail::Piece* piece) {
@@ -12293,16 +12294,13 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             // lines, and be one loop per piece, not two joined by a slit
             // of no width: a result that is not is taken back (the flat
             // pattern made again from the unchanged part) and the edit
-            // refused, never folded. Only the strip's outline is looked
-            // at so: a flange wider than its parent's edge has its
-            // parent's outline run along the wings' free edges and back,
-            // as its first build lays it.
+            // refused, never folded.
             bool sound = true;
             for (std::int32_t id : {P, B, K}) {
                 if (!id) continue;
                 fold_detail::Piece piece;
-                sound = sound && BendLinesMated(flat, id) &&
-                        (id != B || (fold_detail::ReadPiece(flat, id, &piece) && !OutlineRunsBackOverItself(piece)));
+                sound = sound && BendLinesMated(flat, id) && fold_detail::ReadPiece(flat, id, &piece) &&
+                        !OutlineRunsBackOverItself(piece);
             }
             if (!sound) {
                 RebuildFlat();

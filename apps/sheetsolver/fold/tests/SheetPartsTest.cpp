@@ -15572,3 +15572,110 @@ TEST_F(SheetPartsTest, AKeptOutsideEditKeepsBothPiecesOfAStripPartedByAPlateHole
         ExpectExportedArea(&part, expected);
     }
 }
+
+// The places where a loop of a flange of the flat runs back over itself:
+// two straight edges of one loop on the same line, overlapping by more
+// than a hair, in opposite directions, next to each other or not. Such a
+// loop is two faces joined by a slit of no width.
+static int BackRunsIn(ModelDb* flat) {
+    int runs = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& sub : piece.subs) {
+            std::vector<const fold_detail::Loop*> loops{&sub.outline};
+            for (const fold_detail::Loop& c : sub.cutouts) loops.push_back(&c);
+            for (const fold_detail::Loop* loop : loops)
+                for (std::size_t i = 0; i < loop->size(); ++i)
+                    for (std::size_t j = i + 1; j < loop->size(); ++j) {
+                        const fold_detail::Edge& a = (*loop)[i];
+                        const fold_detail::Edge& b = (*loop)[j];
+                        if (!a.IsLine() || !b.IsLine()) continue;
+                        const double ax = a.S().x(), ay = a.S().y();
+                        const double dx = a.E().x() - ax, dy = a.E().y() - ay, len = std::hypot(dx, dy);
+                        if (len < 1e-6) continue;
+                        // b's ends in a's frame: along a, and off its line.
+                        auto along = [&](const Point2d& q) { return ((q.x() - ax) * dx + (q.y() - ay) * dy) / len; };
+                        auto off = [&](const Point2d& q) { return ((q.y() - ay) * dx - (q.x() - ax) * dy) / len; };
+                        if (std::fabs(off(b.S())) > 1e-6 || std::fabs(off(b.E())) > 1e-6) continue;
+                        const double b0 = along(b.S()), b1 = along(b.E());
+                        if (b1 < b0 && std::min(len, b0) - std::max(0.0, b1) > 1e-6) {
+                            ++runs;
+                            ADD_FAILURE() << "flange " << id << ": " << ax << "," << ay << " to " << a.E().x() << ","
+                                          << a.E().y() << " runs back along " << b.S().x() << "," << b.S().y()
+                                          << " to " << b.E().x() << "," << b.E().y();
+                        }
+                    }
+        }
+    }
+    return runs;
+}
+
+// A flange wider than its plate's edge (past one end of it or both), bent
+// either way, sharp or round, given new values that leave its near line
+// where it is: its own values with the outside kept or not, or with the
+// outside kept a new factor only. The cut along the unmoved near line ran
+// along the wings' free edges and back, so the plate's outline took them
+// and the strip's whole line: the plate one loop round a slit of no width
+// along the wings, the area right all the same. Each edit leaves every
+// loop of the flat one clean loop, the plate's edge the bend line over its
+// own edge only, through the export and a reload; so do edits that move
+// the line (a new radius), which were sound already.
+TEST_F(SheetPartsTest, AWideFlangesEditLeavingItsNearLineInPlaceLeavesNoSlitInThePlate) {
+    const double t = 2, W = 100, H = 60, l = 40;
+    struct Span {
+        const char* what;
+        double a, w;
+    };
+    const Span spans[] = {{"past both ends of its edge", -10, 80}, {"past one end of its edge", 0, 70}};
+    struct Edit {
+        const char* what;
+        double dr, dk;
+        int keep;
+    };
+    const Edit edits[] = {
+        {"its own values", 0, 0, 0},
+        {"its own values, the outside kept", 0, 0, 1},
+        {"a new factor, the outside kept", 0, -0.06, 1},
+        {"a larger radius", 1, 0, 0},
+        {"a larger radius, the outside kept", 1, 0, 1},
+    };
+    for (const Span& s : spans)
+        for (const double sign : {1.0, -1.0})
+            for (const double r : {0.0, 3.0})
+                for (const Edit& e : edits) {
+                    const double A = kPi / 2, k = 0.44;
+                    PartDef p;
+                    p.t = t;
+                    p.flanges.push_back(Root(RootShape(W, H).Outline()));
+                    FlangeDef f = OnRootEdge(2, 2, W, H, s.a, s.w, l, sign * A, r, k);
+                    f.edge = H;
+                    p.flanges.push_back(f);
+                    p.what = std::string("a flange ") + s.what + (sign > 0 ? ", bent up" : ", bent down") +
+                             ", radius " + Num(r) + ", given " + e.what;
+                    SCOPED_TRACE(p.what);
+                    // The allowance changes by A (dr + dk t); the outside
+                    // setback by tan(A/2) dr with the outside kept, else by
+                    // half the allowance's change: the strip over the
+                    // flange's width, each flange's setback over its edge.
+                    const double dBA = A * (e.dr + e.dk * t), dTau = e.keep ? std::tan(A / 2) * e.dr : dBA / 2;
+                    const double edited = ExpectedArea(p) + s.w * (dBA - dTau) - H * dTau;
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                    ASSERT_EQ(BackRunsIn(part.FlatDb()), 0) << "as loaded";
+                    const int lines = ExpectBendLinesMated(part.FlatDb());
+                    OperationVisitor op(&part, nullptr);
+                    ASSERT_EQ(op.ModifyBend(2, r + e.dr, 1, A, k + e.dk, e.keep, 0, 0, 0, 0), 0) << op.Failure();
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), edited, 1e-6 * edited);
+                    EXPECT_EQ(FlatFault(part.FlatDb(), edited), "");
+                    EXPECT_EQ(BackRunsIn(part.FlatDb()), 0);
+                    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+                    ExpectExportedArea(&part, edited);
+                    ExpectReloadedFlat(&part, edited);
+                    if (HasFailure()) return;
+                }
+}
