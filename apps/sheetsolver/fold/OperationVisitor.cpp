@@ -1823,6 +1823,27 @@ bool LoopBeyondLine(const fold_detail::Loop& c, const fold_detail::CutLine& line
     return !c.empty() && sideLo > -tol && alongLo > lo + tol && alongHi < hi - tol;
 }
 
+// A cut-out of P lying in the band beyond the near line (LoopBeyondLine)
+// as the strip's own: new elements of the strip, no longer P's. One whose
+// back lies a hair past the line into P (within the tolerance) is brought
+// onto the line: the cut along the line leaves P's edge straight there,
+// so left where it was, the hole crossed the strip's outline by the hair
+// while P kept that hair of it as material.
+fold_detail::Loop BandCutOutOfStrip(const fold_detail::Loop& c, const fold_detail::CutLine& near) {
+    double sideLo = 1e300, sideHi = -1e300;
+    for (const fold_detail::Edge& e : c) ReachAcross(e, near.origin, near.normal(), &sideLo, &sideHi);
+    const Vector2d onto = near.normal() * (sideLo < 0 ? -sideLo : 0.0);
+    fold_detail::Loop moved = c;
+    for (fold_detail::Edge& e : moved) {
+        e.geom = e.geom.Translated(onto);
+        e.source = e.partner = 0;
+        e.partnerMode = 0;
+        e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
+        e.tag = 0;
+    }
+    return moved;
+}
+
 // The cut-out added to the strip's one sub-figure as the opening it makes
 // there, laid over what the strip already has at that place (the other
 // flange's holes drawn in its run-on land on the same part of the flat):
@@ -1895,15 +1916,7 @@ bool GiveBandCutOutsTo(const fold_detail::Piece& pieceP, const fold_detail::CutL
             const bool inBand = LoopBeyondLine(c, near, lo, hi, &deepest), held = deepest < depth - tol;
             if (!inBand) continue;
             if (!held) return false;
-            fold_detail::Loop moved = c;
-            // New elements of the strip, no longer P's.
-            for (fold_detail::Edge& e : moved) {
-                e.source = e.partner = 0;
-                e.partnerMode = 0;
-                e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
-                e.tag = 0;
-            }
-            taken.push_back(std::move(moved));
+            taken.push_back(BandCutOutOfStrip(c, near));
         }
     fold_detail::Piece given = *strip;
     for (const fold_detail::Loop& c : taken)
@@ -9352,15 +9365,7 @@ bool GiveFilledBandCutOutsToStrip(ModelDb* flat, std::int32_t B, const fold_deta
                     filled = fold_detail::PointInLoop(c, q) && fold_detail::PieceHolds(strip, q);
                 }
             if (!filled) continue;
-            fold_detail::Loop moved = c;
-            // New elements of the strip, no longer P's.
-            for (fold_detail::Edge& e : moved) {
-                e.source = e.partner = 0;
-                e.partnerMode = 0;
-                e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
-                e.tag = 0;
-            }
-            if (!AddOpeningToStrip(&given, moved)) return false;
+            if (!AddOpeningToStrip(&given, BandCutOutOfStrip(c, near))) return false;
             taken += std::fabs(fold_detail::LoopArea(c));
         }
     if (taken == 0) return false;

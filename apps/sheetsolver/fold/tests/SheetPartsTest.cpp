@@ -13829,6 +13829,85 @@ TEST_F(SheetPartsTest, APlateHoleEndingWithinTheToleranceOfTheNearLinePartsBothL
             }
 }
 
+// Where a cut-out of a record of the flat reaches outside that record's
+// outline (a point of it more than 1e-7 outside): the record's material
+// read from its loops then runs past its outline, and over the record
+// beside it. Empty where every cut-out lies within its outline.
+std::string CutOutPastItsOutline(ModelDb* flat) {
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Loop& c : s.cutouts)
+                for (const fold_detail::Edge& e : c)
+                    for (double t : {0.0, 0.25, 0.5, 0.75}) {
+                        const Point2d q = e.geom.PointAt(t);
+                        double off = 1e300;
+                        for (const fold_detail::Edge& o : s.outline) off = std::min(off, o.geom.Distance(q));
+                        if (off > 1e-7 && !fold_detail::PointInLoop(s.outline, q))
+                            return "flange " + std::to_string(id) + ": a cut-out at " + Num(q.x()) + "," +
+                                   Num(q.y()) + " lies " + Num(off) + " outside its outline";
+                    }
+    }
+    return "";
+}
+
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge and a
+// hole of the plate lying in its run-on, laid flat wholly in the strip
+// short of the far line, whose back lies a few ten-thousandths past the
+// near line into the plate, on it, or short of it: a slot along the edge
+// (straight from 24 to 29, 0.8 wide, round ends) whose straight side is
+// that back, or a round hole (radius 0.4) whose cap's end is. Back and line
+// are one to the coordinate tolerance. Past the line the strip's record
+// held the slot where it was drawn, crossing the record's outline, while
+// the plate's record kept the sliver of it beyond the line as material:
+// the two records overlapped there, the flat read from them too large by
+// twice the sliver. Every cut-out lies within its record's outline, and
+// the flat is the plate less the band under the tab past its near line,
+// the strip, the tab less its own band, less the hole, each from the
+// part's numbers. Up and down, outside radius 2.5 and 2, factor 0.41.
+TEST_F(SheetPartsTest, APlateHoleInTheStripWhoseBackEndsWithinTheToleranceOfTheNearLineStaysInTheStrip) {
+    const double t = 2, factor = 0.41, r = 0.4;
+    enum Shape { kSlot, kRound };
+    auto drawn = [&](Shape shape, double angle, double outside, double back) {
+        const double yc = back - r;
+        const std::string hole =
+            shape == kSlot ? "        Line2d { 24 " + Num(yc - r) + " 5 0 }\n        Arc2d { 29 " + Num(yc) + " " + Num(r) +
+                                 " -1.5707963267948966 3.141592653589793 }\n        Line2d { 29 " + Num(back) +
+                                 " -5 0 }\n        Arc2d { 24 " + Num(yc) + " " + Num(r) +
+                                 " 1.5707963267948966 3.141592653589793 }\n"
+                           : "        Arc2d { 27 " + Num(yc) + " " + Num(r) + " 0 6.283185307179586 }\n";
+        return PlateAndBottomTabText(angle, outside, factor, "      Loop2d { 1 0\n" + hole + "      }\n");
+    };
+    for (Shape shape : {kSlot, kRound})
+        for (double angle : {kPi / 2, -kPi / 2})
+            for (double outside : {2.5, 2.0}) {
+                // A right angle: the setback is the outside radius, the near
+                // line that far in from the plate's edge; the strip, the
+                // allowance wide, holds the hole's 0.8.
+                const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+                const double hole = (shape == kSlot ? 5 * 2 * r : 0) + kPi * r * r;
+                const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - hole;
+                for (double past : {0.0008, 0.0003, 0.0, -0.0003, -0.0008}) {
+                    PartDef def;
+                    def.t = t;
+                    def.what = std::string(shape == kSlot ? "the slot's back " : "the round hole's back ") + Num(past) +
+                               " past the near line into the plate, bend " + Num(angle) + ", outside radius " +
+                               Num(outside);
+                    const std::string text = drawn(shape, angle, outside, setback + past);
+                    Check(def, text, area);
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << def.what;
+                    EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "") << def.what;
+                    if (HasFailure()) return;
+                }
+            }
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, and a
 // hole of the plate across the near line whose round cap lies on the
 // strip's far line, a few ten-thousandths past it or short of it, or
