@@ -10926,6 +10926,17 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                             mode = e.pointMode;
                         else if (e.IsBendLine() && std::min(s0, s1) < cut + tol)
                             plain = false;  // another bend's line in the band
+                        // A hole opened onto the child's edge (one across the
+                        // far line, its other part a notch of the strip): the
+                        // band taken off the child would take the hole's part
+                        // in it, and the strip's part would stay where it is
+                        // while the child's rest of the hole moves on.
+                        if (!e.IsBendLine())
+                            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                                const Point2d q = f == 0.0 ? e.S() : f == 1.0 ? e.E() : e.geom.PointAt(f);
+                                const double w = Across(q, O, U), a = Across(q, O, D);
+                                if (w > BAo - tol && w < cut + tol && a > lo0 + tol && a < hi0 - tol) plain = false;
+                            }
                     }
                     for (const fold_detail::Loop& c : sub.cutouts)
                         for (const fold_detail::Edge& e : c)

@@ -7839,6 +7839,73 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleEndsOnTheFarLineMeetingAPl
     }
 }
 
+// A plate (60 x 40, thickness 1.5) with a tab as wide as its edge (20
+// long, factor 0.32): the tab's hole (radius 3.2) crosses the far line by a
+// hair, a little or half a millimetre, and a hole of the plate (radius 1.2)
+// crosses the near line, so no line across the strip is clear for the
+// change of its length. Given a larger inside radius with the outside kept,
+// the narrowing was taken off the tab's edge though the hole opens it: the
+// tab's part of the hole moved on with the tab while the strip's part kept
+// its old place, the hole left cut off at the old far line with material
+// under the chord (1.045 mm2 too much, reported done). Each edit gives the
+// flat of the part drawn with the new values: the flanges laid flat (the
+// outside setback (r + t) tan(A/2) off each, the allowance A (r + k t)
+// between) less both holes whole, the holes where that part has them.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleCrossesTheFarLineByAHair) {
+    const double t = 1.5, W = 60, H = 40, L = 20, k = 0.32, rP = 1.2, rK = 3.2;
+    // The tab's hole placed against the far line of the tab drawn with
+    // inside radius `from`; the bend drawn with `radius`.
+    auto text = [&](double degrees, double from, double radius, double past) {
+        const double A = degrees * kPi / 180;
+        const double across = (from + t) * std::tan(std::fabs(A) / 2) - past + rK;
+        return "Part { 1\n  " + Num(t) +
+               "\n  0 0 0  0 0 1  1 0 0\n"
+               "  Flange { 1 0\n    0.0 0.0 0.0 1.0\n    0.0 0.0 0.0 1.0\n    0\n"
+               "    Bend { 0.0 0 0.0 0 0.44 }\n    MultiLoop2d {\n      Loop2d { 0 0\n"
+               "        Line2d { 0 0 " + Num(W) + " 0 }\n        Line2d { " + Num(W) + " 0 0 " + Num(H) +
+               " }\n        Line2d { " + Num(W) + " " + Num(H) + " " + Num(-W) + " 0 }\n        Line2d { 0 " +
+               Num(H) + " 0 " + Num(-H) + " }\n      }\n      Loop2d { 1 0\n        Arc2d { 15 " +
+               Num(H - 1.1 - rP) + " " + Num(rP) +
+               " 0 6.283185307179586 }\n      }\n    }\n  }\n"
+               "  Flange { 2 1\n    0.0 0.0 0.0 -1.0\n    " + Num(W) + " " + Num(H) + " 1 0\n    1\n    Bend { " +
+               Num(A) + " 0 " + Num(radius) + " 1 " + Num(k) + " }\n    MultiLoop2d {\n      Loop2d { 0 0\n"
+               "        Line2d { 0 0 " + Num(L) + " 0 }\n        Line2d { " + Num(L) + " 0 0 " + Num(W) +
+               " }\n        Line2d { " + Num(L) + " " + Num(W) + " " + Num(-L) + " 0 }\n        Line2d { 0 " +
+               Num(W) + " 0 " + Num(-W) + " }\n      }\n      Loop2d { 1 0\n        Arc2d { " + Num(across) +
+               " 15 " + Num(rK) + " 0 6.283185307179586 }\n      }\n    }\n  }\n}\n";
+    };
+    auto area = [&](double degrees, double radius) {
+        const double A = std::fabs(degrees) * kPi / 180;
+        const double setback = (radius + t) * std::tan(A / 2), allowance = A * (radius + k * t);
+        return W * (H + L - 2 * setback + allowance) - kPi * (rP * rP + rK * rK);
+    };
+    struct Case {
+        double degrees, from, to;
+    } bends[] = {{90, 0, 1.08}, {-90, 0, 1.08}, {90, 1.08, 0.3}, {-90, 1.08, 0.3}};
+    for (const Case& c : bends)
+        for (double past : {0.0012, 0.01, 0.5}) {
+            SCOPED_TRACE(Num(c.degrees) + " degrees, inside radius " + Num(c.from) + " to " + Num(c.to) +
+                         ", the tab's hole " + Num(past) + " past the far line");
+            const double expected = area(c.degrees, c.to);
+            PartModel part(nullptr, nullptr), redrawn(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, text(c.degrees, c.from, c.from, past)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(redrawn, text(c.degrees, c.from, c.to, past)), 0);
+            EXPECT_NEAR(FlatArea(redrawn.FlatDb()), expected, 1e-6 * expected) << "the part drawn with the new values";
+            const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *redrawn.ModelDb());
+            ASSERT_NE(bend, 0);
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(bend, c.to, 1, std::fabs(c.degrees) * kPi / 180, k, 1, 0, 0, 0, 0), 0)
+                << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+            ExpectBendLinesMated(part.FlatDb());
+            ExpectExportedArea(&part, expected);
+            ExpectHolesAtOnePlace(&part, &redrawn);
+        }
+}
+
 // A tab without relief slots given a larger radius with the outside kept,
 // over a hole of its parent well short of the bend that is wider than the
 // tab: the lines of both the tab's sides run across the hole. Cut along
