@@ -333,6 +333,44 @@ bool HoldsBeyondLineWithin(const fold_detail::Piece& p, const Point2d& o, const 
     return false;
 }
 
+// Whether what the piece holds beyond the line through o along d (u its
+// normal, the strip's side) strictly inside the span lo..hi is bounded
+// there only by arcs of holes whose middle lies beyond the line, each
+// running from the line inside the span out to a side of the span: the
+// corner of the strip's band that a hole across the line and a side cuts
+// off, kept with the parent (a pattern folded from its own flat). There
+// the parent still ends on the line under the rest of the strip.
+bool HoleCornersBeyondLine(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                           double lo, double hi) {
+    const double tol = Tol();
+    auto onLine = [&](const Point2d& q) {
+        const double a = Across(q, o, d);
+        return std::fabs(Across(q, o, u)) < tol && a > lo + tol && a < hi - tol;
+    };
+    auto onSide = [&](const Point2d& q) {
+        const double a = Across(q, o, d);
+        return Across(q, o, u) > tol && (a < lo + tol || a > hi - tol);
+    };
+    bool found = false;
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            // An arc from the line inside the span to a point beyond it
+            // bounds such a corner however little of it lies inside.
+            bool inside = (onLine(e.S()) && Across(e.E(), o, u) > tol) || (onLine(e.E()) && Across(e.S(), o, u) > tol);
+            for (int i = 0; i <= 16 && !inside; ++i) {
+                const Point2d q = e.geom.PointAt(i / 16.0);
+                const double a = Across(q, o, d);
+                inside = Across(q, o, u) > tol && a > lo + tol && a < hi - tol;
+            }
+            if (!inside) continue;
+            if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center() || Across(*e.geom.Center(), o, u) <= tol)
+                return false;
+            if (!(onLine(e.S()) && onSide(e.E())) && !(onLine(e.E()) && onSide(e.S()))) return false;
+            found = true;
+        }
+    return found;
+}
+
 // Whether the band u0 < across < u1, lo < along < hi (across the line
 // through o along d, u its normal) lies inside the piece's outlines where
 // an outline could leave it: along its two ends, a little inside, at steps
@@ -7961,13 +7999,62 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
     if (!nearPart || !band || ws->SplitFlange(&L1, cuts.rest, nearPart, band, 2, onlySpan ? 0 : 1) != 0) return false;
     loose.Release(cuts.rest);
     fold_detail::Piece pieceBand;
-    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.size() != 1 ||
-        !pieceBand.subs[0].cutouts.empty())
-        return false;
+    if (!fold_detail::ReadPiece(flat, band, &pieceBand) || pieceBand.subs.empty()) return false;
+    bool cornerApart = false;
     auto onSide = [&](const Point2d& q) {
         const double a = Across(q, E1, D);
         return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol;
     };
+    if (pieceBand.subs.size() > 1) {
+        // A side crossing the hole wholly beyond the near line, the hole
+        // crossing the line too: the band's corner between the line, the
+        // side and the hole is cut off from the rest of the band. It meets
+        // P along the line and P's material beside the strip along the side
+        // and nothing of the strip, so it stays flat with P: a part of P,
+        // joined back with the others. Any other piece apart is not this
+        // shape.
+        auto deepest = [&](const fold_detail::Sub& s) {
+            double d = -1e300;
+            for (const fold_detail::Edge& e : s.outline) {
+                double r0 = 1e300, r1 = -1e300;
+                ReachAcross(e, E1, U, &r0, &r1);
+                d = std::max(d, r1);
+            }
+            return d;
+        };
+        std::size_t main = 0;
+        for (std::size_t i = 1; i < pieceBand.subs.size(); ++i)
+            if (deepest(pieceBand.subs[i]) > deepest(pieceBand.subs[main])) main = i;
+        fold_detail::Piece corners = pieceBand;
+        corners.subs.clear();
+        corners.kept.clear();
+        for (std::size_t i = 0; i < pieceBand.subs.size(); ++i) {
+            if (i == main) continue;
+            fold_detail::Sub s = pieceBand.subs[i];
+            bool onNear = false, onEnd = false;
+            for (const fold_detail::Edge& e : s.outline) {
+                if (!e.IsLine()) continue;
+                onNear = onNear || (std::fabs(Across(e.S(), E1, U)) < tol && std::fabs(Across(e.E(), E1, U)) < tol);
+                onEnd = onEnd || (onSide(e.S()) && onSide(e.E()) &&
+                                  std::fabs(Across(e.S(), E1, D) - Across(e.E(), E1, D)) < tol);
+            }
+            if (!onNear || !onEnd || !s.cutouts.empty() || deepest(s) > deepest(pieceBand.subs[main]) - tol)
+                return false;
+            s.type = pieceP.subs[0].type;
+            s.hasWidth = false;
+            s.width.clear();
+            corners.subs.push_back(std::move(s));
+        }
+        fold_detail::Piece rest = pieceBand;
+        rest.subs = {pieceBand.subs[main]};
+        const std::int32_t corner = loose.Make(typeP);
+        if (!corner || !fold_detail::WritePiece(flat, corner, &corners, typeP) ||
+            !fold_detail::WritePiece(flat, band, &rest, 0) || !fold_detail::ReadPiece(flat, band, &pieceBand))
+            return false;
+        parts.push_back(corner);
+        cornerApart = true;
+    }
+    if (pieceBand.subs.size() != 1 || !pieceBand.subs[0].cutouts.empty()) return false;
     // How deep the band runs, how deep the hole's parts in it reach (its
     // edges other than its near edge, its straight sides and its far edge),
     // and whether its far edge runs straight across the strip's span.
@@ -8085,6 +8172,10 @@ bool ShareHolesAcrossSides(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, std::
                 e.partnerMode = 0;
                 e.pointMode = 1;
             }
+    // The corner joined back meets P along the near line and the part
+    // beside the strip along the side: the side cut between them is left
+    // running out and back over itself.
+    if (cornerApart) DropDoublingBack(&result);
     JoinRunsAt(&result, E1, D, lo, hi, nullptr);
     if (!fold_detail::WritePiece(flat, joined, &result, 0) || !fold_detail::ReadPiece(flat, joined, &result))
         return false;
@@ -9868,7 +9959,8 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             }
             return finished;
         }
-        if (!holds(mid) && RunsOnBeside(pieceP, near) && HoldsBeyondLineWithin(pieceP, *E1, D, U, lo, hi, d)) {
+        if (!holds(mid) && RunsOnBeside(pieceP, near) && HoldsBeyondLineWithin(pieceP, *E1, D, U, lo, hi, d) &&
+            !HoleCornersBeyondLine(pieceP, *E1, D, U, lo, hi)) {
             // P ends on the near line over part of the span only, where a
             // hole across this line and another strip's was opened onto
             // P's edge by that strip: the rest of the span is P's material

@@ -3439,6 +3439,74 @@ TEST_F(SheetPartsTest, AHoleAcrossTheGapBetweenTwoTabsOnOneEdgeLoads) {
     }
 }
 
+// A round hole of a 100 x 80 root across the near line of a tab on its
+// bottom edge, crossing the tab's low or high side line just outside the
+// tab (by cross) wholly between the root's edge and the near line: the
+// band's corner between the near line, the side and the hole is cut off
+// from the rest of the band, and the part was refused as "a bend line
+// misses the flange it lies on". That corner meets only the root, and the
+// flat is that of the flanges less the whole hole, through the edit, export
+// and reload. Both bend signs, sharp and rounded inside corners; then the
+// two two-tab parts the fault was found in, as drawn.
+TEST_F(SheetPartsTest, AHoleAcrossATabsNearLineAndItsSideBesideTheCornerLoads) {
+    const struct {
+        double t, degrees, r, k;
+        double hr, inBand;  // the hole's radius; its centre this far short of the near line
+        double cross;       // how far the hole reaches past the side line, outside the tab
+    } cases[] = {
+        {2, 60, 3, 0.4, 1.2, 0.9, 0.04},   {2, 60, 3, 0.4, 1.2, 0.9, 0.2},   {2, 60, 3, 0.4, 1.2, 0.9, 0.34},
+        {2, -60, 3, 0.4, 1.2, 0.9, 0.04},  {2, -60, 3, 0.4, 1.2, 0.9, 0.2},  {2, -60, 3, 0.4, 1.2, 0.9, 0.34},
+        {2, 90, 3, 0.44, 2, 1.3, 0.04},    {2, 90, 3, 0.44, 2, 1.3, 0.2},    {2, 90, 3, 0.44, 2, 1.3, 0.34},
+        {2, -120, 1.47, 0.44, 1.2, 0.9, 0.04}, {2, -120, 1.47, 0.44, 1.2, 0.9, 0.2},
+        {2, -120, 1.47, 0.44, 1.2, 0.9, 0.34},
+        {3, 90, 0, 0.38, 0.8, 0.6, 0.2},   {3, 90, 0, 0.38, 0.8, 0.6, 0.34},
+        {3, -90, 0, 0.38, 0.8, 0.6, 0.2},  {3, -90, 0, 0.38, 0.8, 0.6, 0.34},
+    };
+    const double a = 40, w = 18, l = 20;
+    int i = 0;
+    for (const auto& c : cases)
+        for (const bool low : {true, false}) {
+            const double A = c.degrees * kPi / 180;
+            const double setback = (c.r + c.t) * (std::fabs(A) <= kPi / 2 ? std::tan(std::fabs(A) / 2) : 1.0);
+            const double hx = low ? a - c.cross + c.hr : a + w + c.cross - c.hr;
+            PartDef p;
+            p.t = c.t;
+            p.flanges.push_back(Root(Rect(100, 80)));
+            p.flanges[0].holes.push_back({hx, setback - c.inBand, c.hr, false, {}});
+            p.flanges.push_back(OnRootEdge(2, 3, 100, 80, a, w, l, A, c.r, c.k));
+            p.what = Num(c.degrees) + " degrees, inside radius " + Num(c.r) + ", " + (low ? "low" : "high") +
+                     " side crossed by " + Num(c.cross);
+            const double allowance = std::fabs(A) * (c.r + c.k * c.t);
+            const double expected = 100 * 80 - kPi * c.hr * c.hr + l * w + w * (allowance - 2 * setback);
+            EXPECT_NEAR(ExpectedArea(p), expected, 1e-9);
+            CheckCase(i++, p);
+        }
+    const struct {
+        double t, degrees, r, k;
+        double a0, w0, a1, w1;
+        double hx, hy, hr;
+    } found[] = {
+        {1.5, 90, 4.14, 0.44, 28.5, 23.2, 58.95, 17.8, 59.955722895974944, 5.019742806114432, 1.05},
+        {2, -120, 1.47, 0.44, 29.4, 18.1, 48.03, 8.5, 46.473976234602304, 2.3356114757922164, 1.36},
+    };
+    for (const auto& c : found) {
+        const double A = c.degrees * kPi / 180;
+        const double setback = (c.r + c.t) * (std::fabs(A) <= kPi / 2 ? std::tan(std::fabs(A) / 2) : 1.0);
+        PartDef p;
+        p.t = c.t;
+        p.flanges.push_back(Root(Rect(100, 80)));
+        p.flanges[0].holes.push_back({c.hx, c.hy, c.hr, false, {}});
+        p.flanges.push_back(OnRootEdge(2, 3, 100, 80, c.a0, c.w0, l, A, c.r, c.k));
+        p.flanges.push_back(OnRootEdge(3, 3, 100, 80, c.a1, c.w1, l, A, c.r, c.k));
+        p.what = "two tabs, " + Num(c.degrees) + " degrees";
+        const double allowance = std::fabs(A) * (c.r + c.k * c.t);
+        const double expected = 100 * 80 - kPi * c.hr * c.hr + l * (c.w0 + c.w1) +
+                                (c.w0 + c.w1) * (allowance - 2 * setback);
+        EXPECT_NEAR(ExpectedArea(p), expected, 1e-9);
+        CheckCase(i++, p);
+    }
+}
+
 // A root's hole across the near line of a tab as wide as the bottom edge,
 // opened onto the root's edge there by that strip, whose cap reaches a
 // little past the line of the right edge's tab below that tab's relief
