@@ -5810,7 +5810,12 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
         double alongLo = 1e300, alongHi = -1e300;
         for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
         // Where the opening spans the strip: the line across nearest to the
-        // middle of its reach along it that lies inside it all the way.
+        // middle of its reach along it that lies inside it all the way: the
+        // hole's edge crosses it nowhere between the lines (two holes meeting
+        // in the strip can leave a sliver of material across a line whose
+        // sampled points all lie in the opening, and the cut there fails).
+        fold_detail::Piece edge;
+        edge.subs.emplace_back().outline = hole;
         const int steps = 256;
         double at = 0;
         bool spans = false;
@@ -5818,6 +5823,8 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
             const double a = alongLo + (alongHi - alongLo) * i / steps;
             bool in = true;
             for (int k = 0; in && k <= 8; ++k) in = fold_detail::PointInLoop(hole, o + d * a + u * (width * k / 8));
+            for (const fold_detail::Crossing& c : fold_detail::Crossings(edge, fold_detail::CutLine{o + d * a, u}))
+                in = in && (c.t <= Tol() || c.t >= width - Tol());
             const double mid = (alongLo + alongHi) / 2;
             if (in && (!spans || std::fabs(a - mid) < std::fabs(at - mid))) at = a, spans = true;
         }

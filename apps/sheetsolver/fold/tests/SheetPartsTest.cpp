@@ -7872,6 +7872,13 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfATabWhoseHoleEndsOnTheFarLineMeetingAPl
         {&holed, 2, 90, 0.44, 10241.737212},
         {&holed, 4, 90, 0.44, 10215.088345},
         {&holed, 3, 70, 0.44, 10281.449417},
+        // Still one opening right across the strip, the holes meeting
+        // inside it: a line across through the middle of the plate's hole
+        // runs over a sliver of material between them, which the strip's
+        // cut cannot part there (refused).
+        {&holed, 3, 100, 0.3, 10234.015956},
+        {&holed, 2.5, 95, 0.3, 10229.551221},
+        {&holed, 3.25, 105, 0.25, 10236.829010},
         // Apart: the tab's hole wholly inside the new strip, the plate's
         // wholly in the plate, the tab's touching the new far line.
         {&holed, 4, 100, 0.44, 10241.518540},
@@ -9572,27 +9579,35 @@ TEST_F(SheetPartsTest, ATabRunOnHoleWhoseBackEndsWithinTheToleranceOfTheNearLine
 
 // A generated part: a tab (thickness 3, inside radius 0, factor 0.27)
 // whose hole across its far line runs right across the strip into a slot
-// of the plate across the near line, the two one opening in the flat. The
-// strip parted by that opening at its new place is not laid out round it:
-// a new factor with the outside kept is refused by name, the flat left as
-// it was loaded (shapely: 5085.968462).
-TEST_F(SheetPartsTest, AKeptOutsideEditOfATabWhoseHoleMeetsAPlateSlotAcrossTheStripIsRefusedByName) {
+// of the plate across the near line, the two one opening in the flat. A
+// new factor with the outside kept was refused: the cut across the strip
+// through the middle of the opening ran over a sliver of material between
+// the holes. It gives the flat of the part drawn with the new factor
+// (shapely: 5084.765015), the holes where that part has them, its lines
+// mated as that part's load mates them.
+TEST_F(SheetPartsTest, AKeptOutsideEditOfATabWhoseHoleMeetsAPlateSlotAcrossTheStripGivesTheDrawnFlat) {
     const std::string text = DataFile("tab_hole_across_its_strip_meeting_a_plate_slot.3d");
     ASSERT_FALSE(text.empty());
-    const double loaded = 5085.968462;
-    PartModel part(nullptr, nullptr);
+    const std::string bend = "Bend { 1.5707963267948966 0 3.0 0 0.27 }";
+    const std::size_t at = text.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    std::string made = text;
+    made.replace(at, bend.size(), "Bend { 1.5707963267948966 0 0 1 0.25 }");
+    const double loaded = 5085.968462, expected = 5084.765015;
+    PartModel part(nullptr, nullptr), redrawn(nullptr, nullptr);
     ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_EQ(foldtest::LoadPartText(redrawn, made), 0);
     ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-    const int lines = ExpectBendLinesMated(part.FlatDb());
+    EXPECT_NEAR(FlatArea(redrawn.FlatDb()), expected, 1e-6 * expected) << "the part drawn with the new factor";
     OperationVisitor op(&part, nullptr);
-    EXPECT_EQ(op.ModifyBend(2, 0, 1, kPi / 2, 0.25, 1, 0, 0, 0, 0), 3);
-    EXPECT_NE(op.Failure().find("holds parts of holes opened onto both of its edges that meet across it"),
-              std::string::npos)
-        << op.Failure();
-    EXPECT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-    EXPECT_EQ(FlatFault(part.FlatDb(), loaded), "");
+    ASSERT_EQ(op.ModifyBend(2, 0, 1, kPi / 2, 0.25, 1, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
     EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
-    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(redrawn.FlatDb()));
+    ExpectExportedArea(&part, expected);
+    ExpectHolesAtOnePlace(&part, &redrawn);
 }
 
 // A tab without relief slots over a root hole across its near line, given
