@@ -13845,6 +13845,19 @@ TEST_F(SheetPartsTest, ANearLineOnASlotsSideWithinTheToleranceEndsItsCutWhereThe
     }
 }
 
+// The loop of a plate hole whose top lies at y top: a slot along the
+// plate's bottom edge from x 24 to 29 with round ends of radius r, or a
+// round hole of that radius at x 27.
+std::string PlateHoleBelowText(bool slot, double r, double top) {
+    const double yc = top - r;
+    const std::string hole =
+        slot ? "        Line2d { 24 " + Num(yc - r) + " 5 0 }\n        Arc2d { 29 " + Num(yc) + " " + Num(r) +
+                   " -1.5707963267948966 3.141592653589793 }\n        Line2d { 29 " + Num(top) + " -5 0 }\n        Arc2d { 24 " +
+                   Num(yc) + " " + Num(r) + " 1.5707963267948966 3.141592653589793 }\n"
+             : "        Arc2d { 27 " + Num(yc) + " " + Num(r) + " 0 6.283185307179586 }\n";
+    return "      Loop2d { 1 0\n" + hole + "      }\n";
+}
+
 // The text of a 100 x 60 plate 2 thick with a 30 x 16 tab on its bottom
 // edge from x 20 to 50, bent by angle at the outside radius with the
 // factor given: the plate's further loops, the tab's, and the plate's
@@ -13949,14 +13962,8 @@ TEST_F(SheetPartsTest, APlateHoleEndingWithinTheToleranceOfTheNearLinePartsBothL
     const double t = 2, factor = 0.41;
     enum Shape { kSlot, kRound };
     auto drawn = [&](Shape shape, double angle, double outside, double end) {
-        const double r = (outside - 0.1) / 2, yc = end - r;
-        const std::string hole =
-            shape == kSlot ? "        Line2d { 24 " + Num(yc - r) + " 5 0 }\n        Arc2d { 29 " + Num(yc) + " " + Num(r) +
-                                 " -1.5707963267948966 3.141592653589793 }\n        Line2d { 29 " + Num(end) +
-                                 " -5 0 }\n        Arc2d { 24 " + Num(yc) + " " + Num(r) +
-                                 " 1.5707963267948966 3.141592653589793 }\n"
-                           : "        Arc2d { 27 " + Num(yc) + " " + Num(r) + " 0 6.283185307179586 }\n";
-        return PlateAndBottomTabText(angle, outside, factor, "      Loop2d { 1 0\n" + hole + "      }\n");
+        const double r = (outside - 0.1) / 2;
+        return PlateAndBottomTabText(angle, outside, factor, PlateHoleBelowText(shape == kSlot, r, end));
     };
     for (Shape shape : {kSlot, kRound})
         for (double angle : {kPi / 2, -kPi / 2})
@@ -14024,14 +14031,7 @@ TEST_F(SheetPartsTest, APlateHoleInTheStripWhoseBackEndsWithinTheToleranceOfTheN
     const double t = 2, factor = 0.41, r = 0.4;
     enum Shape { kSlot, kRound };
     auto drawn = [&](Shape shape, double angle, double outside, double back) {
-        const double yc = back - r;
-        const std::string hole =
-            shape == kSlot ? "        Line2d { 24 " + Num(yc - r) + " 5 0 }\n        Arc2d { 29 " + Num(yc) + " " + Num(r) +
-                                 " -1.5707963267948966 3.141592653589793 }\n        Line2d { 29 " + Num(back) +
-                                 " -5 0 }\n        Arc2d { 24 " + Num(yc) + " " + Num(r) +
-                                 " 1.5707963267948966 3.141592653589793 }\n"
-                           : "        Arc2d { 27 " + Num(yc) + " " + Num(r) + " 0 6.283185307179586 }\n";
-        return PlateAndBottomTabText(angle, outside, factor, "      Loop2d { 1 0\n" + hole + "      }\n");
+        return PlateAndBottomTabText(angle, outside, factor, PlateHoleBelowText(shape == kSlot, r, back));
     };
     for (Shape shape : {kSlot, kRound})
         for (double angle : {kPi / 2, -kPi / 2})
