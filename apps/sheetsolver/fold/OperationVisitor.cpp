@@ -11951,6 +11951,9 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // that neither flange draws is left out of the edit, which is refused
     // below where it needs the hole, not a flat with it at a guessed place.
     bool ownerUnknown = false;
+    // Whether every hole of the child is one its drawing holds, not one
+    // made whole from the notch it left and given to the child by its reach.
+    bool childHolesAsDrawn = true;
     {
         // P's own edge as drawn lies its outside setback (the strip's old
         // values) past the near line, the child's as far short of the far
@@ -11995,6 +11998,7 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
                 // left (a slot running across the strip, its sides in it):
                 // that hole, once.
                 if (!owner) owner = DrawnHoleHolding(target_->DrawnHoles(), hole, P, K, &whole);
+                const bool asDrawn = owner != 0;
                 if (!owner) owner = ownerByReach(hole);
                 if (!owner) {
                     ownerUnknown = true;
@@ -12007,7 +12011,9 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
                 double first = 1e300, last = -1e300;
                 for (const fold_detail::Edge& e : whole) ReachAcross(e, O, D, &first, &last);
                 if (list == &parentHoles && owner == K && (first < lo - tol || last > hi + tol)) return 3;
-                if (!known(whole, owner)) (owner == P ? ofP : ofK).push_back(whole);
+                if (known(whole, owner)) continue;
+                (owner == P ? ofP : ofK).push_back(whole);
+                if (owner == K && !asDrawn) childHolesAsDrawn = false;
             }
         parentHoles = std::move(ofP);
         childHoles = std::move(ofK);
@@ -12131,9 +12137,11 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     now.insert(now.end(), moved.subs[0].cutouts.begin(), moved.subs[0].cutouts.end());
     // A hole left wholly inside the new strip is its own cut-out, as the
     // part drawn with the new values has it: P's, and the child's where
-    // each of them is one the child draws laid in the strip (one found
-    // only by its notch is not told so surely).
+    // each of them is one the child draws, laid in the strip or reaching
+    // past its far line (one found only by its notch is not told so
+    // surely: its shape past the notch is a guess).
     const bool ownCutOuts =
+        childHolesAsDrawn ||
         std::all_of(childHoles.begin(), childHoles.end(), [&](const fold_detail::Loop& hole) {
             return std::any_of(meetingInStrip.begin(), meetingInStrip.end(), [&](const fold_detail::Loop& laid) {
                 return DrawnOwner({PartModel::DrawnHole{K, EdgesOf(laid)}}, hole, K, K) == K;

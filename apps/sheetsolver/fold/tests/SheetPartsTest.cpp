@@ -15908,3 +15908,56 @@ TEST_F(SheetPartsTest, AWideFlangesEditLeavingItsNearLineInPlaceLeavesNoSlitInTh
                     if (HasFailure()) return;
                 }
 }
+
+// A 100 x 60 plate (thickness 3, factor 0.25) with a flange 30 long on its
+// bottom edge, as wide as the edge or 16 wide over 40..56, bent a right
+// angle up or down, and a round hole of the flange 8 in from its side,
+// across its far line, whose back end laid flat lies `past` beyond the
+// strip's near line (into the plate; negative: short of it, in the strip).
+// The hole runs right across the strip, whose width it exceeds: radius
+// 1.3 at inside radius 0 (strip 1.1781), 2.3 at inside radius 2 (4.3197).
+// The flat pattern's records held the flanges' area less the hole, each
+// piece once. Given inside radius 3 with the outside kept, the strip grows
+// to 5.8905 round the hole, which moves on with the flange: its back
+// 0.5707 (inside radius 2) or 1.7123 (0) past the new near line, its front
+// short of the new far line, wholly inside the new strip. The edit was
+// refused with no reason, though the part drawn so loads; its flat is that
+// part's, the hole the new strip's own cut-out where that part has it.
+TEST_F(SheetPartsTest, AFlangesHoleAcrossTheStripBackAHairFromTheNearLineTakesAKeptOutsideEditLeavingItInTheStrip) {
+    const double W = 100, H = 60, t = 3, k = 0.25, l = 30, grown = 3;
+    auto part = [&](bool full, double degrees, double radius, double holeRadius, double past) {
+        const double A = std::fabs(degrees) * kPi / 180;
+        const double back = radius + t - A * (radius + k * t) - past;
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(W, H)));
+        p.flanges.push_back(OnRootEdge(2, 3, W, H, full ? 0 : 40, full ? W : 16, l, degrees * kPi / 180, radius, k));
+        p.flanges[1].holes.push_back({back + holeRadius, 8, holeRadius, false, {}});
+        char what[200];
+        std::snprintf(what, sizeof what, "%s flange at %g degrees, inside radius %g, hole of %g whose back lies %g past the near line",
+                      full ? "a full-width" : "a narrow", degrees, radius, holeRadius, past);
+        p.what = what;
+        return p;
+    };
+    const struct {
+        double radius, holeRadius;
+    } bends[] = {{0, 1.3}, {2, 2.3}};
+    for (bool full : {true, false})
+        for (double degrees : {90.0, -90.0})
+            for (const auto& b : bends)
+                for (double past : {-0.0003, 0.0003, 0.0008}) {
+                    const PartDef before = part(full, degrees, b.radius, b.holeRadius, past);
+                    Check(before, Text(before), ExpectedArea(before));
+                    PartDef after = before;
+                    after.flanges[1].radius = grown;
+                    SCOPED_TRACE(before.what + ", grown to inside radius 3");
+                    ExpectKeptOutsideEditHasTheFlangesFlat(before, after, grown, kPi / 2, k);
+                    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+                    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+                    OperationVisitor op(&edited, nullptr);
+                    ASSERT_EQ(op.ModifyBend(2, grown, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+                    ExpectHolesAtOnePlace(&edited, &made);
+                    if (HasFailure()) return;
+                }
+}
