@@ -1861,19 +1861,49 @@ bool LoopBeyondLine(const fold_detail::Loop& c, const fold_detail::CutLine& line
     return !c.empty() && sideLo > -tol && alongLo > lo + tol && alongHi < hi - tol;
 }
 
-// A cut-out of P lying in the band beyond the near line (LoopBeyondLine)
-// as the strip's own: new elements of the strip, no longer P's. One whose
-// back lies a hair past the line into P (within the tolerance) is brought
-// onto the line: the cut along the line leaves P's edge straight there,
-// so left where it was, the hole crossed the strip's outline by the hair
-// while P kept that hair of it as material.
-fold_detail::Loop BandCutOutOfStrip(const fold_detail::Loop& c, const fold_detail::CutLine& near) {
+// The cut-out of a band beyond the line (LoopBeyondLine) whose back lies
+// a hair past the line (within the tolerance) moved square onto it, its
+// shape kept: the cut along the line leaves the edge there straight, so
+// left where it was, the hole crossed the strip's outline by the hair
+// while the flange on the line's other side kept that hair of it as
+// material. Whether it was moved.
+bool BandCutOutOntoLine(fold_detail::Loop* c, const fold_detail::CutLine& line) {
     double sideLo = 1e300, sideHi = -1e300;
-    for (const fold_detail::Edge& e : c) ReachAcross(e, near.origin, near.normal(), &sideLo, &sideHi);
-    const Vector2d onto = near.normal() * (sideLo < 0 ? -sideLo : 0.0);
+    for (const fold_detail::Edge& e : *c) ReachAcross(e, line.origin, line.normal(), &sideLo, &sideHi);
+    if (c->empty() || sideLo >= 0) return false;
+    const Vector2d onto = line.normal() * -sideLo;
+    for (fold_detail::Edge& e : *c) e.geom = e.geom.Translated(onto);
+    return true;
+}
+
+// P's cut-outs lying in the band beyond the near line under the strip
+// (inside lo..hi, short of the far line depth beyond it) brought onto the
+// line where they lie a hair past it (BandCutOutOntoLine), before any cut
+// along the line: whichever way the band goes to the strip (handed over
+// with the notch, joined to it, or filled and opened again), the hole
+// then lies wholly on the strip's side. Moved square onto the line only by
+// its joints instead, a slot's straight back would leave the hole short by
+// the hair. The number moved.
+int BandCutOutsOntoNearLine(fold_detail::Piece* p, const fold_detail::CutLine& near, double lo, double hi,
+                            double depth) {
+    const double tol = Tol();
+    int moved = 0;
+    for (fold_detail::Sub& sub : p->subs)
+        for (fold_detail::Loop& c : sub.cutouts) {
+            double deepest = 0;
+            if (LoopBeyondLine(c, near, lo, hi, &deepest) && deepest < depth - tol && BandCutOutOntoLine(&c, near))
+                ++moved;
+        }
+    return moved;
+}
+
+// A cut-out of P lying in the band beyond the near line (LoopBeyondLine)
+// as the strip's own: new elements of the strip, no longer P's, brought
+// onto the line where it lies a hair past it (BandCutOutOntoLine).
+fold_detail::Loop BandCutOutOfStrip(const fold_detail::Loop& c, const fold_detail::CutLine& near) {
     fold_detail::Loop moved = c;
+    BandCutOutOntoLine(&moved, near);
     for (fold_detail::Edge& e : moved) {
-        e.geom = e.geom.Translated(onto);
         e.source = e.partner = 0;
         e.partnerMode = 0;
         e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
@@ -9928,9 +9958,10 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // the new one on the line beside it, the piece between too short to
         // be an element, and P's loop would stay open by it.
         fold_detail::Piece onLine = pieceP;
+        const int band = BandCutOutsOntoNearLine(&onLine, near, lo, hi, width);
         const int joints = fold_detail::PutCutOutJointsOnLine(&onLine, near);
         const int corners = fold_detail::PutOutlineCornersOnLine(&onLine, near, lo, hi);
-        if (joints + corners > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
+        if (band + joints + corners > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
             fold_detail::ReadPiece(flat, P, &pieceP);
         // P's shape is asked, not its material: a hole of P reaching over
         // the near line must not read as P ending there.

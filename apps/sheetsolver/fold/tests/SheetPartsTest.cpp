@@ -14058,6 +14058,69 @@ TEST_F(SheetPartsTest, APlateHoleInTheStripWhoseBackEndsWithinTheToleranceOfTheN
             }
 }
 
+// A plate (100 by 60, 2 thick) with a flange on its top edge, a tab 30
+// wide between relief slots (1 wide, 6 deep) or one as wide as the edge,
+// and a slot of the plate lying in the run-on under it, laid flat wholly
+// in the strip short of the far line (10 long, 0.8 wide, round or square
+// ends), whose back lies 0.0003 or 0.0008 past the near line into the
+// plate, within the tolerance of it. The strip's record held a
+// round-ended slot where it was drawn, crossing the record's outline,
+// while the plate's record kept the sliver of it beyond the line as
+// material: the two records overlapped there. A square-ended one had the
+// corners of its back put square onto the line, the slot cut short by the
+// sliver. Every cut-out lies within its record's outline, the records'
+// cut-outs are the slot's area, and the flat is that of the flanges less
+// the slot. Up and down, inside radius 0.5 and 0, factor 0.44.
+TEST_F(SheetPartsTest, APlateSlotBesideReliefsOrUnderAFullFlangeWithItsBackJustPastTheNearLineStaysInTheStrip) {
+    const double W = 100, H = 60, t = 2, k = 0.44;
+    for (bool reliefs : {true, false})
+        for (bool round : {true, false})
+            for (double radius : {0.5, 0.0})
+                for (double angle : {kPi / 2, -kPi / 2})
+                    for (double past : {0.0003, 0.0008}) {
+                        // A right angle: the near line lies the setback in
+                        // from the edge; the strip, the allowance wide (1.38
+                        // at least), holds the slot's 0.8.
+                        const double setback = radius + t, y0 = H - setback - past, y1 = y0 + 0.8;
+                        Hole slot{0, 0, 0, false, {{45, y0}, {55, y0}, {55, y1}, {45, y1}}};
+                        if (round) slot.sweeps = {0, kPi, 0, kPi};
+                        PartDef p;
+                        p.t = t;
+                        RootShape root(W, H);
+                        if (reliefs) {
+                            root.AddNotch(1, 34, 35, 6);
+                            root.AddNotch(1, 65, 66, 6);
+                        }
+                        p.flanges.push_back(Root(root.Outline()));
+                        p.flanges[0].holes.push_back(slot);
+                        p.flanges.push_back(reliefs ? OnRootEdge(2, 1, W, H, 35, 30, 30, angle, radius, k)
+                                                    : OnRootEdge(2, 1, W, H, 0, W, 30, angle, radius, k));
+                        p.what = std::string(round ? "a round-ended" : "a square-ended") + " slot whose back lies " +
+                                 Num(past) + " past the near line, " +
+                                 (reliefs ? "a tab between relief slots" : "a flange as wide as the edge") +
+                                 ", inside radius " + Num(radius) + ", bend " + Num(angle);
+                        const std::string text = Text(p);
+                        Check(p, text, ExpectedArea(p));
+                        PartModel part(nullptr, nullptr);
+                        ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << p.what;
+                        EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "") << p.what;
+                        // The slot cut whole, not short by the sliver.
+                        double cut = 0;
+                        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(part.FlatDb()->Count(4)); ++id) {
+                            {
+                                FlangeHandle h(part.FlatDb(), id);
+                                if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+                            }
+                            fold_detail::Piece piece;
+                            if (!fold_detail::ReadPiece(part.FlatDb(), id, &piece)) continue;
+                            for (const fold_detail::Sub& s : piece.subs)
+                                for (const fold_detail::Loop& c : s.cutouts) cut += std::fabs(fold_detail::LoopArea(c));
+                        }
+                        EXPECT_NEAR(cut, HoleArea(slot), 1e-9) << p.what;
+                        if (HasFailure()) return;
+                    }
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, and a
 // hole of the plate across the near line whose round cap lies on the
 // strip's far line, a few ten-thousandths past it or short of it, or
