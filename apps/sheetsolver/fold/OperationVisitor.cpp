@@ -1882,6 +1882,31 @@ fold_detail::Loop BandCutOutOfStrip(const fold_detail::Loop& c, const fold_detai
     return moved;
 }
 
+// The cut-outs of P lying in the band beyond the near line under the
+// strip, short of the far line (width beyond it), whose back lies a hair
+// past the line into P (within the tolerance) brought onto the line, as
+// the strip takes them (BandCutOutOfStrip), before the strip is cut from
+// P whichever way: the cut along the line leaves the hole wholly the
+// strip's, where it meets the child's opening across the far line as one
+// with it. Left where it was, the strip's cut-out crossed its near edge by
+// the hair and stayed a loop apart from that opening, their common part
+// taken off twice. How many were moved.
+int BandCutOutsOntoNearLine(fold_detail::Piece* p, const fold_detail::CutLine& near, double lo, double hi,
+                            double width) {
+    const double tol = Tol();
+    int moved = 0;
+    for (fold_detail::Sub& sub : p->subs)
+        for (fold_detail::Loop& c : sub.cutouts) {
+            double deepest = 0, sideLo = 1e300, sideHi = -1e300;
+            if (!LoopBeyondLine(c, near, lo, hi, &deepest) || deepest >= width - tol) continue;
+            for (const fold_detail::Edge& e : c) ReachAcross(e, near.origin, near.normal(), &sideLo, &sideHi);
+            if (sideLo >= 0) continue;
+            for (fold_detail::Edge& e : c) e.geom = e.geom.Translated(near.normal() * -sideLo);
+            ++moved;
+        }
+    return moved;
+}
+
 // The cut-out added to the strip's one sub-figure as the opening it makes
 // there, laid over what the strip already has at that place (the other
 // flange's holes drawn in its run-on land on the same part of the flat):
@@ -9926,11 +9951,14 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // outline just off the line (a relief slot's bottom a hair short of
         // it or past it): the cut would end P's edge at the corner and start
         // the new one on the line beside it, the piece between too short to
-        // be an element, and P's loop would stay open by it.
+        // be an element, and P's loop would stay open by it. A hole of P
+        // under the strip whose back lies a hair past the line is brought
+        // onto it first.
         fold_detail::Piece onLine = pieceP;
+        const int holes = BandCutOutsOntoNearLine(&onLine, near, lo, hi, width);
         const int joints = fold_detail::PutCutOutJointsOnLine(&onLine, near);
         const int corners = fold_detail::PutOutlineCornersOnLine(&onLine, near, lo, hi);
-        if (joints + corners > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
+        if (holes + joints + corners > 0 && fold_detail::WritePiece(flat, P, &onLine, 0))
             fold_detail::ReadPiece(flat, P, &pieceP);
         // P's shape is asked, not its material: a hole of P reaching over
         // the near line must not read as P ending there.
