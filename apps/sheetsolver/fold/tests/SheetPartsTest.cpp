@@ -14121,6 +14121,94 @@ TEST_F(SheetPartsTest, APlateSlotBesideReliefsOrUnderAFullFlangeWithItsBackJustP
                     }
 }
 
+namespace {
+
+// A 100 x 60 plate (thickness 2) with relief slots (1 wide, 6.25 deep)
+// beside a tab 30 long and 16 wide on its bottom edge over 20..36, bent a
+// right angle either way at inside radius 0.5 (factor 0.41); a round hole
+// of the plate (radius 0.8, at 28) in its run-on, laid flat in the strip
+// with its back `past` beyond the near line into the plate (negative:
+// short of it), and a hole of the tab across its far line meeting it
+// there: round (radius 1) or square (half side 1), its centre laid flat
+// 0.5 inside the strip from the far line, at 28.6 along the edge.
+PartDef PlateRunOnHoleMeetingTabHole(double sign, double past, bool square) {
+    const double W = 100, H = 60, t = 2, k = 0.41, radius = 0.5;
+    RootShape root(W, H);
+    root.AddNotch(3, 19, 20, 6.25);
+    root.AddNotch(3, 36, 37, 6.25);
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(root.Outline()));
+    p.flanges[0].holes.push_back({28, radius + t + past - 0.8, 0.8, false, {}});
+    p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, 16, 30, sign * kPi / 2, radius, k));
+    // The tab's x runs from its edge on the bend line: laid flat, its
+    // setback back from the edge lies on the far line.
+    const double x = radius + t - 0.5, y = 28.6 - 20;
+    p.flanges[1].holes.push_back(square ? SquareHole(x, y, 1, false) : Hole{x, y, 1, false, {}});
+    char what[200];
+    std::snprintf(what, sizeof what, "bend %g, the plate hole's back %g past the near line, %s tab hole", sign * 90,
+                  past, square ? "a square" : "a round");
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A plate hole in the strip whose back lies a hair past the near line
+// (within the tolerance) meeting a hole of the tab across the far line:
+// the two are one opening in the strip, their common part once. The strip
+// held them as two overlapping loops, the plate's crossing the strip's
+// notch, the common part taken off twice (the flat that much too small,
+// reported done). Within the tolerance the
+// plate hole is brought onto the line; short of it, it stays. The flat is
+// the flanges' less both holes plus their common part: two circles' lens
+// (exact), or the circle's share of the square (computed apart, by
+// polygon clipping of the two shapes); loaded, exported, edited to its own
+// values and reloaded.
+TEST_F(SheetPartsTest, APlateHoleByTheNearLineMeetingATabHoleAcrossTheFarLineIsOneOpening) {
+    const double allowance = kPi / 2 * (0.5 + 0.41 * 2), far = 2.5 - allowance;
+    const struct {
+        double past, square;  // the plate hole's share of the square
+    } cases[] = {{0.0008, 1.0781767150240478},
+                 {0.0003, 1.0781767150240478},
+                 {0.0, 1.0781767150240478},
+                 {-0.0003, 1.0785268773277823}};
+    for (bool square : {false, true})
+        for (double sign : {1.0, -1.0})
+            for (const auto& c : cases) {
+                const PartDef def = PlateRunOnHoleMeetingTabHole(sign, c.past, square);
+                // The plate hole's centre laid flat, its back on the line
+                // where it lies within the tolerance beyond it.
+                const double centre = 2.5 + std::min(c.past, 0.0) - 0.8;
+                const double common = square ? c.square : LensArea(0.8, 1, std::hypot(0.6, centre - (far + 0.5)));
+                const double area = ExpectedArea(def) + common;
+                CheckLoad(def, area, false);
+                // The bend given its own values again, and the edited part
+                // saved and unfolded again.
+                SCOPED_TRACE(def.what);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+                FlangeHandle h(part.ModelDb(), 2);
+                ASSERT_EQ(h.Buffer().Type(), 11);
+                double r = 0, a = 0, na = 0;
+                h.Buffer().GetBendValues(&r, &a, &na);
+                a = FlangeHandle(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child())).Buffer().Angle();
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, r, a <= 0 ? 1 : 0, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area) << "after the edit";
+                EXPECT_EQ(FlatFault(part.FlatDb(), area), "") << "after the edit";
+                EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "after the edit";
+                ExpectExportedArea(&part, area);
+                PartModel copy(nullptr, nullptr);
+                ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, def.t, copy));
+                OperationVisitor again(&copy, nullptr);
+                ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+                EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "the edited part reloaded";
+                EXPECT_EQ(FlatFault(copy.FlatDb(), area), "") << "the edited part reloaded";
+                if (HasFailure()) return;
+            }
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, and a
 // hole of the plate across the near line whose round cap lies on the
 // strip's far line, a few ten-thousandths past it or short of it, or
