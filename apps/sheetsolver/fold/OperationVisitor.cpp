@@ -72,6 +72,8 @@ bool AlongSpan(const fold_detail::Piece& strip, const Point2d& o, const Vector2d
     return *hi - *lo > Tol();
 }
 
+void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n, double* lo, double* hi);
+
 // A line across the strip between its new lines e1 and e2 (direction d,
 // u from e1 towards e2) that meets the piece's outline at the strip's two
 // sides only, within its span lo..hi along d: the middle where it is such a
@@ -100,6 +102,30 @@ Point2d ClearMiddle(const fold_detail::Piece& piece, const Point2d& e1, const Po
     for (int i = 1; i < steps; ++i) {
         const double w = width * i / steps;
         if (sides(w) == 2 && (best < 0 || std::fabs(w - width / 2) < std::fabs(best - width / 2))) best = w;
+    }
+    if (best < 0) {
+        // The clear band can be thinner than the search's step: a notch
+        // of the near edge ending a few hundredths short of the far line
+        // (a hole's cap brought onto the old far line, the line moved off
+        // it by the edit). The count of sides changes only where an edge
+        // of the outline begins or ends across the strip: the middle of
+        // each band between two such places is looked at.
+        std::vector<double> at;
+        for (const fold_detail::Sub& sub : outline.subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                double near = 1e300, far = -1e300;
+                ReachAcross(e, e1, u, &near, &far);
+                for (double w : {near, far})
+                    if (w > 0 && w < width) at.push_back(w);
+            }
+        at.push_back(0);
+        at.push_back(width);
+        std::sort(at.begin(), at.end());
+        for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+            if (at[i + 1] - at[i] <= 2 * tol) continue;
+            const double w = (at[i] + at[i + 1]) / 2;
+            if (sides(w) == 2 && (best < 0 || std::fabs(w - width / 2) < std::fabs(best - width / 2))) best = w;
+        }
     }
     return best < 0 ? mid : e1 + u * best;
 }

@@ -14331,6 +14331,78 @@ TEST_F(SheetPartsTest, APlateHolesCapWithinTheToleranceOfTheFarLinePartsTheStrip
         }
 }
 
+// The plate and tab above, the circle's cap 0.0003 past the far line
+// (brought onto it by the load) or 0.0012 short of it, with or without a
+// hole of the tab (radius 1.2 about 2.6 from its edge, at 32.5) across
+// the far line beside it, edited to a new factor (0.01 up or down) with
+// the outside radius kept or changed by 0.01, the outside not kept: the
+// strip's middle line stays, each flange giving up (or taking back) half
+// its change of width. Grown by a few hundredths, the near line's notch
+// the circle leaves in the strip ends that little short of the new far
+// line, and the line telling the strip's sides at the far cut was looked
+// for in steps coarser than that: found through the notch, it left the
+// tab's hole whole in the strip and the tab without its part, and the edit
+// was refused as a strip that could not be laid along its bend lines. The
+// flat keeps its area (the plate, the strip at its old width and the tab
+// each from the part's numbers, less the holes); the strip holds the band
+// of its new width between the moved lines less the holes' parts in it.
+TEST_F(SheetPartsTest, AFactorEditBesideAPlateHolesCapOnTheFarLineKeepsTheTabsHoleAcrossIt) {
+    const double t = 2, factor = 0.41, outside = 2.5, r = 1.5, rt = 1.2;
+    // Of a circle about height c, the part between heights a < b.
+    auto between = [](double c, double radius, double a, double b) {
+        auto beyond = [&](double h) {
+            h = std::clamp(h, -radius, radius);
+            return radius * radius * std::acos(h / radius) - h * std::sqrt(radius * radius - h * h);
+        };
+        return beyond(a - c) - beyond(b - c);
+    };
+    const struct {
+        double dk, dr;
+    } edits[] = {{0.01, 0}, {-0.01, 0}, {0.01, -0.01}, {-0.01, 0.01}};
+    // A right angle: the setback is the outside radius.
+    const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t), far = setback - allowance;
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double past : {0.0003, -0.0012})
+            for (bool tabHole : {false, true})
+                for (const auto& e : edits) {
+                    const double newAllowance = kPi / 2 * (outside + e.dr - t + (factor + e.dk) * t);
+                    const double half = (newAllowance - allowance) / 2;
+                    const double nearAt = setback + half, farAt = far - half;
+                    // The plate's hole at its drawn place; the tab's laid
+                    // from the far line on, 2.6 in from the tab's edge.
+                    const double plateCentre = far - past + r, tabCentre = far + setback - 2.6;
+                    const double holes = kPi * r * r + (tabHole ? kPi * rt * rt : 0);
+                    const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - holes;
+                    const double strip = 16 * newAllowance - between(plateCentre, r, farAt, nearAt) -
+                                         (tabHole ? between(tabCentre, rt, farAt, nearAt) : 0);
+                    SCOPED_TRACE("bend " + Num(angle) + ", the cap " + Num(past) + " past the far line" +
+                                 (tabHole ? ", the tab's hole" : "") + ", factor " + Num(factor + e.dk) +
+                                 ", outside radius " + Num(outside + e.dr));
+                    const std::string text = PlateAndBottomTabText(
+                        angle, outside, factor, "      Loop2d { 1 0\n        Arc2d { 28 " + Num(plateCentre) +
+                                                    " 1.5 0 6.283185307179586 }\n      }\n",
+                        tabHole ? "      Loop2d { 1 0\n        Arc2d { 2.6 12.5 1.2 0 6.283185307179586 }\n      }\n"
+                                : "");
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+                    ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+                    OperationVisitor op(&part, nullptr);
+                    ASSERT_EQ(op.ModifyBend(2, outside + e.dr, 0, kPi / 2, factor + e.dk, 0, 0, 0, 0, 0), 0)
+                        << op.Failure();
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+                    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+                    ExpectBendLinesMated(part.FlatDb());
+                    fold_detail::Piece laid;
+                    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &laid));
+                    // The load brings a cap 0.0003 past the far line onto
+                    // it: the circle's part in the strip differs by that
+                    // shift across its chord (under 0.001).
+                    EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3);
+                    ExpectExportedArea(&part, area);
+                    if (HasFailure()) return;
+                }
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, with or
 // without relief slots (1 wide, 6.25 deep) beside it, and a hole of the
 // plate lying wholly in its run-on under the strip whose round end lies on
