@@ -5345,6 +5345,13 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // An edge without parts: its flange's piece of the strip begins
     // halfway across.
     if (parts.empty()) return false;
+    // The near edge holds no parts while the child's come so close to it
+    // that no cut between them keeps clear of both (a hole of the child
+    // reaching a hair short of the near line), and the new near line lies
+    // before the old one: the parent gives up the whole old strip and the
+    // band to its new line, so none of the strip has to go back to it. The
+    // whole strip goes with the child instead, its parts whole with it.
+    const bool farTakesWhole = nearDeep == -1e300 && farShallow < 2 * NotchDepth() && u1 < -tol;
     nearDeep = std::max(nearDeep, 0.0), farShallow = std::min(farShallow, width);
     // Each flange's piece reaches past its new line, and the other edge's
     // parts it holds (filled) lie wholly past it, or, where the strip
@@ -5387,11 +5394,11 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         FillNotchesOnLine(&out->subs[0].outline, O, U, at, 0, width);
         return true;
     };
-    fold_detail::Piece nearPart, farPart;
-    if (!cut(aN, true, &nearPart) || !cut(aF, false, &farPart)) return false;
-    fold_detail::Piece closedP, closedK;
+    fold_detail::Piece nearPart, farPart = farStrip;
+    if (!farTakesWhole && (!cut(aN, true, &nearPart) || !cut(aF, false, &farPart))) return false;
+    fold_detail::Piece closedP = parent, closedK;
     fold_detail::Translate(&farPart, U * shift);
-    if (fold_detail::JoinPieces(parent, nearPart, false, &closedP) < 1 ||
+    if ((!farTakesWhole && fold_detail::JoinPieces(parent, nearPart, false, &closedP) < 1) ||
         fold_detail::JoinPieces(child, farPart, false, &closedK) < 1 || closedP.subs.size() != parent.subs.size() ||
         closedK.subs.size() != child.subs.size())
         return false;

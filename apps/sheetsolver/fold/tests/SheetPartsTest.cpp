@@ -5995,6 +5995,71 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripWhoseHolesMeetInIt) {
     }
 }
 
+// A tab whose own round hole across its far line reaches a hair short of
+// the near line: the strip holds its part from the far edge almost right
+// across, the near edge none, so no line across the strip is clear of it
+// with room for a cut. An edit of the radius with the outside kept that
+// moves the near line into the plate was refused although the part drawn
+// with the new values loads: the hole moves on with the tab, whole in the
+// new strip and the tab. Both bend signs; the area from the flanges' own
+// numbers, its 3D corners those of the drawn part; edit, export, reload.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripATabsHoleAlmostCrosses) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 10, w = 40, R0 = 0.5, k0 = 0.32, r = 2.54;
+    const double ba0 = kPi / 2 * (R0 + k0 * t);
+    struct Case {
+        double sign, gap, radius, factor;  // gap: from the hole to the loaded near line
+    } cases[] = {{1, 0.0012, 1.75, 0.32}, {-1, 0.0012, 1.75, 0.32}, {1, 0.005, 1.25, 0.4}, {-1, 0.005, 1.25, 0.4}};
+    for (const Case& cs : cases) {
+        auto def = [&](double R, double k) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            p.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, l, cs.sign * kPi / 2, R, k));
+            // Its centre the loaded setback in from the tab's mold line,
+            // less what reaches into the loaded strip.
+            p.flanges[1].holes.push_back(Hole{R0 + t + r - (ba0 - cs.gap), w / 2, r, true, {}});
+            p.what = "sign " + Num(cs.sign) + ", gap " + Num(cs.gap) + ", radius " + Num(R) + ", factor " + Num(k);
+            return p;
+        };
+        const PartDef before = def(R0, k0), after = def(cs.radius, cs.factor);
+        SCOPED_TRACE(after.what);
+        // In the new strip the hole keeps off the new near line (it reaches
+        // the setback's change further in, the strip grows by more).
+        ASSERT_LT(ba0 - cs.gap + cs.radius - R0, kPi / 2 * (cs.radius + cs.factor * t));
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const double loaded = ExpectedArea(before), expected = ExpectedArea(after);
+        ASSERT_NEAR(FlatArea(edited.FlatDb()), loaded, 1e-6 * loaded);
+        ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&edited, nullptr);
+        const int code = op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0);
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code != 0) continue;
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+        {
+            const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
+                                want = foldtest::ModelBox(*made.ModelDb());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
+                EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
+            }
+        }
+        ExpectBendLinesMated(edited.FlatDb());
+        ExpectExportedArea(&edited, expected);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    }
+}
+
 // A strip holding the part of a plate's hole across its near line (and of
 // the tab's across its far line, or none) with a clear line across it but
 // no clear band as wide as a kept-outside narrowing: the band the plate
