@@ -1657,42 +1657,6 @@ int CutHoleAtFlatPlace(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     return 0;
 }
 
-// A hole lying wholly in the strip (near line through o along d, u towards
-// it, width deep) whose cap touches the far line at a point: a cut-out of
-// the one sub-figure holding it, meeting its outline there only. False,
-// the strip untouched, where it meets the outline anywhere else or meets
-// a cut-out, or no one sub-figure holds it.
-bool CutOutTouchingFarLine(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o,
-                           const Vector2d& u, double width) {
-    const double tol = Tol();
-    if (hole.empty()) return false;
-    // A point of the hole off the line, where the strip's material is.
-    Point2d off(0, 0);
-    bool found = false;
-    for (const fold_detail::Edge& e : hole)
-        for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
-            if (!found && Across(q, o, u) < width - tol) {
-                off = q;
-                found = true;
-            }
-    if (!found) return false;
-    std::size_t at = strip->subs.size();
-    for (std::size_t i = 0; i < strip->subs.size(); ++i) {
-        const fold_detail::Sub& sub = strip->subs[i];
-        for (const Point2d& x : fold_detail::LoopCrossings(sub.outline, hole))
-            if (std::fabs(Across(x, o, u) - width) > tol) return false;
-        for (const fold_detail::Loop& c : sub.cutouts)
-            if (!fold_detail::LoopCrossings(c, hole).empty() || fold_detail::PointInLoop(c, off)) return false;
-        if (fold_detail::PointInLoop(sub.outline, off)) {
-            if (at != strip->subs.size()) return false;
-            at = i;
-        }
-    }
-    if (at == strip->subs.size()) return false;
-    strip->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
-    return true;
-}
-
 // The strip parted across at `a` along it (o: its near line's start, d
 // along it, u across it, width deep) by a hole spanning it there, each part
 // notched by the hole: the two parts sub-figures of the one strip. Only the
@@ -1759,6 +1723,51 @@ fold_detail::Loop OpenedPastFarLine(const fold_detail::Loop& hole, const Point2d
         }
     }
     return out;
+}
+
+// A hole lying wholly in the strip (near line through o along d, u towards
+// it, width deep) touching the far line: where its cap touches it at a
+// point, a cut-out of the one sub-figure holding it, meeting its outline
+// there only; where a straight side lies on it, a notch of the strip's far
+// edge run out past the line round the side (a cut-out sharing a stretch
+// of the outline would leave the strip's line whole over the side, where
+// the child's line is parted along it). False, the strip untouched, where
+// it meets the outline anywhere else or meets a cut-out, or no one
+// sub-figure holds it.
+bool CutOutTouchingFarLine(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o,
+                           const Vector2d& d, const Vector2d& u, double width) {
+    const double tol = Tol();
+    if (hole.empty()) return false;
+    for (const fold_detail::Edge& e : hole)
+        if (e.IsLine() && std::fabs(Across(e.S(), o, u) - width) <= tol &&
+            std::fabs(Across(e.E(), o, u) - width) <= tol &&
+            std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > tol)
+            return NotchByHole(strip, OpenedPastFarLine(hole, o, d, u, width));
+    // A point of the hole off the line, where the strip's material is.
+    Point2d off(0, 0);
+    bool found = false;
+    for (const fold_detail::Edge& e : hole)
+        for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
+            if (!found && Across(q, o, u) < width - tol) {
+                off = q;
+                found = true;
+            }
+    if (!found) return false;
+    std::size_t at = strip->subs.size();
+    for (std::size_t i = 0; i < strip->subs.size(); ++i) {
+        const fold_detail::Sub& sub = strip->subs[i];
+        for (const Point2d& x : fold_detail::LoopCrossings(sub.outline, hole))
+            if (std::fabs(Across(x, o, u) - width) > tol) return false;
+        for (const fold_detail::Loop& c : sub.cutouts)
+            if (!fold_detail::LoopCrossings(c, hole).empty() || fold_detail::PointInLoop(c, off)) return false;
+        if (fold_detail::PointInLoop(sub.outline, off)) {
+            if (at != strip->subs.size()) return false;
+            at = i;
+        }
+    }
+    if (at == strip->subs.size()) return false;
+    strip->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
+    return true;
 }
 
 // The strip parted by a hole running right across it (across: from before
@@ -3823,11 +3832,6 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         // side, run out past the line into a notch of the strip's edge with
         // P's line parted along the side.
         const bool touchesNearLine = !onNearLine && std::fabs(acrossLo) <= Tol() && acrossHi < width - Tol();
-        bool sideOnNearLine = false;
-        for (const fold_detail::Edge& e : hole)
-            sideOnNearLine = sideOnNearLine || (e.IsLine() && std::fabs(Across(e.S(), o, u)) <= Tol() &&
-                                                std::fabs(Across(e.E(), o, u)) <= Tol() &&
-                                                std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > Tol());
         // One of the child brought onto the near line leaves P whole: P's
         // line there is parted where the strip is, along the hole's side or
         // at its cap's end (the strip is parted halfway along the hole).
@@ -3861,15 +3865,12 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         // Seen from the far line, the near line lies width beyond it.
         const Point2d farO = o + u * width;
         const int inB = touchesNearLine
-                            ? ((sideOnNearLine ? NotchByHole(&pieceB, OpenedPastFarLine(hole, farO, d, u * -1.0, width))
-                                               : CutOutTouchingFarLine(&pieceB, hole, farO, u * -1.0, width))
-                                   ? 1
-                                   : -1)
+                            ? (CutOutTouchingFarLine(&pieceB, hole, farO, d, u * -1.0, width) ? 1 : -1)
                         : CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
                                 (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine
                             ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
                         : onFarLine
-                            ? (CutOutTouchingFarLine(&pieceB, hole, o, u, width) ? 1 : -1)
+                            ? (CutOutTouchingFarLine(&pieceB, hole, o, d, u, width) ? 1 : -1)
                             : CutHoleAtFlatPlace(&pieceB, hole);
         if (inP < 0 || inK < 0 || inB < 0) return false;
         cutP = cutP || inP > 0;
@@ -5797,11 +5798,14 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
         }
         // One lying in the strip whose cap touches the far line at a point
         // (a child's hole laid in its run-on) is a cut-out of the strip
-        // meeting its edge there, the child's edge left whole.
+        // meeting its edge there, the child's edge left whole; one whose
+        // straight side lies on it notches the strip there, the child's
+        // line parted along the side.
         double acrossLo = 0, acrossHi = 0;
         if (ownCutOuts && ReachOverSpan(hole, o, d, u, -1e300, 1e300, &acrossLo, &acrossHi) && acrossLo > Tol() &&
             std::fabs(acrossHi - width) <= Tol()) {
-            if (!CutOutTouchingFarLine(&pieceB, hole, o, u, width)) return false;
+            if (!CutOutTouchingFarLine(&pieceB, hole, o, d, u, width)) return false;
+            OpenFarLineAlongSide(&pieceK, hole, o, d, u, width);
             continue;
         }
         if ((crosses(pieceP, hole) && !NotchByHole(&pieceP, hole)) ||
@@ -9230,7 +9234,11 @@ int OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::P
 // reaches within the tolerance of the far line, BAo beyond, brought onto
 // that line): where such a cap touches the far line at a point and the
 // child's bend line there is parted at that point, as that build left it.
-// False, holes untouched, where none does.
+// So are those lying in the strip (in P's run-on) whose straight side that
+// build brought onto the far line, the strip notched there and the child's
+// line parted along the side: cut along the far line again, the strip
+// would keep its line whole over the side and the hole as a cut-out of
+// its own. False, holes untouched, where none does.
 bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Piece& parent,
                                  const fold_detail::Piece& child, std::int32_t P, const Point2d& O, const Vector2d& D,
                                  const Vector2d& U, double lo, double hi, double BAo,
@@ -9243,10 +9251,34 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
     if (candidates.empty() && !HolesOfNotches(parent, O, D, U, 0, lo, hi, &candidates)) return false;
     std::vector<fold_detail::Loop> crossing;
     bool capped = false;
+    // Whether a bend line of the child on the far line ends at the point.
+    auto childLineEndsAt = [&](const Point2d& at) {
+        for (const fold_detail::Sub& sub : child.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsLine() && e.IsBendLine() && onFar(e.S()) && onFar(e.E()) &&
+                    (std::hypot(e.S().x() - at.x(), e.S().y() - at.y()) <= tol ||
+                     std::hypot(e.E().x() - at.x(), e.E().y() - at.y()) <= tol))
+                    return true;
+        return false;
+    };
     for (fold_detail::Loop& hole : candidates) {
         double acrossLo = 0, acrossHi = 0, shift = 0;
-        if (!ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) || acrossLo >= -tol || acrossHi <= tol)
+        if (!ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) || acrossHi <= tol) continue;
+        if (acrossLo >= -tol) {
+            if (std::fabs(acrossHi - BAo) > tol || !CutOutPastOtherLine(hole, O, D, U, lo, hi, BAo, false, &shift))
+                continue;
+            for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
+            bool sideParts = false;
+            for (const fold_detail::Edge& e : hole)
+                if (e.IsLine() && onFar(e.S()) && onFar(e.E()) &&
+                    std::fabs(Across(e.S(), O, D) - Across(e.E(), O, D)) > tol)
+                    sideParts = sideParts || (childLineEndsAt(O + D * Across(e.S(), O, D) + U * BAo) &&
+                                              childLineEndsAt(O + D * Across(e.E(), O, D) + U * BAo));
+            if (!sideParts) continue;
+            capped = true;
+            crossing.push_back(std::move(hole));
             continue;
+        }
         if (CutOutPastOtherLine(hole, O, D, U, lo, hi, BAo, false, &shift) && std::fabs(acrossHi - BAo) <= tol) {
             for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
             bool side = false;
@@ -9258,12 +9290,7 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
             }
             const double a = (alongLo + alongHi) / 2;
             const Point2d at = O + D * a + U * BAo;
-            if (!side && a > lo + tol && a < hi - tol)
-                for (const fold_detail::Sub& sub : child.subs)
-                    for (const fold_detail::Edge& e : sub.outline)
-                        capped = capped || (e.IsLine() && e.IsBendLine() && onFar(e.S()) && onFar(e.E()) &&
-                                            (std::hypot(e.S().x() - at.x(), e.S().y() - at.y()) <= tol ||
-                                             std::hypot(e.E().x() - at.x(), e.E().y() - at.y()) <= tol));
+            if (!side && a > lo + tol && a < hi - tol) capped = capped || childLineEndsAt(at);
         }
         crossing.push_back(std::move(hole));
     }

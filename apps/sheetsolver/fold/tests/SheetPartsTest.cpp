@@ -14272,6 +14272,39 @@ TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTou
         }
 }
 
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge and a
+// slot of the plate lying wholly in its run-on under the strip, along the
+// edge (straight from 24 to 29, 1 wide with round ends), whose straight
+// side lies on the far line or a few ten-thousandths either side of it.
+// Side and line are one to the coordinate tolerance: the slot's side is a
+// stretch of the far line, the strip and the tab's line parted along it.
+// Three bend lines were left naming no partner. Up and down, outside
+// radius 2.5 (inside 0.5) and 2 (inside 0, a sharp corner), factor 0.41:
+// the flat is the plate less the band under the tab past its near line,
+// the strip, the tab less its own band, less the slot, each from the
+// part's numbers; loaded with every bend line mated, exported, edited to
+// its own values and reloaded.
+TEST_F(SheetPartsTest, APlateSlotInTheRunOnWhoseSideLiesOnTheFarLineMatesEveryBendLine) {
+    const double t = 2, factor = 0.41, r = 0.5;
+    const double slot = 5 * 2 * r + kPi * r * r;
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double outside : {2.5, 2.0}) {
+            // A right angle: the setback is the outside radius.
+            const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+            const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - slot;
+            const double far = setback - allowance;
+            for (double past : {0.0008, 0.0003, 0.0, -0.0003, -0.0008}) {
+                PartDef def;
+                def.t = t;
+                def.what = "bend " + Num(angle) + ", outside radius " + Num(outside) + ", the slot's side " +
+                           Num(past) + " past the far line";
+                Check(def, PlateAndBottomTabText(angle, outside, factor, PlateHoleBelowText(true, r, far - past + 2 * r)),
+                      area);
+                if (HasFailure()) return;
+            }
+        }
+}
+
 // Holes of the root and the tab across the strip's two lines lying one
 // beyond the other across it, a few hundredths or thousandths apart: only
 // lines parallel to the bend lines in that narrow gap run clear of both,
