@@ -3732,8 +3732,11 @@ int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hol
             fold_detail::Loop out;
             for (const fold_detail::Edge& e : sub.outline) {
                 const double s = Across(e.S(), o, d), t = Across(e.E(), o, d);
+                // A side running up to the line's end, or from end to end
+                // (where the rest of an opening notches the child beside
+                // it), parts it there too.
                 if (!e.IsLine() || !e.IsBendLine() || !onLine(e.S()) || !onLine(e.E()) ||
-                    std::min(s, t) > a0 - tol || std::max(s, t) < a1 + tol) {
+                    std::min(s, t) > a0 + tol || std::max(s, t) < a1 - tol) {
                     out.push_back(e);
                     continue;
                 }
@@ -3741,6 +3744,9 @@ int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hol
                 const Point2d first = s < t ? at0 : at1, second = s < t ? at1 : at0;
                 const std::pair<Point2d, Point2d> parts[3] = {{e.S(), first}, {first, second}, {second, e.E()}};
                 for (int k = 0; k < 3; ++k) {
+                    if (std::hypot(parts[k].first.x() - parts[k].second.x(), parts[k].first.y() - parts[k].second.y()) <=
+                        tol)
+                        continue;
                     fold_detail::Edge part = e;
                     part.source = part.partner = 0;
                     part.partnerMode = 0;
@@ -3755,6 +3761,30 @@ int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hol
         }
     }
     return parted;
+}
+
+// The child (beyond the far line, width past the near line through o
+// along d, u towards it) notched by an opening running on past the far
+// line: 1 where it was cut, 0 where the opening misses it, -1 where the
+// cut fails. One with a straight side on the far line (a slot of P brought
+// onto the line, met by a hole of the child) runs along the child's edge
+// there, which no notch can trace: the child is notched by the rest of it,
+// the side taken back into the strip, and its line parted along the side,
+// as for a side alone.
+int NotchChildByOpening(fold_detail::Piece* child, const fold_detail::Loop& hole, const Point2d& o,
+                        const Vector2d& d, const Vector2d& u, double width) {
+    const double tol = Tol();
+    bool side = false;
+    for (const fold_detail::Edge& e : hole)
+        side = side || (e.IsLine() && std::fabs(Across(e.S(), o, u) - width) <= tol &&
+                        std::fabs(Across(e.E(), o, u) - width) <= tol &&
+                        std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > tol);
+    if (!side) return CutHoleAtFlatPlace(child, hole);
+    // Seen from twice the width along u, the far line lies width back.
+    return NotchByHole(child, OpenedPastFarLine(hole, o + u * (2 * width), d, u * -1.0, width)) &&
+                   OpenFarLineAlongSide(child, hole, o, d, u, width) > 0
+               ? 1
+               : -1;
 }
 
 // P's bend lines on the near line (through o along d, u towards the
@@ -3846,7 +3876,8 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         } else {
             inP = CutHoleAtFlatPlace(&pieceP, hole);
         }
-        int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
+        int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width)
+                            : NotchChildByOpening(&pieceK, hole, o, d, u, width);
         // One across the near line whose cap touches the far line at a
         // point parts the child's line there, where the strip is parted
         // (halfway along the hole, the cap's point).
@@ -5809,10 +5840,15 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
             continue;
         }
         if ((crosses(pieceP, hole) && !NotchByHole(&pieceP, hole)) ||
-            (crosses(pieceK, hole) && !NotchByHole(&pieceK, hole)))
+            (crosses(pieceK, hole) && NotchChildByOpening(&pieceK, hole, o, d, u, width) < 0))
             return false;
         double alongLo = 1e300, alongHi = -1e300;
         for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
+        // A straight side on either line is run out past it, as the strip's
+        // first build parts the strip: notched along the side as it is, each
+        // part would run along the opening's edge there.
+        const fold_detail::Loop opened =
+            OpenedPastFarLine(OpenedPastFarLine(hole, o, d, u, width), o + u * width, d, u * -1.0, width);
         // Where the opening spans the strip: the line across nearest to the
         // middle of its reach along it that lies inside it all the way: the
         // hole's edge crosses it nowhere between the lines (two holes meeting
@@ -5835,7 +5871,7 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
         // One the edit has taken clear of the strip (the near line moved
         // past a hole of P, the far line past one of the child's) is a
         // cut-out of the flange it lies wholly inside.
-        if (spans ? !PartStripAt(&pieceB, hole, o, d, u, at, width)
+        if (spans ? !PartStripAt(&pieceB, opened, o, d, u, at, width)
                   : crosses(pieceB, hole) ? !NotchByHole(&pieceB, hole)
                                           : !(ownCutOuts && CutOutInsidePiece(&pieceB, hole)) &&
                                                 !CutOutInsidePiece(&pieceP, hole) && !CutOutInsidePiece(&pieceK, hole))

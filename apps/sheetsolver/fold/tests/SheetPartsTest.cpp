@@ -14305,6 +14305,55 @@ TEST_F(SheetPartsTest, APlateSlotInTheRunOnWhoseSideLiesOnTheFarLineMatesEveryBe
         }
 }
 
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, a slot
+// of the plate along the edge (straight from 24 to 29, 2.4 wide with round
+// ends) across the near line whose straight side lies a few
+// ten-thousandths either side of the far line, and a hole of the tab
+// (radius 2, at 28 along the edge) across its far line whose back lies a
+// few ten-thousandths either side of the near line, inside the slot. Laid
+// flat the two meet in the strip, one opening right across it: the strip
+// parted, the slot's side brought onto the far line and the tab's edge
+// running along it up to the circle, the tab notched by the circle. Some
+// of these were refused as a hole parting the strip. Up and down, outside
+// radius 2.5 (inside 0.5) and 2 (inside 0, a sharp corner), factor 0.41:
+// the flat is the plate less the band under the tab past its near line,
+// the strip, the tab less its own band, less the slot on the line and the
+// circle at its flat place less their lens (shapely).
+TEST_F(SheetPartsTest, APlateSlotOnTheFarLineMeetingATabHoleOnTheNearLineIsOneOpening) {
+    const double t = 2, factor = 0.41, r = 1.2;
+    const double slot = 5 * 2 * r + kPi * r * r, circle = kPi * 2 * 2;
+    const struct {
+        double outside, back, lens;  // the lens of slot and circle (shapely)
+    } lenses[] = {
+        {2.5, -0.0008, 6.421476840}, {2.5, -0.0003, 6.423455442}, {2.5, 0.0003, 6.425829807},
+        {2.5, 0.0008, 6.427808478},  {2.0, -0.0008, 3.415041528}, {2.0, -0.0003, 3.416849476},
+        {2.0, 0.0003, 3.419019267},  {2.0, 0.0008, 3.420827637},
+    };
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (const auto& c : lenses) {
+            // A right angle: the setback is the outside radius.
+            const double setback = c.outside, allowance = kPi / 2 * (c.outside - t + factor * t);
+            const double far = setback - allowance;
+            const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - slot - circle + c.lens;
+            // Laid flat, the tab's own band (the setback deep) and the strip
+            // lie before its edge: the back is the allowance short of the
+            // band's end.
+            const std::string tabHole = "      Loop2d { 1 0\n        Arc2d { " + Num(setback - allowance - c.back + 2) +
+                                        " 8 2 0 6.283185307179586 }\n      }\n";
+            for (double past : {0.0008, 0.0003, -0.0003, -0.0008}) {
+                PartDef def;
+                def.t = t;
+                def.what = "bend " + Num(angle) + ", outside radius " + Num(c.outside) + ", the slot's side " +
+                           Num(past) + " past the far line, the circle's back " + Num(c.back) + " past the near line";
+                Check(def,
+                      PlateAndBottomTabText(angle, c.outside, factor, PlateHoleBelowText(true, r, far - past + 2 * r),
+                                            tabHole),
+                      area);
+                if (HasFailure()) return;
+            }
+        }
+}
+
 // Holes of the root and the tab across the strip's two lines lying one
 // beyond the other across it, a few hundredths or thousandths apart: only
 // lines parallel to the bend lines in that narrow gap run clear of both,
