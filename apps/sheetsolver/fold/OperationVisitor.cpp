@@ -9274,12 +9274,14 @@ int OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::P
 // build brought onto the far line, the strip notched there and the child's
 // line parted along the side: cut along the far line again, the strip
 // would keep its line whole over the side and the hole as a cut-out of
-// its own. False, holes untouched, where none does.
+// its own (alongSide, where given, says whether one such was found).
+// False, holes untouched, where none does.
 bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Piece& parent,
                                  const fold_detail::Piece& child, std::int32_t P, const Point2d& O, const Vector2d& D,
                                  const Vector2d& U, double lo, double hi, double BAo,
-                                 std::vector<fold_detail::Loop>* holes) {
+                                 std::vector<fold_detail::Loop>* holes, bool* alongSide = nullptr) {
     const double tol = Tol();
+    if (alongSide) *alongSide = false;
     auto onFar = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - BAo) <= tol; };
     std::vector<fold_detail::Loop> candidates;
     for (const PartModel::DrawnHole& drawn : drawnHoles)
@@ -9312,6 +9314,7 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
                                               childLineEndsAt(O + D * Across(e.E(), O, D) + U * BAo));
             if (!sideParts) continue;
             capped = true;
+            if (alongSide) *alongSide = true;
             crossing.push_back(std::move(hole));
             continue;
         }
@@ -10737,6 +10740,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // without P's holes across the near line (P's notches along the line
     // filled, the child's line one again) and they are cut out of the three
     // flanges after, as the first build does.
+    // Any other change of such a strip holding a hole of P whose side lies
+    // along its far edge: joined and cut along the new lines, the hole
+    // would be carried off its place on P. Refused by name, not a flat with
+    // the hole moved.
+    if (K && !(std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol)) {
+        fold_detail::Piece p, b, k;
+        double a0 = 0, a1 = 0;
+        std::vector<fold_detail::Loop> holes;
+        bool alongSide = false;
+        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
+            fold_detail::ReadPiece(flat, K, &k) && AlongSpan(b, O, D, &a0, &a1) &&
+            ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes, &alongSide) &&
+            alongSide) {
+            failure_ = "the bend's strip holds a hole of the flange it hangs on whose side lies along the strip's far "
+                       "edge, and a change of the strip would carry the hole off its place on that flange";
+            return 3;
+        }
+    }
     if (K && std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol) {
         fold_detail::Piece p, b, k;
         double a0 = 0, a1 = 0;

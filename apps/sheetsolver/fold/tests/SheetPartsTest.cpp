@@ -14283,7 +14283,7 @@ TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTou
 // the flat is the plate less the band under the tab past its near line,
 // the strip, the tab less its own band, less the slot, each from the
 // part's numbers; loaded with every bend line mated, exported, edited to
-// its own values and reloaded.
+// its own values and reloaded. A change of the strip is refused.
 TEST_F(SheetPartsTest, APlateSlotInTheRunOnWhoseSideLiesOnTheFarLineMatesEveryBendLine) {
     const double t = 2, factor = 0.41, r = 0.5;
     const double slot = 5 * 2 * r + kPi * r * r;
@@ -14302,6 +14302,31 @@ TEST_F(SheetPartsTest, APlateSlotInTheRunOnWhoseSideLiesOnTheFarLineMatesEveryBe
                       area);
                 if (HasFailure()) return;
             }
+        }
+    // A wider strip with the outside kept would carry the slot off its place
+    // on the plate (it was laid a few tenths off it, reported done): refused
+    // by name, the flat as it was.
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double past : {0.0003, -0.0003}) {
+            const double outside = 2.5, allowance = kPi / 2 * (outside - t + factor * t), far = outside - allowance;
+            const double area = 6000 - 16 * outside + 16 * allowance + 16 * (30 - outside) - slot;
+            SCOPED_TRACE("kept outside, bend " + Num(angle) + ", the slot's side " + Num(past) + " past the far line");
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, PlateAndBottomTabText(angle, outside, factor,
+                                                                         PlateHoleBelowText(true, r, far - past + 2 * r))),
+                      0);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            FlangeHandle h(part.ModelDb(), 2);
+            ASSERT_EQ(h.Buffer().Type(), 11);
+            double rb = 0, a = 0, na = 0;
+            h.Buffer().GetBendValues(&rb, &a, &na);
+            a = FlangeHandle(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child())).Buffer().Angle();
+            OperationVisitor op(&part, nullptr);
+            EXPECT_NE(op.ModifyBend(2, rb + 1, a <= 0 ? 1 : 0, std::fabs(a), na, 1, 0, 0, 0, 0), 0);
+            EXPECT_NE(std::string(op.Failure()).find("off its place"), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            if (HasFailure()) return;
         }
 }
 
