@@ -1683,42 +1683,6 @@ int CutHoleAtFlatPlace(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     return 0;
 }
 
-// A hole lying wholly in the strip (near line through o along d, u towards
-// it, width deep) whose cap touches the far line at a point: a cut-out of
-// the one sub-figure holding it, meeting its outline there only. False,
-// the strip untouched, where it meets the outline anywhere else or meets
-// a cut-out, or no one sub-figure holds it.
-bool CutOutTouchingFarLine(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o,
-                           const Vector2d& u, double width) {
-    const double tol = Tol();
-    if (hole.empty()) return false;
-    // A point of the hole off the line, where the strip's material is.
-    Point2d off(0, 0);
-    bool found = false;
-    for (const fold_detail::Edge& e : hole)
-        for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
-            if (!found && Across(q, o, u) < width - tol) {
-                off = q;
-                found = true;
-            }
-    if (!found) return false;
-    std::size_t at = strip->subs.size();
-    for (std::size_t i = 0; i < strip->subs.size(); ++i) {
-        const fold_detail::Sub& sub = strip->subs[i];
-        for (const Point2d& x : fold_detail::LoopCrossings(sub.outline, hole))
-            if (std::fabs(Across(x, o, u) - width) > tol) return false;
-        for (const fold_detail::Loop& c : sub.cutouts)
-            if (!fold_detail::LoopCrossings(c, hole).empty() || fold_detail::PointInLoop(c, off)) return false;
-        if (fold_detail::PointInLoop(sub.outline, off)) {
-            if (at != strip->subs.size()) return false;
-            at = i;
-        }
-    }
-    if (at == strip->subs.size()) return false;
-    strip->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
-    return true;
-}
-
 // The strip parted across at `a` along it (o: its near line's start, d
 // along it, u across it, width deep) by a hole spanning it there, each part
 // notched by the hole: the two parts sub-figures of the one strip. Only the
@@ -1785,6 +1749,51 @@ fold_detail::Loop OpenedPastFarLine(const fold_detail::Loop& hole, const Point2d
         }
     }
     return out;
+}
+
+// A hole lying wholly in the strip (near line through o along d, u towards
+// it, width deep) touching the far line: where its cap touches it at a
+// point, a cut-out of the one sub-figure holding it, meeting its outline
+// there only; where a straight side lies on it, a notch of the strip's far
+// edge run out past the line round the side (a cut-out sharing a stretch
+// of the outline would leave the strip's line whole over the side, where
+// the child's line is parted along it). False, the strip untouched, where
+// it meets the outline anywhere else or meets a cut-out, or no one
+// sub-figure holds it.
+bool CutOutTouchingFarLine(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o,
+                           const Vector2d& d, const Vector2d& u, double width) {
+    const double tol = Tol();
+    if (hole.empty()) return false;
+    for (const fold_detail::Edge& e : hole)
+        if (e.IsLine() && std::fabs(Across(e.S(), o, u) - width) <= tol &&
+            std::fabs(Across(e.E(), o, u) - width) <= tol &&
+            std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > tol)
+            return NotchByHole(strip, OpenedPastFarLine(hole, o, d, u, width));
+    // A point of the hole off the line, where the strip's material is.
+    Point2d off(0, 0);
+    bool found = false;
+    for (const fold_detail::Edge& e : hole)
+        for (const Point2d& q : {e.S(), e.geom.PointAt(0.5)})
+            if (!found && Across(q, o, u) < width - tol) {
+                off = q;
+                found = true;
+            }
+    if (!found) return false;
+    std::size_t at = strip->subs.size();
+    for (std::size_t i = 0; i < strip->subs.size(); ++i) {
+        const fold_detail::Sub& sub = strip->subs[i];
+        for (const Point2d& x : fold_detail::LoopCrossings(sub.outline, hole))
+            if (std::fabs(Across(x, o, u) - width) > tol) return false;
+        for (const fold_detail::Loop& c : sub.cutouts)
+            if (!fold_detail::LoopCrossings(c, hole).empty() || fold_detail::PointInLoop(c, off)) return false;
+        if (fold_detail::PointInLoop(sub.outline, off)) {
+            if (at != strip->subs.size()) return false;
+            at = i;
+        }
+    }
+    if (at == strip->subs.size()) return false;
+    strip->subs[at].cutouts.push_back(fold_detail::LoopArea(hole) > 0 ? fold_detail::Reversed(hole) : hole);
+    return true;
 }
 
 // The strip parted by a hole running right across it (across: from before
@@ -3779,8 +3788,11 @@ int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hol
             fold_detail::Loop out;
             for (const fold_detail::Edge& e : sub.outline) {
                 const double s = Across(e.S(), o, d), t = Across(e.E(), o, d);
+                // A side running up to the line's end, or from end to end
+                // (where the rest of an opening notches the child beside
+                // it), parts it there too.
                 if (!e.IsLine() || !e.IsBendLine() || !onLine(e.S()) || !onLine(e.E()) ||
-                    std::min(s, t) > a0 - tol || std::max(s, t) < a1 + tol) {
+                    std::min(s, t) > a0 + tol || std::max(s, t) < a1 - tol) {
                     out.push_back(e);
                     continue;
                 }
@@ -3788,6 +3800,9 @@ int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hol
                 const Point2d first = s < t ? at0 : at1, second = s < t ? at1 : at0;
                 const std::pair<Point2d, Point2d> parts[3] = {{e.S(), first}, {first, second}, {second, e.E()}};
                 for (int k = 0; k < 3; ++k) {
+                    if (std::hypot(parts[k].first.x() - parts[k].second.x(), parts[k].first.y() - parts[k].second.y()) <=
+                        tol)
+                        continue;
                     fold_detail::Edge part = e;
                     part.source = part.partner = 0;
                     part.partnerMode = 0;
@@ -3802,6 +3817,30 @@ int OpenFarLineAlongSide(fold_detail::Piece* child, const fold_detail::Loop& hol
         }
     }
     return parted;
+}
+
+// The child (beyond the far line, width past the near line through o
+// along d, u towards it) notched by an opening running on past the far
+// line: 1 where it was cut, 0 where the opening misses it, -1 where the
+// cut fails. One with a straight side on the far line (a slot of P brought
+// onto the line, met by a hole of the child) runs along the child's edge
+// there, which no notch can trace: the child is notched by the rest of it,
+// the side taken back into the strip, and its line parted along the side,
+// as for a side alone.
+int NotchChildByOpening(fold_detail::Piece* child, const fold_detail::Loop& hole, const Point2d& o,
+                        const Vector2d& d, const Vector2d& u, double width) {
+    const double tol = Tol();
+    bool side = false;
+    for (const fold_detail::Edge& e : hole)
+        side = side || (e.IsLine() && std::fabs(Across(e.S(), o, u) - width) <= tol &&
+                        std::fabs(Across(e.E(), o, u) - width) <= tol &&
+                        std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > tol);
+    if (!side) return CutHoleAtFlatPlace(child, hole);
+    // Seen from twice the width along u, the far line lies width back.
+    return NotchByHole(child, OpenedPastFarLine(hole, o + u * (2 * width), d, u * -1.0, width)) &&
+                   OpenFarLineAlongSide(child, hole, o, d, u, width) > 0
+               ? 1
+               : -1;
 }
 
 // P's bend lines on the near line (through o along d, u towards the
@@ -3879,11 +3918,6 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         // side, run out past the line into a notch of the strip's edge with
         // P's line parted along the side.
         const bool touchesNearLine = !onNearLine && std::fabs(acrossLo) <= Tol() && acrossHi < width - Tol();
-        bool sideOnNearLine = false;
-        for (const fold_detail::Edge& e : hole)
-            sideOnNearLine = sideOnNearLine || (e.IsLine() && std::fabs(Across(e.S(), o, u)) <= Tol() &&
-                                                std::fabs(Across(e.E(), o, u)) <= Tol() &&
-                                                std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > Tol());
         // One of the child brought onto the near line leaves P whole: P's
         // line there is parted where the strip is, along the hole's side or
         // at its cap's end (the strip is parted halfway along the hole).
@@ -3898,7 +3932,8 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         } else {
             inP = CutHoleAtFlatPlace(&pieceP, hole);
         }
-        int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width) : CutHoleAtFlatPlace(&pieceK, hole);
+        int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width)
+                            : NotchChildByOpening(&pieceK, hole, o, d, u, width);
         // One across the near line whose cap touches the far line at a
         // point parts the child's line there, where the strip is parted
         // (halfway along the hole, the cap's point).
@@ -3917,15 +3952,12 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         // Seen from the far line, the near line lies width beyond it.
         const Point2d farO = o + u * width;
         const int inB = touchesNearLine
-                            ? ((sideOnNearLine ? NotchByHole(&pieceB, OpenedPastFarLine(hole, farO, d, u * -1.0, width))
-                                               : CutOutTouchingFarLine(&pieceB, hole, farO, u * -1.0, width))
-                                   ? 1
-                                   : -1)
+                            ? (CutOutTouchingFarLine(&pieceB, hole, farO, d, u * -1.0, width) ? 1 : -1)
                         : CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
                                 (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine
                             ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
                         : onFarLine
-                            ? (CutOutTouchingFarLine(&pieceB, hole, o, u, width) ? 1 : -1)
+                            ? (CutOutTouchingFarLine(&pieceB, hole, o, d, u, width) ? 1 : -1)
                             : CutHoleAtFlatPlace(&pieceB, hole);
         if (inP < 0 || inK < 0 || inB < 0) return false;
         cutP = cutP || inP > 0;
@@ -5860,18 +5892,26 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
         }
         // One lying in the strip whose cap touches the far line at a point
         // (a child's hole laid in its run-on) is a cut-out of the strip
-        // meeting its edge there, the child's edge left whole.
+        // meeting its edge there, the child's edge left whole; one whose
+        // straight side lies on it notches the strip there, the child's
+        // line parted along the side.
         double acrossLo = 0, acrossHi = 0;
         if (ownCutOuts && ReachOverSpan(hole, o, d, u, -1e300, 1e300, &acrossLo, &acrossHi) && acrossLo > Tol() &&
             std::fabs(acrossHi - width) <= Tol()) {
-            if (!CutOutTouchingFarLine(&pieceB, hole, o, u, width)) return false;
+            if (!CutOutTouchingFarLine(&pieceB, hole, o, d, u, width)) return false;
+            OpenFarLineAlongSide(&pieceK, hole, o, d, u, width);
             continue;
         }
         if ((crosses(pieceP, hole) && !NotchByHole(&pieceP, hole)) ||
-            (crosses(pieceK, hole) && !NotchByHole(&pieceK, hole)))
+            (crosses(pieceK, hole) && NotchChildByOpening(&pieceK, hole, o, d, u, width) < 0))
             return false;
         double alongLo = 1e300, alongHi = -1e300;
         for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
+        // A straight side on either line is run out past it, as the strip's
+        // first build parts the strip: notched along the side as it is, each
+        // part would run along the opening's edge there.
+        const fold_detail::Loop opened =
+            OpenedPastFarLine(OpenedPastFarLine(hole, o, d, u, width), o + u * width, d, u * -1.0, width);
         // Where the opening spans the strip: the line across nearest to the
         // middle of its reach along it that lies inside it all the way: the
         // hole's edge crosses it nowhere between the lines (two holes meeting
@@ -5894,7 +5934,7 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
         // One the edit has taken clear of the strip (the near line moved
         // past a hole of P, the far line past one of the child's) is a
         // cut-out of the flange it lies wholly inside.
-        if (spans ? !PartStripAt(&pieceB, hole, o, d, u, at, width)
+        if (spans ? !PartStripAt(&pieceB, opened, o, d, u, at, width)
                   : crosses(pieceB, hole) ? !NotchByHole(&pieceB, hole)
                                           : !(ownCutOuts && CutOutInsidePiece(&pieceB, hole)) &&
                                                 !CutOutInsidePiece(&pieceP, hole) && !CutOutInsidePiece(&pieceK, hole))
@@ -9293,12 +9333,18 @@ int OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::P
 // reaches within the tolerance of the far line, BAo beyond, brought onto
 // that line): where such a cap touches the far line at a point and the
 // child's bend line there is parted at that point, as that build left it.
+// So are those lying in the strip (in P's run-on) whose straight side that
+// build brought onto the far line, the strip notched there and the child's
+// line parted along the side: cut along the far line again, the strip
+// would keep its line whole over the side and the hole as a cut-out of
+// its own (alongSide, where given, says whether one such was found).
 // False, holes untouched, where none does.
 bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Piece& parent,
                                  const fold_detail::Piece& child, std::int32_t P, const Point2d& O, const Vector2d& D,
                                  const Vector2d& U, double lo, double hi, double BAo,
-                                 std::vector<fold_detail::Loop>* holes) {
+                                 std::vector<fold_detail::Loop>* holes, bool* alongSide = nullptr) {
     const double tol = Tol();
+    if (alongSide) *alongSide = false;
     auto onFar = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - BAo) <= tol; };
     std::vector<fold_detail::Loop> candidates;
     for (const PartModel::DrawnHole& drawn : drawnHoles)
@@ -9306,10 +9352,35 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
     if (candidates.empty() && !HolesOfNotches(parent, O, D, U, 0, lo, hi, &candidates)) return false;
     std::vector<fold_detail::Loop> crossing;
     bool capped = false;
+    // Whether a bend line of the child on the far line ends at the point.
+    auto childLineEndsAt = [&](const Point2d& at) {
+        for (const fold_detail::Sub& sub : child.subs)
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsLine() && e.IsBendLine() && onFar(e.S()) && onFar(e.E()) &&
+                    (std::hypot(e.S().x() - at.x(), e.S().y() - at.y()) <= tol ||
+                     std::hypot(e.E().x() - at.x(), e.E().y() - at.y()) <= tol))
+                    return true;
+        return false;
+    };
     for (fold_detail::Loop& hole : candidates) {
         double acrossLo = 0, acrossHi = 0, shift = 0;
-        if (!ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) || acrossLo >= -tol || acrossHi <= tol)
+        if (!ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) || acrossHi <= tol) continue;
+        if (acrossLo >= -tol) {
+            if (std::fabs(acrossHi - BAo) > tol || !CutOutPastOtherLine(hole, O, D, U, lo, hi, BAo, false, &shift))
+                continue;
+            for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
+            bool sideParts = false;
+            for (const fold_detail::Edge& e : hole)
+                if (e.IsLine() && onFar(e.S()) && onFar(e.E()) &&
+                    std::fabs(Across(e.S(), O, D) - Across(e.E(), O, D)) > tol)
+                    sideParts = sideParts || (childLineEndsAt(O + D * Across(e.S(), O, D) + U * BAo) &&
+                                              childLineEndsAt(O + D * Across(e.E(), O, D) + U * BAo));
+            if (!sideParts) continue;
+            capped = true;
+            if (alongSide) *alongSide = true;
+            crossing.push_back(std::move(hole));
             continue;
+        }
         if (CutOutPastOtherLine(hole, O, D, U, lo, hi, BAo, false, &shift) && std::fabs(acrossHi - BAo) <= tol) {
             for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
             bool side = false;
@@ -9321,12 +9392,7 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
             }
             const double a = (alongLo + alongHi) / 2;
             const Point2d at = O + D * a + U * BAo;
-            if (!side && a > lo + tol && a < hi - tol)
-                for (const fold_detail::Sub& sub : child.subs)
-                    for (const fold_detail::Edge& e : sub.outline)
-                        capped = capped || (e.IsLine() && e.IsBendLine() && onFar(e.S()) && onFar(e.E()) &&
-                                            (std::hypot(e.S().x() - at.x(), e.S().y() - at.y()) <= tol ||
-                                             std::hypot(e.E().x() - at.x(), e.E().y() - at.y()) <= tol));
+            if (!side && a > lo + tol && a < hi - tol) capped = capped || childLineEndsAt(at);
         }
         crossing.push_back(std::move(hole));
     }
@@ -10738,6 +10804,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // without P's holes across the near line (P's notches along the line
     // filled, the child's line one again) and they are cut out of the three
     // flanges after, as the first build does.
+    // Any other change of such a strip holding a hole of P whose side lies
+    // along its far edge: joined and cut along the new lines, the hole
+    // would be carried off its place on P. Refused by name, not a flat with
+    // the hole moved.
+    if (K && !(std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol)) {
+        fold_detail::Piece p, b, k;
+        double a0 = 0, a1 = 0;
+        std::vector<fold_detail::Loop> holes;
+        bool alongSide = false;
+        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
+            fold_detail::ReadPiece(flat, K, &k) && AlongSpan(b, O, D, &a0, &a1) &&
+            ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes, &alongSide) &&
+            alongSide) {
+            failure_ = "the bend's strip holds a hole of the flange it hangs on whose side lies along the strip's far "
+                       "edge, and a change of the strip would carry the hole off its place on that flange";
+            return 3;
+        }
+    }
     if (K && std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol) {
         fold_detail::Piece p, b, k;
         double a0 = 0, a1 = 0;

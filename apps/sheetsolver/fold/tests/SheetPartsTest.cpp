@@ -14560,6 +14560,113 @@ TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTou
         }
 }
 
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge and a
+// slot of the plate lying wholly in its run-on under the strip, along the
+// edge (straight from 24 to 29, 1 wide with round ends), whose straight
+// side lies on the far line or a few ten-thousandths either side of it.
+// Side and line are one to the coordinate tolerance: the slot's side is a
+// stretch of the far line, the strip and the tab's line parted along it.
+// Three bend lines were left naming no partner. Up and down, outside
+// radius 2.5 (inside 0.5) and 2 (inside 0, a sharp corner), factor 0.41:
+// the flat is the plate less the band under the tab past its near line,
+// the strip, the tab less its own band, less the slot, each from the
+// part's numbers; loaded with every bend line mated, exported, edited to
+// its own values and reloaded. A change of the strip is refused.
+TEST_F(SheetPartsTest, APlateSlotInTheRunOnWhoseSideLiesOnTheFarLineMatesEveryBendLine) {
+    const double t = 2, factor = 0.41, r = 0.5;
+    const double slot = 5 * 2 * r + kPi * r * r;
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double outside : {2.5, 2.0}) {
+            // A right angle: the setback is the outside radius.
+            const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+            const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - slot;
+            const double far = setback - allowance;
+            for (double past : {0.0008, 0.0003, 0.0, -0.0003, -0.0008}) {
+                PartDef def;
+                def.t = t;
+                def.what = "bend " + Num(angle) + ", outside radius " + Num(outside) + ", the slot's side " +
+                           Num(past) + " past the far line";
+                Check(def, PlateAndBottomTabText(angle, outside, factor, PlateHoleBelowText(true, r, far - past + 2 * r)),
+                      area);
+                if (HasFailure()) return;
+            }
+        }
+    // A wider strip with the outside kept would carry the slot off its place
+    // on the plate (it was laid a few tenths off it, reported done): refused
+    // by name, the flat as it was.
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double past : {0.0003, -0.0003}) {
+            const double outside = 2.5, allowance = kPi / 2 * (outside - t + factor * t), far = outside - allowance;
+            const double area = 6000 - 16 * outside + 16 * allowance + 16 * (30 - outside) - slot;
+            SCOPED_TRACE("kept outside, bend " + Num(angle) + ", the slot's side " + Num(past) + " past the far line");
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, PlateAndBottomTabText(angle, outside, factor,
+                                                                         PlateHoleBelowText(true, r, far - past + 2 * r))),
+                      0);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            FlangeHandle h(part.ModelDb(), 2);
+            ASSERT_EQ(h.Buffer().Type(), 11);
+            double rb = 0, a = 0, na = 0;
+            h.Buffer().GetBendValues(&rb, &a, &na);
+            a = FlangeHandle(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child())).Buffer().Angle();
+            OperationVisitor op(&part, nullptr);
+            EXPECT_NE(op.ModifyBend(2, rb + 1, a <= 0 ? 1 : 0, std::fabs(a), na, 1, 0, 0, 0, 0), 0);
+            EXPECT_NE(std::string(op.Failure()).find("off its place"), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+            if (HasFailure()) return;
+        }
+}
+
+// A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, a slot
+// of the plate along the edge (straight from 24 to 29, 2.4 wide with round
+// ends) across the near line whose straight side lies a few
+// ten-thousandths either side of the far line, and a hole of the tab
+// (radius 2, at 28 along the edge) across its far line whose back lies a
+// few ten-thousandths either side of the near line, inside the slot. Laid
+// flat the two meet in the strip, one opening right across it: the strip
+// parted, the slot's side brought onto the far line and the tab's edge
+// running along it up to the circle, the tab notched by the circle. Some
+// of these were refused as a hole parting the strip. Up and down, outside
+// radius 2.5 (inside 0.5) and 2 (inside 0, a sharp corner), factor 0.41:
+// the flat is the plate less the band under the tab past its near line,
+// the strip, the tab less its own band, less the slot on the line and the
+// circle at its flat place less their lens (shapely).
+TEST_F(SheetPartsTest, APlateSlotOnTheFarLineMeetingATabHoleOnTheNearLineIsOneOpening) {
+    const double t = 2, factor = 0.41, r = 1.2;
+    const double slot = 5 * 2 * r + kPi * r * r, circle = kPi * 2 * 2;
+    const struct {
+        double outside, back, lens;  // the lens of slot and circle (shapely)
+    } lenses[] = {
+        {2.5, -0.0008, 6.421476840}, {2.5, -0.0003, 6.423455442}, {2.5, 0.0003, 6.425829807},
+        {2.5, 0.0008, 6.427808478},  {2.0, -0.0008, 3.415041528}, {2.0, -0.0003, 3.416849476},
+        {2.0, 0.0003, 3.419019267},  {2.0, 0.0008, 3.420827637},
+    };
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (const auto& c : lenses) {
+            // A right angle: the setback is the outside radius.
+            const double setback = c.outside, allowance = kPi / 2 * (c.outside - t + factor * t);
+            const double far = setback - allowance;
+            const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - slot - circle + c.lens;
+            // Laid flat, the tab's own band (the setback deep) and the strip
+            // lie before its edge: the back is the allowance short of the
+            // band's end.
+            const std::string tabHole = "      Loop2d { 1 0\n        Arc2d { " + Num(setback - allowance - c.back + 2) +
+                                        " 8 2 0 6.283185307179586 }\n      }\n";
+            for (double past : {0.0008, 0.0003, -0.0003, -0.0008}) {
+                PartDef def;
+                def.t = t;
+                def.what = "bend " + Num(angle) + ", outside radius " + Num(c.outside) + ", the slot's side " +
+                           Num(past) + " past the far line, the circle's back " + Num(c.back) + " past the near line";
+                Check(def,
+                      PlateAndBottomTabText(angle, c.outside, factor, PlateHoleBelowText(true, r, far - past + 2 * r),
+                                            tabHole),
+                      area);
+                if (HasFailure()) return;
+            }
+        }
+}
+
 // Holes of the root and the tab across the strip's two lines lying one
 // beyond the other across it, a few hundredths or thousandths apart: only
 // lines parallel to the bend lines in that narrow gap run clear of both,
