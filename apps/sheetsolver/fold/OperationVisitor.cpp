@@ -5333,7 +5333,10 @@ bool NotchFlangesBesideBandThroughParentHoles(const fold_detail::Piece& child, c
 // taken from its own. throughHoles, where given, says whether the parent's
 // holes run on into the child (each flange's holes then notch the other's
 // edge), childHoles, where given, the child's holes cutting the
-// parent's edge in turn (none where they do not). False, nothing given, where a new line does not lie past the
+// parent's edge in turn (none where they do not). parentHoleSpans and
+// childHoleSpans, where given, are the reaches across it (nearest,
+// farthest) of the holes the old strip holds whole that are the parent's
+// and the child's. False, nothing given, where a new line does not lie past the
 // other flange's parts, or for any other shape.
 bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const fold_detail::Piece& oldStrip,
                                          const fold_detail::Piece& child, const fold_detail::Piece& laid,
@@ -5343,7 +5346,9 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
                                          fold_detail::Piece* outK, const fold_detail::Piece* nearOf = nullptr,
                                          const fold_detail::Piece* farOf = nullptr, bool* throughHoles = nullptr,
                                          std::vector<fold_detail::Loop>* childHoles = nullptr,
-                                         bool childNarrowsOnFarLine = false) {
+                                         bool childNarrowsOnFarLine = false,
+                                         const std::vector<std::pair<double, double>>* parentHoleSpans = nullptr,
+                                         const std::vector<std::pair<double, double>>* childHoleSpans = nullptr) {
     const double tol = Tol();
     const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
     if (throughHoles) *throughHoles = false;
@@ -5377,6 +5382,14 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     // An edge without parts: its flange's piece of the strip begins
     // halfway across.
     if (parts.empty()) return false;
+    // The holes the strip holds whole go with the flange whose they are:
+    // the parent's stay whole in the near piece and the child's in the far
+    // one, as that edge's parts do. A cut halfway between the parts would
+    // part such a hole, its two pieces then laid shift apart.
+    if (parentHoleSpans)
+        for (const auto& [nearest, farthest] : *parentHoleSpans) nearDeep = std::max(nearDeep, farthest);
+    if (childHoleSpans)
+        for (const auto& [nearest, farthest] : *childHoleSpans) farShallow = std::min(farShallow, nearest);
     // The near edge holds no parts while the child's come so close to it
     // that no cut between them keeps clear of both (a hole of the child
     // reaching a hair short of the near line), and the new near line lies
@@ -5426,6 +5439,16 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         FillNotchesOnLine(&out->subs[0].outline, O, U, at, 0, width);
         return true;
     };
+    // The other flange's whole holes each piece holds are filled only where
+    // its cut runs through them: one lying wholly in it would go with the
+    // wrong flange as well.
+    auto wrongSide = [&](const std::vector<std::pair<double, double>>* spans, bool inNear) {
+        if (spans)
+            for (const auto& [nearest, farthest] : *spans)
+                if (inNear ? farthest < aN - tol : nearest > aF + tol) return true;
+        return false;
+    };
+    if (!farTakesWhole && (wrongSide(childHoleSpans, true) || wrongSide(parentHoleSpans, false))) return false;
     fold_detail::Piece nearPart, farPart = farStrip;
     if (!farTakesWhole && (!cut(aN, true, &nearPart) || !cut(aF, false, &farPart))) return false;
     fold_detail::Piece closedP = parent, closedK;
@@ -10981,6 +11004,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // past each of P's, whose the part's drawing tells (the narrowing's
         // band clear of them both).
         std::vector<double> childHolesFrom, parentHolesTo;
+        // Their reach across (nearest, farthest), for a strip laid anew to
+        // give each to its own flange's piece.
+        std::vector<std::pair<double, double>> childHoleSpans, parentHoleSpans;
         {
             fold_detail::Piece strip;
             if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
@@ -10991,8 +11017,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     const std::int32_t owner = DrawnOwner(target_->DrawnHoles(), hole, P, K);
                     if (owner == K && K) {
                         childHolesFrom.push_back(nearest);
+                        childHoleSpans.emplace_back(nearest, farthest);
                     } else if (owner == P) {
                         parentHolesTo.push_back(farthest);
+                        parentHoleSpans.emplace_back(nearest, farthest);
                     } else {
                         failure_ = "the bend's strip holds a hole drawn by neither of its flanges (as it lies in "
                                    "the flat pattern), so whether it stays with the flange the bend hangs on or "
@@ -11082,7 +11110,8 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     LayStripBetweenHolePartsOfBothEdges(parent, oldStrip, child, laid, O, D, U, BAo, shift, E1, E2, s0,
                                                         s1, layersB.outline, &newP, &newB, &newK,
                                                         parted ? &nearOf : nullptr, parted ? &farOf : nullptr,
-                                                        &throughHoles, &childHoles, notchedChild)) {
+                                                        &throughHoles, &childHoles, notchedChild, &parentHoleSpans,
+                                                        &childHoleSpans)) {
                     moved = parentCut = childCut = true;
                     // The flanges cut back to their new lines on their own
                     // records where that gives the pieces laid out here;

@@ -6060,6 +6060,76 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripATabsHoleAlmostCrosses) {
     }
 }
 
+// A plate's hole lying whole in the tab's strip (off the near line by a
+// hair or by more) beside the part of the tab's hole across the far line,
+// reaching past where that part begins: no line across the strip keeps
+// the plate's hole before it and the tab's part past it, so the strip is
+// laid anew. The cut between the flanges' pieces of the old strip parted
+// the plate's hole and laid its two halves apart with the tab, and the
+// edit was refused. The plate's hole stays whole at its place; the flat
+// is that of the part drawn with the new values.
+TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripHoldingAPlateHoleWholeBesideATabsHolePart) {
+    const double W = 100, H = 60, t = 2, l = 30, a = 30, w = 40, R0 = 2, k0 = 0.47, r1 = 1.5, r2 = 3, reach = 1.8;
+    const double ba0 = kPi / 2 * (R0 + k0 * t), nearLine = H - (R0 + t);
+    struct Case {
+        double sign, gap, radius, factor;  // gap: from the plate's hole to the loaded near line
+    } cases[] = {{1, 0.005, 2, 0.36},  {-1, 0.005, 2, 0.36}, {1, 0.4, 2, 0.36},   {-1, 0.4, 2, 0.36},
+                 {1, 0.005, 2, 0.55},  {-1, 0.005, 2, 0.55}, {1, 0.005, 2.5, 0.47}, {-1, 0.4, 2.5, 0.47}};
+    for (const Case& cs : cases) {
+        auto def = [&](double R, double k) {
+            PartDef p;
+            p.t = t;
+            p.flanges.push_back(Root(Rect(W, H)));
+            // Inside the plate as drawn, in the strip of the flat.
+            p.flanges[0].holes.push_back(Hole{a + w / 2, nearLine + cs.gap + r1, r1, false, {}});
+            p.flanges.push_back(OnRootEdge(2, 1, W, H, a, w, l, cs.sign * kPi / 2, R, k));
+            // Across the loaded far line (the outside setback into the tab),
+            // 12 along from the plate's: the two keep apart.
+            p.flanges[1].holes.push_back(Hole{R0 + t + r2 - reach, 8, r2, true, {}});
+            p.what = "sign " + Num(cs.sign) + ", gap " + Num(cs.gap) + ", radius " + Num(R) + ", factor " + Num(k);
+            return p;
+        };
+        const PartDef before = def(R0, k0), after = def(cs.radius, cs.factor);
+        SCOPED_TRACE(after.what);
+        // The plate's hole lies in the plate as drawn and reaches past the
+        // tab's part in the loaded strip, which stays clear of the near line.
+        ASSERT_LT(nearLine + cs.gap + 2 * r1, H);
+        ASSERT_GT(cs.gap + 2 * r1, ba0 - reach);
+        ASSERT_LT(reach, ba0);
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        const double loaded = ExpectedArea(before), expected = ExpectedArea(after);
+        ASSERT_NEAR(FlatArea(edited.FlatDb()), loaded, 1e-6 * loaded);
+        ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        OperationVisitor op(&edited, nullptr);
+        const int code = op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0);
+        EXPECT_EQ(code, 0) << op.Failure();
+        if (code != 0) continue;
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+        {
+            const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
+                                want = foldtest::ModelBox(*made.ModelDb());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
+                EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
+            }
+        }
+        ExpectBendLinesMated(edited.FlatDb());
+        ExpectExportedArea(&edited, expected);
+        PartModel copy(nullptr, nullptr);
+        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+    }
+}
+
 // A strip holding the part of a plate's hole across its near line (and of
 // the tab's across its far line, or none) with a clear line across it but
 // no clear band as wide as a kept-outside narrowing: the band the plate
