@@ -3561,13 +3561,14 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
 // outside the outline by more than the tolerance is taken: a hole whose
 // joint lies just off the far line (on it within the tolerance) touches
 // the outline and stays a cut-out, the far line whole. Where they meet
-// other than by plain crossings the strip stays as it was.
-void OpenCutOutsOntoStripNotches(ModelDb* flat, std::int32_t B) {
+// other than by plain crossings the strip stays as it was. Whether the
+// strip was written.
+bool OpenCutOutsOntoStripNotches(ModelDb* flat, std::int32_t B) {
     fold_detail::Piece strip;
-    if (!fold_detail::ReadPiece(flat, B, &strip)) return;
+    if (!fold_detail::ReadPiece(flat, B, &strip)) return false;
     const int united = fold_detail::UniteMeetingCutOuts(&strip);
     const int taken = united < 0 ? -1 : fold_detail::OpenCutOutsReachingPastOutline(&strip);
-    if (taken > 0) fold_detail::WritePiece(flat, B, &strip, 0);
+    return taken > 0 && fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
 // Whether every bend line of the flange names a partner that names it
@@ -10591,8 +10592,12 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         }
     }
     // A hole of the parent wholly in the band the strip took meeting the
-    // notch of a child's hole across the far line.
-    if (K && code == 0) OpenCutOutsOntoStripNotches(flat, B);
+    // notch of a child's hole across the far line. The opening they make
+    // runs right across the strip; where its back touches the near line at
+    // a point, it parts the strip's line there, and P's line is parted at
+    // the same point so that each part of the strip meets P along a line
+    // of its own.
+    if (K && code == 0 && OpenCutOutsOntoStripNotches(flat, B)) CutLineToFace(flat, P, B, L1);
     // A thickness point on a bend line is no corner of the part: the cuts
     // and joins leave those of the strip's corners behind.
     Entity2d lines[2] = {L1, L2};
@@ -11487,8 +11492,10 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         }
         // An opening of holes meeting across the strip that touches the new
         // far line at a point parts the strip's line there, the child's
-        // line with it, as the strip's first build lays them.
+        // line with it, as the strip's first build lays them; so does one
+        // touching the new near line, P's line with it.
         if (K && PartLineAtOutlineTouch(flat, B, L2)) CutLineToFace(flat, K, B, L2);
+        if (K && PartLineAtOutlineTouch(flat, B, L1)) CutLineToFace(flat, P, B, L1);
         for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
         MateLooseLines(flat, B, P, K);
         ModelWalker owners(flat, nullptr);

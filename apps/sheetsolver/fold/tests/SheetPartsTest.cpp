@@ -14298,8 +14298,13 @@ PartDef PlateRunOnHoleMeetingTabHole(double sign, double past, bool square) {
 // plate hole is brought onto the line; short of it, it stays. The flat is
 // the flanges' less both holes plus their common part: two circles' lens
 // (exact), or the circle's share of the square (computed apart, by
-// polygon clipping of the two shapes); loaded, exported, edited to its own
-// values and reloaded.
+// polygon clipping of the two shapes). Brought onto the line, the opening
+// touches it at a point (at 28) and parts the strip there: the plate's
+// line is parted at that point too, each part of the strip meeting the
+// plate along a line of its own, after the load and after the edit alike
+// (a stretch of the strip's line was left with no partner, and the edit
+// laid one line fewer). Loaded, exported, edited to its own values and
+// reloaded.
 TEST_F(SheetPartsTest, APlateHoleByTheNearLineMeetingATabHoleAcrossTheFarLineIsOneOpening) {
     const double allowance = kPi / 2 * (0.5 + 0.41 * 2), far = 2.5 - allowance;
     const struct {
@@ -14317,29 +14322,7 @@ TEST_F(SheetPartsTest, APlateHoleByTheNearLineMeetingATabHoleAcrossTheFarLineIsO
                 const double centre = 2.5 + std::min(c.past, 0.0) - 0.8;
                 const double common = square ? c.square : LensArea(0.8, 1, std::hypot(0.6, centre - (far + 0.5)));
                 const double area = ExpectedArea(def) + common;
-                CheckLoad(def, area, false);
-                // The bend given its own values again, and the edited part
-                // saved and unfolded again.
-                SCOPED_TRACE(def.what);
-                PartModel part(nullptr, nullptr);
-                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
-                FlangeHandle h(part.ModelDb(), 2);
-                ASSERT_EQ(h.Buffer().Type(), 11);
-                double r = 0, a = 0, na = 0;
-                h.Buffer().GetBendValues(&r, &a, &na);
-                a = FlangeHandle(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child())).Buffer().Angle();
-                OperationVisitor op(&part, nullptr);
-                ASSERT_EQ(op.ModifyBend(2, r, a <= 0 ? 1 : 0, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << op.Failure();
-                EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area) << "after the edit";
-                EXPECT_EQ(FlatFault(part.FlatDb(), area), "") << "after the edit";
-                EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "after the edit";
-                ExpectExportedArea(&part, area);
-                PartModel copy(nullptr, nullptr);
-                ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, def.t, copy));
-                OperationVisitor again(&copy, nullptr);
-                ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-                EXPECT_NEAR(FlatArea(copy.FlatDb()), area, 1e-6 * area) << "the edited part reloaded";
-                EXPECT_EQ(FlatFault(copy.FlatDb(), area), "") << "the edited part reloaded";
+                Check(def, Text(def), area);
                 if (HasFailure()) return;
             }
 }
