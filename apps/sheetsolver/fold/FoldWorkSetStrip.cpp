@@ -150,7 +150,10 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     const Vector2d n = d2.Perpendicular();
     const double d = std::fabs(n.x() * (s1.x() - s2.x()) + n.y() * (s1.y() - s2.y()));
     const double limit = d - tol;
-    auto fromLine2 = [&](const Point2d& p) { return std::fabs(n.x() * (p.x() - s2.x()) + n.y() * (p.y() - s2.y())); };
+    const double toward1 = n.x() * (s1.x() - s2.x()) + n.y() * (s1.y() - s2.y()) > 0 ? 1.0 : -1.0;
+    auto towardLine1 = [&](const Point2d& p) {
+        return toward1 * (n.x() * (p.x() - s2.x()) + n.y() * (p.y() - s2.y()));
+    };
     auto abscissa = [&](const Point2d& p) { return (p.x() - s1.x()) * d1.x() + (p.y() - s1.y()) * d1.y(); };
     ModelWalker walker(model_, nullptr);
     // A side of the strip ending right on line 1 where the contour runs on
@@ -243,7 +246,11 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
             if (h.element == e) return true;
         return false;
     };
-    // A bend line with an end nearer to line 2 than line 1 lies in the strip.
+    // A bend line with an end between the lines, nearer to line 2 than line
+    // 1, lies in the strip. One past line 2 does not: line 2 taken off the
+    // strip's middle (clear of a hole's notch at a side) can lie nearer to
+    // the strip's other bend line, beyond it, than to line 1, and a walk
+    // starting the wrong way round meets that line first.
     auto bendInStrip = [&](std::int32_t e, bool parallelAllowed) {
         int pm = 0;
         {
@@ -255,7 +262,11 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
         Entity2d g;
         if (model_->ReadElementEntity2d(&g, e, 0, nullptr) <= 0 || !g.StartPoint()) return false;
         const Point2d a = *g.StartPoint(), b = g.EndPoint() ? *g.EndPoint() : a;
-        if (!(fromLine2(a) < limit) && !(fromLine2(b) < limit)) return false;
+        auto between = [&](const Point2d& q) {
+            const double w = towardLine1(q);
+            return w > -tol && w < limit;
+        };
+        if (!between(a) && !between(b)) return false;
         if (std::max(along2(a), along2(b)) < spanLo + tol || std::min(along2(a), along2(b)) > spanHi - tol) return false;
         if (parallelAllowed && g.Type() == Entity2d::LINE) {
             const double l = std::hypot(b.x() - a.x(), b.y() - a.y());

@@ -3446,8 +3446,11 @@ TEST_F(SheetPartsTest, AHoleAcrossTheGapBetweenTwoTabsOnOneEdgeLoads) {
 // from the rest of the band, and the part was refused as "a bend line
 // misses the flange it lies on". That corner meets only the root, and the
 // flat is that of the flanges less the whole hole, through the edit, export
-// and reload. Both bend signs, sharp and rounded inside corners; then the
-// two two-tab parts the fault was found in, as drawn.
+// and reload. Both bend signs, sharp and rounded inside corners: at a sharp
+// one the strip is narrow, and where the hole's notch reaches past its
+// middle at the side the edit tells the strip's sides at the far cut by a
+// line nearer the near line than the far one. Then the two two-tab parts
+// the fault was found in, as drawn.
 TEST_F(SheetPartsTest, AHoleAcrossATabsNearLineAndItsSideBesideTheCornerLoads) {
     const struct {
         double t, degrees, r, k;
@@ -3459,8 +3462,8 @@ TEST_F(SheetPartsTest, AHoleAcrossATabsNearLineAndItsSideBesideTheCornerLoads) {
         {2, 90, 3, 0.44, 2, 1.3, 0.04},    {2, 90, 3, 0.44, 2, 1.3, 0.2},    {2, 90, 3, 0.44, 2, 1.3, 0.34},
         {2, -120, 1.47, 0.44, 1.2, 0.9, 0.04}, {2, -120, 1.47, 0.44, 1.2, 0.9, 0.2},
         {2, -120, 1.47, 0.44, 1.2, 0.9, 0.34},
-        {3, 90, 0, 0.38, 0.8, 0.6, 0.2},   {3, 90, 0, 0.38, 0.8, 0.6, 0.34},
-        {3, -90, 0, 0.38, 0.8, 0.6, 0.2},  {3, -90, 0, 0.38, 0.8, 0.6, 0.34},
+        {3, 90, 0, 0.38, 0.8, 0.6, 0.04},  {3, 90, 0, 0.38, 0.8, 0.6, 0.2},   {3, 90, 0, 0.38, 0.8, 0.6, 0.34},
+        {3, -90, 0, 0.38, 0.8, 0.6, 0.04}, {3, -90, 0, 0.38, 0.8, 0.6, 0.2},  {3, -90, 0, 0.38, 0.8, 0.6, 0.34},
     };
     const double a = 40, w = 18, l = 20;
     int i = 0;
