@@ -5811,6 +5811,47 @@ TEST_F(SheetPartsTest, AWideFlangePastItsRootsCornerOverANearLineHoleMatesItsLin
 }
 
 
+namespace {
+
+// Bend record `bend` of the part drawn as `before` given the radius R,
+// angle A and factor k with the outside kept: the flat is that of the part
+// drawn as `after` (its area from the flanges' own numbers), folding as that
+// part does (the holes' circles may be split at other points, so their
+// chords' corners differ: the boxes are compared), through the export and
+// a save and reload.
+void ExpectKeptOutsideEditFoldsAs(const PartDef& before, const PartDef& after, double R, double A, double k) {
+    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+    const double loaded = ExpectedArea(before), expected = ExpectedArea(after);
+    ASSERT_NEAR(FlatArea(edited.FlatDb()), loaded, 1e-6 * loaded);
+    ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
+    const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
+    ASSERT_NE(bend, 0);
+    OperationVisitor op(&edited, nullptr);
+    ASSERT_EQ(op.ModifyBend(bend, R, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+    EXPECT_EQ(SheetPartsTest::StrayFlanges(edited.FlatDb()), 0);
+    {
+        const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()), want = foldtest::ModelBox(*made.ModelDb());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
+            EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
+        }
+    }
+    ExpectBendLinesMated(edited.FlatDb());
+    ExpectExportedArea(&edited, expected);
+    PartModel copy(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, before.t, copy));
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+}
+
+}  // namespace
+
 // A tab with a round hole of the plate across its near line and one of its
 // own across its far line, beside each other along the strip, each reaching
 // so far into the strip that every line across it meets one of them. An
@@ -5851,35 +5892,7 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripHoldingHolePartsFromBothEdgesWith
         const double reach = r + cs.radius - R0, length = kPi / 2 * (cs.radius + cs.factor * t);
         ASSERT_GT(2 * reach, length);
         ASSERT_LT(reach, length);
-        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
-        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
-        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
-        ASSERT_NE(bend, 0);
-        OperationVisitor op(&edited, nullptr);
-        ASSERT_EQ(op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
-        const double expected = ExpectedArea(after);
-        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
-        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
-        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
-        // The part folds as the one drawn so (the holes' circles may be
-        // split at other points: their chords' corners differ).
-        {
-            const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
-                                want = foldtest::ModelBox(*made.ModelDb());
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
-                EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
-            }
-        }
-        ExpectBendLinesMated(edited.FlatDb());
-        ExpectExportedArea(&edited, expected);
-        PartModel copy(nullptr, nullptr);
-        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
-        OperationVisitor again(&copy, nullptr);
-        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
-        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectKeptOutsideEditFoldsAs(before, after, cs.radius, kPi / 2, cs.factor);
     }
 }
 
@@ -6029,37 +6042,8 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripATabsHoleAlmostCrosses) {
         // In the new strip the hole keeps off the new near line (it reaches
         // the setback's change further in, the strip grows by more).
         ASSERT_LT(ba0 - cs.gap + cs.radius - R0, kPi / 2 * (cs.radius + cs.factor * t));
-        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
-        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
-        const double loaded = ExpectedArea(before), expected = ExpectedArea(after);
-        ASSERT_NEAR(FlatArea(edited.FlatDb()), loaded, 1e-6 * loaded);
-        ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
-        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
-        ASSERT_NE(bend, 0);
-        OperationVisitor op(&edited, nullptr);
-        const int code = op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0);
-        EXPECT_EQ(code, 0) << op.Failure();
-        if (code != 0) continue;
-        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
-        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
-        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
-        {
-            const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
-                                want = foldtest::ModelBox(*made.ModelDb());
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
-                EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
-            }
-        }
-        ExpectBendLinesMated(edited.FlatDb());
-        ExpectExportedArea(&edited, expected);
-        PartModel copy(nullptr, nullptr);
-        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
-        OperationVisitor again(&copy, nullptr);
-        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
-        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectKeptOutsideEditFoldsAs(before, after, cs.radius, kPi / 2, cs.factor);
+        if (HasFailure()) return;
     }
 }
 
@@ -6099,37 +6083,8 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripHoldingAPlateHoleWholeBesideATabs
         ASSERT_LT(nearLine + cs.gap + 2 * r1, H);
         ASSERT_GT(cs.gap + 2 * r1, ba0 - reach);
         ASSERT_LT(reach, ba0);
-        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
-        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
-        const double loaded = ExpectedArea(before), expected = ExpectedArea(after);
-        ASSERT_NEAR(FlatArea(edited.FlatDb()), loaded, 1e-6 * loaded);
-        ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
-        const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
-        ASSERT_NE(bend, 0);
-        OperationVisitor op(&edited, nullptr);
-        const int code = op.ModifyBend(bend, cs.radius, 1, kPi / 2, cs.factor, 1, 0, 0, 0, 0);
-        EXPECT_EQ(code, 0) << op.Failure();
-        if (code != 0) continue;
-        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
-        EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
-        EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
-        {
-            const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
-                                want = foldtest::ModelBox(*made.ModelDb());
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
-                EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
-            }
-        }
-        ExpectBendLinesMated(edited.FlatDb());
-        ExpectExportedArea(&edited, expected);
-        PartModel copy(nullptr, nullptr);
-        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
-        OperationVisitor again(&copy, nullptr);
-        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
-        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+        ExpectKeptOutsideEditFoldsAs(before, after, cs.radius, kPi / 2, cs.factor);
+        if (HasFailure()) return;
     }
 }
 
