@@ -6129,34 +6129,8 @@ TEST_F(SheetPartsTest, KeptOutsideNarrowingsOfAStripWithAClearLineButNoClearBand
             SCOPED_TRACE(after.what);
             const double narrowing = 2 * (e.radius - R0) - (kPi / 2 * (e.radius + e.factor * t) - ba0);
             ASSERT_GT(narrowing, gap);
-            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
-            ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
-            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
-            const double expected = ExpectedArea(after);
-            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected);
-            const std::int32_t bend = ChangedBendRecord(*edited.ModelDb(), *made.ModelDb());
-            ASSERT_NE(bend, 0);
-            OperationVisitor op(&edited, nullptr);
-            ASSERT_EQ(op.ModifyBend(bend, e.radius, 1, kPi / 2, e.factor, 1, 0, 0, 0, 0), 0) << op.Failure();
-            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
-            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
-            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
-            {
-                const foldtest::Box got = foldtest::ModelBox(*edited.ModelDb()),
-                                    want = foldtest::ModelBox(*made.ModelDb());
-                for (int i = 0; i < 3; ++i) {
-                    EXPECT_NEAR(got.lo[i], want.lo[i], 1e-6);
-                    EXPECT_NEAR(got.hi[i], want.hi[i], 1e-6);
-                }
-            }
-            ExpectBendLinesMated(edited.FlatDb());
-            ExpectExportedArea(&edited, expected);
-            PartModel copy(nullptr, nullptr);
-            ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(edited, t, copy));
-            OperationVisitor again(&copy, nullptr);
-            ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
-            EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
-            EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+            ExpectKeptOutsideEditFoldsAs(before, after, e.radius, kPi / 2, e.factor);
+            if (HasFailure()) return;
         }
     }
 }
