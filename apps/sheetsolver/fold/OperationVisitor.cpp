@@ -9425,6 +9425,27 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
     return true;
 }
 
+// The holes of the child K (as drawn, or where none of K's is at hand as
+// the notches they left on the far line give them) that cross the far line
+// (BAo beyond the near line through O along D, U towards it) over the
+// strip's span lo..hi and end in the strip short of the near line: added to
+// holes.
+void ChildHolesAcrossFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Piece& child,
+                             std::int32_t K, const Point2d& O, const Vector2d& D, const Vector2d& U, double lo,
+                             double hi, double BAo, std::vector<fold_detail::Loop>* holes) {
+    const double tol = Tol();
+    std::vector<fold_detail::Loop> candidates;
+    for (const PartModel::DrawnHole& drawn : drawnHoles)
+        if (drawn.flange == K) candidates.push_back(LoopOfDrawn(drawn));
+    if (candidates.empty() && !HolesOfNotches(child, O, D, U, BAo, lo, hi, &candidates)) return;
+    for (fold_detail::Loop& hole : candidates) {
+        double acrossLo = 0, acrossHi = 0;
+        if (ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) && acrossLo > tol && acrossLo < BAo - tol &&
+            acrossHi > BAo + tol)
+            holes->push_back(std::move(hole));
+    }
+}
+
 // The strip laid whole between its near line (through O along D, U
 // towards the far line BA beyond) over lo..hi, as a band that keeps the
 // strip's record (its type, marks, width and texts) and lays each bend
@@ -10859,6 +10880,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             std::all_of(b.subs.begin(), b.subs.end(), [](const fold_detail::Sub& s) { return s.cutouts.empty(); }) &&
             (ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes) ||
              ParentHolesEndingOnNearLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes))) {
+            // The child's holes across the far line notch the strip's far
+            // edge too: the whole band laid would hold their parts, and the
+            // child cut back to the line would keep them whole past its
+            // outline, over the strip. They are set aside and cut out again
+            // with P's.
+            ChildHolesAcrossFarLine(target_->DrawnHoles(), k, K, O, D, U, a0, a1, BAo, &holes);
             double reachLo = 0, reachHi = BAo, holesArea = 0;
             for (const fold_detail::Loop& hole : holes) {
                 for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &reachLo, &reachHi);
