@@ -14480,11 +14480,11 @@ TEST_F(SheetPartsTest, ARadiusEditBesideAPlateHolesCapOnTheFarLineLeavesNoRecord
         for (double past : {0.0003, -0.0012})
             for (bool tabHole : {false, true})
                 for (double dr : {0.0, 0.003, 0.01, -0.003, -0.01, -0.5, 1.0}) {
-                    // TODO: the cap 0.0012 short of the far line, the tab's
-                    // hole beside it and the bend given its own values: the
-                    // strip is cut along its old lines, not with the holes
-                    // set aside, and the tab's hole is still left whole past
-                    // the tab's outline.
+                    // Left out: the cap 0.0012 short of the far line, the
+                    // tab's hole beside it and the bend given its own values
+                    // still leave the tab's hole whole past the tab's outline
+                    // (the strip is cut along its old lines, not with the
+                    // holes set aside).
                     if (past < 0 && tabHole && dr == 0.0) continue;
                     const double newAllowance = kPi / 2 * (outside + dr - t + factor * t);
                     const double half = (newAllowance - allowance) / 2;
