@@ -14381,6 +14381,69 @@ TEST_F(SheetPartsTest, APlateHolesCapWithinTheToleranceOfTheFarLinePartsTheStrip
         }
 }
 
+namespace {
+
+// The plate with the tab on its bottom edge (PlateAndBottomTabText, bent
+// by angle at outside radius 2.5, factor 0.41), a circle of the plate
+// (radius 1.5, at 28) across the near line whose cap lies `past` beyond
+// the far line, and, where tabHole, a circle of the tab (radius 1.2 about
+// 2.6 from its edge, at 32.5) across the far line, given the outside
+// radius 2.5 + dr and the factor 0.41 + dk with the outside not kept: the
+// strip's middle line stays, each flange giving up (or taking back) half
+// its change of width. The flat keeps its area (the plate, the strip at
+// its old width and the tab each from the part's numbers, less the
+// holes), no record's cut-out reaches past its outline, and the strip
+// holds the band of its new width between the moved lines less the
+// holes' parts in it (exact circle segments).
+void ExpectEditBesideAPlateHolesCapOnTheFarLine(double angle, double past, bool tabHole, double dr, double dk) {
+    const double t = 2, factor = 0.41, outside = 2.5, r = 1.5, rt = 1.2;
+    // Of a circle about height c, the part between heights a < b.
+    auto between = [](double c, double radius, double a, double b) {
+        auto beyond = [&](double h) {
+            h = std::clamp(h, -radius, radius);
+            return radius * radius * std::acos(h / radius) - h * std::sqrt(radius * radius - h * h);
+        };
+        return beyond(a - c) - beyond(b - c);
+    };
+    // A right angle: the setback is the outside radius.
+    const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t), far = setback - allowance;
+    const double newAllowance = kPi / 2 * (outside + dr - t + (factor + dk) * t);
+    const double half = (newAllowance - allowance) / 2;
+    const double nearAt = setback + half, farAt = far - half;
+    // The plate's hole at its drawn place; the tab's laid from the far line
+    // on, 2.6 in from the tab's edge.
+    const double plateCentre = far - past + r, tabCentre = far + setback - 2.6;
+    const double holes = kPi * r * r + (tabHole ? kPi * rt * rt : 0);
+    const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - holes;
+    const double strip = 16 * newAllowance - between(plateCentre, r, farAt, nearAt) -
+                         (tabHole ? between(tabCentre, rt, farAt, nearAt) : 0);
+    SCOPED_TRACE("bend " + Num(angle) + ", the cap " + Num(past) + " past the far line" +
+                 (tabHole ? ", the tab's hole" : "") + ", factor " + Num(factor + dk) + ", outside radius " +
+                 Num(outside + dr));
+    const std::string text = PlateAndBottomTabText(
+        angle, outside, factor,
+        "      Loop2d { 1 0\n        Arc2d { 28 " + Num(plateCentre) + " 1.5 0 6.283185307179586 }\n      }\n",
+        tabHole ? "      Loop2d { 1 0\n        Arc2d { 2.6 12.5 1.2 0 6.283185307179586 }\n      }\n" : "");
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, outside + dr, 0, kPi / 2, factor + dk, 0, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+    EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
+    ExpectBendLinesMated(part.FlatDb());
+    fold_detail::Piece laid;
+    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &laid));
+    // The load brings a cap 0.0003 past the far line onto it: the circle's
+    // part in the strip differs by that shift across its chord (under
+    // 0.001).
+    EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3);
+    ExpectExportedArea(&part, area);
+}
+
+}  // namespace
+
 // The plate and tab above, the circle's cap 0.0003 past the far line
 // (brought onto it by the load) or 0.0012 short of it, with or without a
 // hole of the tab (radius 1.2 about 2.6 from its edge, at 32.5) across
@@ -14397,58 +14460,14 @@ TEST_F(SheetPartsTest, APlateHolesCapWithinTheToleranceOfTheFarLinePartsTheStrip
 // each from the part's numbers, less the holes); the strip holds the band
 // of its new width between the moved lines less the holes' parts in it.
 TEST_F(SheetPartsTest, AFactorEditBesideAPlateHolesCapOnTheFarLineKeepsTheTabsHoleAcrossIt) {
-    const double t = 2, factor = 0.41, outside = 2.5, r = 1.5, rt = 1.2;
-    // Of a circle about height c, the part between heights a < b.
-    auto between = [](double c, double radius, double a, double b) {
-        auto beyond = [&](double h) {
-            h = std::clamp(h, -radius, radius);
-            return radius * radius * std::acos(h / radius) - h * std::sqrt(radius * radius - h * h);
-        };
-        return beyond(a - c) - beyond(b - c);
-    };
     const struct {
         double dk, dr;
     } edits[] = {{0.01, 0}, {-0.01, 0}, {0.01, -0.01}, {-0.01, 0.01}};
-    // A right angle: the setback is the outside radius.
-    const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t), far = setback - allowance;
     for (double angle : {kPi / 2, -kPi / 2})
         for (double past : {0.0003, -0.0012})
             for (bool tabHole : {false, true})
                 for (const auto& e : edits) {
-                    const double newAllowance = kPi / 2 * (outside + e.dr - t + (factor + e.dk) * t);
-                    const double half = (newAllowance - allowance) / 2;
-                    const double nearAt = setback + half, farAt = far - half;
-                    // The plate's hole at its drawn place; the tab's laid
-                    // from the far line on, 2.6 in from the tab's edge.
-                    const double plateCentre = far - past + r, tabCentre = far + setback - 2.6;
-                    const double holes = kPi * r * r + (tabHole ? kPi * rt * rt : 0);
-                    const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - holes;
-                    const double strip = 16 * newAllowance - between(plateCentre, r, farAt, nearAt) -
-                                         (tabHole ? between(tabCentre, rt, farAt, nearAt) : 0);
-                    SCOPED_TRACE("bend " + Num(angle) + ", the cap " + Num(past) + " past the far line" +
-                                 (tabHole ? ", the tab's hole" : "") + ", factor " + Num(factor + e.dk) +
-                                 ", outside radius " + Num(outside + e.dr));
-                    const std::string text = PlateAndBottomTabText(
-                        angle, outside, factor, "      Loop2d { 1 0\n        Arc2d { 28 " + Num(plateCentre) +
-                                                    " 1.5 0 6.283185307179586 }\n      }\n",
-                        tabHole ? "      Loop2d { 1 0\n        Arc2d { 2.6 12.5 1.2 0 6.283185307179586 }\n      }\n"
-                                : "");
-                    PartModel part(nullptr, nullptr);
-                    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-                    ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-                    OperationVisitor op(&part, nullptr);
-                    ASSERT_EQ(op.ModifyBend(2, outside + e.dr, 0, kPi / 2, factor + e.dk, 0, 0, 0, 0, 0), 0)
-                        << op.Failure();
-                    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-                    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
-                    ExpectBendLinesMated(part.FlatDb());
-                    fold_detail::Piece laid;
-                    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &laid));
-                    // The load brings a cap 0.0003 past the far line onto
-                    // it: the circle's part in the strip differs by that
-                    // shift across its chord (under 0.001).
-                    EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3);
-                    ExpectExportedArea(&part, area);
+                    ExpectEditBesideAPlateHolesCapOnTheFarLine(angle, past, tabHole, e.dr, e.dk);
                     if (HasFailure()) return;
                 }
 }
@@ -14465,17 +14484,6 @@ TEST_F(SheetPartsTest, AFactorEditBesideAPlateHolesCapOnTheFarLineKeepsTheTabsHo
 // the strip holds the band of its new width less the holes' parts in it,
 // and no record's cut-out reaches past its outline.
 TEST_F(SheetPartsTest, ARadiusEditBesideAPlateHolesCapOnTheFarLineLeavesNoRecordsOverlapping) {
-    const double t = 2, factor = 0.41, outside = 2.5, r = 1.5, rt = 1.2;
-    // Of a circle about height c, the part between heights a < b.
-    auto between = [](double c, double radius, double a, double b) {
-        auto beyond = [&](double h) {
-            h = std::clamp(h, -radius, radius);
-            return radius * radius * std::acos(h / radius) - h * std::sqrt(radius * radius - h * h);
-        };
-        return beyond(a - c) - beyond(b - c);
-    };
-    // A right angle: the setback is the outside radius.
-    const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t), far = setback - allowance;
     for (double angle : {kPi / 2, -kPi / 2})
         for (double past : {0.0003, -0.0012})
             for (bool tabHole : {false, true})
@@ -14486,39 +14494,7 @@ TEST_F(SheetPartsTest, ARadiusEditBesideAPlateHolesCapOnTheFarLineLeavesNoRecord
                     // (the strip is cut along its old lines, not with the
                     // holes set aside).
                     if (past < 0 && tabHole && dr == 0.0) continue;
-                    const double newAllowance = kPi / 2 * (outside + dr - t + factor * t);
-                    const double half = (newAllowance - allowance) / 2;
-                    const double nearAt = setback + half, farAt = far - half;
-                    // The plate's hole at its drawn place; the tab's laid
-                    // from the far line on, 2.6 in from the tab's edge.
-                    const double plateCentre = far - past + r, tabCentre = far + setback - 2.6;
-                    const double holes = kPi * r * r + (tabHole ? kPi * rt * rt : 0);
-                    const double area = 6000 - 16 * setback + 16 * allowance + 16 * (30 - setback) - holes;
-                    const double strip = 16 * newAllowance - between(plateCentre, r, farAt, nearAt) -
-                                         (tabHole ? between(tabCentre, rt, farAt, nearAt) : 0);
-                    SCOPED_TRACE("bend " + Num(angle) + ", the cap " + Num(past) + " past the far line" +
-                                 (tabHole ? ", the tab's hole" : "") + ", outside radius " + Num(outside + dr));
-                    const std::string text = PlateAndBottomTabText(
-                        angle, outside, factor, "      Loop2d { 1 0\n        Arc2d { 28 " + Num(plateCentre) +
-                                                    " 1.5 0 6.283185307179586 }\n      }\n",
-                        tabHole ? "      Loop2d { 1 0\n        Arc2d { 2.6 12.5 1.2 0 6.283185307179586 }\n      }\n"
-                                : "");
-                    PartModel part(nullptr, nullptr);
-                    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-                    ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-                    OperationVisitor op(&part, nullptr);
-                    ASSERT_EQ(op.ModifyBend(2, outside + dr, 0, kPi / 2, factor, 0, 0, 0, 0, 0), 0) << op.Failure();
-                    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-                    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
-                    EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
-                    ExpectBendLinesMated(part.FlatDb());
-                    fold_detail::Piece laid;
-                    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &laid));
-                    // A cap 0.0003 past the far line brought onto it: the
-                    // circle's part in the strip differs by that shift
-                    // across its chord (under 0.001).
-                    EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3);
-                    ExpectExportedArea(&part, area);
+                    ExpectEditBesideAPlateHolesCapOnTheFarLine(angle, past, tabHole, dr, 0);
                     if (HasFailure()) return;
                 }
 }
