@@ -2,7 +2,8 @@
 #   make demo   install packages, build, run the main job on bundled samples
 #   make test   install packages, build (with sanitizers), run every test;
 #               then build the release tree as make demo ships it and run
-#               the road tests (label `road`) on it too
+#               the programs' desktop walks (and the whole public drawing
+#               set's judges) on it (label `release_road`)
 JOBS   ?= $(shell nproc)
 CMAKE  ?= cmake
 TEST_BUILD  ?= build
@@ -32,20 +33,20 @@ $(TEST_BUILD)/build.ninja: | deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 
 # The sanitizer tree runs every test but the programs walked on a desktop
-# (label desktop_road): those are the release tree's, with the other road
-# tests, so the two-core CI pays for each walk once. Most road tests wait
-# on other processes (the judges, the programs, the screen) more than they
-# compute: the road run has four slots a core, a walk takes one, every other
-# road test two (cmake/Suite.cmake).
+# (label desktop_road): those walks are the release tree's, what users get,
+# with the judges of the whole public drawing set (the sanitizer tree
+# judges a quarter of it), label release_road; so the two-core CI builds
+# and runs every other test once. A walk waits on the screen more than it
+# computes: the release run has four slots a core (cmake/Suite.cmake).
 test: deps $(TEST_BUILD)/build.ninja $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -LE desktop_road
-	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS) --target all road_tests
-	cd $(DEMO_BUILD) && ctest --output-on-failure -j $$((4 * $(JOBS))) --timeout 600 -L road
+	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS) --target all release_road_tests
+	cd $(DEMO_BUILD) && ctest --output-on-failure -j $$((4 * $(JOBS))) --timeout 600 -L release_road
 
 # The release tree: what make demo ships. Its tests are configured but only
-# the road tests' executables are built, by make test (road_tests), so the
+# the release roads' executables are built, by make test (release_road_tests), so the
 # demo builds no test executable. Reconfigured when this file changes, so a
 # tree from before keeps up with these settings.
 $(DEMO_BUILD)/build.ninja: Makefile | deps

@@ -48,28 +48,55 @@ function(suite_unloadable target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 endfunction()
 
-# suite_road(TESTS name... | FOLDER [NEEDS target...])
+# suite_road(TESTS name... | FOLDER [RELEASE name...] [NEEDS target...])
 # Marks tests that exercise a whole road (host scripts, programs run headless
 # on the samples, whole nesting jobs, outside judges of written files) with
-# the CTest label `road`: `make test` runs them on the release tree too
-# (build-release, the build `make demo` ships), where the optimiser, not the
-# sanitizers, decides what the code does. FOLDER marks every test of the
-# calling folder (at its end). In the release tree (SUITE_TESTS_ON_DEMAND)
-# test executables are left out of the default build and the target
-# road_tests builds those of the road tests: a test named like its
-# executable brings it; NEEDS names any other test executable they run.
+# the CTest label `road`. FOLDER marks every test of the calling folder (at
+# its end). `make test` runs every test once, under the sanitizers, but two
+# kinds of road test on the release tree (build-release, the build `make
+# demo` ships, what users get), label `release_road`: a program walked on a
+# desktop by real X input (label `desktop`; it also gets `desktop_road`, and
+# runs on the release tree only), and the tests named after RELEASE, which
+# do more there than the sanitizer tree can afford (they run in both). In
+# the release tree (SUITE_TESTS_ON_DEMAND) test executables are left out of
+# the default build: the target release_road_tests builds those of the
+# release roads, road_tests those of every road test (for ctest -L road
+# there, by hand). A test named like its executable brings it; NEEDS names
+# any other test executable they run.
 function(suite_road)
-  cmake_parse_arguments(R "FOLDER" "" "TESTS;NEEDS" ${ARGN})
+  cmake_parse_arguments(R "FOLDER" "" "TESTS;RELEASE;NEEDS" ${ARGN})
   if(NOT SUITE_TESTS)
     return()
   endif()
+  set_property(DIRECTORY APPEND PROPERTY SUITE_RELEASE_ROADS ${R_RELEASE})
+  set(release OFF)
+  foreach(t IN LISTS R_TESTS R_RELEASE)
+    _suite_release_road(${t} r)
+    if(r)
+      set(release ON)
+    endif()
+  endforeach()
   foreach(n IN LISTS R_NEEDS)
-    _suite_road_needs(${n})
+    _suite_road_needs(${n} ${release})
   endforeach()
   if(R_FOLDER)
     cmake_language(DEFER CALL _suite_road_folder)
   endif()
-  _suite_road_tests(${R_TESTS})
+  _suite_road_tests(${R_TESTS} ${R_RELEASE})
+endfunction()
+
+# Whether test `t` runs on the release tree: a desktop walk, or named
+# after RELEASE in this folder.
+function(_suite_release_road t out)
+  set(r OFF)
+  if(TEST ${t})
+    get_property(labels TEST ${t} PROPERTY LABELS)
+    get_property(named DIRECTORY PROPERTY SUITE_RELEASE_ROADS)
+    if("desktop" IN_LIST labels OR t IN_LIST named)
+      set(r ON)
+    endif()
+  endif()
+  set(${out} ${r} PARENT_SCOPE)
 endfunction()
 
 # Tests a folder left out (no outside judge installed) are passed over.
@@ -78,39 +105,52 @@ function(_suite_road_tests)
     if(NOT TEST ${t})
       continue()
     endif()
-    set_property(TEST ${t} APPEND PROPERTY LABELS road)
-    # A program walked on a desktop by real X input is a release road: the
-    # sanitizer tree's run leaves it out (label desktop_road), the release
-    # tree runs it.
     get_property(labels TEST ${t} PROPERTY LABELS)
-    if("desktop" IN_LIST labels)
+    if(NOT "road" IN_LIST labels)
+      set_property(TEST ${t} APPEND PROPERTY LABELS road)
+    endif()
+    _suite_release_road(${t} release)
+    if("desktop" IN_LIST labels AND NOT "desktop_road" IN_LIST labels)
       set_property(TEST ${t} APPEND PROPERTY LABELS desktop_road)
     elseif(NOT SUITE_SANITIZE)
       # A walk spends its time waiting for windows, not computing, and
       # most other road tests wait on the programs and judges they run:
-      # the release tree's road run (make test) gives ctest four slots a
-      # core, a walk takes one and every other road test two.
+      # a road run of the release tree gives ctest four slots a core, a
+      # walk takes one and every other road test two.
       set_property(TEST ${t} PROPERTY PROCESSORS 2)
     endif()
+    if(release AND NOT "release_road" IN_LIST labels)
+      set_property(TEST ${t} APPEND PROPERTY LABELS release_road)
+    endif()
     if(TARGET ${t})
-      _suite_road_needs(${t})
+      _suite_road_needs(${t} ${release})
     endif()
   endforeach()
 endfunction()
 
-# road_tests builds `target`; for a test made by suite_test, its bundle
+# road_tests builds `target`, and release_road_tests too where a release
+# road needs it (`release`); for a test made by suite_test, its bundle
 # (once the folder's end has made it).
-function(_suite_road_needs target)
+function(_suite_road_needs target release)
   get_target_property(carrier ${target} SUITE_TEST_CARRIER)
   if(NOT carrier)
     add_dependencies(road_tests ${target})
+    if(release)
+      add_dependencies(release_road_tests ${target})
+    endif()
     return()
   endif()
   get_target_property(bundle ${target} SUITE_TEST_BUNDLE)
   if(bundle)
     add_dependencies(road_tests ${bundle})
+    if(release)
+      add_dependencies(release_road_tests ${bundle})
+    endif()
   else()
     set_target_properties(${target} PROPERTIES SUITE_ROAD ON)
+    if(release)
+      set_target_properties(${target} PROPERTIES SUITE_RELEASE_ROAD ON)
+    endif()
   endif()
 endfunction()
 
@@ -121,6 +161,7 @@ endfunction()
 
 if(SUITE_TESTS AND NOT TARGET road_tests)
   add_custom_target(road_tests)
+  add_custom_target(release_road_tests)
 endif()
 if(SUITE_BENCH AND NOT TARGET benchmarks)
   add_custom_target(benchmarks)
@@ -395,6 +436,10 @@ function(_suite_test_bundles)
       get_target_property(road ${c} SUITE_ROAD)
       if(road)
         add_dependencies(road_tests ${b})
+      endif()
+      get_target_property(release ${c} SUITE_RELEASE_ROAD)
+      if(release)
+        add_dependencies(release_road_tests ${b})
       endif()
     endforeach()
   endforeach()
