@@ -10854,37 +10854,40 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // filled, the child's line one again) and they are cut out of the three
     // flanges after, as the first build does.
     // Any other change of such a strip holding a hole of P whose side lies
-    // along its far edge: joined and cut along the new lines, the hole
-    // would be carried off its place on P. Refused by name, not a flat with
-    // the hole moved.
-    if (K && !(std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol)) {
+    // along its far edge is made the same way: joined and cut along the new
+    // lines, the hole would be carried off its place on P. The strip is laid
+    // whole, changed, and the holes cut out again at their places against
+    // the new lines: P's where the first build cut them (P does not move
+    // with the strip's side of it), the child's moved with the child. Where
+    // the strip cannot be laid whole so, such a change is refused by name,
+    // not a flat with the hole moved.
+    if (K) {
+        const bool ownValues =
+            std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol;
         fold_detail::Piece p, b, k;
         double a0 = 0, a1 = 0;
         std::vector<fold_detail::Loop> holes;
         bool alongSide = false;
-        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
-            fold_detail::ReadPiece(flat, K, &k) && AlongSpan(b, O, D, &a0, &a1) &&
-            ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes, &alongSide) &&
-            alongSide) {
-            failure_ = "the bend's strip holds a hole of the flange it hangs on whose side lies along the strip's far "
-                       "edge, and a change of the strip would carry the hole off its place on that flange";
-            return 3;
-        }
-    }
-    if (K && std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol) {
-        fold_detail::Piece p, b, k;
-        double a0 = 0, a1 = 0;
-        std::vector<fold_detail::Loop> holes;
-        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
-            fold_detail::ReadPiece(flat, K, &k) && !b.subs.empty() && AlongSpan(b, O, D, &a0, &a1) &&
-            std::all_of(b.subs.begin(), b.subs.end(), [](const fold_detail::Sub& s) { return s.cutouts.empty(); }) &&
-            (ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes) ||
-             ParentHolesEndingOnNearLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo, &holes))) {
+        const bool read = fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
+                          fold_detail::ReadPiece(flat, K, &k) && AlongSpan(b, O, D, &a0, &a1);
+        const bool plainStrip =
+            !b.subs.empty() &&
+            std::all_of(b.subs.begin(), b.subs.end(), [](const fold_detail::Sub& s) { return s.cutouts.empty(); });
+        const bool found =
+            read && (ownValues ? plainStrip && (ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0,
+                                                                            a1, BAo, &holes) ||
+                                                ParentHolesEndingOnNearLine(target_->DrawnHoles(), p, k, P, O, D, U, a0,
+                                                                            a1, BAo, &holes))
+                               : ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo,
+                                                             &holes, &alongSide) &&
+                                     alongSide);
+        if (found) {
             // The child's holes across the far line notch the strip's far
             // edge too: the whole band laid would hold their parts, and the
             // child cut back to the line would keep them whole past its
             // outline, over the strip. They are set aside and cut out again
             // with P's.
+            const std::size_t ofP = holes.size();
             ChildHolesAcrossFarLine(target_->DrawnHoles(), k, K, O, D, U, a0, a1, BAo, &holes);
             double reachLo = 0, reachHi = BAo, holesArea = 0;
             for (const fold_detail::Loop& hole : holes) {
@@ -10892,10 +10895,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 holesArea += std::fabs(fold_detail::LoopArea(hole));
             }
             fold_detail::Piece fP = p, fK = k, fB;
-            const bool whole = WholeStripBand(b, O, D, U, a0, a1, BAo, &fB);
+            const bool whole = plainStrip && WholeStripBand(b, O, D, U, a0, a1, BAo, &fB);
             // Filled, the three hold what they held and the holes' area:
             // else the notches were not these holes' alone (a hole of the
-            // child's in the strip, say), and the edit goes the usual way.
+            // child's in the strip, say), and the own values go the usual
+            // way; a change is refused below.
             const double before = fold_detail::PieceArea(p) + fold_detail::PieceArea(b) + fold_detail::PieceArea(k);
             if (whole && FillNotchesOfBendLine(&fP, O, U, 0, -reachLo) &&
                 FillNotchesOfBendLine(&fK, O, U, BAo, BAo - reachHi) &&
@@ -10914,13 +10918,22 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 MateLooseLines(flat, B, P, K);
                 if (!BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K)) return failAside(3);
                 if (const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2)) return failAside(code);
-                if (!OpenHolesAcrossStrip(flat, P, B, K, holes, holes, O, D, U, BAo))
+                for (std::size_t i = ofP; i < holes.size(); ++i)
+                    for (fold_detail::Edge& e : holes[i]) e.geom = e.geom.Translated(U * shift);
+                if (!(ownValues ? OpenHolesAcrossStrip(flat, P, B, K, holes, holes, O, D, U, BAo)
+                                : OpenHolesAcrossStrip(flat, P, B, K, holes, holes, E1, D, U, BAn)) ||
+                    !BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K))
                     return failAside(kHoleAcrossWholeStrip);
                 ModelWalker owners(flat, nullptr);
                 for (std::int32_t id : {P, B, K})
                     owners.WalkWithOwnerTypes(EntityRef(EntityRef::Kind::Flange, id, 0),
                                               EntityRef(EntityRef::Kind::Flange, id, 0));
                 return 0;
+            }
+            if (!ownValues) {
+                failure_ = "the bend's strip holds a hole of the flange it hangs on whose side lies along the strip's "
+                           "far edge, and a change of the strip would carry the hole off its place on that flange";
+                return 3;
             }
         }
     }

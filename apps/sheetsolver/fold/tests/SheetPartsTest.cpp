@@ -14602,7 +14602,7 @@ TEST_F(SheetPartsTest, APlateRunOnHolesRoundEndWithinTheToleranceOfTheFarLineTou
 // the flat is the plate less the band under the tab past its near line,
 // the strip, the tab less its own band, less the slot, each from the
 // part's numbers; loaded with every bend line mated, exported, edited to
-// its own values and reloaded. A change of the strip is refused.
+// its own values and reloaded.
 TEST_F(SheetPartsTest, APlateSlotInTheRunOnWhoseSideLiesOnTheFarLineMatesEveryBendLine) {
     const double t = 2, factor = 0.41, r = 0.5;
     const double slot = 5 * 2 * r + kPi * r * r;
@@ -14622,31 +14622,99 @@ TEST_F(SheetPartsTest, APlateSlotInTheRunOnWhoseSideLiesOnTheFarLineMatesEveryBe
                 if (HasFailure()) return;
             }
         }
-    // A wider strip with the outside kept would carry the slot off its place
-    // on the plate (it was laid a few tenths off it, reported done): refused
-    // by name, the flat as it was.
+}
+
+// The plate, tab and slot above (the slot's side on the far line, 0.0003
+// either side of it or exactly), with or without a hole of the tab (radius
+// 1.2 about 2.6 from its edge, at 32.5) across the far line beside it, bent
+// up or down at outside radius 2.5, factor 0.41, edited to another factor
+// alone or to an outside radius 1 larger or 0.3 smaller, with the outside
+// kept or not. The strip was refused by name: joined and cut along its new
+// lines, the slot would have been carried off its place on the plate. The
+// strip is laid whole and the slot cut out again at its place, which the
+// plate's side of the strip does not move: within the strip, across the
+// new far line into the tab, or clear of both lines; the tab's hole moves
+// with the tab. The outside kept, each flange's setback grows by
+// the change of radius (a right angle); not kept, the strip's middle line
+// stays, each flange giving up (or taking back) half the strip's change of
+// width. Each record holds its flange's material between the new lines
+// less its part of the slot (the part's own numbers): no two records
+// overlap, every bend line is mated and the export is the flat.
+TEST_F(SheetPartsTest, AChangeOfAStripHoldingAPlateSlotOnItsFarLineCutsTheSlotAtItsPlace) {
+    const double t = 2, factor = 0.41, r = 0.5, outside = 2.5, rt = 1.2;
+    // Of a circle about height c, the part between heights a < b.
+    auto between = [](double c, double radius, double a, double b) {
+        auto beyond = [&](double h) {
+            h = std::clamp(h, -radius, radius);
+            return radius * radius * std::acos(h / radius) - h * std::sqrt(radius * radius - h * h);
+        };
+        return beyond(a - c) - beyond(b - c);
+    };
+    // The slot (straight from 24 to 29, 2r wide, round ends) from height
+    // y0 up: its part between heights a < b.
+    auto slotBetween = [&](double y0, double a, double b) {
+        return 5 * std::max(0.0, std::min(b, y0 + 2 * r) - std::max(a, y0)) + between(y0 + r, r, a, b);
+    };
+    const double slot = 5 * 2 * r + kPi * r * r;
+    const std::string tabCircle = "      Loop2d { 1 0\n        Arc2d { 2.6 12.5 1.2 0 6.283185307179586 }\n      }\n";
+    const struct {
+        const char* name;
+        double dk, dr;
+    } edits[] = {
+        {"a factor 0.0123 up", 0.0123, 0}, {"a factor 0.05 down", -0.05, 0}, {"an outside radius 1 up", 0, 1},
+        {"an outside radius 0.3 down", 0, -0.3}};
     for (double angle : {kPi / 2, -kPi / 2})
-        for (double past : {0.0003, -0.0003}) {
-            const double outside = 2.5, allowance = kPi / 2 * (outside - t + factor * t), far = outside - allowance;
-            const double area = 6000 - 16 * outside + 16 * allowance + 16 * (30 - outside) - slot;
-            SCOPED_TRACE("kept outside, bend " + Num(angle) + ", the slot's side " + Num(past) + " past the far line");
-            PartModel part(nullptr, nullptr);
-            ASSERT_EQ(foldtest::LoadPartText(part, PlateAndBottomTabText(angle, outside, factor,
-                                                                         PlateHoleBelowText(true, r, far - past + 2 * r))),
-                      0);
-            const int lines = ExpectBendLinesMated(part.FlatDb());
-            FlangeHandle h(part.ModelDb(), 2);
-            ASSERT_EQ(h.Buffer().Type(), 11);
-            double rb = 0, a = 0, na = 0;
-            h.Buffer().GetBendValues(&rb, &a, &na);
-            a = FlangeHandle(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child())).Buffer().Angle();
-            OperationVisitor op(&part, nullptr);
-            EXPECT_NE(op.ModifyBend(2, rb + 1, a <= 0 ? 1 : 0, std::fabs(a), na, 1, 0, 0, 0, 0), 0);
-            EXPECT_NE(std::string(op.Failure()).find("off its place"), std::string::npos) << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
-            if (HasFailure()) return;
-        }
+        for (double past : {0.0003, 0.0, -0.0003})
+            for (bool tabHole : {false, true})
+                for (const auto& e : edits)
+                    for (int keep : {0, 1}) {
+                        // A right angle: the setback is the outside radius.
+                        const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+                        const double far = setback - allowance, y0 = far - past;
+                        const double newAllowance = kPi / 2 * (outside + e.dr - t + (factor + e.dk) * t);
+                        const double grow = keep ? e.dr : (newAllowance - allowance) / 2;
+                        const double nearAt = setback + grow, farAt = nearAt - newAllowance;
+                        // The tab's hole lies 2.6 - the tab's setback past the
+                        // far line.
+                        const double tabCentre = farAt + setback + grow - 2.6, inTab = tabHole ? kPi * rt * rt : 0;
+                        const double inStrip = tabHole ? between(tabCentre, rt, farAt, nearAt) : 0;
+                        const double plate = 6000 - 16 * nearAt - slotBetween(y0, nearAt, 60);
+                        const double strip = 16 * newAllowance - slotBetween(y0, farAt, nearAt) - inStrip;
+                        const double tab =
+                            16 * (30 - setback - grow) - slotBetween(y0, -100, farAt) - (inTab - inStrip);
+                        const double area = plate + strip + tab;
+                        SCOPED_TRACE(std::string(e.name) + (keep ? ", the outside kept" : "") + ", bend " + Num(angle) +
+                                     ", the slot's side " + Num(past) + " past the far line" +
+                                     (tabHole ? ", the tab's hole" : ""));
+                        ASSERT_NEAR(area,
+                                    6000 - 16 * (setback + grow) + 16 * newAllowance + 16 * (30 - setback - grow) -
+                                        slot - inTab,
+                                    1e-9);
+                        PartModel part(nullptr, nullptr);
+                        ASSERT_EQ(foldtest::LoadPartText(
+                                      part, PlateAndBottomTabText(angle, outside, factor,
+                                                                  PlateHoleBelowText(true, r, y0 + 2 * r),
+                                                                  tabHole ? tabCircle : "")),
+                                  0);
+                        OperationVisitor op(&part, nullptr);
+                        ASSERT_EQ(op.ModifyBend(2, outside + e.dr, 0, kPi / 2, factor + e.dk, keep, 0, 0, 0, 0), 0)
+                            << op.Failure();
+                        EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+                        EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+                        EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
+                        ExpectBendLinesMated(part.FlatDb());
+                        // The load brings a side 0.0003 past the far line onto
+                        // it: the slot's part in a record differs by that shift
+                        // along its 6 (under 0.002).
+                        const double records[] = {plate, strip, tab};
+                        for (std::int32_t id = 1; id <= 3; ++id) {
+                            fold_detail::Piece laid;
+                            ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &laid));
+                            EXPECT_NEAR(fold_detail::PieceArea(laid), records[id - 1], 2e-3) << "record " << id;
+                        }
+                        ExpectExportedArea(&part, area);
+                        if (HasFailure()) return;
+                    }
 }
 
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, a slot
