@@ -9425,6 +9425,37 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
     return true;
 }
 
+// The holes of P across its near line (as drawn, or as the notches they
+// left on it give them) over the strip's span lo..hi, where one of them
+// ends in the strip short of the far line (BAo beyond) by more than the
+// tolerance but within twice it: the strip's first build leaves it a notch
+// of the strip's near edge whose end the far cut cannot tell from the far
+// line, no line across the strip clear of it lying between the two.
+// False, holes untouched, where none does.
+bool ParentHolesEndingJustShortOfFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles,
+                                         const fold_detail::Piece& parent, std::int32_t P, const Point2d& O,
+                                         const Vector2d& D, const Vector2d& U, double lo, double hi, double BAo,
+                                         std::vector<fold_detail::Loop>* holes) {
+    const double tol = Tol();
+    std::vector<fold_detail::Loop> candidates;
+    for (const PartModel::DrawnHole& drawn : drawnHoles)
+        if (drawn.flange == P) candidates.push_back(LoopOfDrawn(drawn));
+    if (candidates.empty() && !HolesOfNotches(parent, O, D, U, 0, lo, hi, &candidates)) return false;
+    std::vector<fold_detail::Loop> crossing;
+    bool short_ = false;
+    for (fold_detail::Loop& hole : candidates) {
+        double acrossLo = 0, acrossHi = 0;
+        if (!ReachOverSpan(hole, O, D, U, lo, hi, &acrossLo, &acrossHi) || acrossLo >= -tol || acrossHi <= tol ||
+            acrossHi > BAo - tol)
+            continue;
+        short_ = short_ || acrossHi >= BAo - 2 * tol;
+        crossing.push_back(std::move(hole));
+    }
+    if (!short_) return false;
+    *holes = std::move(crossing);
+    return true;
+}
+
 // The holes of the child K (as drawn, or where none of K's is at hand as
 // the notches they left on the far line give them) that cross the far line
 // (BAo beyond the near line through O along D, U towards it) over the
@@ -10853,6 +10884,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // without P's holes across the near line (P's notches along the line
     // filled, the child's line one again) and they are cut out of the three
     // flanges after, as the first build does.
+    // So is one whose near edge holds a notch of a hole of P ending just
+    // short of the far line, closer than the far cut can find a line clear
+    // of it: cut through the notch, the strip would keep a hole of the
+    // child across the far line whole in the child, past its outline over
+    // the strip.
     // Any other change of such a strip holding a hole of P whose side lies
     // along its far edge is made the same way: joined and cut along the new
     // lines, the hole would be carried off its place on P. The strip is laid
@@ -10877,7 +10913,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             read && (ownValues ? plainStrip && (ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0,
                                                                             a1, BAo, &holes) ||
                                                 ParentHolesEndingOnNearLine(target_->DrawnHoles(), p, k, P, O, D, U, a0,
-                                                                            a1, BAo, &holes))
+                                                                            a1, BAo, &holes) ||
+                                                ParentHolesEndingJustShortOfFarLine(target_->DrawnHoles(), p, P, O, D,
+                                                                                    U, a0, a1, BAo, &holes))
                                : ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo,
                                                              &holes, &alongSide) &&
                                      alongSide);

@@ -14480,7 +14480,10 @@ TEST_F(SheetPartsTest, AFactorEditBesideAPlateHolesCapOnTheFarLineKeepsTheTabsHo
 // thousandths of them) the strip was made with the plate's hole set aside
 // and only that hole cut out again: the tab's hole stayed whole in the
 // tab, reaching past its far line over the strip, and the strip kept the
-// hole's part, the two records holding it both. The flat keeps its area;
+// hole's part, the two records holding it both. With the cap 0.0012 short
+// of the far line (closer than the far cut could find a line clear of its
+// notch) the strip was cut through the notch and the tab's hole stayed
+// whole past the tab's outline the same way. The flat keeps its area;
 // the strip holds the band of its new width less the holes' parts in it,
 // and no record's cut-out reaches past its outline.
 TEST_F(SheetPartsTest, ARadiusEditBesideAPlateHolesCapOnTheFarLineLeavesNoRecordsOverlapping) {
@@ -14488,12 +14491,6 @@ TEST_F(SheetPartsTest, ARadiusEditBesideAPlateHolesCapOnTheFarLineLeavesNoRecord
         for (double past : {0.0003, -0.0012})
             for (bool tabHole : {false, true})
                 for (double dr : {0.0, 0.003, 0.01, -0.003, -0.01, -0.5, 1.0}) {
-                    // Left out: the cap 0.0012 short of the far line, the
-                    // tab's hole beside it and the bend given its own values
-                    // still leave the tab's hole whole past the tab's outline
-                    // (the strip is cut along its old lines, not with the
-                    // holes set aside).
-                    if (past < 0 && tabHole && dr == 0.0) continue;
                     ExpectEditBesideAPlateHolesCapOnTheFarLine(angle, past, tabHole, dr, 0);
                     if (HasFailure()) return;
                 }
