@@ -4354,13 +4354,21 @@ bool NotchFlangesBesideBand(const fold_detail::Piece& parent, const fold_detail:
          !fold_detail::NotchAroundCutOuts(closedK, farLine, -hi, -lo, u2 - u1, 2, outK, &band)) ||
         band.subs.size() != 1 || outP->subs.size() != parent.subs.size() || outK->subs.size() != child.subs.size())
         return false;
+    // A cut-out that comes within the tolerance of a new line without
+    // crossing it (a hole of the child drawn a hair short of the far line)
+    // lies between the lines too: the notch takes it off the flange with
+    // the band, so the band holds it, or it would be lost. One crossing a
+    // line, however little, is no whole hole of the band.
     auto inBand = [&](const fold_detail::Loop& loop) {
-        for (const fold_detail::Edge& e : loop)
+        double nearest = 1e300, farthest = -1e300;
+        for (const fold_detail::Edge& e : loop) {
+            ReachAcross(e, O, U, &nearest, &farthest);
             for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)}) {
-                const double u = Across(q, O, U), a = Across(q, O, D);
-                if (u < u1 + tol || u > u2 - tol || a < lo + tol || a > hi - tol) return false;
+                const double a = Across(q, O, D);
+                if (a < lo + tol || a > hi - tol) return false;
             }
-        return true;
+        }
+        return !loop.empty() && nearest >= u1 && farthest <= u2;
     };
     for (const fold_detail::Piece* from : {&closedP, &closedK})
         for (const fold_detail::Sub& sub : from->subs)

@@ -16452,3 +16452,73 @@ TEST_F(SheetPartsTest, AFlangesHoleAcrossTheStripBackAHairFromTheNearLineTakesAK
                     if (HasFailure()) return;
                 }
 }
+
+// A plate (60 by 40, 2 thick) with a tab (30 wide, 20 long) bent back by a
+// right angle at inside radius 3.75, factor 0.42, one flange's hole across
+// its bend line and the other's lying whole in the strip a hair (0.0003)
+// short of its bend line, or a hair past it, which the load lays in the
+// strip: between them they reach over the whole strip, so no line across
+// it is clear of them, and it is laid anew between them, each hole with its
+// flange. The hole within the tolerance of its new line went neither to
+// the new strip nor to its flange, and a new factor with the outside kept
+// was refused ("every line across it runs through the part of a hole it
+// holds") though the part drawn with it loads. The flat is that part's:
+// its area from the flanges' numbers, the holes where its load has them,
+// the strip the band of the new allowance less the whole hole and the
+// other's circle segment, the records' sum the exported outline's area
+// (no two records overlap).
+TEST_F(SheetPartsTest, AHoleAHairFromTheStripsEdgeWhereNoLineCrossesTheStripClearStaysInTheEditedStrip) {
+    const double W = 60, H = 40, t = 2, radius = 3.75, k = 0.42, w = 30, l = 20;
+    const double setback = radius + t;  // a right angle: the outside radius
+    // Of a circle of radius r whose centre lies h off a line, the part on
+    // the line's other side.
+    auto segment = [](double r, double h) { return r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h); };
+    struct Case {
+        const char* what;
+        double plateDepth, plateR;  // the plate's hole: its centre in from the plate's edge
+        double tabX, tabR;          // the tab's: its centre in from the tab's edge
+        bool plateAcross;           // the plate's hole across the near line, else the tab's across the far line
+    };
+    const Case cases[] = {
+        {"the tab's hole 0.0003 short of the far line", 6.6, 3.9, setback - 2.1 - 0.0003, 2.1, true},
+        {"the tab's hole 0.0003 past the far line", 6.6, 3.9, setback - 2.1 + 0.0003, 2.1, true},
+        {"the plate's hole 0.0003 short of the near line", setback - 2.8 - 0.0003, 2.8, 6, 2.1, false},
+    };
+    for (const Case& c : cases)
+        for (double factor : {0.46, 0.5, 0.3}) {
+            SCOPED_TRACE(std::string(c.what) + ", factor " + Num(factor));
+            PartDef before;
+            before.t = t;
+            before.flanges.push_back(Root(Rect(W, H)));
+            before.flanges[0].holes.push_back({42, H - c.plateDepth, c.plateR, false, {}});
+            before.flanges.push_back(OnRootEdge(2, 1, W, H, 20, w, l, -kPi / 2, radius, k));
+            before.flanges[1].holes.push_back({c.tabX, 20, c.tabR, false, {}});
+            PartDef after = before;
+            after.flanges[1].k = factor;
+            const double expected = ExpectedArea(after);
+            const double allowance = kPi / 2 * (radius + factor * t);
+            const double strip = w * allowance - (c.plateAcross
+                                                      ? kPi * c.tabR * c.tabR + segment(c.plateR, c.plateDepth - setback)
+                                                      : kPi * c.plateR * c.plateR + segment(c.tabR, c.tabX - setback));
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn with the new factor";
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, radius, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(edited.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(edited.FlatDb()), "");
+            EXPECT_EQ(CutOutPastItsOutline(edited.FlatDb()), "");
+            EXPECT_EQ(StrayFlanges(edited.FlatDb()), 0);
+            EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+            fold_detail::Piece laid;
+            ASSERT_TRUE(fold_detail::ReadPiece(edited.FlatDb(), 2, &laid));
+            // A hole drawn 0.0003 past the far line lies in the strip by as
+            // much less.
+            EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3);
+            ExpectHolesAtOnePlace(&edited, &made);
+            ExpectExportedArea(&edited, expected);
+            if (HasFailure()) return;
+        }
+}
