@@ -230,6 +230,11 @@ constexpr int kHoleOwnerUnknown = 15;
 // across the near line that the strip holds could not be opened onto it:
 // the strip's material would fill it.
 constexpr int kHoleFilledByStrip = 16;
+// What it returns where a hole at the strip's end crossing its far line
+// would cut a corner of the strip or of the child off from the rest of it:
+// such a corner, joined to the flange beyond by the bend line alone, is no
+// piece the strip or the child can be laid flat with.
+constexpr int kHoleCutsCornerOff = 17;
 
 // The strip's bend line on its near line, for the parent's edge there to
 // partner.
@@ -1681,6 +1686,21 @@ int CutHoleAtFlatPlace(fold_detail::Piece* p, const fold_detail::Loop& hole) {
     for (const fold_detail::Sub& s : p->subs)
         if (fold_detail::PointInLoop(s.outline, hole.front().S())) return CutOutInsidePiece(p, hole) ? 1 : -1;
     return 0;
+}
+
+// Whether the hole, notching the one sub-figure of the piece whose outline
+// it crosses, would leave that sub-figure's material in several loops: a
+// corner of it cut off from the rest.
+bool HoleCutsPieceApart(const fold_detail::Piece& p, const fold_detail::Loop& hole) {
+    const std::size_t at = OnlySubWhere(p, [&](const fold_detail::Sub& sub) {
+        return !fold_detail::LoopCrossings(sub.outline, hole).empty();
+    });
+    if (at == p.subs.size()) return false;
+    fold_detail::Piece one;
+    one.type = p.type;
+    one.subs.push_back(p.subs[at]);
+    one.subs[0].cutouts.push_back(hole);
+    return fold_detail::OpenCutOutsCrossingOutlineInParts(&one) == 1 && one.subs.size() > 1;
 }
 
 // The strip parted across at `a` along it (o: its near line's start, d
@@ -3768,7 +3788,9 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
 // place, spans it), notched by one reaching into it, the bend lines the
 // cuts left in parts mated again. False where a cut does not give the
 // flanges' material less each hole's own area (a hole running on past the
-// child's side, say): such a flat is not built.
+// child's side, say): such a flat is not built. Where the strip or the
+// child is refused because a hole would cut a corner of it off, *cornerOff
+// (where given) is set.
 // The child's bend lines on the far line (width beyond the near line
 // through o along d, u towards it) parted where a hole's straight side on
 // that line runs along them: the side's stretch a plain edge of the child,
@@ -3880,7 +3902,8 @@ int PartNearLineAt(fold_detail::Piece* p, const Point2d& o, const Vector2d& d, c
 
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                           const std::vector<fold_detail::Loop>& holes, const std::vector<fold_detail::Loop>& across,
-                          const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
+                          const Point2d& o, const Vector2d& d, const Vector2d& u, double width,
+                          bool* cornerOff = nullptr) {
     fold_detail::Piece pieceP, pieceB, pieceK;
     if (!K || !fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
         !fold_detail::ReadPiece(flat, K, &pieceK))
@@ -3952,15 +3975,22 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         const bool ownOnFarLine = ownLo < -Tol() && std::fabs(ownHi - width) <= Tol();
         // Seen from the far line, the near line lies width beyond it.
         const Point2d farO = o + u * width;
+        const bool partsStrip = CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
+                                (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine;
+        const bool notchesStrip = !touchesNearLine && !partsStrip && !onFarLine;
         const int inB = touchesNearLine
                             ? (CutOutTouchingFarLine(&pieceB, hole, farO, d, u * -1.0, width) ? 1 : -1)
-                        : CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
-                                (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine
-                            ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
-                        : onFarLine
-                            ? (CutOutTouchingFarLine(&pieceB, hole, o, d, u, width) ? 1 : -1)
-                            : CutHoleAtFlatPlace(&pieceB, hole);
-        if (inP < 0 || inK < 0 || inB < 0) return false;
+                        : partsStrip ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
+                        : onFarLine  ? (CutOutTouchingFarLine(&pieceB, hole, o, d, u, width) ? 1 : -1)
+                                     : CutHoleAtFlatPlace(&pieceB, hole);
+        if (inP < 0 || inK < 0 || inB < 0) {
+            // A notch that fails leaves its piece as it was: asked again,
+            // it tells whether the hole would cut a corner of it off.
+            if (cornerOff)
+                *cornerOff = (inB < 0 && notchesStrip && HoleCutsPieceApart(pieceB, hole)) ||
+                             (inK < 0 && !onFarLine && HoleCutsPieceApart(pieceK, hole));
+            return false;
+        }
         cutP = cutP || inP > 0;
         cutB = cutB || inB > 0;
         cutK = cutK || inK > 0;
@@ -9811,6 +9841,9 @@ bool OperationVisitor::ReshapeAll() {
                               : status_ == kHoleFilledByStrip
                                   ? "a hole of its parent across its near line reaches beside it or to its far line "
                                     "where it cannot be cut out of it"
+                              : status_ == kHoleCutsCornerOff
+                                  ? "a hole at its end across its far line cuts a corner of it or of the flange beyond "
+                                    "off from the rest, and such a corner cannot be laid flat as a piece of its own"
                                              : "its records could not be written";
             failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
                        " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
@@ -10103,11 +10136,12 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             std::size_t childHoles = 0, leftHoles = 0;
             for (const fold_detail::Sub& sub : pieceK.subs) childHoles += sub.cutouts.size();
             for (const fold_detail::Sub& sub : childWithout.subs) leftHoles += sub.cutouts.size();
+            bool cornerOff = false;
             if (!fold_detail::WritePiece(flat, P, &without, 0) ||
                 (leftHoles != childHoles && !fold_detail::WritePiece(flat, K, &childWithout, 0)) ||
                 BuildStrip(P, B, K, D, U, width, E1, E2) != 0 ||
-                !OpenHolesAcrossStrip(flat, P, B, K, aside, across, *E1, D, U, width))
-                return kHoleAcrossWholeStrip;
+                !OpenHolesAcrossStrip(flat, P, B, K, aside, across, *E1, D, U, width, &cornerOff))
+                return cornerOff ? kHoleCutsCornerOff : kHoleAcrossWholeStrip;
             return 0;
         }
     }

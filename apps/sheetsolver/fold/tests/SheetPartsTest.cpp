@@ -16522,3 +16522,48 @@ TEST_F(SheetPartsTest, AHoleAHairFromTheStripsEdgeWhereNoLineCrossesTheStripClea
             if (HasFailure()) return;
         }
 }
+
+namespace {
+
+// A 100 x 80 plate (thickness 3) with a tab 20 long over 40..58 of its
+// bottom edge, and a plate hole of radius 0.5 in the bend zone by one end
+// of the strip: its centre 0.48 along from the end into the strip (0.02 of
+// it in the plate beside the tab) and `depth` in from the plate's edge.
+PartDef HoleAtTheStripsEnd(double radius, double k, double depth, bool farEnd, double sign) {
+    PartDef p;
+    p.t = 3;
+    p.flanges.push_back(Root(Rect(100, 80)));
+    p.flanges[0].holes.push_back({farEnd ? 57.52 : 40.48, depth, 0.5, false, {}});
+    p.flanges.push_back(OnRootEdge(2, 3, 100, 80, 40, 18, 20, sign * kPi / 2, radius, k));
+    p.what = "inside radius " + Num(radius) + ", factor " + Num(k) + ", hole " + Num(depth) + " in at the strip's " +
+             (farEnd ? "far" : "near") + " end, bent " + Num(sign * 90);
+    return p;
+}
+
+}  // namespace
+
+// A plate hole in the bend zone at the strip's end, reaching past the far
+// line into the tab. Laid flat, the hole's chord on the end line (0.14 either
+// side of its centre's depth) lies wholly in the strip with the far line
+// beyond it but short of the hole's deepest point, or wholly in the tab with
+// the far line short of it: the hole cuts the strip's corner (or the tab's)
+// off from the rest, joined to the flange beyond by the bend line alone.
+// The load refused it as a hole running right across the strip, which it
+// does not; it names the corner now, and leaves nothing in the model.
+// Inside radius 0 (strip 1.6493 at factor 0.35, 0.9425 at 0.2) and 0.5
+// (2.4347, 1.7279), at either end of the strip, both bend signs.
+TEST_F(SheetPartsTest, APlateHoleAtTheStripsEndCuttingACornerOffIsRefusedByName) {
+    const struct {
+        double radius, k, depth;
+    } corners[] = {{0, 0.35, 1.68}, {0.5, 0.35, 1.38}, {0, 0.2, 1.68}, {0.5, 0.2, 1.45}};
+    for (const auto& c : corners)
+        for (bool farEnd : {false, true})
+            for (double sign : {1.0, -1.0}) {
+                const PartDef p = HoleAtTheStripsEnd(c.radius, c.k, c.depth, farEnd, sign);
+                const std::string failure = RefusalOf(p);
+                EXPECT_NE(failure.find("could not be laid flat: a hole at its end across its far line cuts a corner of "
+                                       "it or of the flange beyond off from the rest"),
+                          std::string::npos)
+                    << p.what << ": " << failure;
+            }
+}
