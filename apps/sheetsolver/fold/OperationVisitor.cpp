@@ -12002,6 +12002,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
         if (!NB) return fail(1);
+        // The joint the change of length left on the strip's sides lies
+        // within the tolerance of the new near line where that line falls
+        // on the strip's middle: the cut would end the sides at the joint
+        // and the new edges on the line, both loops open by the offset.
+        // Put on the line first, as the far line's corners are.
+        JointsOntoLine(flat, N1, L1);
+        OutlineCornersOntoLine(flat, N1, L1, O, spanKnown ? lo : -1e300, spanKnown ? hi : 1e300);
         const int prepared = ws.PrepareLineCrossings(&L1, N1);
         const int split = prepared == 0 ? ws.SplitFlange(&L1, N1, NB, N1, 2, 0) : prepared;
         const int joined = split == 0 ? ws.JoinFlanges(P, NB, P, 1, 1, 0) : split;

@@ -4407,6 +4407,131 @@ TEST_F(SheetPartsTest, AKeptOutsidePastARightAngleMovesTheLinesByTheRadiusChange
     }
 }
 
+namespace {
+
+// The area of the flat pattern's strips (its bend records in the flange
+// tree).
+double StripsArea(ModelDb* flat) {
+    double area = 0;
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || h.Buffer().Parent() == 0 || h.Buffer().Type() != 11) continue;
+        }
+        fold_detail::Piece piece;
+        if (fold_detail::ReadPiece(flat, id, &piece)) area += fold_detail::PieceArea(piece);
+    }
+    return area;
+}
+
+}  // namespace
+
+// A tab bent 37.6 degrees over a sharp inside corner (t 1, k 0.49) given a
+// smaller angle, a small inside radius and a new factor: its setback
+// shrinks from 0.3404 to (R + 1) tan(A / 2). With the outside kept the near
+// line moves into the old strip by that change and the child by the change
+// of length, which the strip takes along its old middle line (0.1608 from
+// the near edge). At 16.83 degrees and 0.22 the new near line falls
+// 0.0008 short of that middle line, within the tolerance: the cut along
+// the line ended the plate's and the strip's sides at the joint the change
+// of length left there, their new edges on the line, and both loops stayed
+// open (no area in either record) while the edit was reported done and the
+// export outline came out right. Rows: angles from 5 to 90 degrees, the
+// near line on either side of the middle line by a hair, the outside kept
+// or not; a plate without holes, with a slot
+// and a round hole across another tab's near line, and with a round hole
+// across the edited tab's own near line. The flat is that of the part
+// drawn with the new values where the outside is kept, else the part's own
+// area (the strip takes its change of allowance from its two flanges). The
+// records sum to it and their union (the export) does too, so none overlaps
+// another; the edited strip holds its width times its new allowance.
+TEST_F(SheetPartsTest, AKeptOutsideWhoseNearLineFallsOnTheStripsMiddleLeavesEveryLoopClosed) {
+    const double t = 1, A0 = 0.656157027969428, k0 = 0.49, w = 35.82683432835373, l = 40;
+    // The second tab's numbers: 90 degrees over 2.25, k 0.41, on the top edge.
+    const double w2 = 22.156525260889914, A2 = kPi / 2, R2 = 2.25, k2 = 0.41;
+    const double setback0 = t * std::tan(A0 / 2), half0 = A0 * k0 * t / 2;
+    // The inside radius that puts the new near line `off` past the old
+    // strip's middle line (negative: short of it) at the given angle.
+    auto radiusFor = [&](double degrees, double off) {
+        return (setback0 - half0 - off) / std::tan(degrees * kPi / 360) - t;
+    };
+    struct Row {
+        double degrees, radius, k;
+        const char* what;
+    } rows[] = {
+        {16.826456847462758, 0.22, 0.35, "16.83 degrees over 0.22: the near line 0.0008 short of the middle line"},
+        {16.826456847462758, radiusFor(16.826456847462758, -0.0005), 0.35, "the near line 0.0005 short of it"},
+        {16.826456847462758, radiusFor(16.826456847462758, 0.0005), 0.35, "the near line 0.0005 past it"},
+        {10, radiusFor(10, -0.0008), 0.35, "10 degrees, the near line 0.0008 short of it"},
+        {5, radiusFor(5, 0.0008), 0.44, "5 degrees, the near line 0.0008 past it"},
+        {10, 0.22, 0.35, "10 degrees over 0.22"},
+        {37.5950284, 0.22, 0.35, "its own angle over 0.22"},
+        {60, 0.22, 0.35, "60 degrees over 0.22"},
+        {90, 1, 0.44, "90 degrees over 1"},
+    };
+    enum Holes { kNone, kByTheOtherTab, kAcrossItsNearLine };
+    for (const Holes holes : {kNone, kByTheOtherTab, kAcrossItsNearLine}) {
+        for (const Row& row : rows) {
+            for (int keep : {1, 0}) {
+                PartDef before;
+                before.t = t;
+                before.flanges.push_back(Root(Rect(120, 70)));
+                before.flanges.push_back(OnRootEdge(2, 3, 120, 70, 30, w, l, A0, 0, k0));
+                before.flanges.push_back(OnRootEdge(3, 1, 120, 70, 70, w2, 25, A2, R2, k2));
+                if (holes == kByTheOtherTab) {
+                    // An obround slot and a round hole across the second
+                    // tab's near line (3.25 inside the top edge).
+                    before.flanges[0].holes.push_back(
+                        Hole{0, 0, 0, false, {{80, 65.8}, {88, 65.8}, {88, 67.8}, {80, 67.8}}, 0, {0, kPi, 0, kPi}});
+                    before.flanges[0].holes.push_back(Hole{74, 66, 1.5, false, {}});
+                } else if (holes == kAcrossItsNearLine) {
+                    before.flanges[0].holes.push_back(Hole{45, 1.1, 1, false, {}});
+                }
+                PartDef after = before;
+                after.flanges[1].angle = row.degrees * kPi / 180;
+                after.flanges[1].radius = row.radius;
+                after.flanges[1].k = row.k;
+                const double expected = keep ? ExpectedArea(after) : ExpectedArea(before);
+                SCOPED_TRACE(testing::Message() << row.what << (keep ? ", the outside kept" : "")
+                                                << (holes == kByTheOtherTab       ? ", holes by the other tab"
+                                                    : holes == kAcrossItsNearLine ? ", a hole across its near line"
+                                                                                  : ""));
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+                ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * expected);
+                const int lines = ExpectBendLinesMated(part.FlatDb());
+                const double stripsBefore = StripsArea(part.FlatDb());
+                // The folded part's bend of the edited tab: the one its
+                // angle hangs on.
+                std::int32_t bend = 0;
+                for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+                    FlangeHandle h(part.ModelDb(), id);
+                    if (h.Id() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Child() == 0) continue;
+                    FlangeHandle c(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+                    if (std::fabs(c.Buffer().Angle() - A0) < 1e-9) bend = id;
+                }
+                ASSERT_NE(bend, 0);
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(bend, row.radius, 1, row.degrees * kPi / 180, row.k, keep, 0, 0, 0, 0), 0)
+                    << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak) << "a loop left open by the edit";
+                // A hole across the near line gives the strip its part, and
+                // parts the far line too where the edit brings that line
+                // onto it.
+                const int linesAfter = ExpectBendLinesMated(part.FlatDb());
+                if (holes != kAcrossItsNearLine) {
+                    const double change = w * (row.degrees * kPi / 180 * (row.radius + row.k * t) - A0 * k0 * t);
+                    EXPECT_NEAR(StripsArea(part.FlatDb()) - stripsBefore, change, 1e-6 * w) << "the strips";
+                    EXPECT_EQ(linesAfter, lines);
+                }
+                ExpectExportedArea(&part, expected);
+            }
+        }
+    }
+}
+
 // The outside kept, a tab bent over an inside radius of 0.5 given 6: its
 // strip would narrow past nothing (2.17 + 2 (1.38 - 5.5) < 0) and is laid
 // anew at its new width. The tab's hole across its far line reaches 1.5
