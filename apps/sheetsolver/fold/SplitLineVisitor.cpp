@@ -616,6 +616,30 @@ std::int32_t Before(::ModelDb* db, std::int32_t contour, std::int32_t x) {
     return fold_detail::ContourStep(db, contour, x, false, &w);
 }
 
+// Whether the elements of the contour strictly between `from` and `to` (in
+// its running order) turn against the whole contour: a closed run of an
+// outline that is a hole of it rather than a lobe of its material.
+bool RunTurnsAgainst(::ModelDb* db, std::int32_t contour, std::int32_t from, std::int32_t to) {
+    // The signed area of the elements from `first` on, up to `stop` (left
+    // out), or round the whole contour when the two are one.
+    auto areaOf = [&](std::int32_t first, std::int32_t stop) {
+        fold_detail::Loop run;
+        ModelCursor w(1);
+        std::int32_t x = first;
+        for (std::uint32_t guard = 0; x > 0 && guard <= db->Count(1); ++guard) {
+            fold_detail::Edge e;
+            if (db->ReadElementEntity2d(&e.geom, x, 0, nullptr) > 0 && e.geom.StartPoint()) run.push_back(e);
+            x = fold_detail::ContourStep(db, contour, x, true, &w);
+            if (x == stop) break;
+        }
+        return fold_detail::LoopArea(run);
+    };
+    ModelCursor w(1);
+    const std::int32_t next = fold_detail::ContourStep(db, contour, from, true, &w);
+    if (next <= 0 || next == to) return false;
+    return areaOf(next, to) * areaOf(to, to) < 0;
+}
+
 void NewFigure(::ModelDb* db, ModelCursor* c, int type) {
     if (!db->Append(2, c)) return;
     const int flagC = 1;
@@ -706,7 +730,15 @@ int SplitLineVisitor::JoinElement(::ModelDb* db, std::int32_t id, ElementRecord*
     // Which way the new loop runs: the start of this line seen from the
     // end of the one found, along it.
     const Point2d fs = Start(fe), fend = End(fe), vs = Start(e);
-    const double along = (vs.x() - fend.x()) * (fend.x() - fs.x()) + (vs.y() - fend.y()) * (fend.y() - fs.y());
+    double along = (vs.x() - fend.x()) * (fend.x() - fs.x()) + (vs.y() - fend.y()) * (fend.y() - fs.y());
+    if (found != id && Same(&fend, &vs) && RunTurnsAgainst(db, contour, found, id)) {
+        // The two lines meet end to start, and the run of A between them
+        // closes on itself against the contour: a hole of A whose edge
+        // touches the shared line at that one point (its cap on the bend
+        // line). Once the line is gone it is a cut-out of its own, as a hole
+        // opened across the line is; the test above measures nothing here.
+        along = 1.0;
+    }
     bool flipped = false;
     if ((along > 0 && toggle_ == 1) || (along < 0 && toggle_ == 0)) {
         toggle_ ^= 1;

@@ -14621,6 +14621,64 @@ TEST_F(SheetPartsTest, ARadiusEditBesideAPlateHolesCapOnTheFarLineLeavesNoRecord
                 }
 }
 
+// Two generated parts whose plate hole crosses a relief tab's near line with
+// its cap on the tab's far line (exactly, or brought onto it by the load):
+// the strip's outline touches itself there, its far line in two parts
+// meeting at the cap. Beside the tab a flange as wide as its edge over a
+// slot (a), or a round tab and a shallow flange with a hole, the tab a hole
+// of its own reaching to its far line (b). A new factor with the outside
+// not kept moves both lines by half the allowance's change: the joins that
+// lay the strip again closed the hole into the outline, and the cut along
+// the new near line found more material than the part has, so the edit was
+// refused with no reason. The flat keeps the part's material: the
+// expected areas are the flanges' own outlines less their holes, each
+// bend's band of the setback off both flanges and the strip of its
+// allowance, and the edited strip's band of the new allowance less the
+// plate hole's part in it (shapely, arcs in 200000 steps a turn). The sum of
+// the records is the exported outline's area: no two records overlap.
+TEST_F(SheetPartsTest, AFactorEditOfAReliefTabOverAPlateHoleCappedOnItsFarLine) {
+    const struct {
+        const char* file;
+        double radius;
+        int inside;
+        double factor, area;
+        std::int32_t strip;
+        double stripArea;
+    } cases[] = {
+        {"relief_tab_over_a_plate_hole_capped_on_its_far_line_a.3d", 0.0, 1, 0.4023, 7493.690359292, 2, 25.462840626},
+        {"relief_tab_over_a_plate_hole_capped_on_its_far_line_b.3d", 1.75, 0, 0.3923, 7370.866965583, 4, 42.445771905},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(4, c.radius, c.inside, kPi / 2, c.factor, 0, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-6 * c.area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        {
+            FlangeHandle h(part.FlatDb(), c.strip);
+            ASSERT_GT(h.Id(), 0);
+            ASSERT_EQ(h.Buffer().Type(), 11);
+            double r = 0, a = 0, k = 0;
+            h.Buffer().GetBendValues(&r, &a, &k);
+            EXPECT_NEAR(k, c.factor, 1e-12);
+        }
+        fold_detail::Piece laid;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), c.strip, &laid));
+        // The load brings a cap 0.0003 past the far line onto it (b): the
+        // hole's part in the strip differs by that shift across its chord.
+        EXPECT_NEAR(fold_detail::PieceArea(laid), c.stripArea, 2e-3);
+        ExpectExportedArea(&part, c.area);
+    }
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge, with or
 // without relief slots (1 wide, 6.25 deep) beside it, and a hole of the
 // plate lying wholly in its run-on under the strip whose round end lies on
