@@ -10719,10 +10719,38 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
 }
 
 int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O, const Vector2d& D,
-                                  const Vector2d& U, double BAo, double BAn, double shift, const Point2d& E1,
-                                  const Point2d& E2) {
+                                  const Vector2d& U, double BAo, double BAn, double shift, const Point2d& newNear,
+                                  const Point2d& newFar) {
     ModelDb* flat = target_->FlatDb();
     const double tol = Tol();
+    Point2d E1 = newNear, E2 = newFar;
+    if (std::fabs(Across(E1, O, U)) <= tol) {
+        // A near line moving by no more than the tolerance, P running on
+        // beside the strip: the band between the lines is too thin to be
+        // cut out of P (or given to it) as a notch, whose sides would be
+        // shorter than an element, so the near line stays where it is. The
+        // strip keeps its new width from there, the far line taking the
+        // near line's move with its own: P and the child each lie within
+        // the tolerance of their new places, and the flat keeps the area
+        // the new values give it. Left at its own new place, the far line
+        // made the strip narrower by the near line's move.
+        fold_detail::Piece p, b;
+        double lo = 0, hi = 0;
+        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &lo, &hi)) {
+            const double d = NotchDepth();
+            double beside = d;
+            for (double a : {lo - d, hi + d}) {
+                const double runOn = RunOnFrom(p, O + D * a, U);
+                if (runOn > 0 && runOn <= d) beside = std::min(beside, runOn / 2);
+            }
+            if (fold_detail::PieceHolds(p, O + D * (lo - d) + U * beside) ||
+                fold_detail::PieceHolds(p, O + D * (hi + d) + U * beside) ||
+                ThinRunOnBeside(p, O, D, U, lo, D * -1.0, beside) > 0 || ThinRunOnBeside(p, O, D, U, hi, D, beside) > 0) {
+                E1 = O;
+                E2 = O + U * BAn;
+            }
+        }
+    }
     auto lineAt = [&](const Point2d& at) {
         Entity2d l;
         l.SetLine(at, at + D);
@@ -10941,7 +10969,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // not a flat with the hole moved.
     if (K) {
         const bool ownValues =
-            std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= tol && std::fabs(Across(E1, O, U)) <= tol;
+            std::fabs(shift) <= tol && std::fabs(BAn - BAo) <= 2 * tol && std::fabs(Across(E1, O, U)) <= tol;
         fold_detail::Piece p, b, k;
         double a0 = 0, a1 = 0;
         std::vector<fold_detail::Loop> holes;
@@ -11000,8 +11028,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 if (const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2)) return failAside(code);
                 for (std::size_t i = ofP; i < holes.size(); ++i)
                     for (fold_detail::Edge& e : holes[i]) e.geom = e.geom.Translated(U * shift);
-                if (!(ownValues ? OpenHolesAcrossStrip(flat, P, B, K, holes, holes, O, D, U, BAo)
-                                : OpenHolesAcrossStrip(flat, P, B, K, holes, holes, E1, D, U, BAn)) ||
+                // A far line moved by less than the cuts can tell (the near
+                // line staying) lies within the tolerance of where the holes
+                // of P reaching it ended: brought onto it, as the strip's
+                // first build brings them, they leave the strip no sliver
+                // along it and the child no nick.
+                for (std::size_t i = 0; ownValues && i < ofP; ++i) {
+                    double acrossLo = 0, acrossHi = 0, onto = 0;
+                    if (ReachOverSpan(holes[i], E1, D, U, a0, a1, &acrossLo, &acrossHi) &&
+                        std::fabs(acrossHi - BAn) <= tol &&
+                        CutOutPastOtherLine(holes[i], E1, D, U, a0, a1, BAn, false, &onto))
+                        for (fold_detail::Edge& e : holes[i]) e.geom = e.geom.Translated(U * onto);
+                }
+                if (!OpenHolesAcrossStrip(flat, P, B, K, holes, holes, E1, D, U, BAn) ||
                     !BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K))
                     return failAside(kHoleAcrossWholeStrip);
                 ModelWalker owners(flat, nullptr);

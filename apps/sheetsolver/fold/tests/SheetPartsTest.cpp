@@ -14520,7 +14520,8 @@ namespace {
 // holes), no record's cut-out reaches past its outline, and the strip
 // holds the band of its new width between the moved lines less the
 // holes' parts in it (exact circle segments).
-void ExpectEditBesideAPlateHolesCapOnTheFarLine(double angle, double past, bool tabHole, double dr, double dk) {
+void ExpectEditBesideAPlateHolesCapOnTheFarLine(double angle, double past, bool tabHole, double dr, double dk,
+                                                 bool linesWithinTolerance = false) {
     const double t = 2, factor = 0.41, outside = 2.5, r = 1.5, rt = 1.2;
     // Of a circle about height c, the part between heights a < b.
     auto between = [](double c, double radius, double a, double b) {
@@ -14562,8 +14563,11 @@ void ExpectEditBesideAPlateHolesCapOnTheFarLine(double angle, double past, bool 
     ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &laid));
     // The load brings a cap 0.0003 past the far line onto it: the circle's
     // part in the strip differs by that shift across its chord (under
-    // 0.001).
-    EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3);
+    // 0.001). Where the lines move by less than the tolerance, each line
+    // and the holes brought onto it lie within that move of their exact
+    // places: the holes' parts in the strip are known to their widths
+    // (under 3) at each of the two lines times it.
+    EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3 + (linesWithinTolerance ? 2 * 3 * std::fabs(half) : 0));
     ExpectExportedArea(&part, area);
 }
 
@@ -14676,6 +14680,102 @@ TEST_F(SheetPartsTest, AFactorEditOfAReliefTabOverAPlateHoleCappedOnItsFarLine) 
         // hole's part in the strip differs by that shift across its chord.
         EXPECT_NEAR(fold_detail::PieceArea(laid), c.stripArea, 2e-3);
         ExpectExportedArea(&part, c.area);
+    }
+}
+
+// The plate and tab above edited to an outside radius a thousandth or half
+// a thousandth off its own, the factor and the outside not kept: each bend
+// line moves by under the coordinate tolerance (about 0.0008 or 0.0004),
+// the strip's width by up to twice that. The near line beside a tab with
+// no relief slots was left where it was while the far line moved by its
+// half, the strip narrower than its new width by that half (the flat
+// pattern losing it), and the band between the plate's notch and the moved
+// far line too thin to tell the strip's sides by: the tab's hole stayed
+// whole in the tab, past its outline over the strip, the strip holding its
+// part as well. The flat keeps its area; the strip holds the band of its
+// new width less the holes' parts in it, and no record's cut-out reaches
+// past its outline.
+TEST_F(SheetPartsTest, ARadiusEditMovingTheBendLinesByLessThanTheToleranceLeavesNoRecordsOverlapping) {
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double past : {0.0003, -0.0012})
+            for (bool tabHole : {false, true})
+                for (double dr : {0.001, -0.001, 0.0005, -0.0005}) {
+                    ExpectEditBesideAPlateHolesCapOnTheFarLine(angle, past, tabHole, dr, 0, true);
+                    if (HasFailure()) return;
+                }
+    // A plate (181 by 54, 3 thick) with a tab (a trapezoid 29.25 long) bent
+    // up at inside radius 1.25, factor 0.34, a plate hole (radius 2.518)
+    // across the near line whose cap ends 0.0003 past the far line, and a
+    // tab hole (radius 3.087) across the far line; edited to inside radius
+    // 1.249 or 1.251. The records overlapped by the tab hole's part in the
+    // strip (5.3 mm2). Expected areas worked out with polygon clipping from
+    // the flanges, their setback and allowance: the flat keeps its area,
+    // the strip is its band of the new allowance (pi/2 * (r + 0.34 * 3))
+    // less the two holes' parts, known to the holes' widths (under 6.2)
+    // times the lines' offset from their exact places (under 0.0008).
+    const std::string text = R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { -13.917102681563307 -37.63688476356931 181.0 0.0 }
+        Line2d { 167.0828973184367 -37.63688476356931 0.0 54.0 }
+        Line2d { 167.0828973184367 16.363115236430687 -181.0 0.0 }
+        Line2d { -13.917102681563307 16.363115236430687 0.0 -54.0 }
+      }
+      Loop2d { 1 0
+        Arc2d { 163.8798897116081 -7.7220755386587 2.518415268653019 0.0 6.283185307179586 }
+      }
+      Loop2d { 1 0
+        Arc2d { 76.5828973184367 -10.636884763569313 3.4226375143473167 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    167.0828973184367 -24.30221689082949 -0.0 -1.0
+    1
+    Bend { 1.5707963267948966 0 4.25 0 0.34 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 6.249999999999999 0.0 }
+        Line2d { 6.249999999999999 0.0 22.965429084955353 2.8485385324615105 }
+        Line2d { 29.215429084955353 2.8485385324615105 0.0 24.07281507647058 }
+        Line2d { 29.215429084955353 26.92135360893209 -22.965429084955353 2.3316269515665162 }
+        Line2d { 6.249999999999999 29.252980560498607 -6.249999999999999 0.0 }
+        Line2d { 0.0 29.252980560498607 0.0 -29.252980560498607 }
+      }
+      Loop2d { 1 0
+        Arc2d { 5.890666871618301 6.744011163051111 3.0870005766726565 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    const double area = 10338.149013284;
+    const struct {
+        double inside, strip;
+    } edits[] = {{1.249, 83.850600117}, {1.251, 83.927060048}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE("inside radius " + Num(e.inside));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, e.inside, 1, kPi / 2, 0.34, 0, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+        EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+        EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        fold_detail::Piece laid;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &laid));
+        EXPECT_NEAR(fold_detail::PieceArea(laid), e.strip, 5e-3);
+        ExpectExportedArea(&part, area);
     }
 }
 
