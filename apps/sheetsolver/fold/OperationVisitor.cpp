@@ -11058,27 +11058,39 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     }
     if (K && std::fabs(shift) > tol) {
         // A hole of the child's run-on the strip holds touching its near
-        // line (its back brought onto it by the strip's first build): the
-        // change of length is made along a line before the child's holes,
-        // and none runs before this one. The strip is changed without it
-        // and the hole, moved with the child, cut out again after, as the
-        // strip's first build cuts it at its flat place.
+        // line (its back brought onto it by the strip's first build), or
+        // ending nearer to it than a cut keeps clear of an edge: the change
+        // of length is made along a line before the child's holes, and none
+        // runs before this one. So is one of P's run-on whose cap lies on
+        // the far line or as near to it: the line runs past P's holes, and
+        // none runs past this one. The strip is changed without such holes
+        // and they are cut out again after, as the strip's first build cuts
+        // them at their flat places: the child's moved with the child, P's
+        // where they were (P does not move with the strip's side of it).
+        const double beforeHole = NarrowingEdgeClearance() + 2 * NotchDepth();
         fold_detail::Piece strip;
         std::vector<fold_detail::Loop> touching;
+        std::vector<bool> ofChild;
         if (fold_detail::ReadPiece(flat, B, &strip))
             for (fold_detail::Sub& sub : strip.subs)
                 for (std::size_t i = 0; i < sub.cutouts.size();) {
                     double nearest = 1e300, farthest = -1e300;
                     for (const fold_detail::Edge& e : sub.cutouts[i]) ReachAcross(e, O, U, &nearest, &farthest);
-                    if (std::fabs(nearest) <= tol && farthest < BAo - tol &&
-                        DrawnOwner(target_->DrawnHoles(), sub.cutouts[i], P, K) == K) {
-                        // Where the child draws it, not where the first
+                    const std::int32_t owner = DrawnOwner(target_->DrawnHoles(), sub.cutouts[i], P, K);
+                    const bool childNear =
+                        owner == K && nearest >= -tol && nearest < beforeHole + tol && farthest < BAo - tol;
+                    const bool parentFar =
+                        owner == P && farthest <= BAo + tol && farthest > BAo - beforeHole - tol && nearest > tol;
+                    if (childNear || parentFar) {
+                        // Where its flange draws it, not where the first
                         // build brought it: moved on, it lies off the line.
+                        const std::int32_t of = childNear ? K : P;
                         fold_detail::Loop drawnAt = sub.cutouts[i];
                         for (const PartModel::DrawnHole& drawn : target_->DrawnHoles())
-                            if (drawn.flange == K && DrawnOwner({drawn}, sub.cutouts[i], K, K) == K)
+                            if (drawn.flange == of && DrawnOwner({drawn}, sub.cutouts[i], of, of) == of)
                                 drawnAt = LoopOfDrawn(drawn);
                         touching.push_back(std::move(drawnAt));
+                        ofChild.push_back(childNear);
                         sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
                     } else {
                         ++i;
@@ -11090,13 +11102,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 return 1;
             }
             int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
-            for (fold_detail::Loop& hole : touching) {
+            for (std::size_t i = 0; i < touching.size(); ++i) {
+                fold_detail::Loop& hole = touching[i];
                 double nearest = 1e300, farthest = -1e300;
-                for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
+                if (ofChild[i])
+                    for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * shift);
                 for (const fold_detail::Edge& e : hole) ReachAcross(e, E1, U, &nearest, &farthest);
-                // One ending within the tolerance of the new near line, on it.
-                if (std::fabs(nearest) <= tol)
+                // One ending within the tolerance of the new near line, or
+                // of the new far line, on it.
+                if (ofChild[i] && std::fabs(nearest) <= tol)
                     for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * -nearest);
+                if (!ofChild[i] && std::fabs(farthest - BAn) <= tol)
+                    for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * (BAn - farthest));
             }
             if (code == 0 && (!OpenHolesAcrossStrip(flat, P, B, K, touching, touching, E1, D, U, BAn) ||
                               !BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K)))

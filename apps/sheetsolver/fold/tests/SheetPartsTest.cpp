@@ -16850,3 +16850,122 @@ TEST_F(SheetPartsTest, APlateHoleAtTheStripsEndCuttingACornerOffIsRefusedByName)
                     << p.what << ": " << failure;
             }
 }
+
+// The plate and tab above (100 by 60, 2 thick, the tab over 20..36 of the
+// plate's edge, bent up or down at outside radius 2.5, factor 0.41) with a
+// round plate hole (radius 0.6, at 27) lying wholly in the tab's run-on
+// under the strip, its cap on the far line, a few ten-thousandths past it
+// or short of it, or short of it by more than the tolerance but closer
+// than a cut across the strip keeps clear of an edge. No line across the
+// strip runs past the hole to change the strip's length along: a change
+// was refused although the part drawn with the new values loads. Edited to
+// another factor alone or to an outside radius 1 larger or 0.3 smaller,
+// with the outside kept or not: the plate's side of the strip does not
+// move, so the hole stays where it is (in the strip, or across the new far
+// line into the tab). Each record holds its flange's material between the
+// new lines less its part of the hole (the part's own numbers), no two
+// overlap, every bend line is mated and the export is the flat.
+TEST_F(SheetPartsTest, AChangeOfAStripHoldingAPlateHoleWhoseCapLiesOnTheFarLineLeavesTheHoleAtItsPlace) {
+    const double t = 2, factor = 0.41, r = 0.6, outside = 2.5;
+    // Of a circle about height c, the part between heights a < b.
+    auto between = [](double c, double radius, double a, double b) {
+        auto beyond = [&](double h) {
+            h = std::clamp(h, -radius, radius);
+            return radius * radius * std::acos(h / radius) - h * std::sqrt(radius * radius - h * h);
+        };
+        return beyond(a - c) - beyond(b - c);
+    };
+    const struct {
+        const char* name;
+        double dk, dr;
+    } edits[] = {
+        {"a factor 0.0123 up", 0.0123, 0}, {"a factor 0.05 down", -0.05, 0}, {"an outside radius 1 up", 0, 1},
+        {"an outside radius 0.3 down", 0, -0.3}};
+    for (double angle : {kPi / 2, -kPi / 2})
+        for (double past : {0.0003, 0.0, -0.0003, -0.0012, -0.02})
+            for (const auto& e : edits)
+                for (int keep : {0, 1}) {
+                    // A right angle: the setback is the outside radius.
+                    const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
+                    const double far = setback - allowance, centre = far - past + r;
+                    const double newAllowance = kPi / 2 * (outside + e.dr - t + (factor + e.dk) * t);
+                    const double grow = keep ? e.dr : (newAllowance - allowance) / 2;
+                    const double nearAt = setback + grow, farAt = nearAt - newAllowance;
+                    const double plate = 6000 - 16 * nearAt - between(centre, r, nearAt, 60);
+                    const double strip = 16 * newAllowance - between(centre, r, farAt, nearAt);
+                    const double tab = 16 * (30 - setback - grow) - between(centre, r, -100, farAt);
+                    const double area = plate + strip + tab;
+                    SCOPED_TRACE(std::string(e.name) + (keep ? ", the outside kept" : "") + ", bend " + Num(angle) +
+                                 ", the cap " + Num(past) + " past the far line");
+                    ASSERT_NEAR(area,
+                                6000 - 16 * nearAt + 16 * newAllowance + 16 * (30 - setback - grow) - kPi * r * r,
+                                1e-9);
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(
+                                  part, PlateAndBottomTabText(angle, outside, factor,
+                                                              PlateHoleBelowText(false, r, far - past + 2 * r))),
+                              0);
+                    OperationVisitor op(&part, nullptr);
+                    ASSERT_EQ(op.ModifyBend(2, outside + e.dr, 0, kPi / 2, factor + e.dk, keep, 0, 0, 0, 0), 0)
+                        << op.Failure();
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
+                    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
+                    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+                    EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
+                    ExpectBendLinesMated(part.FlatDb());
+                    // The load brings a cap 0.0003 past the far line onto it:
+                    // the hole's part in a record differs by that shift.
+                    const double records[] = {plate, strip, tab};
+                    for (std::int32_t id = 1; id <= 3; ++id) {
+                        fold_detail::Piece laid;
+                        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &laid));
+                        EXPECT_NEAR(fold_detail::PieceArea(laid), records[id - 1], 2e-3) << "record " << id;
+                    }
+                    ExpectExportedArea(&part, area);
+                    if (HasFailure()) return;
+                }
+}
+
+// A hole of the tab lying wholly in its run-on (laid flat, in the strip)
+// whose back ends short of the near line by more than the tolerance but
+// closer than a cut across the strip keeps clear of an edge (0.0012, 0.01,
+// 0.03 short): no line across the strip runs before the hole to change the
+// strip's length along, and a kept-outside change was refused although the
+// part drawn with the new values loads. Round and a slot, up and down, the
+// inside radius grown from 0.5 to 1 or the factor from 0.41 to 0.5: the
+// flat is the part's drawn with the new values (its area from the
+// flanges), through the export and a reload, the round hole where that
+// part's load has it (moved on with the tab).
+TEST_F(SheetPartsTest, AKeptOutsideChangeOfAStripHoldingATabHoleJustShortOfTheNearLineMovesTheHoleWithTheTab) {
+    const struct {
+        const char* name;
+        double radius, k;
+    } edits[] = {{"grown to inside radius 1", 1, 0.41}, {"given factor 0.5", 0.5, 0.5}};
+    for (bool slot : {false, true})
+        for (double degrees : {90.0, -90.0})
+            for (double past : {-0.0012, -0.01, -0.03})
+                for (const auto& e : edits) {
+                    const PartDef before = TabRunOnHoleBackByNearLine(degrees, 0.5, past, slot);
+                    PartDef after = before;
+                    after.flanges[1].radius = e.radius;
+                    after.flanges[1].k = e.k;
+                    SCOPED_TRACE(before.what + ", " + e.name);
+                    ExpectKeptOutsideEditHasTheFlangesFlat(before, after, e.radius, kPi / 2, e.k);
+                    if (HasFailure()) return;
+                    if (slot) continue;
+                    PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+                    ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+                    OperationVisitor op(&edited, nullptr);
+                    ASSERT_EQ(op.ModifyBend(ChangedBendRecord(*edited.ModelDb(), *made.ModelDb()), e.radius, 1,
+                                            kPi / 2, e.k, 1, 0, 0, 0, 0),
+                              0)
+                        << op.Failure();
+                    const std::vector<std::array<double, 3>> got = ExportedCircles(&edited),
+                                                             want = ExportedCircles(&made);
+                    EXPECT_EQ(want.size(), 1u);
+                    EXPECT_EQ(CirclesMissing(want, got, 1e-7), "");
+                    EXPECT_EQ(CirclesMissing(got, want, 1e-7), "");
+                    if (HasFailure()) return;
+                }
+}
