@@ -14205,6 +14205,24 @@ std::string CutOutPastItsOutline(ModelDb* flat) {
     return "";
 }
 
+// The checks of an edited plate, strip and tab (records 1 to 3): the flat's
+// area and soundness, no cut-out past its record's outline, every bend line
+// mated, each record's area (within `within`: a hole the load brought onto
+// a line moves its part in a record by that hair) and the export.
+void ExpectEditedPlateStripTab(PartModel* part, double area, const double (&records)[3], double within) {
+    EXPECT_NEAR(FlatArea(part->FlatDb()), area, 1e-6 * area);
+    EXPECT_EQ(FlatFault(part->FlatDb(), area), "");
+    EXPECT_EQ(RecordsFault(part->FlatDb()), "");
+    EXPECT_EQ(CutOutPastItsOutline(part->FlatDb()), "");
+    ExpectBendLinesMated(part->FlatDb());
+    for (std::int32_t id = 1; id <= 3; ++id) {
+        fold_detail::Piece laid;
+        ASSERT_TRUE(fold_detail::ReadPiece(part->FlatDb(), id, &laid));
+        EXPECT_NEAR(fold_detail::PieceArea(laid), records[id - 1], within) << "record " << id;
+    }
+    ExpectExportedArea(part, area);
+}
+
 // A plate (100 by 60, 2 thick) with a tab over 20..36 of its edge and a
 // hole of the plate lying in its run-on, laid flat wholly in the strip
 // short of the far line, whose back lies a few ten-thousandths past the
@@ -14979,20 +14997,10 @@ TEST_F(SheetPartsTest, AChangeOfAStripHoldingAPlateSlotOnItsFarLineCutsTheSlotAt
                         OperationVisitor op(&part, nullptr);
                         ASSERT_EQ(op.ModifyBend(2, outside + e.dr, 0, kPi / 2, factor + e.dk, keep, 0, 0, 0, 0), 0)
                             << op.Failure();
-                        EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-                        EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
-                        EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
-                        ExpectBendLinesMated(part.FlatDb());
                         // The load brings a side 0.0003 past the far line onto
                         // it: the slot's part in a record differs by that shift
                         // along its 6 (under 0.002).
-                        const double records[] = {plate, strip, tab};
-                        for (std::int32_t id = 1; id <= 3; ++id) {
-                            fold_detail::Piece laid;
-                            ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &laid));
-                            EXPECT_NEAR(fold_detail::PieceArea(laid), records[id - 1], 2e-3) << "record " << id;
-                        }
-                        ExpectExportedArea(&part, area);
+                        ExpectEditedPlateStripTab(&part, area, {plate, strip, tab}, 2e-3);
                         if (HasFailure()) return;
                     }
 }
@@ -16908,20 +16916,9 @@ TEST_F(SheetPartsTest, AChangeOfAStripHoldingAPlateHoleWhoseCapLiesOnTheFarLineL
                     OperationVisitor op(&part, nullptr);
                     ASSERT_EQ(op.ModifyBend(2, outside + e.dr, 0, kPi / 2, factor + e.dk, keep, 0, 0, 0, 0), 0)
                         << op.Failure();
-                    EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6 * area);
-                    EXPECT_EQ(FlatFault(part.FlatDb(), area), "");
-                    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-                    EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
-                    ExpectBendLinesMated(part.FlatDb());
                     // The load brings a cap 0.0003 past the far line onto it:
                     // the hole's part in a record differs by that shift.
-                    const double records[] = {plate, strip, tab};
-                    for (std::int32_t id = 1; id <= 3; ++id) {
-                        fold_detail::Piece laid;
-                        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), id, &laid));
-                        EXPECT_NEAR(fold_detail::PieceArea(laid), records[id - 1], 2e-3) << "record " << id;
-                    }
-                    ExpectExportedArea(&part, area);
+                    ExpectEditedPlateStripTab(&part, area, {plate, strip, tab}, 2e-3);
                     if (HasFailure()) return;
                 }
 }
