@@ -5419,8 +5419,11 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
             farShallow = std::min(farShallow, p.u0);
     }
     // An edge without parts: its flange's piece of the strip begins
-    // halfway across.
-    if (parts.empty()) return false;
+    // halfway across. Without parts of either edge the strip still needs
+    // laying anew where the holes it holds whole leave no line across it
+    // clear (a hole of each flange, their reaches overlapping).
+    auto noSpans = [](const std::vector<std::pair<double, double>>* spans) { return !spans || spans->empty(); };
+    if (parts.empty() && noSpans(parentHoleSpans) && noSpans(childHoleSpans)) return false;
     // The holes the strip holds whole go with the flange whose they are:
     // the parent's stay whole in the near piece and the child's in the far
     // one, as that edge's parts do. A cut halfway between the parts would
@@ -5478,18 +5481,38 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         FillNotchesOnLine(&out->subs[0].outline, O, U, at, 0, width);
         return true;
     };
-    // The other flange's whole holes each piece holds are filled only where
-    // its cut runs through them: one lying wholly in it would go with the
-    // wrong flange as well.
-    auto wrongSide = [&](const std::vector<std::pair<double, double>>* spans, bool inNear) {
-        if (spans)
-            for (const auto& [nearest, farthest] : *spans)
-                if (inNear ? farthest < aN - tol : nearest > aF + tol) return true;
-        return false;
+    // The other flange's whole holes each piece holds are filled where its
+    // cut runs through them, and one lying wholly in it is filled too: it
+    // would go with the wrong flange as well. The other piece holds it
+    // whole (the near one runs past each of the parent's, the far one
+    // from before each of the child's), and gives it to its own flange.
+    // Told by its reach across: one whose reach is both flanges' cannot be
+    // told.
+    auto dropOthers = [&](fold_detail::Piece* piece, const std::vector<std::pair<double, double>>* others,
+                          const std::vector<std::pair<double, double>>* own) {
+        auto matches = [&](const std::vector<std::pair<double, double>>* spans, double nearest, double farthest) {
+            return spans && std::any_of(spans->begin(), spans->end(), [&](const auto& span) {
+                       return std::fabs(span.first - nearest) <= tol && std::fabs(span.second - farthest) <= tol;
+                   });
+        };
+        for (fold_detail::Sub& sub : piece->subs)
+            for (std::size_t i = 0; i < sub.cutouts.size();) {
+                double nearest = 1e300, farthest = -1e300;
+                for (const fold_detail::Edge& e : sub.cutouts[i]) ReachAcross(e, O, U, &nearest, &farthest);
+                if (!matches(others, nearest, farthest)) {
+                    ++i;
+                    continue;
+                }
+                if (matches(own, nearest, farthest)) return false;
+                sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        return true;
     };
-    if (!farTakesWhole && (wrongSide(childHoleSpans, true) || wrongSide(parentHoleSpans, false))) return false;
     fold_detail::Piece nearPart, farPart = farStrip;
     if (!farTakesWhole && (!cut(aN, true, &nearPart) || !cut(aF, false, &farPart))) return false;
+    if ((!farTakesWhole && !dropOthers(&nearPart, childHoleSpans, parentHoleSpans)) ||
+        !dropOthers(&farPart, parentHoleSpans, childHoleSpans))
+        return false;
     fold_detail::Piece closedP = parent, closedK;
     fold_detail::Translate(&farPart, U * shift);
     if ((!farTakesWhole && fold_detail::JoinPieces(parent, nearPart, false, &closedP) < 1) ||
@@ -5600,11 +5623,27 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
         if (HoleBoxesMeet(holes)) return false;
-        // Nor does one meet a hole's part opened onto an edge.
+        // Nor does one meet a hole's part opened onto an edge. One touching
+        // a straight edge (brought onto a line by the strip's first build)
+        // lies within the strip all the same.
+        const fold_detail::Loop& outline = band.subs[0].outline;
+        auto onEdge = [&](const Point2d& q) {
+            return std::any_of(outline.begin(), outline.end(), [&](const fold_detail::Edge& e) {
+                if (!e.IsLine()) return false;
+                const Vector2d d = e.E() - e.S();
+                const double len2 = d.x() * d.x() + d.y() * d.y();
+                const double f =
+                    len2 > 0 ? std::clamp(((q.x() - e.S().x()) * d.x() + (q.y() - e.S().y()) * d.y()) / len2, 0.0, 1.0)
+                             : 0.0;
+                return std::hypot(q.x() - e.S().x() - f * d.x(), q.y() - e.S().y() - f * d.y()) <= tol;
+            });
+        };
         for (const fold_detail::Loop& c : holes)
             for (const fold_detail::Edge& e : c)
-                for (double at : {0.0, 0.25, 0.5, 0.75})
-                    if (!fold_detail::PointInLoop(band.subs[0].outline, e.geom.PointAt(at))) return false;
+                for (double at : {0.0, 0.25, 0.5, 0.75}) {
+                    const Point2d q = e.geom.PointAt(at);
+                    if (!fold_detail::PointInLoop(outline, q) && !onEdge(q)) return false;
+                }
     }
     // Where parts meet, the band's outline runs across itself and its area
     // counts their common part out twice, as the old strips given

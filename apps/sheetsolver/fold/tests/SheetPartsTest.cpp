@@ -16757,23 +16757,38 @@ TEST_F(SheetPartsTest, AFlangesHoleAcrossTheStripBackAHairFromTheNearLineTakesAK
 // its area from the flanges' numbers, the holes where its load has them,
 // the strip the band of the new allowance less the whole hole and the
 // other's circle segment, the records' sum the exported outline's area
-// (no two records overlap).
+// (no two records overlap). So with both holes lying whole in the strip,
+// neither opened onto its edges, their reaches across it overlapping: the
+// change was refused as holes across the two bend lines meeting, which
+// none is. And with the plate's hole a hair (0.0003) over the near line,
+// which the load brings onto it: the edited strip held it that far past
+// its outline.
 TEST_F(SheetPartsTest, AHoleAHairFromTheStripsEdgeWhereNoLineCrossesTheStripClearStaysInTheEditedStrip) {
     const double W = 60, H = 40, t = 2, radius = 3.75, k = 0.42, w = 30, l = 20;
     const double setback = radius + t;  // a right angle: the outside radius
     // Of a circle of radius r whose centre lies h off a line, the part on
     // the line's other side.
     auto segment = [](double r, double h) { return r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h); };
+    // Of a hole whose centre lies `in` from its flange's edge, the part
+    // within the setback: laid flat, in the strip.
+    auto inStrip = [&](double r, double in) {
+        return in + r <= setback ? kPi * r * r
+               : in >= setback   ? segment(r, in - setback)
+                                 : kPi * r * r - segment(r, setback - in);
+    };
     struct Case {
         const char* what;
         double plateDepth, plateR;  // the plate's hole: its centre in from the plate's edge
         double tabX, tabR;          // the tab's: its centre in from the tab's edge
-        bool plateAcross;           // the plate's hole across the near line, else the tab's across the far line
     };
     const Case cases[] = {
-        {"the tab's hole 0.0003 short of the far line", 6.6, 3.9, setback - 2.1 - 0.0003, 2.1, true},
-        {"the tab's hole 0.0003 past the far line", 6.6, 3.9, setback - 2.1 + 0.0003, 2.1, true},
-        {"the plate's hole 0.0003 short of the near line", setback - 2.8 - 0.0003, 2.8, 6, 2.1, false},
+        {"the tab's hole 0.0003 short of the far line", 6.6, 3.9, setback - 2.1 - 0.0003, 2.1},
+        {"the tab's hole 0.0003 past the far line", 6.6, 3.9, setback - 2.1 + 0.0003, 2.1},
+        {"the plate's hole 0.0003 short of the near line", setback - 2.8 - 0.0003, 2.8, 6, 2.1},
+        {"the plate's hole 0.0003 past the near line", setback - 2.8 + 0.0003, 2.8, 6, 2.1},
+        // Laid flat, the plate's hole reaches 1.25..4.25 across the strip,
+        // the tab's 1.96..4.96 (at factor 0.42).
+        {"both holes whole in the strip", 3, 1.5, 2, 1.5},
     };
     for (const Case& c : cases)
         for (double factor : {0.46, 0.5, 0.3}) {
@@ -16788,9 +16803,7 @@ TEST_F(SheetPartsTest, AHoleAHairFromTheStripsEdgeWhereNoLineCrossesTheStripClea
             after.flanges[1].k = factor;
             const double expected = ExpectedArea(after);
             const double allowance = kPi / 2 * (radius + factor * t);
-            const double strip = w * allowance - (c.plateAcross
-                                                      ? kPi * c.tabR * c.tabR + segment(c.plateR, c.plateDepth - setback)
-                                                      : kPi * c.plateR * c.plateR + segment(c.tabR, c.tabX - setback));
+            const double strip = w * allowance - inStrip(c.plateR, c.plateDepth) - inStrip(c.tabR, c.tabX);
             PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
             ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
             ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
@@ -16805,8 +16818,8 @@ TEST_F(SheetPartsTest, AHoleAHairFromTheStripsEdgeWhereNoLineCrossesTheStripClea
             EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
             fold_detail::Piece laid;
             ASSERT_TRUE(fold_detail::ReadPiece(edited.FlatDb(), 2, &laid));
-            // A hole drawn 0.0003 past the far line lies in the strip by as
-            // much less.
+            // A hole drawn 0.0003 past a line lies in the strip by as much
+            // less.
             EXPECT_NEAR(fold_detail::PieceArea(laid), strip, 2e-3);
             ExpectHolesAtOnePlace(&edited, &made);
             ExpectExportedArea(&edited, expected);
