@@ -3915,6 +3915,22 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
     double holesArea = 0;
     bool cutP = false, cutB = false, cutK = false;
     if (holes.size() != across.size()) return false;
+    // Holes of the two flanges that meet where the change has put them (a
+    // hole of P across the near line and one of the child the moved far
+    // line now crosses) make one opening: their common part goes once.
+    std::vector<bool> meets(holes.size(), false);
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        for (std::size_t j = i + 1; j < holes.size(); ++j)
+            if (!fold_detail::LoopCrossings(holes[i], holes[j]).empty()) {
+                fold_detail::Piece scratch;
+                scratch.subs.resize(1);
+                scratch.subs[0].cutouts = {holes[i], holes[j]};
+                // Holes only touching (no plain crossing) keep apart.
+                if (fold_detail::UniteMeetingCutOuts(&scratch) != 1 || scratch.subs[0].cutouts.size() != 1) continue;
+                holesArea -= std::fabs(fold_detail::LoopArea(holes[i])) + std::fabs(fold_detail::LoopArea(holes[j])) -
+                             std::fabs(fold_detail::LoopArea(scratch.subs[0].cutouts[0]));
+                meets[i] = meets[j] = true;
+            }
     for (std::size_t i = 0; i < holes.size(); ++i) {
         // One ending within the tolerance of the near line (a hole of P
         // whose side or cap's end lies a hair off it on either side) is
@@ -3978,11 +3994,13 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         const bool partsStrip = CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
                                 (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine;
         const bool notchesStrip = !touchesNearLine && !partsStrip && !onFarLine;
-        const int inB = touchesNearLine
-                            ? (CutOutTouchingFarLine(&pieceB, hole, farO, d, u * -1.0, width) ? 1 : -1)
+        int inB = touchesNearLine ? (CutOutTouchingFarLine(&pieceB, hole, farO, d, u * -1.0, width) ? 1 : -1)
                         : partsStrip ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
                         : onFarLine  ? (CutOutTouchingFarLine(&pieceB, hole, o, d, u, width) ? 1 : -1)
                                      : CutHoleAtFlatPlace(&pieceB, hole);
+        // Met by another of the holes in the strip, the opening they make
+        // can part it: each piece is kept where it bends on its own.
+        if (inB < 0 && notchesStrip && meets[i] && NotchByHole(&pieceB, hole, true)) inB = 1;
         if (inP < 0 || inK < 0 || inB < 0) {
             // A notch that fails leaves its piece as it was: asked again,
             // it tells whether the hole would cut a corner of it off.
@@ -9554,6 +9572,39 @@ void ChildHolesAcrossFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles
     }
 }
 
+// The holes of the child K lying whole in its piece (as drawn) that, the
+// child moved by U * shift, meet one of P's holes given: a far line moved
+// into the child crosses them, and they make one opening with P's in the
+// new strip. Each is taken out of the child's piece and added to met at
+// its drawn place. False, both untouched, where none does.
+bool ChildHolesMeetingParentHolesOnceMoved(const std::vector<PartModel::DrawnHole>& drawnHoles,
+                                           const std::vector<fold_detail::Loop>& ofP, fold_detail::Piece* child,
+                                           std::int32_t K, const Vector2d& U, double shift,
+                                           std::vector<fold_detail::Loop>* met) {
+    fold_detail::Piece rest = *child;
+    std::vector<fold_detail::Loop> found;
+    for (const PartModel::DrawnHole& drawn : drawnHoles) {
+        if (drawn.flange != K || drawn.edges.empty()) continue;
+        const fold_detail::Loop at = LoopOfDrawn(drawn);
+        fold_detail::Loop moved = at;
+        for (fold_detail::Edge& e : moved) e.geom = e.geom.Translated(U * shift);
+        bool meets = false;
+        for (const fold_detail::Loop& hole : ofP) meets = meets || !fold_detail::LoopCrossings(hole, moved).empty();
+        bool taken = false;
+        for (fold_detail::Sub& sub : rest.subs)
+            for (std::size_t i = 0; meets && !taken && i < sub.cutouts.size(); ++i)
+                if (DrawnOwner({drawn}, sub.cutouts[i], K, K) == K) {
+                    sub.cutouts.erase(sub.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
+                    taken = true;
+                }
+        if (taken) found.push_back(at);
+    }
+    if (found.empty()) return false;
+    *child = std::move(rest);
+    for (fold_detail::Loop& hole : found) met->push_back(std::move(hole));
+    return true;
+}
+
 // The strip laid whole between its near line (through O along D, U
 // towards the far line BA beyond) over lo..hi, as a band that keeps the
 // strip's record (its type, marks, width and texts) and lays each bend
@@ -11013,11 +11064,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         double a0 = 0, a1 = 0;
         std::vector<fold_detail::Loop> holes;
         bool alongSide = false;
+        // A cap touching the far line at a point is no side along it: the
+        // usual cuts keep it at its place. Not so where a hole of the
+        // child, moved with the child, meets it in the new strip (the far
+        // line moving into the child past the hole's back): no line across
+        // the strip clears the opening they make. Such holes of the child
+        // are set aside with P's (kAside: the child without them).
+        fold_detail::Piece kAside;
+        std::vector<fold_detail::Loop> meetingOfK;
         const bool read = fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) &&
                           fold_detail::ReadPiece(flat, K, &k) && AlongSpan(b, O, D, &a0, &a1);
         const bool plainStrip =
             !b.subs.empty() &&
             std::all_of(b.subs.begin(), b.subs.end(), [](const fold_detail::Sub& s) { return s.cutouts.empty(); });
+        auto meetsChildHoles = [&] {
+            kAside = k;
+            return std::fabs(shift) > tol && ChildHolesMeetingParentHolesOnceMoved(target_->DrawnHoles(), holes,
+                                                                                   &kAside, K, U, shift, &meetingOfK);
+        };
         const bool found =
             read && (ownValues ? plainStrip && (ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0,
                                                                             a1, BAo, &holes) ||
@@ -11027,7 +11091,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                                                                     U, a0, a1, BAo, &holes))
                                : ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0, a1, BAo,
                                                              &holes, &alongSide) &&
-                                     alongSide);
+                                     (alongSide || meetsChildHoles()));
         if (found) {
             // The child's holes across the far line notch the strip's far
             // edge too: the whole band laid would hold their parts, and the
@@ -11041,7 +11105,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 for (const fold_detail::Edge& e : hole) ReachAcross(e, O, U, &reachLo, &reachHi);
                 holesArea += std::fabs(fold_detail::LoopArea(hole));
             }
-            fold_detail::Piece fP = p, fK = k, fB;
+            // Whole in the child, they notch no line: only their area.
+            for (fold_detail::Loop& hole : meetingOfK) {
+                holesArea += std::fabs(fold_detail::LoopArea(hole));
+                holes.push_back(std::move(hole));
+            }
+            fold_detail::Piece fP = p, fK = meetingOfK.empty() ? k : kAside, fB;
             const bool whole = plainStrip && WholeStripBand(b, O, D, U, a0, a1, BAo, &fB);
             // Filled, the three hold what they held and the holes' area:
             // else the notches were not these holes' alone (a hole of the

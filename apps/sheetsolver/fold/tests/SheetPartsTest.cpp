@@ -16979,3 +16979,41 @@ TEST_F(SheetPartsTest, AKeptOutsideChangeOfAStripHoldingATabHoleJustShortOfTheNe
                     if (HasFailure()) return;
                 }
 }
+
+// The 100 x 60 root with a tab 16 wide on its right edge (inside radius
+// 0.5, factor 0.44, a right angle either way), a round root hole (radius
+// 1.6) across the near line whose cap ends on the far line, a few
+// ten-thousandths past it or short of it, and a round tab hole (radius 3.2,
+// 0.2 along the line from the root's) whose back lies just past the far
+// line in the tab (0.0012 or 0.01): the two keep apart. Given inside
+// radius 1.5 with the outside kept, the far line moves 1 into the tab, past
+// the tab hole's back, and the tab moves in by 2 less the allowance's
+// growth: the holes meet in the new strip and part it, no line across it
+// clear of them. The edit was refused although the part drawn with the new
+// values loads. The flat is that part's: the flanges' area less the holes,
+// their common part once (the lens of the two circles, from the part's
+// numbers).
+TEST_F(SheetPartsTest, AKeptOutsideChangeBringingATabHoleOntoAPlateHolesCapOnTheFarLinePartsTheStrip) {
+    const double t = 2, k = 0.44, r0 = 0.5, r1 = 1.6, r2 = 3.2, dy = 0.2, R = 1.5;
+    for (double sign : {1.0, -1.0})
+        for (double past : {0.0003, 0.0, -0.0003})
+            for (double beyond : {0.0012, 0.01}) {
+                const double ba = kPi / 2 * (r0 + k * t);
+                const HolesPair pair{r0, sign, 16, r1, ba + past, r2, -beyond, dy, false, false, false};
+                double overlap = 0;
+                const PartDef before = HolesAcrossBothLines(pair, &overlap);
+                PartDef after = before;
+                after.flanges[1].radius = R;
+                // Where the edit puts them: the root hole stays, the tab's
+                // lies from the new far line as it lay in the tab.
+                const double so = R + t, baN = kPi / 2 * (R + k * t);
+                const double xr = 100 - (r0 + t) + ba + past - r1;
+                const double xt = (r0 + t) + beyond + r2;
+                const double lens = LensArea(r1, r2, std::hypot(100 - so + baN + (xt - so) - xr, dy));
+                SCOPED_TRACE(before.what);
+                ASSERT_EQ(overlap, 0) << "the holes keep apart before the edit";
+                ASSERT_GT(lens, 0.1) << "and meet after it";
+                ExpectKeptOutsideEditHasTheFlangesFlat(before, after, R, kPi / 2, k, ExpectedArea(after) + lens);
+                if (HasFailure()) return;
+            }
+}
