@@ -10725,6 +10725,18 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
         }
         if (!ends && !opened && (code == 3 || forced)) {
             ws->JoinFlanges(K, B, K, 1, 1, 0);
+            // A hole whose parts in the strip and the child met on the far
+            // line a hair beside it (a pattern folded from its own flat, cut
+            // there through the circle's joint) is one arc either side of
+            // that joint once joined: turned onto the line, the cut meets
+            // both arcs where they end.
+            {
+                fold_detail::Piece joined;
+                fold_detail::CutLine far;
+                if (fold_detail::MakeCutLine(L2, &far) && fold_detail::ReadPiece(flat, K, &joined) &&
+                    fold_detail::PutOutlineCircleJointsOnLine(&joined, far) > 0)
+                    fold_detail::WritePiece(flat, K, &joined, 0);
+            }
             code = ws->SplitFlange(&L2, K, B, K, 3, 1);
         }
     }

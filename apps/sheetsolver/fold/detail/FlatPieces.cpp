@@ -1777,15 +1777,67 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
 
 void SplitEdgeAt(const Edge& e, const std::vector<Point2d>& pts, Loop* out) { SubdivideAt(e, pts, out); }
 
+namespace {
+
+// The joint of edge a with the next edge b of a loop of n edges, two arcs of
+// one circle meeting off the line by less than the tolerance, turned along
+// the circle to the circle's crossing with the line nearest it. Where the
+// circle meets the line at a shallow angle the crossing lies well along it
+// from a joint that is within the tolerance of the line; the joint is
+// turned there when the circle between stays within the tolerance of the
+// line. Left off it, the cut projects the joint onto the line, and the arc
+// started there has a radius short by the joint's offset. Whether it was
+// turned.
+bool TurnCircleJointOntoLine(Edge& a, Edge& b, std::size_t n, const CutLine& line) {
+    const double tol = Tol();
+    const Vector2d nrm = line.normal();
+    if (!Entity2d::IsArc(a.geom.Type()) || !Entity2d::IsArc(b.geom.Type()) || !Near(Centre(a.geom), Centre(b.geom)) ||
+        (Sweep(a.geom) > 0) != (Sweep(b.geom) > 0) ||
+        std::fabs(Dist(a.S(), Centre(a.geom)) - Dist(b.S(), Centre(b.geom))) >= tol)
+        return false;
+    const Point2d J = a.E();
+    const Point2d o = Centre(a.geom);
+    const double r = Dist(a.S(), o), h = line.Side(o);
+    if (std::fabs(h) >= r) return false;
+    const double w = std::sqrt(r * r - h * h);
+    const Point2d foot(o.x() - nrm.x() * h, o.y() - nrm.y() * h);
+    Point2d X = foot;
+    double best = -1;
+    for (int k = -1; k <= 1; k += 2) {
+        const Point2d q(foot.x() + line.dir.x() * w * k, foot.y() + line.dir.y() * w * k);
+        if (best < 0 || Dist(q, J) < best) {
+            best = Dist(q, J);
+            X = q;
+        }
+    }
+    // The turn from the joint to the crossing, in the arcs' sense.
+    const double turn = Sweep(a.geom) < 0 ? -1.0 : 1.0;
+    const double from = std::atan2(J.y() - o.y(), J.x() - o.x());
+    const double d = std::remainder(std::atan2(X.y() - o.y(), X.x() - o.x()) - from, 2 * kPi);
+    bool along = true;
+    for (int k = 1; k < 16 && along; ++k) {
+        const double t = from + d * k / 16;
+        along = std::fabs(line.Side(Point2d(o.x() + r * std::cos(t), o.y() + r * std::sin(t)))) < tol;
+    }
+    if (!along) return false;
+    if (n == 1) {
+        // One whole circle: its start turned onto the line.
+        a.geom.SetArcByAngle(X, o, Sweep(a.geom));
+        return true;
+    }
+    const double sa = Sweep(a.geom) + d, sb = Sweep(b.geom) - d;
+    if (sa * turn * r < tol || sb * turn * r < tol) return false;
+    a.geom.SetArcByAngle(a.S(), o, sa);
+    b.geom.SetArcByAngle(X, o, sb);
+    return true;
+}
+
+}  // namespace
+
 int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
     const double tol = Tol();
     const Vector2d n = line.normal();
     int moved = 0;
-    auto concentric = [&](const Edge& a, const Edge& b) {
-        return Entity2d::IsArc(a.geom.Type()) && Entity2d::IsArc(b.geom.Type()) &&
-               Near(Centre(a.geom), Centre(b.geom)) && (Sweep(a.geom) > 0) == (Sweep(b.geom) > 0) &&
-               std::fabs(Dist(a.S(), Centre(a.geom)) - Dist(b.S(), Centre(b.geom))) < tol;
-    };
     for (Sub& sub : p->subs)
         for (Loop& c : sub.cutouts)
             for (std::size_t i = 0; i < c.size(); ++i) {
@@ -1801,51 +1853,24 @@ int PutCutOutJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
                     ++moved;
                     continue;
                 }
-                if (!concentric(a, b)) continue;
-                // The circle's crossing with the line nearest the joint.
-                // Where the circle meets the line at a shallow angle the
-                // crossing lies well along it from a joint that is within
-                // the tolerance of the line; the joint is turned there
-                // when the circle between stays within the tolerance of
-                // the line. Left off it, the cut projects the joint onto
-                // the line, and the arc started there has a radius short
-                // by the joint's offset.
-                const Point2d o = Centre(a.geom);
-                const double r = Dist(a.S(), o), h = line.Side(o);
-                if (std::fabs(h) >= r) continue;
-                const double w = std::sqrt(r * r - h * h);
-                const Point2d foot(o.x() - n.x() * h, o.y() - n.y() * h);
-                Point2d X = foot;
-                double best = -1;
-                for (int k = -1; k <= 1; k += 2) {
-                    const Point2d q(foot.x() + line.dir.x() * w * k, foot.y() + line.dir.y() * w * k);
-                    if (best < 0 || Dist(q, J) < best) {
-                        best = Dist(q, J);
-                        X = q;
-                    }
-                }
-                // The turn from the joint to the crossing, in the arcs' sense.
-                const double turn = Sweep(a.geom) < 0 ? -1.0 : 1.0;
-                const double from = std::atan2(J.y() - o.y(), J.x() - o.x());
-                const double d = std::remainder(std::atan2(X.y() - o.y(), X.x() - o.x()) - from, 2 * kPi);
-                bool along = true;
-                for (int k = 1; k < 16 && along; ++k) {
-                    const double t = from + d * k / 16;
-                    along = std::fabs(line.Side(Point2d(o.x() + r * std::cos(t), o.y() + r * std::sin(t)))) < tol;
-                }
-                if (!along) continue;
-                if (c.size() == 1) {
-                    // One whole circle: its start turned onto the line.
-                    a.geom.SetArcByAngle(X, o, Sweep(a.geom));
-                    ++moved;
-                    continue;
-                }
-                const double sa = Sweep(a.geom) + d, sb = Sweep(b.geom) - d;
-                if (sa * turn * r < tol || sb * turn * r < tol) continue;
-                a.geom.SetArcByAngle(a.S(), o, sa);
-                b.geom.SetArcByAngle(X, o, sb);
-                ++moved;
+                if (TurnCircleJointOntoLine(a, b, c.size(), line)) ++moved;
             }
+    return moved;
+}
+
+int PutOutlineCircleJointsOnLine(fold_detail::Piece* p, const CutLine& line) {
+    const double tol = Tol();
+    int moved = 0;
+    for (Sub& sub : p->subs) {
+        Loop& o = sub.outline;
+        if (o.size() < 2) continue;
+        for (std::size_t i = 0; i < o.size(); ++i) {
+            Edge &a = o[i], &b = o[(i + 1) % o.size()];
+            const double s = line.Side(a.E());
+            if (std::fabs(s) >= tol || std::fabs(s) < 1e-12 || !Near(a.E(), b.S())) continue;
+            if (TurnCircleJointOntoLine(a, b, o.size(), line)) ++moved;
+        }
+    }
     return moved;
 }
 

@@ -237,6 +237,16 @@ int PutOutlineCornersOnLine(Piece* p, const CutLine& line, double lo = -1e300, d
 // The number of joints moved.
 int PutArcJointsOnLine(Piece* p, const CutLine& line);
 
+// Every joint of the piece's outlines between two arcs of one circle lying
+// off the line by less than the coordinate tolerance turned along the
+// circle to where it crosses the line, as for cut-outs: a hole opened onto
+// the outline whose two parts met on a bend line, joined across that line
+// again, meets it there. Left off it, the cut along the line is traced
+// from the joint's foot while the arc before it still ends at the joint,
+// and the piece's loop stays open by the offset. The number of joints
+// moved.
+int PutOutlineCircleJointsOnLine(Piece* p, const CutLine& line);
+
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);
 

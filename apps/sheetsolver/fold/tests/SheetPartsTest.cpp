@@ -16872,6 +16872,50 @@ TEST_F(SheetPartsTest, APlateHoleAtTheStripsEndCuttingACornerOffIsRefusedByName)
             }
 }
 
+// The same plate hole with its centre a few ten-thousandths off the far
+// line (inside radius 0: the far line 3 - 1.5 pi k in from the plate's edge;
+// 0.5: 3.5 - pi / 2 (0.5 + 3 k)), so that its chord on the end line lies
+// across that line: the hole parts the strip's corner from the flange
+// beyond and leaves both corners joined to the rest. The load laid it flat
+// to the flanges' area, but the saved part's strip, cut again along the
+// far line after it is joined with the tab, ended the hole's arc at the
+// circle's joint beside the line and began the line at the joint's foot:
+// its loop stayed open by the offset, and the reload unfolded a hundredth
+// of a mm2 short (k 0.28, the hole at 1.68: 8274.954159 for 8274.965042).
+// The loaded and the reloaded part each unfold to the flanges' area with
+// every loop closed, every bend line mated, and export it.
+TEST_F(SheetPartsTest, APlateHoleAcrossTheFarLineAtTheStripsEndUnfoldsAgainAfterSaveAndReload) {
+    const double t = 3;
+    for (double radius : {0.0, 0.5})
+        for (double k : {0.28, 0.31})
+            for (double off : {-0.000531, 0.0004})
+                for (bool farEnd : {false, true})
+                    for (double sign : {1.0, -1.0}) {
+                        const double far = (radius + t) - kPi / 2 * (radius + k * t);
+                        const PartDef p = HoleAtTheStripsEnd(radius, k, far + off, farEnd, sign);
+                        SCOPED_TRACE(p.what);
+                        // The plate less the hole, the tab and its strip,
+                        // each side less its setback over the tab's 18.
+                        const double expected = 100 * 80 - kPi * 0.25 + 18 * 20 +
+                                                18 * (kPi / 2 * (radius + k * t) - 2 * (radius + t));
+                        ASSERT_NEAR(expected, ExpectedArea(p), 1e-9);
+                        PartModel part(nullptr, nullptr);
+                        ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+                        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+                        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+                        PartModel copy(nullptr, nullptr);
+                        ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, t, copy));
+                        OperationVisitor again(&copy, nullptr);
+                        ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+                        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, 1e-6 * expected) << "after reload";
+                        EXPECT_EQ(FlatFault(copy.FlatDb(), expected), "") << "after reload";
+                        EXPECT_LE(LargestBreakInLoops(copy.FlatDb()), kRoundingBreak) << "after reload";
+                        EXPECT_EQ(ExpectBendLinesMated(copy.FlatDb()), ExpectBendLinesMated(part.FlatDb()));
+                        ExpectExportedArea(&copy, expected);
+                    }
+}
+
 // The plate and tab above (100 by 60, 2 thick, the tab over 20..36 of the
 // plate's edge, bent up or down at outside radius 2.5, factor 0.41) with a
 // round plate hole (radius 0.6, at 27) lying wholly in the tab's run-on
