@@ -532,9 +532,13 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
                         // than the probes' pitch (a far line a few tenths
                         // into a long taper), or its corner rounded off
                         // reaching in a little beside the band's end, runs
-                        // into it all the same.
+                        // into it all the same. A side is looked for from
+                        // the tolerance inside the span's ends: one coming
+                        // in by a few thousandths where the far line
+                        // crosses it (a long shallow taper just past its
+                        // stub) narrows the child there all the same.
                         if (edge.IsLine()) {
-                            if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + e, u1 - tol / 2, lo + e, hi - e))
+                            if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + e, u1 - tol / 2, lo + tol, hi - tol))
                                 return true;
                             continue;
                         }
@@ -1123,6 +1127,114 @@ bool CutLineToFace(ModelDb* flat, std::int32_t B, std::int32_t other, const Enti
                 }
                 out.push_back(part);
             }
+        }
+        sub.outline = out;
+    }
+    return changed && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
+// The strip's corners on the line that lie within the tolerance of an end
+// of the facing piece's line on it, off it (the piece's side slanting in
+// by less than the tolerance at the line, beside one slanting in by more,
+// so no cut parted the strip's line there): put on that end, the strip's
+// side following the piece's side from where the two meet, as a strip cut
+// along the line would. No piece shorter than an element is left between
+// the two lines' ends.
+bool StripCornersOntoFaceEnds(ModelDb* flat, std::int32_t B, std::int32_t other, const Entity2d& line) {
+    fold_detail::CutLine on;
+    fold_detail::Piece strip, facing;
+    if (!fold_detail::MakeCutLine(line, &on) || !fold_detail::ReadPiece(flat, B, &strip) ||
+        !fold_detail::ReadPiece(flat, other, &facing))
+        return false;
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && std::fabs(on.Side(e.S())) < tol && std::fabs(on.Side(e.E())) < tol;
+    };
+    // Each end of the facing piece's lines with the far end of its side there.
+    std::vector<std::pair<Point2d, Point2d>> faceEnds;
+    for (const fold_detail::Sub& sub : facing.subs) {
+        const std::size_t n = sub.outline.size();
+        for (std::size_t i = 0; i < n && n > 2; ++i) {
+            const fold_detail::Edge& e = sub.outline[i];
+            if (!e.IsBendLine() || !onLine(e)) continue;
+            const fold_detail::Edge& next = sub.outline[(i + 1) % n];
+            const fold_detail::Edge& prev = sub.outline[(i + n - 1) % n];
+            if (next.IsLine() && !onLine(next)) faceEnds.push_back({e.E(), next.E()});
+            if (prev.IsLine() && !onLine(prev)) faceEnds.push_back({e.S(), prev.S()});
+        }
+    }
+    auto faceEndNear = [&](const Point2d& c, std::pair<Point2d, Point2d>* at) {
+        for (const auto& f : faceEnds) {
+            const double d = std::hypot(c.x() - f.first.x(), c.y() - f.first.y());
+            if (d > 1e-9 && d < tol) {
+                *at = f;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Where the facing piece's side from a towards r, carried on, crosses
+    // the strip's side q..c, inside it by more than the tolerance.
+    auto meet = [&](const Point2d& a, const Point2d& r, const Point2d& q, const Point2d& c, Point2d* p) {
+        const double dx = r.x() - a.x(), dy = r.y() - a.y(), ex = c.x() - q.x(), ey = c.y() - q.y();
+        const double den = dx * ey - dy * ex;
+        if (std::fabs(den) < 1e-15) return false;
+        const double t = ((q.x() - a.x()) * ey - (q.y() - a.y()) * ex) / den;
+        *p = Point2d(a.x() + dx * t, a.y() + dy * t);
+        const double along = ((p->x() - q.x()) * ex + (p->y() - q.y()) * ey) / (ex * ex + ey * ey);
+        const double len = std::hypot(ex, ey);
+        return along * len > tol && (1 - along) * len > tol;
+    };
+    bool changed = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        fold_detail::Loop out;
+        const fold_detail::Loop& loop = sub.outline;
+        const std::size_t n = loop.size();
+        if (n < 3) continue;
+        fold_detail::Loop edited = loop;
+        std::vector<fold_detail::Loop> sides(n);  // what replaces each side
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!onLine(loop[i])) continue;
+            const std::size_t in = (i + 1) % n, ip = (i + n - 1) % n;
+            std::pair<Point2d, Point2d> f;
+            if (loop[in].IsLine() && !onLine(loop[in]) && sides[in].empty() && faceEndNear(loop[i].E(), &f)) {
+                const Point2d c = loop[i].E(), q = loop[in].E();
+                edited[i].geom.SetLine(edited[i].S(), f.first);
+                fold_detail::Edge a = loop[in], b = loop[in];
+                a.source = b.source = a.written = b.written = 0;
+                Point2d p;
+                if (meet(f.first, f.second, q, c, &p)) {
+                    a.geom.SetLine(f.first, p);
+                    b.geom.SetLine(p, q);
+                    sides[in] = {a, b};
+                } else {
+                    a.geom.SetLine(f.first, q);
+                    sides[in] = {a};
+                }
+                changed = true;
+            }
+            if (loop[ip].IsLine() && !onLine(loop[ip]) && sides[ip].empty() && faceEndNear(loop[i].S(), &f)) {
+                const Point2d c = loop[i].S(), q = loop[ip].S();
+                edited[i].geom.SetLine(f.first, edited[i].E());
+                fold_detail::Edge a = loop[ip], b = loop[ip];
+                a.source = b.source = a.written = b.written = 0;
+                Point2d p;
+                if (meet(f.first, f.second, q, c, &p)) {
+                    a.geom.SetLine(q, p);
+                    b.geom.SetLine(p, f.first);
+                    sides[ip] = {a, b};
+                } else {
+                    a.geom.SetLine(q, f.first);
+                    sides[ip] = {a};
+                }
+                changed = true;
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (sides[i].empty())
+                out.push_back(edited[i]);
+            else
+                out.insert(out.end(), sides[i].begin(), sides[i].end());
         }
         sub.outline = out;
     }
@@ -11785,6 +11897,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             // A child widening past the strip's ends: its edge on the line
             // is cut where the strip's ends meet it, a plain edge past them.
             CutLineToFace(flat, K, B, L2);
+            StripCornersOntoFaceEnds(flat, B, K, L2);
         }
         // An opening of holes meeting across the strip that touches the new
         // far line at a point parts the strip's line there, the child's

@@ -4789,6 +4789,63 @@ TEST_F(SheetPartsTest, ATaperingTabsFarLinePastItsStubIsMatedOverTheTabsEdge) {
         }
 }
 
+// A tab tapering unevenly (its sides slanting in by 0.8 and 0.55 over
+// 37.4 past a straight stub of 4.25) given by an edit with the outside kept
+// a setback reaching `off` past the stub: the far line crosses the slanted
+// sides a few thousandths inside the strip's ends, less than the depth the
+// band's test looked in from them, and the strip was cut along the sides
+// (the flat short by the two corners of the taper in the band: 0.0026 at
+// 0.38 past). At 0.05 past one side comes in by less than the tolerance,
+// the other by more: the strip's line is cut at the one and meets the
+// tab's end at the other, its loop closed. The strip is as wide as the bend
+// line up to the far line: the flat is the part drawn with the new values,
+// the tab's outline past the setback plus the two corners, off^2 s / 2
+// each (s = 0.8 / 37.4, 0.55 / 37.4), with relief slots beside the tab or
+// not. A side coming in by no more than the coordinate tolerance (0.001)
+// at the line meets the strip's end there and leaves no corner.
+TEST_F(SheetPartsTest, AnEditLayingAFarLineJustPastAnUnevenTapersStub) {
+    const double t = 1, k = 0.38, W = 100, H = 80, a = 30, w = 10, stub = 4.25, l = stub + 37.4, R0 = 1.25;
+    auto plate = [&](double degrees, double R, bool reliefs) {
+        PartDef p;
+        p.t = t;
+        RootShape root(W, H);
+        if (reliefs) {
+            root.AddNotch(3, a - 1, a, 6);
+            root.AddNotch(3, a + w, a + w + 1, 6);
+        }
+        p.flanges.push_back(Root(root.Outline()));
+        FlangeDef taper = OnRootEdge(2, 3, W, H, a, w, l, degrees * kPi / 180, R, k);
+        taper.outline = {{0, 0}, {stub, 0}, {l, 0.8}, {l, w - 0.55}, {stub, w}, {0, w}};
+        p.flanges.push_back(taper);
+        p.what = std::string("a plate ") + (reliefs ? "with" : "without") + " relief slots, its tab bent " +
+                 std::to_string(degrees) + " degrees over an inside radius of " + std::to_string(R);
+        return p;
+    };
+    // At a right angle the setback is the outside radius: R + t = stub + off.
+    for (bool reliefs : {false, true})
+        for (double degrees : {90.0, -90.0})
+            for (double off : {-0.5, 0.0, 0.05, 0.38, 1.0}) {
+                const PartDef before = plate(degrees, R0, reliefs), after = plate(degrees, stub - t + off, reliefs);
+                SCOPED_TRACE(after.what + ", by an edit with the outside kept");
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+                ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6);
+                const int lines = ExpectBendLinesMated(part.FlatDb());
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, stub - t + off, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+                // A side coming in by no more than the tolerance at the far
+                // line meets the strip's end there: no corner of its own.
+                double corners = 0;
+                for (double in : {0.8, 0.55})
+                    if (off * in / 37.4 > 0.001) corners += off * off * in / 37.4 / 2;
+                const double expected = ExpectedArea(after) + corners;
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6);
+                EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+                ExpectExportedArea(&part, expected);
+            }
+}
+
 // A tab over a hole of its parent across the near line with a hole of its
 // own across the far line: the child's hole is shared across the far line
 // on the records, the strip cut along a line between the hole's near part
