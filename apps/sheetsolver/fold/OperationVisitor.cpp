@@ -491,10 +491,12 @@ bool ArcEntersBox(const Point2d& s, const Point2d& c, double sweep, bool fullTur
 // tolerance inside the band ends on that line; one reaching further in,
 // however little, runs into the band: a cut along the line puts only
 // corners within the tolerance onto it, and would leave a sliver of the
-// notch on the band's side.
+// notch on the band's side. With shallowSides false a side is looked for
+// only from ten times the tolerance inside the span's ends, so that one
+// coming in by a few thousandths is not met.
 bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
-                         double lo, double hi, double u0, double u1) {
-    const double tol = Tol(), e = 10 * tol;
+                         double lo, double hi, double u0, double u1, bool shallowSides = true) {
+    const double tol = Tol(), e = 10 * tol, sideIn = shallowSides ? tol : e;
     if (hi - lo <= 2 * e || u1 - u0 <= 2 * e) return false;
     auto onLine = [&](const Point2d& q) { return std::fabs(Across(q, o, u) - u0) < tol; };
     auto insideSpan = [&](const Point2d& q) {
@@ -538,7 +540,8 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
                         // crosses it (a long shallow taper just past its
                         // stub) narrows the child there all the same.
                         if (edge.IsLine()) {
-                            if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + e, u1 - tol / 2, lo + tol, hi - tol))
+                            if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + e, u1 - tol / 2, lo + sideIn,
+                                                 hi - sideIn))
                                 return true;
                             continue;
                         }
@@ -563,6 +566,36 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
             }
         }
     }
+    return false;
+}
+
+// Whether a cutout of the piece reaches into the band u0 < across < u1,
+// lo < along < hi (across the line through o along d, u its normal) by more
+// than half the tolerance: a hole of a child the grown strip takes a part
+// of, its circle crossing the new far line or lying inside the band.
+bool CutOutEntersBand(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                      double lo, double hi, double u0, double u1) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Loop& hole : s.cutouts)
+            for (const fold_detail::Edge& edge : hole) {
+                if (edge.IsLine()) {
+                    if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + tol / 2, u1, lo, hi)) return true;
+                    continue;
+                }
+                if (Entity2d::IsArc(edge.geom.Type()) && edge.geom.Center()) {
+                    if (ArcEntersBox(edge.S(), *edge.geom.Center(), edge.geom.Angle(),
+                                     edge.geom.Type() == Entity2d::CIRCLE, o, u, d, u0 + tol / 2, u1, lo, hi))
+                        return true;
+                    continue;
+                }
+                const int m = ProbeCount(edge.geom.Length(), 8);
+                for (int j = 0; j <= m; ++j) {
+                    const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
+                    const double w = Across(q, o, u), along = Across(q, o, d);
+                    if (w > u0 + tol / 2 && w < u1 && along > lo && along < hi) return true;
+                }
+            }
     return false;
 }
 
@@ -11125,9 +11158,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 // leaves no child beyond it.
                 if (BandInOutline(k, O, D, U, a0, a1, BAo, BAo + grow) ||
                     HoldsBeyondLineWithin(k, O + U * (BAo + grow), D, U, a0, a1, NotchDepth()))
-                    notchedChild = OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow) ||
+                {
+                    // Sides coming in by only a few thousandths at the line
+                    // (a long shallow taper just past its stub) beside a
+                    // hole of the child reaching into the band: the cut back
+                    // to the line cannot lead round the hole, and the strip
+                    // takes the band as for a square child, the hole shared
+                    // across the new far line.
+                    const bool runs = OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow);
+                    const bool deep = runs && OutlineRunsIntoBand(k, O, D, U, a0, a1, BAo, BAo + grow, false);
+                    notchedChild = deep || (runs && !CutOutEntersBand(k, O, D, U, a0, a1, BAo, BAo + grow)) ||
                                    WidensBesideStripInBand(k, O, D, U, a0, a1, BAo, BAo + grow);
-                else
+                } else
                     leaves = "the bend's new far line runs past the edge of the flange hanging on the strip";
             }
             if (leaves) {

@@ -4846,6 +4846,46 @@ TEST_F(SheetPartsTest, AnEditLayingAFarLineJustPastAnUnevenTapersStub) {
             }
 }
 
+// The uneven taper above with a hole of its own 0.0008 past the old far
+// line, which the far line laid `off` past the stub crosses: the child
+// cannot be cut back to the line round the hole, and the strip takes the
+// band as it does straight sides, the hole shared across the new far line.
+// The edit is made, the flat the part drawn with the new values, or short
+// of it by no more than the taper's two corners in the band.
+TEST_F(SheetPartsTest, AnEditLayingAFarLineJustPastAnUnevenTapersStubAcrossItsHole) {
+    const double t = 1, k = 0.38, W = 100, H = 80, a = 30, w = 10, stub = 4.25, l = stub + 37.4, R0 = 1.25, r = 2.7;
+    auto plate = [&](double degrees, double R) {
+        PartDef p;
+        p.t = t;
+        RootShape root(W, H);
+        p.flanges.push_back(Root(root.Outline()));
+        FlangeDef taper = OnRootEdge(2, 3, W, H, a, w, l, degrees * kPi / 180, R, k);
+        taper.outline = {{0, 0}, {stub, 0}, {l, 0.8}, {l, w - 0.55}, {stub, w}, {0, w}};
+        // The old setback at a right angle is R0 + t: the hole's edge lies
+        // 0.0008 past the old far line.
+        taper.holes.push_back(Hole{R0 + t + 0.0008 + r, w / 2, r, false, {}});
+        p.flanges.push_back(taper);
+        p.what = "a plate, its tab bent " + std::to_string(degrees) + " degrees over an inside radius of " +
+                 std::to_string(R);
+        return p;
+    };
+    for (double degrees : {90.0, -90.0})
+        for (double off : {0.2, 0.38}) {
+            const PartDef before = plate(degrees, R0), after = plate(degrees, stub - t + off);
+            SCOPED_TRACE(after.what + ", by an edit with the outside kept");
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6);
+            const int lines = ExpectBendLinesMated(part.FlatDb());
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, stub - t + off, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double corners = off * off * (0.8 + 0.55) / 37.4 / 2, expected = ExpectedArea(after);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected + corners / 2, corners / 2 + 1e-6);
+            // The hole shared across the far line parts both lines on it.
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines + 2);
+        }
+}
+
 // A tab over a hole of its parent across the near line with a hole of its
 // own across the far line: the child's hole is shared across the far line
 // on the records, the strip cut along a line between the hole's near part
