@@ -2,8 +2,9 @@
 #   make demo   install packages, build, run the main job on bundled samples
 #   make test   install packages, build (with sanitizers), run every test;
 #               then build the release tree as make demo ships it and run
-#               the programs' desktop walks (and the whole public drawing
-#               set's judges) on it (label `release_road`)
+#               the programs' desktop walks, the whole public drawing
+#               set's judges and the tests of what only an optimised build
+#               shows on it (label `release_road`)
 JOBS   ?= $(shell nproc)
 CMAKE  ?= cmake
 TEST_BUILD  ?= build
@@ -35,8 +36,10 @@ $(TEST_BUILD)/build.ninja: | deps
 # The sanitizer tree runs every test but the programs walked on a desktop
 # (label desktop_road): those walks are the release tree's, what users get,
 # with the judges of the whole public drawing set (the sanitizer tree
-# judges a quarter of it), label release_road; so the two-core CI builds
-# and runs every other test once. A walk waits on the screen more than it
+# judges a quarter of it) and the tests of what only an optimised build
+# shows (a compiler fault's probe and the code it broke, memory limits the
+# sanitizers' allocator cannot measure), label release_road; so the
+# two-core CI builds and runs every other test once. A walk waits on the screen more than it
 # computes: the release run has four slots a core (cmake/Suite.cmake).
 test: deps $(TEST_BUILD)/build.ninja $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)

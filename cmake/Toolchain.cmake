@@ -1,8 +1,8 @@
 # Workarounds for faults of the compilers the suite is built with, each
 # applied only where a probe shows the fault (or, where the probe cannot run,
 # for every version of that compiler), each with a test that runs the probe
-# as built with the tree's own flags (label `road`, so that `make test` runs
-# it on the release tree as well).
+# as built with the tree's own flags (label `release_road`, so that `make
+# test` runs it on the release tree as well).
 
 # GCC's interprocedural mod/ref analysis (-fipa-modref, on from -O1):
 # g++ 12.2 (Debian 12) lets a field read after a member function call see
@@ -55,5 +55,5 @@ function(suite_toolchain_tests)
   add_executable(toolchain_ipa_modref_probe ${PROJECT_SOURCE_DIR}/cmake/probes/IpaModref.cpp)
   _suite_on_demand(toolchain_ipa_modref_probe)
   add_test(NAME toolchain_ipa_modref COMMAND toolchain_ipa_modref_probe)
-  suite_road(TESTS toolchain_ipa_modref NEEDS toolchain_ipa_modref_probe)
+  suite_road(RELEASE toolchain_ipa_modref NEEDS toolchain_ipa_modref_probe)
 endfunction()
