@@ -481,6 +481,25 @@ bool ArcEntersBox(const Point2d& s, const Point2d& c, double sweep, bool fullTur
     return false;
 }
 
+// Whether the edge reaches into the box w0 < across < w1, a0 < along < a1
+// (across the line through o along d, u its normal): a straight edge or an
+// arc met exactly, any other edge by probes. A straight edge is looked for
+// between lineA0 and lineA1 along instead.
+bool EdgeEntersBox(const fold_detail::Edge& edge, const Point2d& o, const Vector2d& u, const Vector2d& d, double w0,
+                   double w1, double a0, double a1, double lineA0, double lineA1) {
+    if (edge.IsLine()) return SegmentEntersBox(edge.S(), edge.E(), o, u, d, w0, w1, lineA0, lineA1);
+    if (Entity2d::IsArc(edge.geom.Type()) && edge.geom.Center())
+        return ArcEntersBox(edge.S(), *edge.geom.Center(), edge.geom.Angle(), edge.geom.Type() == Entity2d::CIRCLE, o,
+                            u, d, w0, w1, a0, a1);
+    const int m = ProbeCount(edge.geom.Length(), 8);
+    for (int j = 0; j <= m; ++j) {
+        const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
+        const double w = Across(q, o, u), along = Across(q, o, d);
+        if (w > w0 && w < w1 && along > a0 && along < a1) return true;
+    }
+    return false;
+}
+
 // Whether the piece's own outline runs into the band u0 < across < u1,
 // lo < along < hi (across the line through o along d, u its normal) between
 // the band's ends from beyond it: a notch of the flange's edge reaching
@@ -539,25 +558,9 @@ bool OutlineRunsIntoBand(const fold_detail::Piece& p, const Point2d& o, const Ve
                         // in by a few thousandths where the far line
                         // crosses it (a long shallow taper just past its
                         // stub) narrows the child there all the same.
-                        if (edge.IsLine()) {
-                            if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + e, u1 - tol / 2, lo + sideIn,
-                                                 hi - sideIn))
-                                return true;
-                            continue;
-                        }
-                        if (Entity2d::IsArc(edge.geom.Type()) && edge.geom.Center()) {
-                            if (ArcEntersBox(edge.S(), *edge.geom.Center(), edge.geom.Angle(),
-                                             edge.geom.Type() == Entity2d::CIRCLE, o, u, d, u0 + e, u1 - tol / 2,
-                                             lo + e, hi - e))
-                                return true;
-                            continue;
-                        }
-                        const int m = ProbeCount(edge.geom.Length(), 8);
-                        for (int j = 0; j <= m; ++j) {
-                            const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
-                            const double w = Across(q, o, u), along = Across(q, o, d);
-                            if (w > u0 + e && w < u1 - tol / 2 && along > lo + e && along < hi - e) return true;
-                        }
+                        if (EdgeEntersBox(edge, o, u, d, u0 + e, u1 - tol / 2, lo + e, hi - e, lo + sideIn,
+                                          hi - sideIn))
+                            return true;
                     }
             }
             while (seen < n && lineEdge(i % n)) {
@@ -578,24 +581,8 @@ bool CutOutEntersBand(const fold_detail::Piece& p, const Point2d& o, const Vecto
     const double tol = Tol();
     for (const fold_detail::Sub& s : p.subs)
         for (const fold_detail::Loop& hole : s.cutouts)
-            for (const fold_detail::Edge& edge : hole) {
-                if (edge.IsLine()) {
-                    if (SegmentEntersBox(edge.S(), edge.E(), o, u, d, u0 + tol / 2, u1, lo, hi)) return true;
-                    continue;
-                }
-                if (Entity2d::IsArc(edge.geom.Type()) && edge.geom.Center()) {
-                    if (ArcEntersBox(edge.S(), *edge.geom.Center(), edge.geom.Angle(),
-                                     edge.geom.Type() == Entity2d::CIRCLE, o, u, d, u0 + tol / 2, u1, lo, hi))
-                        return true;
-                    continue;
-                }
-                const int m = ProbeCount(edge.geom.Length(), 8);
-                for (int j = 0; j <= m; ++j) {
-                    const Point2d q = edge.geom.PointAt(static_cast<double>(j) / m);
-                    const double w = Across(q, o, u), along = Across(q, o, d);
-                    if (w > u0 + tol / 2 && w < u1 && along > lo && along < hi) return true;
-                }
-            }
+            for (const fold_detail::Edge& edge : hole)
+                if (EdgeEntersBox(edge, o, u, d, u0 + tol / 2, u1, lo, hi, lo, hi)) return true;
     return false;
 }
 
@@ -5791,15 +5778,8 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
         // lies within the strip all the same.
         const fold_detail::Loop& outline = band.subs[0].outline;
         auto onEdge = [&](const Point2d& q) {
-            return std::any_of(outline.begin(), outline.end(), [&](const fold_detail::Edge& e) {
-                if (!e.IsLine()) return false;
-                const Vector2d d = e.E() - e.S();
-                const double len2 = d.x() * d.x() + d.y() * d.y();
-                const double f =
-                    len2 > 0 ? std::clamp(((q.x() - e.S().x()) * d.x() + (q.y() - e.S().y()) * d.y()) / len2, 0.0, 1.0)
-                             : 0.0;
-                return std::hypot(q.x() - e.S().x() - f * d.x(), q.y() - e.S().y() - f * d.y()) <= tol;
-            });
+            return std::any_of(outline.begin(), outline.end(),
+                               [&](const fold_detail::Edge& e) { return e.IsLine() && e.geom.Distance(q) <= tol; });
         };
         for (const fold_detail::Loop& c : holes)
             for (const fold_detail::Edge& e : c)
