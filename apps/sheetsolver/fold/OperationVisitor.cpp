@@ -1645,19 +1645,70 @@ bool StripHoldsHoleAcrossIt(const fold_detail::Piece& strip, const fold_detail::
     return false;
 }
 
+// Whether the end of a cut-out of P within the tolerance of the strip's far
+// line (width beyond the near line through o, u towards it), its round cap
+// or straight side there, lies inside a cut-out of the child: each of its
+// points less than the tolerance short of the line, or past it, inside
+// one and clear of that one's elements. Laid flat, the two are one opening
+// there, and the end meets neither the line nor the child's material:
+// nothing is left between them for a sliver or a nick.
+bool EndInsideChildCutOut(const fold_detail::Loop& c, const fold_detail::Piece& child, const Point2d& o,
+                          const Vector2d& u, double width) {
+    const double tol = Tol();
+    double acrossLo = 1e300, acrossHi = -1e300;
+    for (const fold_detail::Edge& e : c) ReachAcross(e, o, u, &acrossLo, &acrossHi);
+    if (c.empty() || std::fabs(acrossHi - width) > tol) return false;
+    // Looked at every `pitch` along the elements: each point of the end
+    // lies within half of it of a point looked at (at most that half
+    // further short of the line), and a point clear of the child's hole's
+    // elements by more than half the pitch holds the end's points near it
+    // inside that hole too.
+    const double pitch = 2 * tol, depth = width - tol - pitch / 2;
+    const fold_detail::Loop* holder = nullptr;
+    for (const fold_detail::Edge& e : c) {
+        double eLo = 1e300, eHi = -1e300;
+        ReachAcross(e, o, u, &eLo, &eHi);
+        if (eHi < depth) continue;
+        // An arc's Length() is its radius.
+        const double length = e.geom.Length() * (Entity2d::IsArc(e.geom.Type()) ? std::fabs(e.geom.Angle()) : 1.0);
+        const int steps = static_cast<int>(std::ceil(length / pitch));
+        for (int i = 0; i <= steps; ++i) {
+            const Point2d q = e.geom.PointAt(static_cast<double>(i) / std::max(steps, 1));
+            if (Across(q, o, u) < depth) continue;
+            if (!holder) {
+                for (const fold_detail::Sub& s : child.subs)
+                    for (const fold_detail::Loop& h : s.cutouts)
+                        if (!holder && !h.empty() && fold_detail::PointInLoop(h, q)) holder = &h;
+                if (!holder) return false;
+            }
+            if (!fold_detail::PointInLoop(*holder, q)) return false;
+            for (const fold_detail::Edge& he : *holder)
+                if (he.geom.Distance(q) <= pitch / 2) return false;
+        }
+    }
+    return holder != nullptr;
+}
+
 // The cut-outs of P that reach past the strip's far line into the child
 // (of the child, where ofChild, past its near line into P), right across
 // the strip or from the flange's run-on, taken out of the piece: the strip
 // is built as if they were not there and they are cut out of the three
-// flanges afterwards, at their flat place.
+// flanges afterwards, at their flat place. One of P whose cap or side ends
+// within the tolerance of the far line is brought onto it, unless that end
+// lies inside a cut-out of the child (given): the two are then one opening
+// whose outline there is the child's, and the hole moved by the hair would
+// take that much more of P's material along its other side than the
+// child's hole gives back at the end.
 std::vector<fold_detail::Loop> TakeHolesPastOtherLine(fold_detail::Piece* p, const Point2d& o, const Vector2d& d,
                                                       const Vector2d& u, double lo, double hi, double width,
-                                                      bool ofChild) {
+                                                      bool ofChild, const fold_detail::Piece* child = nullptr) {
     std::vector<fold_detail::Loop> taken;
     for (fold_detail::Sub& s : p->subs)
         for (std::size_t i = 0; i < s.cutouts.size();) {
             double shift = 0;
             if (CutOutPastOtherLine(s.cutouts[i], o, d, u, lo, hi, width, ofChild, &shift)) {
+                if (!ofChild && child && shift != 0 && EndInsideChildCutOut(s.cutouts[i], *child, o, u, width))
+                    shift = 0;
                 taken.push_back(s.cutouts[i]);
                 for (fold_detail::Edge& e : taken.back()) e.geom = e.geom.Translated(u * shift);
                 s.cutouts.erase(s.cutouts.begin() + static_cast<std::ptrdiff_t>(i));
@@ -10304,7 +10355,8 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         // meeting holes below take it.
         fold_detail::Piece without = pieceP, pieceK;
         if (K) fold_detail::ReadPiece(flat, K, &pieceK);
-        std::vector<fold_detail::Loop> across = TakeHolesPastOtherLine(&without, *E1, D, U, lo, hi, width, false);
+        std::vector<fold_detail::Loop> across =
+            TakeHolesPastOtherLine(&without, *E1, D, U, lo, hi, width, false, &pieceK);
         std::vector<fold_detail::Loop> aside = across;
         fold_detail::Piece childWithout = pieceK;
         bool apart = K && (aside.empty() || UniteChildCutOutsWith(&aside, &childWithout));

@@ -14572,10 +14572,15 @@ TEST_F(SheetPartsTest, APlateHolesCapWithinTheToleranceOfTheFarLinePartsTheStrip
     // tab's edge, at 28) drawn across its far line and over its run-on past
     // the near line into the plate: the two one opening right across the
     // strip, parting it, cut out of the three flanges, their lens once. The
-    // opening was refused as a hole notching the strip it parts.
+    // opening was refused as a hole notching the strip it parts. The cap
+    // lies inside the tab's hole, so the circle stays where it is drawn: it
+    // was moved by the hair onto the far line, the opening then taking
+    // that hair times the circle's width more of the plate than the tab's
+    // hole gave back (0.0024 mm2 at 0.0008), under the relative measure
+    // of the whole flat but not under 1e-4.
     for (double angle : {kPi / 2, -kPi / 2})
         for (double outside : {2.5, 2.0})
-            for (double past : {0.0008, 0.0, -0.0008}) {
+            for (double past : {0.0008, 0.0003, 0.0, -0.0003, -0.0008}) {
                 const double setback = outside, allowance = kPi / 2 * (outside - t + factor * t);
                 const double far = setback - allowance;
                 // Laid flat, the tab's hole lies about 2.2 short of the tab's
@@ -14587,10 +14592,19 @@ TEST_F(SheetPartsTest, APlateHolesCapWithinTheToleranceOfTheFarLinePartsTheStrip
                 def.t = t;
                 def.what = "a circle meeting the tab's hole, bend " + Num(angle) + ", outside radius " + Num(outside) +
                            ", its cap " + Num(past) + " past the far line";
-                Check(def,
-                      drawn(angle, outside, holeText(kCircle, far - past),
-                            "      Loop2d { 1 0\n        Arc2d { 2.2 8 2 0 6.283185307179586 }\n      }\n"),
-                      area);
+                const std::string text =
+                    drawn(angle, outside, holeText(kCircle, far - past),
+                          "      Loop2d { 1 0\n        Arc2d { 2.2 8 2 0 6.283185307179586 }\n      }\n");
+                Check(def, text, area);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << def.what;
+                EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-4) << def.what;
+                {
+                    OperationVisitor op(&part, nullptr);
+                    const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+                    ASSERT_NE(id, 0u) << def.what;
+                    EXPECT_NEAR(ExportArea(part.FlatDb(), id), area, 1e-4) << def.what;
+                }
                 if (HasFailure()) return;
             }
     // Where the drawing is no longer at hand, the circle is read from the
@@ -14794,6 +14808,56 @@ TEST_F(SheetPartsTest, AFactorEditOfAReliefTabOverAPlateHoleCappedOnItsFarLine) 
         // The load brings a cap 0.0003 past the far line onto it (b): the
         // hole's part in the strip differs by that shift across its chord.
         EXPECT_NEAR(fold_detail::PieceArea(laid), c.stripArea, 2e-3);
+        ExpectExportedArea(&part, c.area);
+    }
+}
+
+// Two generated parts whose plate cut-out crosses a relief tab's near line
+// and ends a hair (0.0008) past its far line, inside a hole of the tab
+// drawn across that line: a circle (radius 2.988, bend 90 at 3.5, factor
+// 0.31, then edited to inside radius 0.83, the outside not kept) or a slot
+// lying along the line whose straight side ends there (a third tab bent
+// -90 at inside radius 0, beside two other tabs). The cut-out was moved by
+// the hair onto the far line although the tab's hole holds its end there:
+// the opening took that hair times the cut-out's width more of the plate
+// along its other side than the tab's hole gave back, 0.0030 and 0.0022
+// mm2 short. The expected areas are the flanges' own outlines less their
+// holes at their flat place, each bend's band of the setback off both
+// flanges and the strip of its allowance (shapely, arcs in 200000 steps a
+// turn); the edit keeps the strip's middle line, so the flat keeps its
+// area.
+TEST_F(SheetPartsTest, APlateCutOutEndingInsideATabsHoleAcrossTheFarLineStaysWhereItIsDrawn) {
+    const struct {
+        const char* file;
+        double area;
+        bool edit;
+    } cases[] = {
+        {"relief_tab_over_a_plate_hole_capped_inside_the_tabs_hole.3d", 23302.694391249, true},
+        {"relief_tab_over_a_plate_slot_sided_inside_the_tabs_hole.3d", 12495.871474215, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-4);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
+        {
+            OperationVisitor op(&part, nullptr);
+            const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+            ASSERT_NE(id, 0u);
+            EXPECT_NEAR(ExportArea(part.FlatDb(), id), c.area, 1e-4);
+        }
+        if (!c.edit) continue;
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 0.83, 1, kPi / 2, 0.31, 0, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), c.area, 1e-4);
+        EXPECT_EQ(FlatFault(part.FlatDb(), c.area), "");
+        EXPECT_EQ(CutOutPastItsOutline(part.FlatDb()), "");
+        ExpectBendLinesMated(part.FlatDb());
         ExpectExportedArea(&part, c.area);
     }
 }
