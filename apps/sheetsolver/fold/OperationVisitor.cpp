@@ -1689,25 +1689,72 @@ bool EndInsideChildCutOut(const fold_detail::Loop& c, const fold_detail::Piece& 
     return holder != nullptr;
 }
 
+// Whether the back of a cut-out (its part within two tolerances of its
+// points nearest the line through o along d, u away from it) lies inside a
+// cut-out of p, clear of its edges by more than the tolerance: the
+// material round the back is open there. Told by the back's points and
+// where the cut-out's edges leave that band.
+bool BackInsideCutOutOf(const fold_detail::Loop& c, const Point2d& o, const Vector2d& d, const Vector2d& u,
+                        const fold_detail::Piece& p) {
+    const double tol = Tol();
+    double acrossLo = 1e300, acrossHi = -1e300;
+    for (const fold_detail::Edge& e : c) ReachAcross(e, o, u, &acrossLo, &acrossHi);
+    std::vector<Point2d> back;
+    fold_detail::Piece alone;
+    alone.subs.resize(1);
+    alone.subs[0].outline = c;
+    for (const fold_detail::Crossing& x : fold_detail::Crossings(alone, {o + u * (acrossLo + 2 * tol), d}))
+        back.push_back(x.point);
+    for (const fold_detail::Edge& e : c) {
+        const bool s = Across(e.S(), o, u) <= acrossLo + tol, t = Across(e.E(), o, u) <= acrossLo + tol;
+        if (s) back.push_back(e.S());
+        if (t) back.push_back(e.E());
+        if (s && t && e.IsLine()) back.push_back(e.S() + (e.E() - e.S()) * 0.5);
+        if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) continue;
+        const Point2d centre = *e.geom.Center();
+        const double r = std::hypot(e.S().x() - centre.x(), e.S().y() - centre.y());
+        double edgeLo = 1e300, edgeHi = -1e300;
+        ReachAcross(e, o, u, &edgeLo, &edgeHi);
+        const Point2d cap = centre + u * -r;
+        if (edgeLo <= acrossLo + tol && std::fabs(Across(cap, o, u) - edgeLo) <= 1e-9) back.push_back(cap);
+    }
+    auto open = [&](const Point2d& q) {
+        for (const fold_detail::Sub& s : p.subs)
+            for (const fold_detail::Loop& h : s.cutouts) {
+                if (h.empty()) continue;
+                bool inside = true;
+                for (const Point2d& at :
+                     {q, q + u * (2 * tol), q + u * (-2 * tol), q + d * (2 * tol), q + d * (-2 * tol)})
+                    inside = inside && fold_detail::PointInLoop(h, at);
+                if (inside) return true;
+            }
+        return false;
+    };
+    return !back.empty() && std::all_of(back.begin(), back.end(), open);
+}
+
 // The cut-outs of P that reach past the strip's far line into the child
 // (of the child, where ofChild, past its near line into P), right across
 // the strip or from the flange's run-on, taken out of the piece: the strip
 // is built as if they were not there and they are cut out of the three
-// flanges afterwards, at their flat place. One of P whose cap or side ends
-// within the tolerance of the far line is brought onto it, unless that end
-// lies inside a cut-out of the child (given): the two are then one opening
-// whose outline there is the child's, and the hole moved by the hair would
-// take that much more of P's material along its other side than the
-// child's hole gives back at the end.
+// flanges afterwards, at their flat place. One whose end within the
+// tolerance of the other line (P's cap or side at the far line, the
+// child's back at the near line) is brought onto it, unless that end lies
+// inside a cut-out of the other flange (given as `other`, as the strip is
+// built): the two are then one opening there, no sliver or nick is left,
+// and the hole moved by the hair would shift its part beyond the other's
+// hole by the step, taking or giving that much material along its sides.
 std::vector<fold_detail::Loop> TakeHolesPastOtherLine(fold_detail::Piece* p, const Point2d& o, const Vector2d& d,
                                                       const Vector2d& u, double lo, double hi, double width,
-                                                      bool ofChild, const fold_detail::Piece* child = nullptr) {
+                                                      bool ofChild, const fold_detail::Piece* other = nullptr) {
     std::vector<fold_detail::Loop> taken;
     for (fold_detail::Sub& s : p->subs)
         for (std::size_t i = 0; i < s.cutouts.size();) {
             double shift = 0;
             if (CutOutPastOtherLine(s.cutouts[i], o, d, u, lo, hi, width, ofChild, &shift)) {
-                if (!ofChild && child && shift != 0 && EndInsideChildCutOut(s.cutouts[i], *child, o, u, width))
+                if (other && shift != 0 &&
+                    (ofChild ? BackInsideCutOutOf(s.cutouts[i], o, d, u, *other)
+                             : EndInsideChildCutOut(s.cutouts[i], *other, o, u, width)))
                     shift = 0;
                 taken.push_back(s.cutouts[i]);
                 for (fold_detail::Edge& e : taken.back()) e.geom = e.geom.Translated(u * shift);
@@ -10369,7 +10416,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             // P. The cut along the far line would drop it with the child's
             // part there, leaving the strip and P whole over it.
             const std::vector<fold_detail::Loop> childAcross =
-                TakeHolesPastOtherLine(&childWithout, *E1, D, U, lo, hi, width, true);
+                TakeHolesPastOtherLine(&childWithout, *E1, D, U, lo, hi, width, true, &without);
             // Such a hole meeting a hole of P across the near line in the
             // flat (P's slot reaching into the strip where the child's hole
             // runs on into P): the two one opening, P's taken out of P as
@@ -12792,10 +12839,14 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     moved.subs.resize(1);
     moved.subs[0].cutouts = childHoles;
     fold_detail::Translate(&moved, U * shift);
-    // One ending within the tolerance of the new near line, on it.
+    // One ending within the tolerance of the new near line, on it, unless
+    // its back lies inside a hole of P there, as the first build keeps it.
+    fold_detail::Piece ofP;
+    ofP.subs.resize(1);
+    ofP.subs[0].cutouts = parentHoles;
     for (fold_detail::Loop& hole : moved.subs[0].cutouts) {
         double onLine = 0;
-        if (CutOutEndsOnNearLine(hole, E1, D, U, lo, hi, BAn, &onLine))
+        if (CutOutEndsOnNearLine(hole, E1, D, U, lo, hi, BAn, &onLine) && !BackInsideCutOutOf(hole, E1, D, U, ofP))
             for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * onLine);
     }
     std::vector<fold_detail::Loop> now = parentHoles, openings;

@@ -7809,6 +7809,61 @@ TEST_F(SheetPartsTest, ATabHoleWhoseBackEndsWithinTheToleranceOfTheNearLineRunsR
             }
 }
 
+// A hole of the tab across its far line whose back, laid flat, lies within
+// the tolerance of the near line inside a plate hole reaching over that
+// line into the strip: the plate and the strip are open round the back, so
+// the hole is cut where it is drawn, the two one opening. It was brought
+// onto the line as if it met the plate's material there, and the step
+// moved its part beyond the plate hole's edge in the strip with it: the
+// opening larger or smaller by that edge's chord in the tab's circle times
+// the step (a thousandth of a mm2 or more), reported done. The plate's
+// hole round (the plate and deep tab holes above, the tab's circle 0.5
+// along the line from the plate's), or a slot along the line (3 wide,
+// straight from 45 to 55, its lower side 0.5 into the strip) whose side the
+// tab's circle (radius 2, at 50) crosses in the strip. Areas: the flanges'
+// less both holes plus their common part (the lens of the two circles; the
+// circle's segment beyond the slot's side), to a millionth of a mm2.
+TEST_F(SheetPartsTest, ATabHoleWhoseBackLiesInAPlateHoleOverTheNearLineIsCutWhereItIsDrawn) {
+    const double r1 = 1.23, reach1 = 0.576, r2 = 2.93, rs = 1.5, slotReach = 0.5, rc = 2;
+    for (bool slot : {false, true})
+        for (double degrees : {90.0, -90.0})
+            for (double past : {0.0008, -0.0008}) {
+                const double k = degrees > 0 ? 0.36 : 0.37;
+                DeepTabHole h{degrees, k, 30, 40, r1, reach1, 50, r2, past, 50.5};
+                double common = LensArea(r1, r2, std::hypot(h.x2 - h.x1, r1 - reach1 + r2 - past));
+                if (slot) {
+                    h.r2 = rc;
+                    h.x2 = 50;
+                    // Across the line, the slot's lower side is 1.5 - past
+                    // from the tab circle's centre.
+                    const double d = rc - slotReach - past;
+                    common = rc * rc * std::acos(d / rc) - d * std::sqrt(rc * rc - d * d);
+                }
+                PartDef def = PlateAndDeepTabHoles(h);
+                if (slot) {
+                    const double y0 = 1.5 - slotReach, y1 = y0 + 2 * rs;  // the setback of a right angle is t
+                    def.flanges[0].holes[0] = {0, 0, 0, false, {{45, y0}, {55, y0}, {55, y1}, {45, y1}}, 0,
+                                               {0, kPi, 0, kPi}};
+                    char what[200];
+                    std::snprintf(what, sizeof what,
+                                  "%g degrees, factor %g, a plate slot along the line %g into the strip, tab hole %g "
+                                  "at 50 %g into the plate",
+                                  degrees, k, slotReach, rc, past);
+                    def.what = what;
+                }
+                const double area = ExpectedArea(def) + common;
+                SCOPED_TRACE(def.what);
+                Check(def, Text(def), area);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+                EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6);
+                OperationVisitor op(&part, nullptr);
+                ASSERT_EQ(op.ModifyBend(2, 0, 1, kPi / 2, k, 0, 0, 0, 0, 0), 0) << op.Failure();
+                EXPECT_NEAR(FlatArea(part.FlatDb()), area, 1e-6) << "after an edit to its own values";
+                if (HasFailure()) return;
+            }
+}
+
 namespace {
 
 // A 100 x 60 plate (thickness 1.5) with a tab 20 long on its bottom edge
