@@ -1933,15 +1933,15 @@ bool HoleCutsPieceApart(const fold_detail::Piece& p, const fold_detail::Loop& ho
     return fold_detail::OpenCutOutsCrossingOutlineInParts(&one) == 1 && one.subs.size() > 1;
 }
 
-// The strip parted across at `a` along it (o: its near line's start, d
-// along it, u across it, width deep) by a hole spanning it there, each part
-// notched by the hole: the two parts sub-figures of the one strip. Only the
-// sub-figure the hole spans is cut: one parted before by another hole
-// running right across the strip elsewhere keeps its other pieces as they
-// are. False, the strip untouched, for any other shape.
-bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
-                 const Vector2d& u, double a, double width) {
-    const Point2d mid = o + d * a + u * (width / 2);
+// The strip parted along the line from `from` on its near line to `to` on
+// its far line by a hole spanning it there, each part notched by the hole:
+// the two parts sub-figures of the one strip. Only the sub-figure the hole
+// spans is cut: one parted before by another hole running right across the
+// strip elsewhere keeps its other pieces as they are. False, the strip
+// untouched, for any other shape.
+bool PartStripAlong(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& from,
+                    const Point2d& to) {
+    const Point2d mid = from + Vector2d(to - from) * 0.5;
     const std::size_t at =
         OnlySubWhere(*strip, [&](const fold_detail::Sub& sub) { return fold_detail::PointInLoop(sub.outline, mid); });
     if (at == strip->subs.size()) return false;
@@ -1951,8 +1951,8 @@ bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const
     spanned.kept = strip->kept;
     int tags = 0;
     fold_detail::Piece forward, reverse;
-    if (fold_detail::SplitPiece(spanned, fold_detail::CutLine{o + d * a, u}, nullptr, 1, 1, &tags, &forward,
-                                &reverse) != 1 ||
+    if (fold_detail::SplitPiece(spanned, fold_detail::CutLine{from, UnitOf(Vector2d(to - from))}, nullptr, 1, 1, &tags,
+                                &forward, &reverse) != 1 ||
         forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole, true) ||
         !NotchByHole(&reverse, hole, true))
         return false;
@@ -1969,6 +1969,47 @@ bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const
     parted.kept.insert(parted.kept.end(), reverse.kept.begin(), reverse.kept.end());
     *strip = std::move(parted);
     return true;
+}
+
+// The strip parted across at `a` along it (o: its near line's start, d
+// along it, u across it, width deep) by a hole spanning it there
+// (PartStripAlong).
+bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
+                 const Vector2d& u, double a, double width) {
+    return PartStripAlong(strip, hole, o + d * a, o + d * a + u * width);
+}
+
+// Where a line across the strip may cross the line `off` beyond the near
+// line through o (d along it, u across) inside the hole: the middle of each
+// stretch of the line the hole spans, and the point at `a` along it (where
+// the hole only touches the line, its cap's point, which no crossing
+// finds).
+std::vector<Point2d> OpeningPointsOnLine(const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
+                                         const Vector2d& u, double off, double a) {
+    std::vector<Point2d> out{o + d * a + u * off};
+    fold_detail::Piece scratch;
+    scratch.subs.resize(1);
+    scratch.subs[0].outline = hole;
+    const std::vector<fold_detail::Crossing> xs = fold_detail::Crossings(scratch, fold_detail::CutLine{o + u * off, d});
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const Point2d m = xs[i].point + Vector2d(xs[i + 1].point - xs[i].point) * 0.5;
+        if (fold_detail::PointInLoop(hole, m)) out.push_back(m);
+    }
+    return out;
+}
+
+// Whether the straight segment from a to b lies inside the loop: it meets
+// the loop nowhere but within the tolerance of its ends, and its middle is
+// inside.
+bool SegmentInLoop(const fold_detail::Loop& loop, const Point2d& a, const Point2d& b) {
+    const double tol = Tol();
+    auto dist = [](const Point2d& p, const Point2d& q) { return std::hypot(p.x() - q.x(), p.y() - q.y()); };
+    if (dist(a, b) <= 2 * tol) return false;
+    fold_detail::Edge segment;
+    segment.geom.SetLine(a, b);
+    for (const Point2d& q : fold_detail::LoopCrossings({segment}, loop))
+        if (dist(q, a) > tol && dist(q, b) > tol) return false;
+    return fold_detail::PointInLoop(loop, a + Vector2d(b - a) * 0.5);
 }
 
 // The hole with each straight side lying on the strip's far line (width
@@ -2061,14 +2102,26 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     // has its side there, one of the child brought onto the near line its
     // side or its cap's end.
     const double tol = Tol();
+    bool straight = true;
     for (int k = 0; k <= 8; ++k)
-        if (!fold_detail::PointInLoop(across, o + d * mid + u * (tol + (width - 2 * tol) * k / 8))) return false;
+        straight = straight && fold_detail::PointInLoop(across, o + d * mid + u * (tol + (width - 2 * tol) * k / 8));
     // A side on the near line is run out past it into P's side as one on
     // the far line is into the child's: seen from the far line, the near
     // line lies width beyond it.
     const fold_detail::Loop opened =
         OpenedPastFarLine(OpenedPastFarLine(hole, o, d, u, width), o + u * width, d, u * -1.0, width);
-    return PartStripAt(strip, opened, o, d, u, mid, width);
+    if (straight) return PartStripAt(strip, opened, o, d, u, mid, width);
+    // An opening of two holes that meet in the strip, each reaching one of
+    // its lines only (a hole of P whose cap touches the far line, met by
+    // one of the child crossing the near line), runs across the strip
+    // along no line square to it: the strip is parted along a slanting
+    // line lying wholly in the opening, from where it is on the near line
+    // to where it is on the far line. Notched alone, the strip would keep
+    // the touching cap's point as a neck of no width joining its two parts.
+    for (const Point2d& from : OpeningPointsOnLine(opened, o, d, u, 0, mid))
+        for (const Point2d& to : OpeningPointsOnLine(opened, o, d, u, width, mid))
+            if (SegmentInLoop(opened, from, to)) return PartStripAlong(strip, opened, from, to);
+    return false;
 }
 
 // Whether material of P before (was) lies beside an end of the strip's span

@@ -7679,6 +7679,52 @@ TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpenin
         << failure;
 }
 
+// Two holes meeting in the strip, each reaching one of its lines only: the
+// plate's laid in the strip with its cap's point on the far line, the
+// tab's crossing the near line by a hair more than the tolerance. Their
+// opening parts the strip, but along no line square across it, and the
+// load was refused as if no flat existed. The strip is two pieces, each
+// with its stretches of both lines. Areas the flanges' less both holes,
+// their lens once (the part's numbers); for a generated part with a
+// tapering tab, from a shapely union of the flanges and strips at their
+// flat places less the holes.
+TEST_F(SheetPartsTest, HolesMeetingInAStripEachReachingOneOfItsLinesPartIt) {
+    const double r1 = 0.35, r2 = 0.34, past = 0.0012;
+    const DeepTabHole cases[] = {
+        {90, 0.37, 30, 40, r1, 0, 50, r2, past, 50.25},
+        {-90, 0.37, 30, 40, r1, 0, 50, r2, past, 50.25},
+        {90, 0.37, 30, 40, r1, 0, 50, r2, past, 49.75},
+        {90, 0.37, 0, 100, r1, 0, 50, r2, past, 50.3},
+    };
+    for (DeepTabHole h : cases) {
+        // The plate's hole reaching the far line: as deep into the strip as
+        // the strip is wide.
+        h.reach1 = std::fabs(h.degrees) * kPi / 180 * h.k * 1.5;
+        const PartDef def = PlateAndDeepTabHoles(h);
+        SCOPED_TRACE(def.what);
+        const double lens = LensArea(h.r1, h.r2, std::hypot(h.x2 - h.x1, h.r1 - h.reach1 + h.r2 - h.reach2));
+        ASSERT_GT(lens, 0.1);
+        Check(def, Text(def), ExpectedArea(def) + lens);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+        EXPECT_EQ(strip.subs.size(), 2u);
+        for (const fold_detail::Sub& sub : strip.subs) {
+            int lines = 0;
+            for (const fold_detail::Edge& e : sub.outline) lines += e.IsBendLine() ? 1 : 0;
+            EXPECT_EQ(lines, 2);
+        }
+    }
+    const char* file = "tapering_tab_over_a_plate_hole_capped_on_its_far_line_meeting_a_tab_hole_past_its_near_line.3d";
+    PartDef def;
+    def.t = 3;
+    def.what = file;
+    const std::string text = DataFile(file);
+    ASSERT_FALSE(text.empty()) << file;
+    Check(def, text, 10354.295315);
+}
+
 // Generated parts whose tab hole runs right across the strip and meets a
 // plate hole reaching into it, the two circles crossing again just inside
 // the strip: the material between them at the near line (0.00005, 0.013
