@@ -1407,6 +1407,37 @@ void ReachAcross(const fold_detail::Edge& e, const Point2d& o, const Vector2d& n
     }
 }
 
+// The sub-figures of P lying wholly beside the strip's span lo..hi along
+// its near line (through o along d), taken out of P: a corner of P that a
+// hole across the near lines of two other strips parted from the rest,
+// joined to them by their strips alone. The strip's cuts run along the whole
+// line where its spans cannot be told apart, and such a corner lying past
+// the line sent the band's way was lost with it; it is none of this strip's
+// material and goes back unchanged after. P keeps at least the sub-figures
+// the strip meets.
+std::vector<fold_detail::Sub> TakeSubsBesideSpan(fold_detail::Piece* p, const Point2d& o, const Vector2d& d,
+                                                 double lo, double hi) {
+    std::vector<fold_detail::Sub> aside;
+    if (p->subs.size() < 2) return aside;
+    const double clear = 4 * NotchDepth();
+    std::vector<fold_detail::Sub> kept;
+    for (fold_detail::Sub& sub : p->subs) {
+        double a = 1e300, b = -1e300;
+        for (const fold_detail::Edge& e : sub.outline) ReachAcross(e, o, d, &a, &b);
+        if (!sub.outline.empty() && (b < lo - clear || a > hi + clear))
+            aside.push_back(std::move(sub));
+        else
+            kept.push_back(std::move(sub));
+    }
+    if (kept.empty()) {
+        // Nothing of P meets the strip: the build is left to refuse it.
+        for (fold_detail::Sub& sub : aside) kept.push_back(std::move(sub));
+        aside.clear();
+    }
+    p->subs = std::move(kept);
+    return aside;
+}
+
 // A loop's edges as a drawn hole holds them.
 std::vector<Entity2d> EdgesOf(const fold_detail::Loop& loop) {
     std::vector<Entity2d> edges;
@@ -13031,7 +13062,25 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
                     if (!s.outline.empty()) at.push_back(s.outline.front().S());
             starts.push_back(at);
         }
+        // P's corners beside the strip's span, parted from P's material
+        // there, are set aside over the build and written back after.
+        std::vector<fold_detail::Sub> beside;
+        {
+            fold_detail::Piece pieceP, pieceB;
+            double lo = 0, hi = 0;
+            if (fold_detail::ReadPiece(flat, P, &pieceP) && fold_detail::ReadPiece(flat, B, &pieceB) &&
+                AlongSpan(pieceB, E1, D, &lo, &hi)) {
+                beside = TakeSubsBesideSpan(&pieceP, E1, D, lo, hi);
+                if (!beside.empty() && !fold_detail::WritePiece(flat, P, &pieceP, 0)) return done(1);
+            }
+        }
         const int code = BuildStrip(P, B, K, D, U, BAn, &E1, &E2);
+        if (!beside.empty()) {
+            fold_detail::Piece pieceP;
+            if (!fold_detail::ReadPiece(flat, P, &pieceP)) return done(code != 0 ? code : 1);
+            for (fold_detail::Sub& sub : beside) pieceP.subs.push_back(std::move(sub));
+            if (!fold_detail::WritePiece(flat, P, &pieceP, 0)) return done(code != 0 ? code : 1);
+        }
         if (code != 0) return done(code);
         {
             const std::int32_t ids[3] = {P, B, K};

@@ -17323,3 +17323,59 @@ TEST_F(SheetPartsTest, AKeptOutsideChangeBringingATabHoleOntoAPlateHolesCapOnThe
                 if (HasFailure()) return;
             }
 }
+
+// A plate hole across the near lines of a tab ending 10 short of a corner
+// and of the flange along the corner's other edge, its top short of the
+// plate's edge: the plate's corner between the tab's end and the flange's
+// near line is parted from the rest of the plate by the hole and meets it
+// through the two strips alone, a piece of the plate of its own. A tab on
+// the same edge whose strip was built after both was cut along its whole
+// near line, past which the corner lies, and the corner went with its band:
+// the flat was the corner's material short and the flange's bend line beside
+// the corner had no partner. The far tab's strip built last, between the
+// two or first, either sign of the flange's bend:
+// the flanges' area less the hole, every loop closed, every bend line mated,
+// through the export and the reload.
+TEST_F(SheetPartsTest, APlateCornerPartedByAHoleAcrossTwoNearLinesKeepsItsMaterialThroughALaterStrip) {
+    const double W = 100, H = 60, t = 2, r = 3, k = 0.44;
+    enum { kCornerTab, kFlange, kFarTab };
+    // The strips are built from the file's last flange to its first; the far
+    // tab's is built after the corner's two, between them, or before them.
+    const int orders[][3] = {
+        {kFarTab, kCornerTab, kFlange}, {kCornerTab, kFarTab, kFlange}, {kCornerTab, kFlange, kFarTab}};
+    for (const double sign : {1.0, -1.0})
+        for (const auto& order : orders) {
+            PartDef p;
+            p.t = t;
+            // Relief slots 8 deep beside the far tab over 10..30 on the top
+            // edge, past its near line.
+            FlangeDef root = Root({{0, 0}, {W, 0}, {W, H}, {31.75, H}, {31.75, H - 8}, {30, H - 8}, {30, H}, {10, H},
+                                   {10, H - 8}, {8.25, H - 8}, {8.25, H}, {0, H}});
+            // Across the tab's near line (y 55) over 89.05..95.55, so over the
+            // whole run 90..95 between the tab's end and the flange's near
+            // line (x 95), 0.7 past the latter; its top at 57.4.
+            root.holes.push_back({92.3, 54, 3.4, false, {}});
+            p.flanges.push_back(root);
+            std::string what = "flange bent " + Num(sign * 90) + ", order";
+            for (int i = 0; i < 3; ++i) {
+                const int id = i + 2;
+                switch (order[i]) {
+                    case kCornerTab:
+                        p.flanges.push_back(OnRootEdge(id, 1, W, H, 70, 20, 15, kPi / 2, r, k));
+                        what += " corner-tab";
+                        break;
+                    case kFlange:
+                        p.flanges.push_back(OnRootEdge(id, 0, W, H, 0, H, 20, sign * kPi / 2, r, k));
+                        what += " flange";
+                        break;
+                    default:
+                        p.flanges.push_back(OnRootEdge(id, 1, W, H, 10, 20, 15, kPi / 2, r, k));
+                        what += " far-tab";
+                        break;
+                }
+            }
+            p.what = what;
+            CheckLoad(p, ExpectedArea(p), true);
+            if (HasFailure()) return;
+        }
+}
