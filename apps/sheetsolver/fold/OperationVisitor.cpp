@@ -4276,15 +4276,27 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         // line there is parted where the strip is, along the hole's side or
         // at its cap's end (the strip is parted halfway along the hole).
         int inP = 0;
+        auto partNearLine = [&] {
+            double alongLo = 1e300, alongHi = -1e300;
+            for (const fold_detail::Edge& e : reach) ReachAcross(e, o, d, &alongLo, &alongHi);
+            const int side = OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0);
+            return side != 0 ? side : PartNearLineAt(&pieceP, o, d, u, (alongLo + alongHi) / 2);
+        };
         if (touchesNearLine) {
             inP = OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0);
         } else if (onNearLine && std::fabs(acrossLo) <= Tol()) {
-            double alongLo = 1e300, alongHi = -1e300;
-            for (const fold_detail::Edge& e : reach) ReachAcross(e, o, d, &alongLo, &alongHi);
-            inP = OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0);
-            if (inP == 0) inP = PartNearLineAt(&pieceP, o, d, u, (alongLo + alongHi) / 2);
+            inP = partNearLine();
         } else {
             inP = CutHoleAtFlatPlace(&pieceP, hole);
+            // The child's hole brought onto the near line, made one opening
+            // with a hole of P reaching over that line (P's slot meeting it
+            // in the strip): the opening notches P where P's hole lies, and
+            // the strip is parted where the child's hole meets the line, at
+            // its cap's end or along its side. Where that lies on P's edge
+            // beside the notch, P's line is parted there too, or the strip's
+            // two parts beside it would face one line of P that mates only
+            // one of them.
+            if (onNearLine && inP >= 0 && partNearLine() > 0) inP = 1;
         }
         int inK = onFarLine ? OpenFarLineAlongSide(&pieceK, hole, o, d, u, width)
                             : NotchChildByOpening(&pieceK, hole, o, d, u, width);
