@@ -1894,11 +1894,38 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool isla
     fold_detail::Piece one;
     one.type = p->type;
     one.subs.push_back(p->subs[at]);
-    one.subs[0].cutouts.push_back(hole);
+    // A cut-out of the sub-figure that only touches its outline (a hole
+    // brought onto a bend line, meeting it at its cap's point) is no
+    // opening of the outline: left among the cut-outs, the opening takes it
+    // for one and fails on the touch, and the notch with it. It is set
+    // aside over the notch and given back to the material holding it.
+    std::vector<fold_detail::Loop> touching;
+    std::vector<fold_detail::Loop>& cutouts = one.subs[0].cutouts;
+    for (auto c = cutouts.begin(); c != cutouts.end();) {
+        if (fold_detail::LoopCrossings(one.subs[0].outline, *c).empty() ||
+            fold_detail::CutOutReachesPastOutline(one.subs[0].outline, *c)) {
+            ++c;
+            continue;
+        }
+        if (!fold_detail::LoopCrossings(*c, hole).empty()) return false;
+        touching.push_back(std::move(*c));
+        c = cutouts.erase(c);
+    }
+    cutouts.push_back(hole);
     if ((islands ? fold_detail::OpenCutOutsCrossingOutlineInParts(&one)
                  : fold_detail::OpenCutOutsCrossingOutline(&one)) != 1 ||
         (!islands && one.subs.size() != 1))
         return false;
+    for (fold_detail::Loop& c : touching) {
+        // Placed by the middles of its elements: the touching point itself
+        // lies on the outline, in no material for certain.
+        fold_detail::Sub* holder = nullptr;
+        for (const fold_detail::Edge& e : c)
+            for (fold_detail::Sub& sub : one.subs)
+                if (!holder && fold_detail::PointInLoop(sub.outline, e.geom.PointAt(0.5))) holder = &sub;
+        if (!holder) return false;
+        holder->cutouts.push_back(std::move(c));
+    }
     if (one.subs.size() == 1) {
         p->subs[at] = std::move(one.subs[0]);
         return true;

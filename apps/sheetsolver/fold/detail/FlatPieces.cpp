@@ -2544,6 +2544,8 @@ int OpenCutOutsCrossingOutline(Piece* p) { return OpenCutOuts(p, false); }
 
 int OpenCutOutsReachingPastOutline(Piece* p) { return OpenCutOuts(p, true); }
 
+bool CutOutReachesPastOutline(const Loop& outline, const Loop& cutout) { return CutOutReachesPast(outline, cutout); }
+
 int OpenCutOutsReachingPastOutlineInParts(Piece* p) { return OpenCutOuts(p, true, true); }
 
 int OpenCutOutsCrossingOutlineInParts(Piece* p) { return OpenCutOuts(p, false, true); }

@@ -197,6 +197,11 @@ int OpenCutOutsCrossingOutlineInParts(Piece* p);
 // joint merely touches the outline (lying off it by less) stays a cut-out.
 int OpenCutOutsReachingPastOutline(Piece* p);
 
+// Whether some point of the cut-out lies outside the outline by more than
+// the coordinate tolerance (a cut-out meeting the outline without it only
+// touches it).
+bool CutOutReachesPastOutline(const Loop& outline, const Loop& cutout);
+
 // As OpenCutOutsReachingPastOutline, with material left in several loops
 // kept as OpenCutOutsCrossingOutlineInParts keeps it.
 int OpenCutOutsReachingPastOutlineInParts(Piece* p);

@@ -7725,6 +7725,41 @@ TEST_F(SheetPartsTest, HolesMeetingInAStripEachReachingOneOfItsLinesPartIt) {
     Check(def, text, 10354.295315);
 }
 
+// A plate hole across the near line whose cap runs a hair (more than the
+// tolerance) past the far line notches the tab there, while a tab hole
+// clear of it along the line touches the far line at its cap's point
+// (brought onto it from within the tolerance). The tab's notch took the
+// touching hole for an opening of its outline too, failed on the touch,
+// and the load was refused as if the plate hole ran into the tab with no
+// flat. Areas the flanges' less both holes (the part's numbers); for a
+// generated part with a tapering tab, from a shapely union of the flanges
+// and strip at their flat places less the holes.
+TEST_F(SheetPartsTest, APlateHoleCappedPastTheFarLineNotchesATabWithAHoleTouchingIt) {
+    struct Case {
+        double degrees, k, a, w, r1, x1, past1, r2, x2, short2;
+    };
+    const Case cases[] = {
+        {-90, 0.37, 0, 100, 1.0, 30, 0.0012, 3.1, 70, 0.0003},
+        {90, 0.37, 0, 100, 1.0, 30, 0.0012, 3.1, 70, 0},
+        {90, 0.37, 30, 40, 0.8, 40, 0.05, 2.5, 60, 0.0008},
+        {90, 0.37, 30, 40, 0.8, 60, 0.0012, 2.5, 40, 0.0003},
+    };
+    for (const Case& c : cases) {
+        const double t = 1.5, allowance = std::fabs(c.degrees) * kPi / 180 * c.k * t;
+        const DeepTabHole h{c.degrees, c.k, c.a, c.w, c.r1, allowance + c.past1, c.x1, c.r2, c.short2 - allowance, c.x2};
+        const PartDef def = PlateAndDeepTabHoles(h);
+        SCOPED_TRACE(def.what);
+        Check(def, Text(def), ExpectedArea(def));
+    }
+    const char* file = "tapering_tab_hole_touching_its_far_line_beside_a_plate_hole_capped_past_it.3d";
+    PartDef def;
+    def.t = 1;
+    def.what = file;
+    const std::string text = DataFile(file);
+    ASSERT_FALSE(text.empty()) << file;
+    Check(def, text, 26731.674453);
+}
+
 // Generated parts whose tab hole runs right across the strip and meets a
 // plate hole reaching into it, the two circles crossing again just inside
 // the strip: the material between them at the near line (0.00005, 0.013
