@@ -1266,8 +1266,11 @@ bool StripCornersOntoFaceEnds(ModelDb* flat, std::int32_t B, std::int32_t other,
 // holes meeting across the strip, its circle's cap on the line): the
 // material either side meets at that point only, and each part meets the
 // flange beyond along a line of its own, as the strip's first build lays
-// it. A cut-out touching the line leaves it whole. False, nothing written,
-// where no line was parted.
+// it. A cut-out touching the line leaves it whole. Whether the strip's line
+// is parted at such a touch: parted here, or already (the cuts that made
+// the strip part its line where the opening's circle starts on it), the
+// flange beyond to be cut to face it either way. False, nothing written,
+// where it is not.
 bool PartLineAtOutlineTouch(ModelDb* flat, std::int32_t B, const Entity2d& line) {
     fold_detail::CutLine on;
     fold_detail::Piece strip;
@@ -1277,7 +1280,7 @@ bool PartLineAtOutlineTouch(ModelDb* flat, std::int32_t B, const Entity2d& line)
         return e.IsLine() && e.IsBendLine() && std::fabs(on.Side(e.S())) < tol && std::fabs(on.Side(e.E())) < tol;
     };
     auto near = [&](const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tol; };
-    bool changed = false;
+    bool changed = false, parted = false;
     for (fold_detail::Sub& sub : strip.subs) {
         // Where an element off the line meets it: a joint on it, or the
         // point where an arc of a circle tangent to it touches it. Tangent
@@ -1297,6 +1300,16 @@ bool PartLineAtOutlineTouch(ModelDb* flat, std::int32_t B, const Entity2d& line)
                 touches.push_back(foot);
         }
         if (touches.empty()) continue;
+        // A touch where one piece of the line ends and the next begins.
+        for (const Point2d& q : touches) {
+            bool ends = false, begins = false;
+            for (const fold_detail::Edge& e : sub.outline)
+                if (onLine(e)) {
+                    ends = ends || near(q, e.E());
+                    begins = begins || near(q, e.S());
+                }
+            parted = parted || (ends && begins);
+        }
         fold_detail::Loop out;
         for (const fold_detail::Edge& e : sub.outline) {
             std::vector<Point2d> inside;
@@ -1318,7 +1331,7 @@ bool PartLineAtOutlineTouch(ModelDb* flat, std::int32_t B, const Entity2d& line)
         }
         sub.outline = std::move(out);
     }
-    return changed && fold_detail::WritePiece(flat, B, &strip, 0);
+    return changed ? fold_detail::WritePiece(flat, B, &strip, 0) : parted;
 }
 
 // Whether the child holds nothing on the strip's side of the line and

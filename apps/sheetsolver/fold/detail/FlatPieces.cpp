@@ -315,9 +315,28 @@ std::vector<Sub> GroupLoops(std::vector<Loop> loops) {
             holes.push_back(std::move(l));
         }
     }
+    // A hole is placed by a point of its own off every outline: one
+    // touching an outline at a point (a round hole whose start lies on the
+    // strip's edge it was brought onto) would else be taken for lying
+    // outside the outline it is in, and be lost.
+    const double tol = Tol();
+    auto offOutlines = [&](const Point2d& q) {
+        for (const Sub& s : subs)
+            for (const Edge& e : s.outline)
+                if (e.geom.Distance(q) <= tol) return false;
+        return true;
+    };
+    auto probe = [&](const Loop& h) {
+        for (const Edge& e : h)
+            for (double at : {0.0, 0.5}) {
+                const Point2d q = at == 0.0 ? e.S() : e.geom.PointAt(at);
+                if (offOutlines(q)) return q;
+            }
+        return h.front().S();
+    };
     for (Loop& h : holes) {
         if (h.empty()) continue;
-        const Point2d p = h.front().S();
+        const Point2d p = probe(h);
         Sub* host = nullptr;
         double hostArea = 0;
         for (Sub& s : subs)

@@ -1470,6 +1470,49 @@ TEST_F(FlatPieceCuts, ASecondCutSidesThePartsWhereverTheOutlineStarts) {
     }
 }
 
+// A round hole touching the piece's outline at one point, its circle
+// starting at that point (as a hole brought onto a strip's edge is drawn):
+// cut across beside it, the part it lies in keeps it. Its start on the
+// outline once sent it to neither part, and the material it takes out was
+// counted as material.
+TEST_F(FlatPieceCuts, AHoleTouchingTheOutlineWhereItsCircleStartsStaysWithItsPart) {
+    constexpr double kPi = std::numbers::pi;
+    const double r = 1;
+    struct Case {
+        const char* what;
+        Point2d centre, start;
+    } cases[] = {
+        {"touching the top edge", {7, 3}, {7, 4}},
+        {"touching the right edge", {9, 2}, {10, 2}},
+        {"touching nothing (its start off the outline)", {7, 2}, {8, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fold_detail::Piece piece;
+        piece.subs.emplace_back();
+        const Point2d corners[] = {{0, 0}, {10, 0}, {10, 4}, {0, 4}};
+        for (int i = 0; i < 4; ++i) {
+            fold_detail::Edge e;
+            e.geom.SetLine(corners[i], corners[(i + 1) % 4]);
+            piece.subs[0].outline.push_back(e);
+        }
+        fold_detail::Edge circle;
+        circle.geom.SetArcByAngle(c.start, c.centre, -2 * kPi);
+        piece.subs[0].cutouts.push_back({circle});
+        // Down along x = 3: the forward side (the right) is -x.
+        const fold_detail::CutLine line{Point2d(3, 4), Vector2d(0, -1)};
+        int tags = 0;
+        fold_detail::Piece left, right;
+        ASSERT_EQ(fold_detail::SplitPiece(piece, line, nullptr, 3, 2, &tags, &left, &right), 1);
+        ASSERT_EQ(left.subs.size(), 1u);
+        ASSERT_EQ(right.subs.size(), 1u);
+        EXPECT_NEAR(fold_detail::PieceArea(left), 12.0, 1e-9);
+        EXPECT_EQ(left.subs[0].cutouts.size(), 0u);
+        EXPECT_EQ(right.subs[0].cutouts.size(), 1u) << "the hole lost";
+        EXPECT_NEAR(fold_detail::PieceArea(right), 28.0 - kPi * r * r, 1e-9);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -8274,6 +8274,88 @@ TEST_F(SheetPartsTest, KeptOutsideEditsOfAStripAcrossWhichAChildsHoleWouldRun) {
     ExpectBendLinesMated(part.FlatDb());
 }
 
+// A generated part: a tab tapering off its strip (thickness 1.5, inside
+// radius 3, 90 degrees, factor 0.5; 41.840 wide on the plate's edge) over
+// a plate hole (r 2.998) whose centre lies 0.0105 short of the near line,
+// and a tab hole (r 1.482) wholly in the strip, its edge touching the far
+// line, its circle drawn from that point. Every line across the strip runs
+// through one of the two. With the outside kept, a change of the factor
+// lays the strip anew between the lines, each hole with its flange: the
+// plate's stays, the tab's moves with the tab. The tab's hole, cut out of
+// the old strip beside its touch, was dropped (its start on the strip's
+// edge told it outside), and a narrowing was refused for want of a line
+// across; a growth too. Once the tab hole meets the plate hole across the
+// strip, the strip's far line is parted where the opening touches it, and
+// so must the tab's be, or it is left unmated.
+// Expected: the two flanges less their setbacks (4.5, over the tab's
+// width), the strip the width times A * (r + k * t), less the two holes
+// and plus their common part at their flat places (across the strip, the
+// plate's centre at 169.610 - (174.120 - 4.5), the tab's at the allowance
+// + 3.018 - 4.5; along it 97.353 - (62.063 + 34.363) apart).
+TEST_F(SheetPartsTest, KeptOutsideFactorEditsOfAStripBetweenAPlateHoleAndATabHoleOnItsFarLine) {
+    const std::string drawn =
+        DataFile("tapering_tab_with_a_hole_on_its_far_line_beside_a_plate_hole_across_its_near_line.3d");
+    ASSERT_FALSE(drawn.empty());
+    const double t = 1.5, R = 3, setback = R + t, w = 41.84020168282234;
+    const double rP = 2.998074482338798, rK = 1.481619190711452;
+    auto shoelace = [](const std::vector<Point2d>& c) {
+        double a = 0;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            a += c[i].x() * c[(i + 1) % c.size()].y() - c[(i + 1) % c.size()].x() * c[i].y();
+        return std::fabs(a) / 2;
+    };
+    const double plate = shoelace({{-18.879889694129048, -6.806101259674108},
+                                   {9.303789911983692, -34.98978086578685},
+                                   {174.12011030587095, -34.98978086578685},
+                                   {174.12011030587095, 118.01021913421314},
+                                   {17.799179069011537, 118.01021913421314},
+                                   {-18.879889694129048, 81.33115037107257}});
+    const double tab = shoelace({{0, 0},
+                                 {6.499999999999999, 0},
+                                 {29.338254104289234, 4.713060106960091},
+                                 {29.338254104289234, 33.43817453807947},
+                                 {6.499999999999999, 41.84020168282234},
+                                 {0, 41.84020168282234}});
+    auto lens = [&](double d) {
+        if (d >= rP + rK) return 0.0;
+        return rP * rP * std::acos((d * d + rP * rP - rK * rK) / (2 * d * rP)) +
+               rK * rK * std::acos((d * d + rK * rK - rP * rP) / (2 * d * rK)) -
+               0.5 * std::sqrt((-d + rP + rK) * (d + rP - rK) * (d - rP + rK) * (d + rP + rK));
+    };
+    auto area = [&](double k) {
+        const double ba = kPi / 2 * (R + k * t);
+        const double across =
+            (ba + 3.018380809288547 - setback) - (169.60959698016563 - (174.12011030587095 - setback));
+        const double along = 97.35280679978538 - (62.063258760517336 + 34.362811328289474);
+        return plate + tab - 2 * setback * w + ba * w - kPi * (rP * rP + rK * rK) + lens(std::hypot(across, along));
+    };
+    const std::string bend = "Bend { 1.5707963267948966 0 3.0 1 0.5 }";
+    const std::size_t at = drawn.find(bend);
+    ASSERT_NE(at, std::string::npos);
+    // The holes apart as drawn and at 0.6; meeting at the others (0.2: a
+    // common part of 0.956 mm2).
+    for (double k : {0.2, 0.35, 0.45, 0.6}) {
+        SCOPED_TRACE("to factor " + Num(k));
+        const double expected = area(k);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, drawn), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), area(0.5), 1e-6 * area(0.5));
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, R, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+        std::string made = drawn;
+        made.replace(at, bend.size(), "Bend { 1.5707963267948966 0 3.0 1 " + Num(k) + " }");
+        PartModel redrawn(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(redrawn, made), 0);
+        ExpectHolesAtOnePlace(&part, &redrawn);
+    }
+}
+
 // A hole of a flange drawn in its run-on, laid flat wholly in the strip,
 // meeting a hole of the plate across the near line: the two make one
 // notch of the plate's edge. A kept-outside edit took that notch for the
