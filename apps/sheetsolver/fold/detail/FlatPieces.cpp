@@ -1037,7 +1037,18 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
     std::vector<Sub> cutOff;  // the further loops of outlines the band cut in two
     for (Sub& sub : result.subs) {
         // A cut-out inside the band goes with the material cut away; one
-        // across its border is more than this cut can shape.
+        // across its border is more than this cut can shape. A side of it
+        // lying on the line between the band's ends (a hole brought onto
+        // the line from the band's side) borders the band: the line is the
+        // piece's new edge there, straight past it.
+        auto onLine = [&](const Edge& q) {
+            if (!q.IsLine()) return false;
+            for (const Point2d& p : {q.S(), q.E()}) {
+                const double a = line.Abscissa(p);
+                if (std::fabs(line.Side(p)) > tol || a < lo - tol || a > hi + tol) return false;
+            }
+            return true;
+        };
         std::vector<Loop> holes;
         for (Loop& h : sub.cutouts) {
             Loop hp;
@@ -1046,8 +1057,8 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
                 holes.push_back(std::move(h));
                 continue;
             }
-            for (char c : hin)
-                if (!c) return false;
+            for (std::size_t i = 0; i < hin.size(); ++i)
+                if (!hin[i] && !onLine(hp[i])) return false;
             changed = true;
         }
         sub.cutouts = std::move(holes);

@@ -17540,3 +17540,38 @@ TEST_F(SheetPartsTest, APlateCornerPartedByAHoleAcrossTwoNearLinesKeepsItsMateri
             if (HasFailure()) return;
         }
 }
+
+// A plate slot lying in a narrow tab's band along its near line, its
+// straight back a hair short of the line, on it, or a hair past it (within
+// the tolerance: taken as on it), while a slot of the plate across the near
+// line of a full-width flange on the opposite edge keeps the tab's notch
+// from being cut on the records. The notch cut in one step took the slot's
+// back on the line for the slot crossing the band's border and gave up, and
+// the cut along the whole near line left the plate without its material
+// beside the tab: the load was refused. The band's slot goes to the strip
+// at its place: the flanges' area less both slots, every loop closed, every
+// bend line mated, through the export and the reload.
+TEST_F(SheetPartsTest, APlateSlotInATabsBandWithItsBackOnTheNearLineGoesToTheStrip) {
+    const double W = 60, H = 146, t = 2;
+    // The narrow tab's near line: its outside setback (4.25 + 2) in from x = W.
+    const double nearX = W - (4.25 + t), r = 1.2;
+    auto slot = [](double back, double r, double y0, double y1) {
+        Hole h{0, 0, 0, false, {{back + 2 * r, y0}, {back + 2 * r, y1}, {back, y1}, {back, y0}}};
+        h.sweeps = {0, kPi, 0, kPi};
+        return h;
+    };
+    for (const double gap : {0.0003, 0.0, -0.0003}) {
+        PartDef p;
+        p.t = t;
+        FlangeDef root = Root(Rect(W, H));
+        // Across the full flange's near line (x = 6) from x 1.1 to 7.66.
+        root.holes.push_back(slot(1.1, 3.28, 24, 135));
+        root.holes.push_back(slot(nearX + gap, r, 46.6, 67.4));
+        p.flanges.push_back(root);
+        p.flanges.push_back(OnRootEdge(2, 2, W, H, 0, H, 30, kPi / 2, 4, 0.32));
+        p.flanges.push_back(OnRootEdge(3, 0, W, H, 25, 51.5, 40, kPi / 2, 4.25, 0.5));
+        p.what = "slot back " + Num(gap) + " from the near line into the band";
+        CheckLoad(p, ExpectedArea(p), true);
+        if (HasFailure()) return;
+    }
+}
