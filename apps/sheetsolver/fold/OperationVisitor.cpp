@@ -6323,6 +6323,41 @@ bool FillNotchesOfBendLine(fold_detail::Piece* p, const Point2d& O, const Vector
 }
 
 
+// Where along the near line (through o along d, u towards the strip) an
+// opening touches that line from the strip's side without crossing it: the
+// end of the round cap (or a corner) of a hole of the child brought onto
+// the line and made one opening with a hole of P across the line beside
+// it. The point lies within the tolerance of the line either side: on a
+// part turned in its plane the cap brought onto the line ends a rounding's
+// width off it, where a notch of P sees no meeting.
+std::vector<double> NearLineTouches(const fold_detail::Loop& opening, const Point2d& o, const Vector2d& d,
+                                    const Vector2d& u) {
+    const double tol = Tol();
+    std::vector<Point2d> points;
+    for (const fold_detail::Edge& e : opening) {
+        points.push_back(e.S());
+        if (!Entity2d::IsArc(e.geom.Type()) || !e.geom.Center()) continue;
+        const Point2d centre = *e.geom.Center();
+        const double r = std::hypot(e.S().x() - centre.x(), e.S().y() - centre.y());
+        double edgeLo = 1e300, edgeHi = -1e300;
+        ReachAcross(e, o, u, &edgeLo, &edgeHi);
+        const Point2d cap = centre + u * -r;
+        if (std::fabs(Across(cap, o, u) - edgeLo) <= 1e-9) points.push_back(cap);
+    }
+    std::vector<double> along;
+    for (const Point2d& q : points) {
+        if (std::fabs(Across(q, o, u)) > tol) continue;
+        const Point2d onLine = q + u * -Across(q, o, u);
+        if (!fold_detail::PointInLoop(opening, onLine + u * (2 * tol)) ||
+            fold_detail::PointInLoop(opening, onLine + u * (-2 * tol)))
+            continue;
+        const double a = Across(q, o, d);
+        if (std::none_of(along.begin(), along.end(), [&](double b) { return std::fabs(a - b) <= tol; }))
+            along.push_back(a);
+    }
+    return along;
+}
+
 // The openings holes make across a strip (between its near line through o
 // along d and the far line width further along u) cut out of it and its
 // two flanges at their flat place, as the strip's first build cuts a hole
@@ -6417,6 +6452,18 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
                                           : !(ownCutOuts && CutOutInsidePiece(&pieceB, hole)) &&
                                                 !CutOutInsidePiece(&pieceP, hole) && !CutOutInsidePiece(&pieceK, hole))
             return false;
+        // A hole of the child brought onto the near line within this
+        // opening touches that line at its cap's end beside P's notch: the
+        // strip's line and P's are both parted at that point, as the
+        // strip's first build parts them. The cuts see the meeting only
+        // where the cap's end lies exactly on the line; a rounding's width
+        // off it (a part turned in its plane), P's notch or the strip's cut
+        // parts its own line there and the other runs on past the point
+        // (the lines beside it without a partner each), or neither does.
+        for (const double a : NearLineTouches(hole, o, d, u)) {
+            PartNearLineAt(&pieceP, o, d, u, a);
+            PartNearLineAt(&pieceB, o, d, u, a);
+        }
     }
     if (std::fabs(before - area() - openingsArea) > Tol() * (1 + openingsArea)) return false;
     if (!WriteWithCutLinesUnmated(flat, P, B, K, &pieceP, &pieceB, &pieceK)) return false;

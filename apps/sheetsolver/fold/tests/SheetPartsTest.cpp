@@ -7960,7 +7960,10 @@ TEST_F(SheetPartsTest, ATabHoleWhoseBackLiesInAPlateHoleOverTheNearLineIsCutWher
 // the flat, reported done, had bend lines without a partner (an edit of the
 // bend was refused). The flat is the flanges' less both holes plus their
 // lens once; loaded, exported and reloaded, every bend line mated, and
-// square also edited to its own values.
+// edited to its own values, square or turned. Turned, the edit's cuts met
+// the cap's end a rounding's width off the line and parted only one of the
+// plate's and the strip's lines there, or neither: refused as a bend
+// leaving its flange, or done with fewer bend lines than the load's.
 TEST_F(SheetPartsTest, ATabHoleOnTheNearLineBesideAPlateHoleItMeetsPartsThePlatesLineAtItsCap) {
     const double r1 = 1.5, reach1 = 0.6, r2 = 2.6, x1 = 50;
     for (double turn : {0.0, 5.0, 17.0})
@@ -7973,13 +7976,7 @@ TEST_F(SheetPartsTest, ATabHoleOnTheNearLineBesideAPlateHoleItMeetsPartsThePlate
                     // beyond it, the plate hole's r1 - reach1 before it.
                     const double lens = LensArea(r1, r2, std::hypot(dx, r1 - reach1 + r2));
                     ASSERT_GT(lens, 0.03);
-                    // Turned, the edit to its own values is still refused,
-                    // a fault of the edit's own: the load, export and
-                    // reload alone.
-                    if (turn == 0)
-                        Check(def, Text(def), ExpectedArea(def) + lens);
-                    else
-                        CheckLoad(def, ExpectedArea(def) + lens, true);
+                    Check(def, Text(def), ExpectedArea(def) + lens);
                     PartModel part(nullptr, nullptr);
                     ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0) << def.what;
                     fold_detail::Piece strip;
