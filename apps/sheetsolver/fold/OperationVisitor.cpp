@@ -9863,11 +9863,15 @@ int OpenNearCutOutsOntoStrip(ModelDb* flat, std::int32_t B, const fold_detail::P
 // line parted along the side: cut along the far line again, the strip
 // would keep its line whole over the side and the hole as a cut-out of
 // its own (alongSide, where given, says whether one such was found).
+// So are those across the near line whose straight side lies along the far
+// line, met there by one of childHoles (the child's holes across that line,
+// where given).
 // False, holes untouched, where none does.
 bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnHoles, const fold_detail::Piece& parent,
                                  const fold_detail::Piece& child, std::int32_t P, const Point2d& O, const Vector2d& D,
                                  const Vector2d& U, double lo, double hi, double BAo,
-                                 std::vector<fold_detail::Loop>* holes, bool* alongSide = nullptr) {
+                                 std::vector<fold_detail::Loop>* holes, bool* alongSide = nullptr,
+                                 const std::vector<fold_detail::Loop>* childHoles = nullptr) {
     const double tol = Tol();
     if (alongSide) *alongSide = false;
     auto onFar = [&](const Point2d& q) { return std::fabs(Across(q, O, U) - BAo) <= tol; };
@@ -9918,6 +9922,14 @@ bool ParentHolesWithCapOnFarLine(const std::vector<PartModel::DrawnHole>& drawnH
             const double a = (alongLo + alongHi) / 2;
             const Point2d at = O + D * a + U * BAo;
             if (!side && a > lo + tol && a < hi - tol) capped = capped || childLineEndsAt(at);
+            // One whose straight side lies along the far line met there by a
+            // hole of the child across that line: the two make one opening
+            // whose points on the line the cuts cannot tell from the side's
+            // (the cap meets the line at a tangent), and cut along the line
+            // again, the strip's part beside it went to the child.
+            if (side && childHoles)
+                for (const fold_detail::Loop& other : *childHoles)
+                    capped = capped || !fold_detail::LoopCrossings(hole, other).empty();
         }
         crossing.push_back(std::move(hole));
     }
@@ -11510,9 +11522,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             return std::fabs(shift) > tol && ChildHolesMeetingParentHolesOnceMoved(target_->DrawnHoles(), holes,
                                                                                    &kAside, K, U, shift, &meetingOfK);
         };
+        std::vector<fold_detail::Loop> childAcross;
+        if (read && ownValues) ChildHolesAcrossFarLine(target_->DrawnHoles(), k, K, O, D, U, a0, a1, BAo, &childAcross);
         const bool found =
             read && (ownValues ? plainStrip && (ParentHolesWithCapOnFarLine(target_->DrawnHoles(), p, k, P, O, D, U, a0,
-                                                                            a1, BAo, &holes) ||
+                                                                            a1, BAo, &holes, nullptr, &childAcross) ||
                                                 ParentHolesEndingOnNearLine(target_->DrawnHoles(), p, k, P, O, D, U, a0,
                                                                             a1, BAo, &holes) ||
                                                 ParentHolesEndingJustShortOfFarLine(target_->DrawnHoles(), p, P, O, D,
@@ -11537,6 +11551,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             for (fold_detail::Loop& hole : meetingOfK) {
                 holesArea += std::fabs(fold_detail::LoopArea(hole));
                 holes.push_back(std::move(hole));
+            }
+            // Holes of P and of the child meeting in the strip make one
+            // opening: the filled notches held their common part once.
+            std::vector<fold_detail::Loop> openings;
+            {
+                fold_detail::Piece united;
+                united.subs.resize(1);
+                united.subs[0].cutouts = holes;
+                if (fold_detail::UniteMeetingCutOuts(&united) > 0) {
+                    openings = united.subs[0].cutouts;
+                    holesArea = 0;
+                    for (const fold_detail::Loop& hole : openings) holesArea += std::fabs(fold_detail::LoopArea(hole));
+                }
             }
             fold_detail::Piece fP = p, fK = meetingOfK.empty() ? k : kAside, fB;
             const bool whole = plainStrip && WholeStripBand(b, O, D, U, a0, a1, BAo, &fB);
@@ -11576,6 +11603,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                         CutOutPastOtherLine(holes[i], E1, D, U, a0, a1, BAn, false, &onto))
                         for (fold_detail::Edge& e : holes[i]) e.geom = e.geom.Translated(U * onto);
                 }
+                // Given its own values, meeting holes are cut out as the one
+                // opening they make: cut one after the other, the second
+                // met the first's cap where it touches the far line, a
+                // point off the line by less than the tolerance, and laid
+                // the cap's arc through the line's point instead, its
+                // radius changed and the loop left open there.
+                if (ownValues && !openings.empty()) holes = openings;
                 if (!OpenHolesAcrossStrip(flat, P, B, K, holes, holes, E1, D, U, BAn) ||
                     !BendLinesMated(flat, P) || !BendLinesMated(flat, B) || !BendLinesMated(flat, K))
                     return failAside(kHoleAcrossWholeStrip);

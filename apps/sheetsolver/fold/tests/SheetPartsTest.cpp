@@ -15514,6 +15514,92 @@ TEST_F(SheetPartsTest, HolesOfBothEdgesAHairApartAcrossTheStripAreSharedOnTheRec
     }
 }
 
+// A generated part: a plate slot across a tab's near line (1.5 thick,
+// inside radius 0.5, bent -100.1 degrees, factor 0.28) whose straight side
+// lies on the far line, met beside its rounded end by a hole of the tab
+// across that line. The cap touches the far line at a tangent, and the
+// tab's circle crosses the cap 0.00006 off the line. The bend given its
+// own values was refused: cut along the lines again, the strip's part
+// beside the slot went to the tab, its line against the plate's with no
+// strip between. The edit keeps the load's flat: the flanges less the
+// holes (shapely, 14439.335615), every loop closed, each bend line lying on
+// its partner, and the export the same.
+TEST_F(SheetPartsTest, APlateSlotAlongTheFarLineMetByATabHoleTakesItsOwnValuesAgain) {
+    const std::string text = R"(Part { 1
+  1.5
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 23.05039864407368 -8.470154694405785 104.39291616809963 0.0 }
+        Line2d { 127.44331481217331 -8.470154694405785 5.607083831900368 5.6070838319003675 }
+        Line2d { 133.05039864407368 -2.8630708625054178 0.0 103.75589452797817 }
+        Line2d { 133.05039864407368 100.89282366547275 -4.637021640121475 4.637021640121475 }
+        Line2d { 128.4133770039522 105.52984530559422 -93.38008788740056 0.0 }
+        Line2d { 35.03328911655164 105.52984530559422 -11.982890472477962 -11.982890472477976 }
+        Line2d { 23.05039864407368 93.54695483311625 0.0 -102.01710952752202 }
+      }
+      Loop2d { 1 0
+        Line2d { 23.442929870873613 45.287337037625896 0.0 -15.633572874319341 }
+        Arc2d { 25.269651119395096 29.653764163306555 1.8267212485214817 -3.141592653589793 3.141592653589793 }
+        Line2d { 27.09637236791658 29.653764163306555 0.0 15.633572874319341 }
+        Arc2d { 25.269651119395096 45.287337037625896 1.8267212485214817 0.0 3.141592653589793 }
+      }
+      Loop2d { 1 0
+        Arc2d { 86.15593935842455 55.099441265494356 8.767969267120105 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    23.05039864407368 71.53065573958361 -0.0 1.0
+    1
+    Bend { -1.7472486665218112 0 0.5 1 0.28 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 46.43689634845575 0.0 }
+        Line2d { 46.43689634845575 0.0 0.0 51.76428684009534 }
+        Line2d { 46.43689634845575 51.76428684009534 -46.43689634845575 0.0 }
+        Line2d { 0.0 51.76428684009534 0.0 -51.76428684009534 }
+      }
+      Loop2d { 1 0
+        Arc2d { 4.199684933955582 28.690460397982495 3.301200298019826 0.0 6.283185307179586 }
+      }
+    }
+  }
+  Flange { 3 1
+    0.0 0.0 0.0 -1.0
+    23.05039864407368 9.53024290039076 -0.0 1.0
+    1
+    Bend { 1.5707963267948966 0 1.25 1 0.28 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 10.885227586442031 0.0 }
+        Line2d { 10.885227586442031 0.0 0.0 7.151167930724839 }
+        Line2d { 10.885227586442031 7.151167930724839 -10.885227586442031 0.0 }
+        Line2d { 0.0 7.151167930724839 0.0 -7.151167930724839 }
+      }
+    }
+  }
+}
+)";
+    const double expected = 14439.335615;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(4, 0.5, 1, 100.1099743515608 * kPi / 180, 0.28, 0, 0, 0, 0, 0), 0) << op.Failure();
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+    EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+    ExpectBendLinesMated(part.FlatDb());
+    ExpectExportedArea(&part, expected);
+}
+
 // A generated part: a tab over a root slot across its near line and with a
 // round hole of its own across its far line, the hole's circle crossing
 // the slot's straight far edge and again on the slot's rounded end just
