@@ -1860,6 +1860,43 @@ bool UniteChildCutOutsWith(std::vector<fold_detail::Loop>* holes, fold_detail::P
     return true;
 }
 
+// A hole of P lying in the strip and reaching its far line (its straight
+// side or cap there, drawn in P's run-on) met by a hole of the child across
+// the far line that ends within the tolerance of the near line: the two make
+// one opening running right across the strip, and it is the child's hole
+// that spans the strip there. That hole is brought onto the near line in
+// the child's piece, before the union takes it, and stands for the opening
+// in `across`: the strip is parted and P's line with it where the child's
+// hole meets the near line, as for that hole alone. Left a hair off the
+// line, the union nicked P by it and could not part the strip, and read
+// from P's hole alone the opening seemed a notch cutting a piece of the
+// strip off.
+void ReachOnNearLineForHolesInStrip(std::vector<fold_detail::Loop>* across, fold_detail::Piece* child,
+                                    const Point2d& o, const Vector2d& d, const Vector2d& u, double lo, double hi,
+                                    double width) {
+    const double tol = Tol();
+    for (fold_detail::Loop& hole : *across) {
+        double acrossLo = 0, acrossHi = 0;
+        if (!ReachOverSpan(hole, o, d, u, lo, hi, &acrossLo, &acrossHi) || acrossLo < tol) continue;
+        fold_detail::Loop* spanning = nullptr;
+        double shift = 0;
+        bool several = false;
+        for (fold_detail::Sub& sub : child->subs)
+            for (fold_detail::Loop& c : sub.cutouts) {
+                double s = 0;
+                if (c.empty() || fold_detail::LoopCrossings(hole, c).empty() ||
+                    !CutOutEndsOnNearLine(c, o, d, u, lo, hi, width, &s))
+                    continue;
+                several = several || spanning;
+                spanning = &c;
+                shift = s;
+            }
+        if (!spanning || several) continue;
+        for (fold_detail::Edge& e : *spanning) e.geom = e.geom.Translated(u * shift);
+        hole = *spanning;
+    }
+}
+
 // The one sub-figure of the piece the test holds for: its index, or the
 // count of sub-figures where none or more than one does.
 template <typename Test>
@@ -2087,9 +2124,11 @@ bool SegmentInLoop(const fold_detail::Loop& loop, const Point2d& a, const Point2
 // beyond the near line through o along d, u towards it) run out past that
 // line round the side: the strip's far edge runs along the side, and
 // notched by the hole as it is the two would overlap there, which the cut
-// cannot trace.
+// cannot trace. The side is run out `depth` past the line (the width
+// where none is given).
 fold_detail::Loop OpenedPastFarLine(const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
-                                    const Vector2d& u, double width) {
+                                    const Vector2d& u, double width, double depth = -1) {
+    if (depth < 0) depth = width;
     const double tol = Tol();
     fold_detail::Loop out;
     for (const fold_detail::Edge& e : hole) {
@@ -2099,7 +2138,7 @@ fold_detail::Loop OpenedPastFarLine(const fold_detail::Loop& hole, const Point2d
             out.push_back(e);
             continue;
         }
-        const Point2d a = e.S(), b = e.E(), a2 = a + u * width, b2 = b + u * width;
+        const Point2d a = e.S(), b = e.E(), a2 = a + u * depth, b2 = b + u * depth;
         for (const auto& [from, to] : {std::pair{a, a2}, std::pair{a2, b2}, std::pair{b2, b}}) {
             fold_detail::Edge part = e;
             part.source = part.partner = 0;
@@ -4213,8 +4252,14 @@ int NotchChildByOpening(fold_detail::Piece* child, const fold_detail::Loop& hole
                         std::fabs(Across(e.E(), o, u) - width) <= tol &&
                         std::fabs(Across(e.S(), o, d) - Across(e.E(), o, d)) > tol);
     if (!side) return CutHoleAtFlatPlace(child, hole);
-    // Seen from twice the width along u, the far line lies width back.
-    return NotchByHole(child, OpenedPastFarLine(hole, o + u * (2 * width), d, u * -1.0, width)) &&
+    // Seen from twice the width along u, the far line lies width back. The
+    // side is run back into the strip by a notch's depth only: the child
+    // lies beyond the line, and the rest of the opening may come back
+    // under the side within the strip (a hole of the child across the far
+    // line meeting a slot of P there, and running on to the near line),
+    // which a run-back the strip's width deep would cross.
+    return NotchByHole(child, OpenedPastFarLine(hole, o + u * (2 * width), d, u * -1.0, width,
+                                                std::min(width, NotchDepth()))) &&
                    OpenFarLineAlongSide(child, hole, o, d, u, width) > 0
                ? 1
                : -1;
@@ -6358,6 +6403,25 @@ std::vector<double> NearLineTouches(const fold_detail::Loop& opening, const Poin
     return along;
 }
 
+// Whether the loop is a part of the opening: its extent within the
+// opening's, and the middle of that extent inside the opening.
+bool LoopWithinOpening(const fold_detail::Loop& loop, const fold_detail::Loop& opening) {
+    const double tol = Tol();
+    const Vector2d x(1, 0), y(0, 1);
+    const Point2d origin(0, 0);
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300, X0 = 1e300, X1 = -1e300, Y0 = 1e300, Y1 = -1e300;
+    for (const fold_detail::Edge& e : loop) {
+        ReachAcross(e, origin, x, &x0, &x1);
+        ReachAcross(e, origin, y, &y0, &y1);
+    }
+    for (const fold_detail::Edge& e : opening) {
+        ReachAcross(e, origin, x, &X0, &X1);
+        ReachAcross(e, origin, y, &Y0, &Y1);
+    }
+    return !loop.empty() && x0 >= X0 - tol && x1 <= X1 + tol && y0 >= Y0 - tol && y1 <= Y1 + tol &&
+           fold_detail::PointInLoop(opening, Point2d((x0 + x1) / 2, (y0 + y1) / 2));
+}
+
 // The openings holes make across a strip (between its near line through o
 // along d and the far line width further along u) cut out of it and its
 // two flanges at their flat place, as the strip's first build cuts a hole
@@ -6371,9 +6435,13 @@ std::vector<double> NearLineTouches(const fold_detail::Loop& opening, const Poin
 // flange; the lines the cuts left in parts mated again. False where an
 // opening does not take the flanges' material less its own area (it runs
 // past a flange's side, say), or the pieces come out in other shapes.
+// An opening brought onto the near line by a hole of the child in it (one
+// of `reaches`, met by a hole of P lying in the strip) parts the strip and
+// P's line where that hole spans the strip, as the first build does.
 bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                             const std::vector<fold_detail::Loop>& openings, const Point2d& o, const Vector2d& d,
-                            const Vector2d& u, double width, bool ownCutOuts) {
+                            const Vector2d& u, double width, bool ownCutOuts,
+                            const std::vector<fold_detail::Loop>& reaches = {}) {
     fold_detail::Piece pieceP, pieceB, pieceK;
     if (!fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
         !fold_detail::ReadPiece(flat, K, &pieceK))
@@ -6394,11 +6462,18 @@ bool CutOpeningsAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::
         // leaves P whole, its line parted where the strip is.
         double onLine = 0;
         if (CutOutEndsOnNearLine(hole, o, d, u, -1e300, 1e300, width, &onLine)) {
-            if ((crosses(pieceK, hole) && !NotchByHole(&pieceK, hole)) ||
-                !PartStripByHole(&pieceB, hole, hole, o, d, u, width))
+            const fold_detail::Loop* reach = &hole;
+            for (const fold_detail::Loop& r : reaches)
+                if (CutOutEndsOnNearLine(r, o, d, u, -1e300, 1e300, width, &onLine) && onLine == 0 &&
+                    LoopWithinOpening(r, hole))
+                    reach = &r;
+            // The child's edge runs along a side of P's hole on the far
+            // line: notched by the rest of the opening, parted along it.
+            if ((crosses(pieceK, hole) && NotchChildByOpening(&pieceK, hole, o, d, u, width) < 0) ||
+                !PartStripByHole(&pieceB, hole, *reach, o, d, u, width))
                 return false;
             double alongLo = 1e300, alongHi = -1e300;
-            for (const fold_detail::Edge& e : hole) ReachAcross(e, o, d, &alongLo, &alongHi);
+            for (const fold_detail::Edge& e : *reach) ReachAcross(e, o, d, &alongLo, &alongHi);
             if (OpenFarLineAlongSide(&pieceP, hole, o, d, u, 0) == 0)
                 PartNearLineAt(&pieceP, o, d, u, (alongLo + alongHi) / 2);
             continue;
@@ -10165,6 +10240,34 @@ std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::ve
     return met;
 }
 
+// P's holes as drawn lying wholly in the strip (from its near line through
+// O along D, U towards it, BAo deep, to within the tolerance of its far
+// line; lo..hi along it) that meet one of the child's holes given: the two
+// make one opening of the strip, and the hole of P keeps its place on P
+// while the child's moves with the child.
+std::vector<fold_detail::Loop> ParentHolesMeetingChildHolesInStrip(const std::vector<PartModel::DrawnHole>& drawn,
+                                                                   const std::vector<fold_detail::Loop>& childHoles,
+                                                                   std::int32_t P, const Point2d& O, const Vector2d& D,
+                                                                   const Vector2d& U, double BAo, double lo, double hi) {
+    const double tol = Tol();
+    std::vector<fold_detail::Loop> met;
+    for (const PartModel::DrawnHole& h : drawn) {
+        if (h.flange != P || h.edges.empty()) continue;
+        const fold_detail::Loop hole = LoopOfDrawn(h);
+        double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
+        for (const fold_detail::Edge& e : hole) {
+            ReachAcross(e, O, U, &nearest, &farthest);
+            ReachAcross(e, O, D, &first, &last);
+        }
+        if (nearest <= tol || farthest > BAo + tol || first <= lo + tol || last >= hi - tol) continue;
+        if (std::any_of(childHoles.begin(), childHoles.end(), [&](const fold_detail::Loop& c) {
+                return !fold_detail::LoopCrossings(hole, c).empty();
+            }))
+            met.push_back(hole);
+    }
+    return met;
+}
+
 // Whether a hole P draws lies across the far line (width BAo beyond the
 // near line through O along D, U towards it) within the strip's span,
 // whole again from the notch it left in the child's edge there: P's part
@@ -10601,6 +10704,7 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             TakeHolesPastOtherLine(&without, *E1, D, U, lo, hi, width, false, &pieceK);
         std::vector<fold_detail::Loop> aside = across;
         fold_detail::Piece childWithout = pieceK;
+        if (K) ReachOnNearLineForHolesInStrip(&across, &childWithout, *E1, D, U, lo, hi, width);
         bool apart = K && (aside.empty() || UniteChildCutOutsWith(&aside, &childWithout));
         bool takenFromChild = false;
         if (apart) {
@@ -12883,6 +12987,12 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     const std::vector<fold_detail::Loop> meetingInStrip =
         ChildHolesMeetingParentHolesInStrip(target_->DrawnHoles(), pieceB, parentHoles, K, O, D, U, BAo, lo, hi);
     childHoles.insert(childHoles.end(), meetingInStrip.begin(), meetingInStrip.end());
+    // And P's holes drawn in its run-on, laid wholly in the strip, that the
+    // child's holes meet there: the opening they make together left P's
+    // edge whole, so no notch of P tells them.
+    const std::vector<fold_detail::Loop> parentInStrip =
+        ParentHolesMeetingChildHolesInStrip(target_->DrawnHoles(), childHoles, P, O, D, U, BAo, lo, hi);
+    parentHoles.insert(parentHoles.end(), parentInStrip.begin(), parentInStrip.end());
     // Which flange's each hole is, the part's drawing tells, not the flange
     // whose edge it opens: a hole of the child drawn over its part of the
     // strip can run on into P, and P's over its own into the child. One
@@ -13089,7 +13199,8 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
                 return DrawnOwner({PartModel::DrawnHole{K, EdgesOf(laid)}}, hole, K, K) == K;
             });
         });
-    if (!unite(now, &openings) || !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn, ownCutOuts))
+    if (!unite(now, &openings) ||
+        !CutOpeningsAcrossStrip(flat, P, B, K, openings, E1, D, U, BAn, ownCutOuts, moved.subs[0].cutouts))
         return fail(3);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})

@@ -7988,6 +7988,84 @@ TEST_F(SheetPartsTest, ATabHoleOnTheNearLineBesideAPlateHoleItMeetsPartsThePlate
 
 namespace {
 
+// A 100 x 60 plate (thickness 3) with a tab 60 long on its bottom edge
+// from x = 20, bent at inside radius 1.5 with factor 0.39 (setback 4.5,
+// allowance 4.194): a slot of the plate drawn in its run-on, 2 * rs wide
+// with its round ends' centres at xs0 and xs1, its straight side on the far
+// line; and a round hole of the tab (radius r2, at x2 along the edge) across
+// the far line whose back lies `past` beyond the near line (into the plate)
+// in the flat.
+struct SlotOnFarLine {
+    double degrees, rs, xs0, xs1, r2, x2, past;
+};
+
+PartDef PlateSlotOnFarLineAndTabHole(const SlotOnFarLine& c, double* overlap) {
+    const double W = 100, H = 60, t = 3, r = 1.5, k = 0.39, A = std::fabs(c.degrees) * kPi / 180;
+    const double setback = (r + t) * std::tan(A / 2), allowance = A * (r + k * t), far = setback - allowance;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    Hole slot{0, 0, 0, false, {}};
+    slot.poly = {{c.xs0, far}, {c.xs1, far}, {c.xs1, far + 2 * c.rs}, {c.xs0, far + 2 * c.rs}};
+    slot.sweeps = {0, kPi, 0, kPi};
+    p.flanges[0].holes.push_back(slot);
+    p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, 60, 20, c.degrees * kPi / 180, r, k));
+    // In the tab, the near line lies the allowance short of its far line.
+    p.flanges[1].holes.push_back({setback - allowance - c.past + c.r2, c.x2 - 20, c.r2, false, {}});
+    // Brought onto the near line, the hole's centre lies r2 beyond it. It
+    // lies along the slot's straight sides, so the two share the band of
+    // the circle between the slot's sides: the cap past the far line less
+    // the cap past the slot's inner side.
+    auto cap = [&](double h) { return c.r2 * c.r2 * std::acos(h / c.r2) - h * std::sqrt(c.r2 * c.r2 - h * h); };
+    const double centre = setback - c.r2;
+    *overlap = cap(far - centre) - cap(far + 2 * c.rs - centre);
+    char what[300];
+    std::snprintf(what, sizeof what,
+                  "%g degrees, plate slot %g wide from %g to %g on the far line, tab hole %g at %g %g past the "
+                  "near line",
+                  c.degrees, 2 * c.rs, c.xs0, c.xs1, c.r2, c.x2, c.past);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A slot of the plate drawn in its run-on with its straight side on the
+// far line, met there by a tab hole across the far line whose back lies
+// within the tolerance of the near line (a few ten-thousandths either side
+// of it, brought onto it): the two make one opening running right across
+// the strip, touching the near line at the hole's cap, and each of the
+// strip's two parts keeps a stretch of both lines (the near line to the
+// cap's point, the far line beyond the slot's ends). The load was refused
+// as a hole cutting a corner of the strip off: the union was judged by the
+// slot alone, left the hair off the near line (nicking the plate), and the
+// child's notch ran the slot's side back into the strip across the tab
+// hole. Once loaded, an edit of the bend was refused too, as the plate's
+// slot, no notch of the plate's edge, was not found for the opening. The
+// flat is the flanges' less both holes plus their common part once, the
+// strip in two pieces; loaded, edited to its own values, exported and
+// reloaded, every bend line mated.
+TEST_F(SheetPartsTest, APlateSlotOnTheFarLineMetByATabHoleOnTheNearLinePartsTheStrip) {
+    for (double turn : {0.0, 17.0})
+        for (double degrees : {90.0, -90.0})
+            for (const double x2 : {50.0, 33.0})
+                for (double past : {0.0008, 0.0003, 0.0, -0.0003, -0.0008}) {
+                    double overlap = 0;
+                    const PartDef def = Turned(
+                        PlateSlotOnFarLineAndTabHole({degrees, 1.2, 30, 70, 2.9, x2, past}, &overlap), turn);
+                    ASSERT_GT(overlap, 1);
+                    Check(def, Text(def), ExpectedArea(def) + overlap);
+                    PartModel part(nullptr, nullptr);
+                    ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0) << def.what;
+                    fold_detail::Piece strip;
+                    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+                    EXPECT_EQ(strip.subs.size(), 2u) << def.what;
+                    if (HasFailure()) return;
+                }
+}
+
+namespace {
+
 // A 100 x 60 plate (thickness 1.5) with a tab 20 long on its bottom edge
 // over a to a + w, and two holes each running right across the strip laid
 // flat, apart along it: the plate's (radius 1.2, at 40) from the plate
