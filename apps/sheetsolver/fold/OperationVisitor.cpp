@@ -4426,6 +4426,15 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
     }
     const double after = area();
     if (std::fabs(before - after - holesArea) > Tol() * (1 + holesArea)) return false;
+    // A hole's part in the strip may come as two arcs of its circle (cut at
+    // a point of it the strip's outline does not need): made one arc, as
+    // the strip built round its holes has them, so that the bend is wrapped
+    // in the same pieces however the strip was made.
+    if (cutB)
+        for (fold_detail::Sub& sub : pieceB.subs) {
+            fold_detail::MergeSplitArcs(&sub.outline);
+            for (fold_detail::Loop& c : sub.cutouts) fold_detail::MergeSplitArcs(&c);
+        }
     // A piece no hole reaches is left as it is: written again, its lines
     // would name the old elements of the pieces written before it.
     if (!WriteWithCutLinesUnmated(flat, P, B, K, cutP ? &pieceP : nullptr, cutB ? &pieceB : nullptr,

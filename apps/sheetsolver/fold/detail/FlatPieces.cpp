@@ -863,6 +863,24 @@ bool WritePiece(ModelDb* db, std::int32_t flange, fold_detail::Piece* p, int typ
             keptFigure(f);
         }
     };
+    // An edge drawn for one zone and moved into the other (a hole of a
+    // flange cut out of the bend zone at its flat place, where it notches
+    // or parts the zone) is put on the layer of its new place: the fold
+    // wraps the bend zone's layers onto the bend and lays a flange's flat,
+    // so a hole's edge in the zone kept on its flange's layer stayed flat
+    // in the folded part, off the bend it lies on.
+    auto onZoneLayer = [](Loop& l, bool bend, int own) {
+        for (Edge& e : l) {
+            const int layer = e.geom.Layer();
+            const bool flangeLayer = layer == 1 || layer == 4, bendLayer = layer == 6 || layer == 9;
+            if ((bend && flangeLayer) || (!bend && bendLayer)) e.geom.SetLayer(own + (bend ? 5 : 0));
+        }
+    };
+    for (Sub& s : p->subs) {
+        const bool bend = s.type == kSubBend;
+        onZoneLayer(s.outline, bend, 1);
+        for (Loop& h : s.cutouts) onZoneLayer(h, bend, 4);
+    }
     for (Sub& s : p->subs) {
         figure(s.type, s.mark, 0);
         figure(kBorOt, 0, s.borderFlagC);

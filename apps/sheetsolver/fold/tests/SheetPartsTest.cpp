@@ -7741,6 +7741,7 @@ TEST_F(SheetPartsTest, APlateHoleCappedPastTheFarLineNotchesATabWithAHoleTouchin
     const Case cases[] = {
         {-90, 0.37, 0, 100, 1.0, 30, 0.0012, 3.1, 70, 0.0003},
         {90, 0.37, 0, 100, 1.0, 30, 0.0012, 3.1, 70, 0},
+        {95, 0.37, 0, 100, 1.0, 30, 0.0012, 3.1, 70, 0},
         {90, 0.37, 30, 40, 0.8, 40, 0.05, 2.5, 60, 0.0008},
         {90, 0.37, 30, 40, 0.8, 60, 0.0012, 2.5, 40, 0.0003},
     };
@@ -7758,6 +7759,118 @@ TEST_F(SheetPartsTest, APlateHoleCappedPastTheFarLineNotchesATabWithAHoleTouchin
     const std::string text = DataFile(file);
     ASSERT_FALSE(text.empty()) << file;
     Check(def, text, 26731.674453);
+}
+
+namespace {
+
+// A 100 x 60 plate (thickness 1.5) with a tab as wide as its bottom edge,
+// 20 long, bent `degrees` at inside radius `radius` (factor k), and, where
+// `past` is not negative, a round hole of the plate (radius 1, at x = 30)
+// across the near line whose cap, laid flat, lies `past` beyond the far
+// line: it parts the strip and notches the tab. The strip is narrower than
+// the setback, so that the hole lies within the plate as drawn.
+PartDef WideTabOverPlateHole(double degrees, double radius, double k, double past) {
+    const double W = 100, H = 60, t = 1.5, A = degrees * kPi / 180, R = radius + t;
+    const double setback = R * (A <= kPi / 2 ? std::tan(A / 2) : 1.0), allowance = A * (radius + k * t);
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    if (past >= 0) p.flanges[0].holes.push_back({30, setback - allowance - past + 1, 1, false, {}});
+    p.flanges.push_back(OnRootEdge(2, 3, W, H, 0, W, 20, A, radius, k));
+    char what[200];
+    std::snprintf(what, sizeof what, "%g degrees, inside radius %g, factor %g, plate hole %g past the far line",
+                  degrees, radius, k, past);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A hole of the plate across the near line and past the far line of a tab
+// as wide as its edge is cut out of the plate, the strip and the tab at its
+// flat place. Its edges in the strip kept the plate's cut-out layer, which
+// the fold lays flat: the folded part had them at their flat place in the
+// plate's plane, off the bend and apart from the rest of the strip's
+// outline. An edit of the bend to its own values put them on the bend, so
+// it moved the folded part (0.0033 at 95 degrees, 0.19 at 120). Now every
+// element of the folded strip lies on the bend's inside or outside surface
+// after the load and after such an edit, the edit changes neither the
+// folded extent nor the flat (the flanges' area less the hole), and the
+// extent is the part's own: the plate's 100 and 60, the tab rising from the
+// far tangent (the setback from the mould line's corner, R tan(A/2) up to a
+// right angle, R past it, R the outside radius) over its length less the
+// setback. The strip's lowest point lies on the outside surface between
+// its bottom and the far tangent.
+TEST_F(SheetPartsTest, APlateHoleAcrossAWideTabsStripIsFoldedOntoTheBend) {
+    const struct Bending {
+        double radius, k;
+    } bendings[] = {{0, 0.37}, {0, 0.25}, {0.5, 0.2}};
+    for (double degrees : {90.0, 95.0, 120.0, 135.0})
+        for (const Bending& b : bendings)
+            for (double past : {-1.0, 0.0012, 0.08}) {
+                const PartDef def = WideTabOverPlateHole(degrees, b.radius, b.k, past);
+                SCOPED_TRACE(def.what);
+                Check(def, Text(def), ExpectedArea(def));
+                const double t = def.t, A = degrees * kPi / 180, R = b.radius + t, L = 20;
+                const double s = R * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+                // The far tangent on the outside surface; the bend's axis at
+                // (s, R) over y and z.
+                const double farY = s - R * std::sin(A), farZ = R - R * std::cos(A);
+                const double topZ = std::max(farZ + (L - s) * std::sin(A), farZ + (L - s) * std::sin(A) + t * std::cos(A));
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+                for (int edit = 0; edit < 2; ++edit) {
+                    SCOPED_TRACE(edit ? "after an edit to its own values" : "as loaded");
+                    ModelDb& model = *part.ModelDb();
+                    int onBend = 0;
+                    for (std::uint32_t id = 1; id <= model.Count(1); ++id) {
+                        Entity3d en;
+                        if (model.ReadElementEntity3d(&en, static_cast<std::int32_t>(id), 0, nullptr) <= 0) continue;
+                        const std::int32_t owner = model.OwningFlange(1, static_cast<std::int32_t>(id), nullptr);
+                        {
+                            FlangeHandle h(&model, owner);
+                            if (h.Id() <= 0 || h.Buffer().Type() != 11) continue;
+                        }
+                        for (const Point3d* q : {en.StartPoint(), en.EndPoint()}) {
+                            if (!q) continue;
+                            const double d = std::hypot(q->y() - s, q->z() - R);
+                            EXPECT_TRUE(std::fabs(d - R) < 1e-6 || std::fabs(d - b.radius) < 1e-6)
+                                << "element " << id << " of the strip at " << q->x() << " " << q->y() << " " << q->z()
+                                << ", " << d << " from the bend's axis";
+                            ++onBend;
+                        }
+                    }
+                    EXPECT_GT(onBend, 0);
+                    const foldtest::Box box = foldtest::ModelBox(model);
+                    EXPECT_NEAR(box.lo[0], 0, 1e-6);
+                    EXPECT_NEAR(box.hi[0], 100, 1e-6);
+                    EXPECT_NEAR(box.hi[1], 60, 1e-6);
+                    EXPECT_NEAR(box.lo[2], 0, 1e-6);
+                    EXPECT_NEAR(box.hi[2], topZ, 1e-6);
+                    if (past < 0) {
+                        EXPECT_NEAR(box.lo[1], farY, 1e-6);
+                    } else {
+                        EXPECT_GE(box.lo[1], s - R - 1e-6);
+                        EXPECT_LE(box.lo[1], farY + 1e-6);
+                    }
+                    if (edit || HasFailure()) break;
+                    std::int32_t bend = 0;
+                    double r = 0, a = 0, na = 0;
+                    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(model.Count(4)) && !bend; ++id) {
+                        FlangeHandle h(&model, id);
+                        if (h.Id() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Child() == 0) continue;
+                        bend = id;
+                        h.Buffer().GetBendValues(&r, &a, &na);
+                        FlangeHandle c(&model, static_cast<std::int32_t>(h.Buffer().Child()));
+                        a = c.Buffer().Angle();
+                    }
+                    ASSERT_NE(bend, 0);
+                    OperationVisitor op(&part, nullptr);
+                    ASSERT_EQ(op.ModifyBend(bend, r, a <= 0 ? 1 : 0, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << op.Failure();
+                    EXPECT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(def), 1e-6 * ExpectedArea(def));
+                }
+                if (HasFailure()) return;
+            }
 }
 
 // Generated parts whose tab hole runs right across the strip and meets a
