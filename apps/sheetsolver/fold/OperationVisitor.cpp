@@ -4849,10 +4849,15 @@ bool NotchFlangesBesideBand(const fold_detail::Piece& parent, const fold_detail:
     return true;
 }
 
-// Whether the boxes of any two of the loops (each edge sampled at its ends,
-// its quarters and its middle) meet or come within the tolerance of each
-// other: holes a strip takes whole that could meet in it.
-bool HoleBoxesMeet(const std::vector<fold_detail::Loop>& holes) {
+// Whether any two of the loops meet or come within the tolerance of each
+// other: holes a strip takes whole that would be one hole in it. Boxes
+// meeting tell nothing (a slot and a round hole beside its rounded end, or
+// holes side by side along a slant): their elements cross or touch, one
+// lies inside the other, or an element comes that near another. Between
+// two elements that do not meet the least distance lies at an end of one
+// of them, at the foot of an arc's centre on a line, or on the line
+// through two arcs' centres.
+bool HolesMeet(const std::vector<fold_detail::Loop>& holes) {
     const double tol = Tol();
     auto box = [](const fold_detail::Loop& loop, double* b) {
         b[0] = b[1] = 1e300, b[2] = b[3] = -1e300;
@@ -4862,12 +4867,48 @@ bool HoleBoxesMeet(const std::vector<fold_detail::Loop>& holes) {
                 b[2] = std::max(b[2], q.x()), b[3] = std::max(b[3], q.y());
             }
     };
+    auto near = [&](const fold_detail::Loop& a, const fold_detail::Loop& b) {
+        for (const fold_detail::Edge& x : a)
+            for (const fold_detail::Edge& y : b) {
+                std::vector<Point2d> at{x.S(), x.E()};
+                if (Entity2d::IsArc(y.geom.Type()) && y.geom.Center()) {
+                    const Point2d c = *y.geom.Center();
+                    if (x.IsLine()) {
+                        const double dx = x.E().x() - x.S().x(), dy = x.E().y() - x.S().y(), l2 = dx * dx + dy * dy;
+                        if (l2 > 0) {
+                            const double f = std::clamp(
+                                ((c.x() - x.S().x()) * dx + (c.y() - x.S().y()) * dy) / l2, 0.0, 1.0);
+                            at.push_back(Point2d(x.S().x() + dx * f, x.S().y() + dy * f));
+                        }
+                    } else if (Entity2d::IsArc(x.geom.Type()) && x.geom.Center()) {
+                        const Point2d o = *x.geom.Center();
+                        const double d = std::hypot(c.x() - o.x(), c.y() - o.y()),
+                                     r = std::hypot(x.S().x() - o.x(), x.S().y() - o.y());
+                        if (d > 0)
+                            for (double k : {-1.0, 1.0}) {
+                                const double f = r * k / d;
+                                const Point2d q(o.x() + (c.x() - o.x()) * f, o.y() + (c.y() - o.y()) * f);
+                                if (x.geom.Distance(q) <= tol) at.push_back(q);
+                            }
+                    }
+                }
+                for (const Point2d& q : at)
+                    if (y.geom.Distance(q) <= tol) return true;
+            }
+        return false;
+    };
     for (std::size_t i = 0; i < holes.size(); ++i)
         for (std::size_t j = i + 1; j < holes.size(); ++j) {
+            const fold_detail::Loop &p = holes[i], &q = holes[j];
             double a[4], b[4];
-            box(holes[i], a);
-            box(holes[j], b);
-            if (a[0] < b[2] + tol && b[0] < a[2] + tol && a[1] < b[3] + tol && b[1] < a[3] + tol) return true;
+            box(p, a);
+            box(q, b);
+            if (p.empty() || q.empty() || a[0] > b[2] + tol || b[0] > a[2] + tol || a[1] > b[3] + tol ||
+                b[1] > a[3] + tol)
+                continue;
+            if (!fold_detail::LoopCrossings(p, q).empty() || fold_detail::PointInLoop(q, p.front().S()) ||
+                fold_detail::PointInLoop(p, q.front().S()) || near(p, q) || near(q, p))
+                return true;
         }
     return false;
 }
@@ -4958,7 +4999,7 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
     if (!NotchFlangesBesideBand(parent, child, closedP, closedK, O, D, U, E1, E2, lo, hi, layer, &band, outP, outK))
         return false;
     // The holes of the two flanges the strip now holds keep apart.
-    if (HoleBoxesMeet(band.subs[0].cutouts)) return false;
+    if (HolesMeet(band.subs[0].cutouts)) return false;
     band.subs[0].hasWidth = laid.subs[0].hasWidth;
     band.subs[0].width = laid.subs[0].width;
     band.subs[0].kept = laid.subs[0].kept;
@@ -6060,7 +6101,7 @@ bool LayStripBetweenHolePartsOfBothEdges(const fold_detail::Piece& parent, const
     if (childHoles && throughOverlap >= 0) *childHoles = cutsParent;
     {
         const std::vector<fold_detail::Loop>& holes = band.subs[0].cutouts;
-        if (HoleBoxesMeet(holes)) return false;
+        if (HolesMeet(holes)) return false;
         // Nor does one meet a hole's part opened onto an edge. One touching
         // a straight edge (brought onto a line by the strip's first build)
         // lies within the strip all the same.

@@ -5362,6 +5362,83 @@ TEST_F(SheetPartsTest, ABandTakenFromTheParentOverAHolesPartKeepsTheHole) {
         }
 }
 
+// A tab's strip holding part of a plate slot across its near line and part
+// of a round hole of the tab across its far line, given a larger radius with
+// the outside kept: the strip narrows with no band clear of the two parts,
+// so it is laid anew between the new lines, the slot whole in it at its
+// place on the plate and the hole whole in it moved with the tab. There the
+// hole lies 0.33 off the slot's rounded end (centres 5.0 apart, radii 3.45
+// and 1.22) though their boxes overlap: it was refused as if they met. The
+// flat is the plate, the strip of the new allowance and the tab less the new
+// setback (the plate's is over the strip's span), less the two holes.
+TEST_F(SheetPartsTest, AStripLaidAnewHoldsHolesWhoseBoxesOverlapApart) {
+    const std::string part = R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 36.835190570129896 -44.58570049972522 164.0 0.0 }
+        Line2d { 200.8351905701299 -44.58570049972522 0.0 102.0 }
+        Line2d { 200.8351905701299 57.41429950027478 -164.0 0.0 }
+        Line2d { 36.835190570129896 57.41429950027478 0.0 -102.0 }
+      }
+      Loop2d { 1 0
+        Line2d { 89.29887098524648 -43.14417419833585 1.1350369700997476 0.0 }
+        Arc2d { 90.43390795534623 -39.690404059981304 3.4537701383545443 -1.5707963267948966 3.141592653589793 }
+        Line2d { 90.43390795534623 -36.23663392162676 -1.1350369700997476 0.0 }
+        Arc2d { 89.29887098524648 -39.690404059981304 3.4537701383545443 1.5707963267948966 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    82.9757021696136 -44.58570049972522 -1.0 -0.0
+    1
+    Bend { -1.5707963267948966 0 6.75 0 0.33 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 47.690968776306676 0.0 }
+        Line2d { 47.690968776306676 0.0 0.0 16.004300436172137 }
+        Line2d { 47.690968776306676 16.004300436172137 -47.690968776306676 0.0 }
+        Line2d { 0.0 16.004300436172137 0.0 -16.004300436172137 }
+      }
+      Loop2d { 1 0
+        Arc2d { 6.074883783001858 10.698303316920272 1.216804793240979 0.0 6.283185307179586 }
+      }
+    }
+  }
+}
+)";
+    const double t = 3, k = 0.33, w = 16.004300436172137, tab = 47.690968776306676;
+    const double rs = 3.4537701383545443, ls = 1.1350369700997476, rh = 1.216804793240979;
+    const double holes = 2 * rs * ls + kPi * rs * rs + kPi * rh * rh;
+    // Outside radius 6.75 loaded, inside 6.31 given: setback (r + t) tan 45.
+    auto flat = [&](double rin) {
+        const double sb = rin + t, ba = kPi / 2 * (rin + k * t);
+        return 164.0 * 102 + w * (tab + ba - 2 * sb) - holes;
+    };
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    ASSERT_NEAR(FlatArea(model.FlatDb()), flat(6.75 - t), 1e-6 * flat(6.75 - t));
+    const int lines = ExpectBendLinesMated(model.FlatDb());
+    ASSERT_EQ(lines, 8);
+    OperationVisitor op(&model, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 6.31, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    const double expected = flat(6.31);
+    EXPECT_NEAR(FlatArea(model.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(FlatFault(model.FlatDb(), expected), "");
+    // Both holes lie between the new lines: each line, parted by a hole
+    // before, is whole on the two records it mates.
+    EXPECT_EQ(ExpectBendLinesMated(model.FlatDb()), lines - 4);
+    // The records' sum is the exported outline's area: none overlap.
+    ExpectExportedArea(&model, expected);
+}
+
 // A tab without relief slots (30 of the root's 120, from 40 to 70, 20
 // long) whose side runs through a root hole short of its near line (y 75)
 // and, beyond the hole, across the root's edge where a flange as wide as
