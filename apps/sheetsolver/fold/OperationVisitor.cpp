@@ -10249,6 +10249,26 @@ bool ChildHoleTouchesNewNearLine(const fold_detail::Piece& strip, const fold_det
     return false;
 }
 
+// Whether the loop lies wholly in the strip: past its near line (through O
+// along D, U towards it) by more than the tolerance, to within the
+// tolerance of its far line BAo deep, inside its span lo..hi along it. Its
+// reach across and along the strip, where asked for.
+bool LoopWhollyInStrip(const fold_detail::Loop& loop, const Point2d& O, const Vector2d& D, const Vector2d& U,
+                       double BAo, double lo, double hi, double* nearestOut = nullptr, double* farthestOut = nullptr,
+                       double* firstOut = nullptr, double* lastOut = nullptr) {
+    const double tol = Tol();
+    double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
+    for (const fold_detail::Edge& e : loop) {
+        ReachAcross(e, O, U, &nearest, &farthest);
+        ReachAcross(e, O, D, &first, &last);
+    }
+    if (nearestOut) *nearestOut = nearest;
+    if (farthestOut) *farthestOut = farthest;
+    if (firstOut) *firstOut = first;
+    if (lastOut) *lastOut = last;
+    return !(nearest <= tol || farthest > BAo + tol || first <= lo + tol || last >= hi - tol);
+}
+
 // The child's holes as drawn (drawn: each flange's holes at their flat
 // place) lying wholly in the strip (from its near line through O along D,
 // U towards it, BAo deep; lo..hi along it) that meet one of P's holes given
@@ -10263,17 +10283,12 @@ std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::ve
                                                                    const std::vector<fold_detail::Loop>& parentHoles,
                                                                    std::int32_t K, const Point2d& O, const Vector2d& D,
                                                                    const Vector2d& U, double BAo, double lo, double hi) {
-    const double tol = Tol();
     std::vector<fold_detail::Loop> met;
     for (const PartModel::DrawnHole& h : drawn) {
         if (!K || h.flange != K || h.edges.empty()) continue;
         const fold_detail::Loop hole = LoopOfDrawn(h);
         double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
-        for (const fold_detail::Edge& e : hole) {
-            ReachAcross(e, O, U, &nearest, &farthest);
-            ReachAcross(e, O, D, &first, &last);
-        }
-        if (nearest <= tol || farthest > BAo + tol || first <= lo + tol || last >= hi - tol) continue;
+        if (!LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi, &nearest, &farthest, &first, &last)) continue;
         if (std::none_of(parentHoles.begin(), parentHoles.end(), [&](const fold_detail::Loop& p) {
                 return !fold_detail::LoopCrossings(hole, p).empty();
             }))
@@ -10299,17 +10314,11 @@ std::vector<fold_detail::Loop> ParentHolesMeetingChildHolesInStrip(const std::ve
                                                                    const std::vector<fold_detail::Loop>& childHoles,
                                                                    std::int32_t P, const Point2d& O, const Vector2d& D,
                                                                    const Vector2d& U, double BAo, double lo, double hi) {
-    const double tol = Tol();
     std::vector<fold_detail::Loop> met;
     for (const PartModel::DrawnHole& h : drawn) {
         if (h.flange != P || h.edges.empty()) continue;
         const fold_detail::Loop hole = LoopOfDrawn(h);
-        double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
-        for (const fold_detail::Edge& e : hole) {
-            ReachAcross(e, O, U, &nearest, &farthest);
-            ReachAcross(e, O, D, &first, &last);
-        }
-        if (nearest <= tol || farthest > BAo + tol || first <= lo + tol || last >= hi - tol) continue;
+        if (!LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi)) continue;
         if (std::any_of(childHoles.begin(), childHoles.end(), [&](const fold_detail::Loop& c) {
                 return !fold_detail::LoopCrossings(hole, c).empty();
             }))
