@@ -5299,16 +5299,24 @@ bool ChildNotchUnderStripEdge(const fold_detail::Piece& strip, const fold_detail
 // inside the band with it, the rest of each a notch of K's new edge.
 bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Point2d& e2, const Point2d& edge,
                        const Vector2d& d, const Vector2d& u, double lo, double hi, int* code,
-                       bool holesOpened = false) {
+                       bool holesOpened = false, const std::vector<fold_detail::Loop>* touching = nullptr) {
     *code = 0;
     fold_detail::Piece child;
     if (!fold_detail::ReadPiece(flat, K, &child)) return false;
     const double n = NotchDepth(), tol = Tol();
+    auto isTouching = [&](const fold_detail::Loop& c) {
+        if (!touching) return false;
+        for (const fold_detail::Loop& t : *touching)
+            if (!t.empty() && !c.empty() && t.front().source != 0 && t.front().source == c.front().source)
+                return true;
+        return false;
+    };
     for (const fold_detail::Sub& sub : child.subs) {
         for (const fold_detail::Loop& c : sub.cutouts)
-            for (const fold_detail::Edge& e : c)
-                for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
-                    if (Across(e.geom.PointAt(f), e2, u) < n) return false;
+            if (!isTouching(c))
+                for (const fold_detail::Edge& e : c)
+                    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+                        if (Across(e.geom.PointAt(f), e2, u) < n) return false;
         for (const fold_detail::Edge& e : sub.outline) {
             if (e.IsBendLine() || holesOpened) continue;
             for (const Point2d& q : {e.S(), e.E()}) {
@@ -5329,6 +5337,33 @@ bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Poi
     OutlineCornersOntoLine(flat, K, line, edge, lo, hi);
     *code = ws->SplitFlange(&line, K, 0, K, 3, 1);
     return *code == 0;
+}
+
+// The holes of the child whose edge touches its edge on the old far line
+// (through edge along d, the child beyond it along u) at a point only,
+// inside lo..hi, and which the new far line through e2 crosses: no notch
+// of the edge leads into them, yet the cut back to the new line parts
+// them, a hole across that line. False where another hole of the child
+// reaches to the new line or past the old one.
+bool HolesTouchingFarLine(const fold_detail::Piece& child, const Point2d& e2, const Point2d& edge, const Vector2d& d,
+                          const Vector2d& u, double lo, double hi, std::vector<fold_detail::Loop>* holes) {
+    const double tol = Tol(), n = NotchDepth(), depth = Across(e2, edge, u);
+    for (const fold_detail::Sub& sub : child.subs)
+        for (const fold_detail::Loop& c : sub.cutouts) {
+            double w0 = 1e300, w1 = -1e300, a0 = 1e300, a1 = -1e300;
+            for (const fold_detail::Edge& e : c)
+                for (int i = 0; i <= 32; ++i) {
+                    const Point2d q = e.geom.PointAt(i / 32.0);
+                    w0 = std::min(w0, Across(q, edge, u));
+                    w1 = std::max(w1, Across(q, edge, u));
+                    a0 = std::min(a0, Across(q, edge, d));
+                    a1 = std::max(a1, Across(q, edge, d));
+                }
+            if (w0 >= depth + n) continue;
+            if (std::fabs(w0) > tol || w1 <= depth + tol || a0 <= lo + tol || a1 >= hi - tol) return false;
+            holes->push_back(c);
+        }
+    return !holes->empty();
 }
 
 // The round holes of a flange that cross the line across at u = at (from O
@@ -5492,10 +5527,12 @@ bool FarBandLessHoles(const Point2d& E2, const Point2d& edge, const Vector2d& D,
                 w0 = std::min(w0, Across(q, edge, U));
                 w1 = std::max(w1, Across(q, edge, U));
             }
-        if (w0 > -tol || w1 < depth + tol) continue;
+        // A hole touching the child's edge at a point only parts the band
+        // there as well: its two sides meet at that point alone.
+        if (w0 > tol || w1 < depth + tol) continue;
         const double at = (a0 + a1) / 2;
         if (at <= lo + tol || at >= hi - tol) return false;
-        for (int i = 0; i <= 16; ++i)
+        for (int i = w0 > -tol ? 1 : 0; i <= 16; ++i)
             if (!fold_detail::PointInLoop(hole, edge + D * at + U * (depth * i / 16))) return false;
         cuts.push_back(at);
     }
@@ -12846,6 +12883,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         const double edge = BAo + (resizedAt >= 0 ? shift : 0.0);
         fold_detail::Piece band = FarBandPiece(E2, O + U * edge, D, U, lo, hi, layersB.outline);
         bool cutBack = ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut);
+        bool holeTouched = false;
         if (!cutBack && cut == 0) {
             // Holes of K opened onto its edge (their parts in the old strip
             // notches of its far edge): the band is laid less their parts
@@ -12859,6 +12897,18 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 FarBandLessHoles(E2, O + U * edge, D, U, lo, hi, layersB.outline, farHoles, &band))
                 cutBack = ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut, true);
             if (!cutBack) farHoles.clear();
+            // A hole of K touching its edge at a point (no notch there)
+            // which the new far line crosses: cut back with K, it becomes
+            // a hole across that line, its part in the band a notch of the
+            // band's pieces, the rest one of K's new edge.
+            std::vector<fold_detail::Loop> touching;
+            if (!cutBack && cut == 0 && fold_detail::ReadPiece(flat, K, &child) &&
+                HolesTouchingFarLine(child, E2, O + U * edge, D, U, lo, hi, &touching) &&
+                FarBandLessHoles(E2, O + U * edge, D, U, lo, hi, layersB.outline, touching, &band)) {
+                cutBack = ChildCutToFarLine(&ws, flat, K, E2, O + U * edge, D, U, lo, hi, &cut, false, &touching);
+                if (cutBack) farHoles = touching;
+                holeTouched = cutBack;
+            }
         }
         if (cutBack) {
             childCut = true;
@@ -12870,7 +12920,19 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
                 pieces = std::max<std::size_t>(1, strip.subs.size());
             }
-            if (const int joined = joinBand(&band)) return fail(joined);
+            if (holeTouched) {
+                // The pieces meet at the point where the hole touched K's
+                // edge: joined at once, the join would take the arc ending
+                // there for a straight edge. One at a time they meet the
+                // strip along its edge only.
+                for (const fold_detail::Sub& sub : band.subs) {
+                    fold_detail::Piece one = band;
+                    one.subs.assign(1, sub);
+                    if (const int joined = joinBand(&one)) return fail(joined);
+                }
+            } else if (const int joined = joinBand(&band)) {
+                return fail(joined);
+            }
             if (!farHoles.empty()) {
                 // The band's pieces all joined the strip along K's old
                 // edge, the strip one piece of their area and its own.

@@ -4656,6 +4656,22 @@ TEST_F(SheetPartsTest, EditsOfATabBetweenASlotAcrossItsNearLineAndAHoleAcrossIts
     }
 }
 
+// A tab tapering past the bend carries a round hole whose edge touches the
+// bend's far line at one point: the tab's far edge has no notch there. A
+// larger radius at a larger angle with the outside kept moves the far line
+// 3.05 into the tab, across the hole and the tapering sides. The cut back to
+// the new line was refused as running past the tab, as no notch led into
+// the hole; the hole is now parted by that line, its part in the band a
+// notch of the strip, the rest one of the tab's new edge. Areas from the
+// flanges with the new values less the holes at their flat place
+// (shapely); the strip's pieces joined, loops closed, and the far line,
+// now parted by the hole, two mated lines on each side where it was one.
+TEST_F(SheetPartsTest, AKeptOutsideEditMovesATabsFarLineAcrossAHoleTouchingIt) {
+    const int partedFarLine = 2;
+    CheckFileEdit("tapering_tab_with_a_hole_touching_its_far_line.3d", 4, 5.44, 68.96880846222771, 0.25, 1, 0,
+                  9741.786001398885, 9704.364997842571, &partedFarLine);
+}
+
 // A plate with its four corners cut square and a flange on each edge
 // between the cuts: one bend given so large a radius with the outside kept
 // that its strip turns over and is laid anew at its new width, its near
