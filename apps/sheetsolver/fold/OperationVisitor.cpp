@@ -5339,6 +5339,22 @@ bool ChildCutToFarLine(FoldWorkSet* ws, ModelDb* flat, std::int32_t K, const Poi
     return *code == 0;
 }
 
+// The loop's reach from `edge` along d (a0..a1) and along u (w0..w1),
+// taken at 33 points of each element.
+void SampledReach(const fold_detail::Loop& loop, const Point2d& edge, const Vector2d& d, const Vector2d& u,
+                  double* a0, double* a1, double* w0, double* w1) {
+    *a0 = *w0 = 1e300;
+    *a1 = *w1 = -1e300;
+    for (const fold_detail::Edge& e : loop)
+        for (int i = 0; i <= 32; ++i) {
+            const Point2d q = e.geom.PointAt(i / 32.0);
+            *a0 = std::min(*a0, Across(q, edge, d));
+            *a1 = std::max(*a1, Across(q, edge, d));
+            *w0 = std::min(*w0, Across(q, edge, u));
+            *w1 = std::max(*w1, Across(q, edge, u));
+        }
+}
+
 // The holes of the child whose edge touches its edge on the old far line
 // (through edge along d, the child beyond it along u) at a point only,
 // inside lo..hi, and which the new far line through e2 crosses: no notch
@@ -5350,15 +5366,8 @@ bool HolesTouchingFarLine(const fold_detail::Piece& child, const Point2d& e2, co
     const double tol = Tol(), n = NotchDepth(), depth = Across(e2, edge, u);
     for (const fold_detail::Sub& sub : child.subs)
         for (const fold_detail::Loop& c : sub.cutouts) {
-            double w0 = 1e300, w1 = -1e300, a0 = 1e300, a1 = -1e300;
-            for (const fold_detail::Edge& e : c)
-                for (int i = 0; i <= 32; ++i) {
-                    const Point2d q = e.geom.PointAt(i / 32.0);
-                    w0 = std::min(w0, Across(q, edge, u));
-                    w1 = std::max(w1, Across(q, edge, u));
-                    a0 = std::min(a0, Across(q, edge, d));
-                    a1 = std::max(a1, Across(q, edge, d));
-                }
+            double w0, w1, a0, a1;
+            SampledReach(c, edge, d, u, &a0, &a1, &w0, &w1);
             if (w0 >= depth + n) continue;
             if (std::fabs(w0) > tol || w1 <= depth + tol || a0 <= lo + tol || a1 >= hi - tol) return false;
             holes->push_back(c);
@@ -5518,15 +5527,8 @@ bool FarBandLessHoles(const Point2d& E2, const Point2d& edge, const Vector2d& D,
     const double tol = Tol(), depth = Across(E2, edge, U);
     std::vector<double> cuts{lo, hi};
     for (const fold_detail::Loop& hole : holes) {
-        double a0 = 1e300, a1 = -1e300, w0 = 1e300, w1 = -1e300;
-        for (const fold_detail::Edge& e : hole)
-            for (int i = 0; i <= 32; ++i) {
-                const Point2d q = e.geom.PointAt(i / 32.0);
-                a0 = std::min(a0, Across(q, edge, D));
-                a1 = std::max(a1, Across(q, edge, D));
-                w0 = std::min(w0, Across(q, edge, U));
-                w1 = std::max(w1, Across(q, edge, U));
-            }
+        double a0, a1, w0, w1;
+        SampledReach(hole, edge, D, U, &a0, &a1, &w0, &w1);
         // A hole touching the child's edge at a point only parts the band
         // there as well: its two sides meet at that point alone.
         if (w0 > tol || w1 < depth + tol) continue;
