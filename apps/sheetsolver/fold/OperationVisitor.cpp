@@ -3944,6 +3944,16 @@ int ChordsBackOntoHoleCircles(ModelDb* flat, std::int32_t B, const std::vector<s
                 const double r = k.radius;
                 auto onCircle = [&](const Point2d& q) { return std::fabs(std::hypot(q.x() - c.x(), q.y() - c.y()) - r) < tol; };
                 if (len < tol || len > 2 * r - tol || !onCircle(a) || !onCircle(b)) continue;
+                // A chord cuts into its circle: its middle lies nearer the
+                // centre than its ends. A straight side running into a
+                // rounded end of a cut-out is tangent there, and a short
+                // piece of it has both ends within the tolerance of the
+                // circle though none of it lies inside: made an arc from its
+                // far end it would miss the tangent point it shares with the
+                // rounded end, and leave the loop open.
+                const Point2d m((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+                const double da = std::hypot(a.x() - c.x(), a.y() - c.y()), db = std::hypot(b.x() - c.x(), b.y() - c.y());
+                if (std::hypot(m.x() - c.x(), m.y() - c.y()) >= std::min(da, db)) continue;
                 if (alongBendLine(a, b) && !arcsRun(c, r, a, b)) break;
                 const double ax = a.x() - c.x(), ay = a.y() - c.y(), bx = b.x() - c.x(), by = b.y() - c.y();
                 const double sweep = std::atan2(ax * by - ay * bx, ax * bx + ay * by);

@@ -5455,6 +5455,90 @@ TEST_F(SheetPartsTest, AStripLaidAnewHoldsHolesWhoseBoxesOverlapApart) {
     ExpectExportedArea(&model, expected);
 }
 
+// A plate slot across a notched tab's near line, its straight side 2.55
+// from the plate's edge, meeting in the strip a round hole of the tab whose
+// edge lies 0.0012 past the far line (the tab's outside radius 7, inside
+// 4, k 0.41, thickness 3: setback 7, allowance 8.215). The hole crosses the
+// slot's side 0.0146 from where the side runs into the slot's rounded end:
+// that short piece of the side has both ends within the tolerance of the
+// round end's circle, and was made an arc of it from the hole's end, which
+// missed the rounded end beyond it by 4e-5 and left the strip's loop and
+// the exported outline open there. The flat: the plate, the tab less the
+// setback and its notch, the strip of the allowance, less the slot and the
+// hole as one opening (59.70478981 mm2, their union at their flat places
+// as shapely gives it).
+TEST_F(SheetPartsTest, AStripHoldingASlotsSideCutShortByATabHoleStaysClosed) {
+    const std::string part = R"(Part { 1
+  3.0
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0.0 0.0 0.0 1.0
+    0.0 0.0 0.0 1.0
+    0
+    Bend { 0.0 0 0.0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 29.127094538323746 42.24519149964458 90.0 0.0 }
+        Line2d { 119.127094538323746 42.24519149964458 0.0 64.0 }
+        Line2d { 119.127094538323746 106.24519149964458 -90.0 0.0 }
+        Line2d { 29.127094538323746 106.24519149964458 0.0 -64.0 }
+      }
+      Loop2d { 1 0
+        Line2d { 31.67268167604142 72.44063492262924 0.0 -3.482649663380414 }
+        Arc2d { 34.4617444486952 68.95798525924883 2.7890627726537804 -3.141592653589793 3.141592653589793 }
+        Line2d { 37.25080722134898 68.95798525924883 0.0 3.482649663380414 }
+        Arc2d { 34.4617444486952 72.44063492262924 2.7890627726537804 0.0 3.141592653589793 }
+      }
+    }
+  }
+  Flange { 2 1
+    0.0 0.0 0.0 -1.0
+    29.127094538323746 77.95337296766479 -0.0 1.0
+    1
+    Bend { 1.5707963267948966 0 7.0 0 0.41 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0.0 0.0 13.286884239631016 0.0 }
+        Line2d { 13.286884239631016 0.0 0.0 4.46083206541879 }
+        Line2d { 13.286884239631016 4.46083206541879 -1.5411233414759948 0.0 }
+        Line2d { 11.745760898155021 4.46083206541879 0.0 4.9287973084998065 }
+        Line2d { 11.745760898155021 9.389629373918597 1.5411233414759948 0.0 }
+        Line2d { 13.286884239631016 9.389629373918597 0.0 4.819134181278923 }
+        Line2d { 13.286884239631016 14.20876355519752 -13.286884239631016 0.0 }
+        Line2d { 0.0 14.20876355519752 0.0 -14.20876355519752 }
+      }
+      Loop2d { 1 0
+        Arc2d { 4.503414346182485 7.678755657056296 2.4953856538175145 0.0 6.283185307179586 }
+      }
+    }
+  }
+})";
+    const double t = 3, k = 0.41, rin = 4, w = 14.20876355519752, tab = 13.286884239631016;
+    const double sb = rin + t, ba = kPi / 2 * (rin + k * t);
+    const double notch = 1.5411233414759948 * 4.9287973084998065, opening = 59.70478980951017;
+    const double expected = 90.0 * 64 + w * (tab - sb) - notch + w * (ba - sb) - opening;
+    PartDef def;
+    def.t = t;
+    def.what = "plate slot and tab hole meeting in the strip";
+    Check(def, part, expected);
+    // The bend given the outside radius 5.5 with the outside kept (setback
+    // 5.5, allowance 5.859): the tab and its hole move 1.5 nearer the plate,
+    // the opening then 62.13578937 mm2 as shapely gives it. The hole, now
+    // 1.5 across the far line, parts it on the strip and on the tab.
+    PartModel model(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(model, part), 0);
+    const int lines = ExpectBendLinesMated(model.FlatDb());
+    OperationVisitor op(&model, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, 5.5, 0, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+    const double sb2 = 5.5, ba2 = kPi / 2 * (5.5 - t + k * t);
+    const double edited = 90.0 * 64 + w * (tab - sb2) - notch + w * (ba2 - sb2) - 62.135789369;
+    EXPECT_NEAR(FlatArea(model.FlatDb()), edited, 1e-6 * edited);
+    EXPECT_EQ(FlatFault(model.FlatDb(), edited), "");
+    EXPECT_LE(LargestBreakInLoops(model.FlatDb()), kRoundingBreak) << "a loop left open by the edit";
+    EXPECT_EQ(ExpectBendLinesMated(model.FlatDb()), lines + 2);
+    ExpectExportedArea(&model, edited);
+}
+
 // A tab without relief slots (30 of the root's 120, from 40 to 70, 20
 // long) whose side runs through a root hole short of its near line (y 75)
 // and, beyond the hole, across the root's edge where a flange as wide as
