@@ -10318,6 +10318,23 @@ bool LoopWhollyInStrip(const fold_detail::Loop& loop, const Point2d& O, const Ve
     return !(nearest <= tol || farthest > BAo + tol || first <= lo + tol || last >= hi - tol);
 }
 
+// Whether the strip holds no material at some point inside the loop
+// (sampled over its reach along D and across U from O).
+bool LoopOpensStrip(const fold_detail::Loop& loop, const fold_detail::Piece& strip, const Point2d& O,
+                    const Vector2d& D, const Vector2d& U) {
+    double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
+    for (const fold_detail::Edge& e : loop) {
+        ReachAcross(e, O, U, &nearest, &farthest);
+        ReachAcross(e, O, D, &first, &last);
+    }
+    for (int i = 1; i < 8; ++i)
+        for (int k = 1; k < 8; ++k) {
+            const Point2d q = O + D * (first + (last - first) * i / 8) + U * (nearest + (farthest - nearest) * k / 8);
+            if (fold_detail::PointInLoop(loop, q) && !fold_detail::PieceHolds(strip, q)) return true;
+        }
+    return false;
+}
+
 // The child's holes as drawn (drawn: each flange's holes at their flat
 // place) lying wholly in the strip (from its near line through O along D,
 // U towards it, BAo deep; lo..hi along it) that meet one of P's holes given
@@ -10336,20 +10353,12 @@ std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::ve
     for (const PartModel::DrawnHole& h : drawn) {
         if (!K || h.flange != K || h.edges.empty()) continue;
         const fold_detail::Loop hole = LoopOfDrawn(h);
-        double nearest = 1e300, farthest = -1e300, first = 1e300, last = -1e300;
-        if (!LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi, &nearest, &farthest, &first, &last)) continue;
+        if (!LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi)) continue;
         if (std::none_of(parentHoles.begin(), parentHoles.end(), [&](const fold_detail::Loop& p) {
                 return !fold_detail::LoopCrossings(hole, p).empty();
             }))
             continue;
-        // Open: a point inside it where the strip holds no material.
-        bool open = false;
-        for (int i = 1; i < 8 && !open; ++i)
-            for (int k = 1; k < 8 && !open; ++k) {
-                const Point2d q = O + D * (first + (last - first) * i / 8) + U * (nearest + (farthest - nearest) * k / 8);
-                open = fold_detail::PointInLoop(hole, q) && !fold_detail::PieceHolds(strip, q);
-            }
-        if (open) met.push_back(hole);
+        if (LoopOpensStrip(hole, strip, O, D, U)) met.push_back(hole);
     }
     return met;
 }
@@ -11674,16 +11683,32 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     }
     // So where a hole of the child laid in the strip meets one of P there
     // and the child moves: their one opening is a notch of P's edge to the
-    // strip's cuts, which would leave the child's part of it behind.
+    // strip's cuts, which would leave the child's part of it behind. And
+    // the other way round, a hole of P laid wholly in the strip that a hole
+    // of the child across the far line meets there: their one opening is a
+    // notch of the child's edge to the cuts, which would carry P's part of
+    // it off with the child.
     if (K && std::fabs(shift) > tol) {
-        fold_detail::Piece strip;
+        fold_detail::Piece strip, child;
         double a0 = 0, a1 = 0;
         std::vector<fold_detail::Loop> ofP;
         for (const PartModel::DrawnHole& drawn : target_->DrawnHoles())
             if (drawn.flange == P && !drawn.edges.empty()) ofP.push_back(LoopOfDrawn(drawn));
-        if (!ofP.empty() && fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &a0, &a1) &&
+        const bool spanned =
+            !ofP.empty() && fold_detail::ReadPiece(flat, B, &strip) && AlongSpan(strip, O, D, &a0, &a1);
+        if (spanned &&
             !ChildHolesMeetingParentHolesInStrip(target_->DrawnHoles(), strip, ofP, K, O, D, U, BAo, a0, a1).empty())
             return ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+        std::vector<fold_detail::Loop> childAcross;
+        if (spanned && fold_detail::ReadPiece(flat, K, &child))
+            ChildHolesAcrossFarLine(target_->DrawnHoles(), child, K, O, D, U, a0, a1, BAo, &childAcross);
+        if (!childAcross.empty()) {
+            const std::vector<fold_detail::Loop> laid =
+                ParentHolesMeetingChildHolesInStrip(target_->DrawnHoles(), childAcross, P, O, D, U, BAo, a0, a1);
+            if (std::any_of(laid.begin(), laid.end(),
+                            [&](const fold_detail::Loop& hole) { return LoopOpensStrip(hole, strip, O, D, U); }))
+                return ModifyStripWithOpeningsAside(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+        }
     }
     // A hole of P across the near line whose round cap the strip's first
     // build brought onto the far line parted the strip at the cap's point,
@@ -13207,7 +13232,10 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // flange, which the cuts of the strip keep. So does a hole of the child
     // the first build brought onto the near line (ending within the
     // tolerance of it), which parted the strip.
-    bool across = !meetingInStrip.empty();
+    // So does a hole of P laid wholly in the strip that a hole of the child
+    // meets there, the child moving: the cuts would take their opening for
+    // the child's notch and move P's part of it with the child.
+    bool across = !meetingInStrip.empty() || (!parentInStrip.empty() && std::fabs(shift) > tol);
     for (const fold_detail::Loop& hole : childHoles) {
         double onLine = 0;
         across = across || CutOutEndsOnNearLine(hole, O, D, U, lo, hi, BAo, &onLine);

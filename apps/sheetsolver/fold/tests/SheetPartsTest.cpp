@@ -18026,3 +18026,69 @@ TEST_F(SheetPartsTest, APlateSlotInATabsBandWithItsBackOnTheNearLineGoesToTheStr
         if (HasFailure()) return;
     }
 }
+
+// A 100 x 60 plate (thickness 2) with relief slots beside a tab 30 long and
+// 16 wide on its bottom edge over 20..36, bent 90 degrees either way at
+// inside radius 0.5 (factor 0.41: the setback 2.5, the strip 2.0735 wide).
+// A round hole of the plate (radius 0.6) lies in its run-on, laid flat
+// wholly in the strip, 0.3 short of the near line; a hole of the tab
+// (radius 1) across the far line, its centre 0.3 past it, meets it there,
+// the two one notch of the strip's far edge. With the outside kept, a
+// larger angle (the setback held at the outside radius) or a larger radius
+// too moves the tab away from the plate, and the two holes apart. The cuts
+// took the notch for the tab's and moved the plate's hole with the tab,
+// the flat the two holes' common part too large. The flat is now the part
+// drawn with the new values: the flanges' less both whole holes (their
+// common part added back before the edit), the plate's hole where it is
+// drawn, the tab's moved with the tab, every record's loops closed and its
+// lines mated as the part drawn so has them.
+TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleOffAPlateHoleInTheStripLeavesThePlateHoleInPlace) {
+    const double W = 100, H = 60, t = 2, k = 0.41, r0 = 0.5, w = 16, l = 30;
+    const struct {
+        double degrees, radius;  // the new values
+    } cases[] = {{110, 0.5}, {100, 0.7}};
+    for (const double sign : {1.0, -1.0})
+        for (const auto& c : cases) {
+            auto def = [&](double degrees, double radius) {
+                RootShape root(W, H);
+                root.AddNotch(3, 19, 20, 6.25);
+                root.AddNotch(3, 36, 37, 6.25);
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(root.Outline()));
+                p.flanges[0].holes.push_back({28, r0 + t - 0.3 - 0.6, 0.6, false, {}});
+                p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, w, l, sign * degrees * kPi / 180, radius, k));
+                p.flanges[1].holes.push_back({r0 + t + 0.3, 8, 1, false, {}});
+                p.what = "bend " + Num(sign * 90) + " to " + Num(sign * degrees) + " at radius " + Num(radius);
+                return p;
+            };
+            const PartDef before = def(90, r0), after = def(c.degrees, c.radius);
+            SCOPED_TRACE(after.what);
+            const double A = c.degrees * kPi / 180;
+            const double setback = (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+            const double far0 = r0 + t - kPi / 2 * (r0 + k * t), far = setback - A * (c.radius + k * t);
+            // Laid flat from the near line's side: one notch before, apart
+            // after, the tab's hole across the far line both times.
+            const double plateFront = r0 + t - 0.3 - 1.2, tabTop0 = far0 - 0.3 + 1, tabTop = far - 0.3 + 1;
+            ASSERT_LT(plateFront, tabTop0);
+            ASSERT_GT(plateFront, tabTop);
+            ASSERT_GT(tabTop, far);
+            ASSERT_LT(setback - 0.3, r0 + t) << "the plate's hole wholly in the new strip";
+            const double loaded = ExpectedArea(before) + LensArea(0.6, 1, (plateFront + 0.6) - (far0 - 0.3));
+            const double expected = ExpectedArea(after);
+            PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, c.radius, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+            ExpectHolesAtOnePlace(&part, &made);
+            ExpectExportedArea(&part, expected);
+        }
+}
