@@ -13130,16 +13130,33 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     if (!K || !fold_detail::ReadPiece(flat, P, &pieceP) || !fold_detail::ReadPiece(flat, B, &pieceB) ||
         !fold_detail::ReadPiece(flat, K, &pieceK) || pieceB.subs.empty() || !AlongSpan(pieceB, O, D, &lo, &hi))
         return 3;
+    // A cut-out of the strip is one opening made by holes of P and of the
+    // child laid in the strip and meeting there: the holes each drawing
+    // holds within it, set aside with the others (the band filled below
+    // holds them again). One that is not so is refused.
+    std::vector<fold_detail::Loop> cutOutOfP, cutOutOfK;
     for (const fold_detail::Sub& sub : pieceB.subs)
-        if (!sub.cutouts.empty()) return 3;
+        for (const fold_detail::Loop& cut : sub.cutouts) {
+            bool ofP = false, ofK = false;
+            for (const PartModel::DrawnHole& drawn : target_->DrawnHoles()) {
+                if ((drawn.flange != P && drawn.flange != K) || drawn.edges.empty()) continue;
+                fold_detail::Loop hole = LoopOfDrawn(drawn);
+                if (!LoopWithinOpening(hole, cut)) continue;
+                (drawn.flange == P ? ofP : ofK) = true;
+                (drawn.flange == P ? cutOutOfP : cutOutOfK).push_back(std::move(hole));
+            }
+            if (!ofP || !ofK) return 3;
+        }
     // The parent's holes whole again from its notches on the near line,
     // the child's beside them (or, where the parent has none, all of
     // them) from its notches on the far line.
     std::vector<fold_detail::Loop> parentHoles, childHoles;
     if (!HolesOfNotches(pieceP, O, D, U, 0, lo, hi, &parentHoles) ||
-        !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles) ||
-        (parentHoles.empty() && childHoles.empty()))
+        !ChildHolesBesideParentHoles(pieceK, parentHoles, O, D, U, BAo, lo, hi, &childHoles))
         return 3;
+    parentHoles.insert(parentHoles.end(), cutOutOfP.begin(), cutOutOfP.end());
+    childHoles.insert(childHoles.end(), cutOutOfK.begin(), cutOutOfK.end());
+    if (parentHoles.empty() && childHoles.empty()) return 3;
     // The child's holes laid in the strip meeting P's there: their part of
     // the opening moves with the child.
     const std::vector<fold_detail::Loop> meetingInStrip =
@@ -13342,9 +13359,16 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // new lines are brought onto it, as the strip's first build does with
     // the part drawn with these values (with its own values again, a hole
     // the first build brought onto a line comes back onto it).
+    // So is one lying in the new strip whose back lies within the
+    // tolerance of the near line, either side of it: left there, it would
+    // notch P, or leave the strip, by a sliver thinner than the tolerance.
     for (fold_detail::Loop& hole : now) {
-        double onto = 0;
-        if (CutOutPastOtherLine(hole, E1, D, U, lo, hi, BAn, false, &onto) && std::fabs(onto) <= tol)
+        double onto = 0, acrossLo = 0, acrossHi = 0;
+        if (!(CutOutPastOtherLine(hole, E1, D, U, lo, hi, BAn, false, &onto) && std::fabs(onto) <= tol) &&
+            ReachOverSpan(hole, E1, D, U, lo, hi, &acrossLo, &acrossHi) && std::fabs(acrossLo) <= tol &&
+            acrossHi < BAn - tol)
+            onto = -acrossLo;
+        if (onto != 0 && std::fabs(onto) <= tol)
             for (fold_detail::Edge& e : hole) e.geom = e.geom.Translated(U * onto);
     }
     now.insert(now.end(), moved.subs[0].cutouts.begin(), moved.subs[0].cutouts.end());

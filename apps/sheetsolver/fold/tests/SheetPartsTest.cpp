@@ -18092,3 +18092,31 @@ TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleOffAPlateHoleInTheStripLea
             ExpectExportedArea(&part, expected);
         }
 }
+
+// A plate slot in a tab's band, its straight back a few ten-thousandths
+// into the plate from the near line, and a round tab hole in the tab's
+// run-on whose cap reaches as far past the far line (a tab bent 108
+// degrees): laid flat both lie in the strip and meet there, one cut-out of
+// the strip. A kept-outside change of the factor alone (0.35 to 0.43, the
+// bend's own radius and angle) moves the far line and the tab out by the
+// allowance's growth and takes the tab's hole clear of the slot. It was
+// refused with no reason of its own. The flat is the flanges' area with
+// the new allowance less the slot and the hole (shapely, from the part's
+// numbers), through the export and the reload.
+TEST_F(EditsOfStripsWhereHolesMeet, AFactorChangeOfAStripHoldingAPlateSlotMeetingATabHoleMovesTheHoleWithTheTab) {
+    const char* file = "tab_over_a_slot_meeting_its_hole_whole_in_the_strip_given_a_new_factor.3d";
+    SCOPED_TRACE(file);
+    CheckFileEdit(file, 4, 5, 108.3855605837933, 0.43, 1, 0, 20365.69605271, 20373.69947078, nullptr);
+    if (HasFailure()) return;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, DataFile(file)), 0);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(4, 5, 1, 108.3855605837933 * kPi / 180, 0.43, 1, 0, 0, 0, 0), 0) << op.Failure();
+    PartModel copy(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(foldtest::SaveAndReopen(part, part.Thickness(), copy));
+    OperationVisitor again(&copy, nullptr);
+    ASSERT_EQ(again.BuildFlat(), 0) << again.Failure();
+    EXPECT_NEAR(FlatArea(copy.FlatDb()), 20373.69947078, 1e-6 * 20373.69947078) << "after reload";
+    EXPECT_EQ(FlatFault(copy.FlatDb(), 20373.69947078), "") << "after reload";
+    ExpectBendLinesMated(copy.FlatDb());
+}
