@@ -1910,21 +1910,28 @@ std::size_t OnlySubWhere(const fold_detail::Piece& p, Test test) {
     return at;
 }
 
+// Whether the sub-figure is no wider on the whole than the tolerance:
+// twice its area over its length round (a thin wedge's inscribed radius)
+// within it, no point of its material farther than that from its edge.
+bool ThinnerThanTolerance(const fold_detail::Sub& sub) {
+    double around = 0;
+    for (const fold_detail::Edge& e : sub.outline)
+        // An arc's length is its radius times its sweep.
+        around += e.geom.Length() * (Entity2d::IsArc(e.geom.Type()) ? std::fabs(e.geom.Angle()) : 1);
+    return 2 * std::fabs(fold_detail::LoopArea(sub.outline)) <= Tol() * around;
+}
+
 // Whether each sub-figure of a strip's piece holds a stretch of a bend
 // line, to be mated with the flange beyond, and is wider on the whole than
-// the tolerance (twice its area over its length round): a sliver no cut
-// can make, whose dropping would leave the flange's stretch of line
-// beside it a bend line bending nothing.
+// the tolerance (ThinnerThanTolerance): a sliver no cut can make, whose
+// dropping would leave the flange's stretch of line beside it a bend line
+// bending nothing.
 bool EachPieceBends(const fold_detail::Piece& p) {
     for (const fold_detail::Sub& sub : p.subs) {
-        double around = 0;
         bool onLine = false;
-        for (const fold_detail::Edge& e : sub.outline) {
-            // An arc's length is its radius times its sweep.
-            around += e.geom.Length() * (Entity2d::IsArc(e.geom.Type()) ? std::fabs(e.geom.Angle()) : 1);
+        for (const fold_detail::Edge& e : sub.outline)
             onLine = onLine || (e.IsBendLine() && e.IsLine() && e.geom.Length() > Tol());
-        }
-        if (!onLine || 2 * std::fabs(fold_detail::LoopArea(sub.outline)) <= Tol() * around) return false;
+        if (!onLine || ThinnerThanTolerance(sub)) return false;
     }
     return true;
 }
@@ -1936,7 +1943,14 @@ bool EachPieceBends(const fold_detail::Piece& p) {
 // each loop a sub-figure of its own, where each bends on its own
 // (EachPieceBends): an opening of two holes that meet leaves the strip the
 // material between them at the line, which bends with the strip.
-bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool islands = false) {
+// With given (islands only), a loop of material thinner than the tolerance
+// the notch leaves between the opening and a bend line (two holes meeting
+// a hair off the line, one touching it at a point and the other crossing
+// it just beside) is the opening's: dropped, its stretches of bend line
+// added to *given, for the flange facing them to make plain edges of the
+// opening. Kept, no cut could lay it, and no line of it would bend.
+bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool islands = false,
+                 std::vector<fold_detail::Edge>* given = nullptr) {
     const std::size_t at = OnlySubWhere(*p, [&](const fold_detail::Sub& sub) {
         return !fold_detail::LoopCrossings(sub.outline, hole).empty();
     });
@@ -1966,6 +1980,21 @@ bool NotchByHole(fold_detail::Piece* p, const fold_detail::Loop& hole, bool isla
                  : fold_detail::OpenCutOutsCrossingOutline(&one)) != 1 ||
         (!islands && one.subs.size() != 1))
         return false;
+    if (islands && given && one.subs.size() > 1) {
+        std::vector<fold_detail::Edge> lines;
+        std::vector<fold_detail::Sub> kept;
+        for (fold_detail::Sub& sub : one.subs) {
+            if (!sub.cutouts.empty() || !ThinnerThanTolerance(sub)) {
+                kept.push_back(std::move(sub));
+                continue;
+            }
+            for (const fold_detail::Edge& e : sub.outline)
+                if (e.IsBendLine() && e.IsLine()) lines.push_back(e);
+        }
+        if (kept.empty()) return false;
+        one.subs = std::move(kept);
+        given->insert(given->end(), lines.begin(), lines.end());
+    }
     for (fold_detail::Loop& c : touching) {
         // Placed by the middles of its elements: the touching point itself
         // lies on the outline, in no material for certain.
@@ -2048,7 +2077,7 @@ bool HoleCutsPieceApart(const fold_detail::Piece& p, const fold_detail::Loop& ho
 // strip elsewhere keeps its other pieces as they are. False, the strip
 // untouched, for any other shape.
 bool PartStripAlong(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& from,
-                    const Point2d& to) {
+                    const Point2d& to, std::vector<fold_detail::Edge>* given = nullptr) {
     const Point2d mid = from + Vector2d(to - from) * 0.5;
     const std::size_t at =
         OnlySubWhere(*strip, [&](const fold_detail::Sub& sub) { return fold_detail::PointInLoop(sub.outline, mid); });
@@ -2061,9 +2090,13 @@ bool PartStripAlong(fold_detail::Piece* strip, const fold_detail::Loop& hole, co
     fold_detail::Piece forward, reverse;
     if (fold_detail::SplitPiece(spanned, fold_detail::CutLine{from, UnitOf(Vector2d(to - from))}, nullptr, 1, 1, &tags,
                                 &forward, &reverse) != 1 ||
-        forward.subs.size() != 1 || reverse.subs.size() != 1 || !NotchByHole(&forward, hole, true) ||
-        !NotchByHole(&reverse, hole, true))
+        forward.subs.size() != 1 || reverse.subs.size() != 1)
         return false;
+    std::vector<fold_detail::Edge> lines;
+    if (!NotchByHole(&forward, hole, true, given ? &lines : nullptr) ||
+        !NotchByHole(&reverse, hole, true, given ? &lines : nullptr))
+        return false;
+    if (given) given->insert(given->end(), lines.begin(), lines.end());
     fold_detail::Piece parted = forward;
     parted.subs.clear();
     for (std::size_t i = 0; i < strip->subs.size(); ++i) {
@@ -2083,8 +2116,8 @@ bool PartStripAlong(fold_detail::Piece* strip, const fold_detail::Loop& hole, co
 // along it, u across it, width deep) by a hole spanning it there
 // (PartStripAlong).
 bool PartStripAt(fold_detail::Piece* strip, const fold_detail::Loop& hole, const Point2d& o, const Vector2d& d,
-                 const Vector2d& u, double a, double width) {
-    return PartStripAlong(strip, hole, o + d * a, o + d * a + u * width);
+                 const Vector2d& u, double a, double width, std::vector<fold_detail::Edge>* given = nullptr) {
+    return PartStripAlong(strip, hole, o + d * a, o + d * a + u * width, given);
 }
 
 // Where a line across the strip may cross the line `off` beyond the near
@@ -2202,9 +2235,11 @@ bool CutOutTouchingFarLine(fold_detail::Piece* strip, const fold_detail::Loop& h
 // cut across where that hole spans the whole strip and each part notched
 // by the opening it makes (hole: across itself, or its union with the
 // child's holes it meets), the two parts sub-figures of the one strip.
-// False, the strip untouched, for any other shape.
+// False, the strip untouched, for any other shape. With given, a sliver
+// the notches leave goes to the opening (NotchByHole).
 bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, const fold_detail::Loop& across,
-                     const Point2d& o, const Vector2d& d, const Vector2d& u, double width) {
+                     const Point2d& o, const Vector2d& d, const Vector2d& u, double width,
+                     std::vector<fold_detail::Edge>* given = nullptr) {
     double alongLo = 1e300, alongHi = -1e300;
     for (const fold_detail::Edge& e : across) ReachAcross(e, o, d, &alongLo, &alongHi);
     const double mid = (alongLo + alongHi) / 2;
@@ -2220,7 +2255,7 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     // line lies width beyond it.
     const fold_detail::Loop opened =
         OpenedPastFarLine(OpenedPastFarLine(hole, o, d, u, width), o + u * width, d, u * -1.0, width);
-    if (straight) return PartStripAt(strip, opened, o, d, u, mid, width);
+    if (straight) return PartStripAt(strip, opened, o, d, u, mid, width, given);
     // An opening of two holes that meet in the strip, each reaching one of
     // its lines only (a hole of P whose cap touches the far line, met by
     // one of the child crossing the near line), runs across the strip
@@ -2230,7 +2265,7 @@ bool PartStripByHole(fold_detail::Piece* strip, const fold_detail::Loop& hole, c
     // the touching cap's point as a neck of no width joining its two parts.
     for (const Point2d& from : OpeningPointsOnLine(opened, o, d, u, 0, mid))
         for (const Point2d& to : OpeningPointsOnLine(opened, o, d, u, width, mid))
-            if (SegmentInLoop(opened, from, to)) return PartStripAlong(strip, opened, from, to);
+            if (SegmentInLoop(opened, from, to)) return PartStripAlong(strip, opened, from, to, given);
     return false;
 }
 
@@ -4309,6 +4344,33 @@ int PartNearLineAt(fold_detail::Piece* p, const Point2d& o, const Vector2d& d, c
     return parted;
 }
 
+// The bend lines of P (on the near line through o along d, u towards the
+// strip) and of the child (on the far line, width beyond) facing the
+// stretches of the strip's lines given to an opening with a sliver of the
+// strip (NotchByHole) parted there, each stretch a plain edge of the
+// flange facing it; *cutP and *cutK set for a flange so parted. False
+// where a stretch lies on neither line or no line of its flange runs
+// along it: its flange would keep a bend line bending nothing.
+bool OpenLinesFacingSlivers(fold_detail::Piece* pieceP, fold_detail::Piece* pieceK,
+                            const std::vector<fold_detail::Edge>& given, const Point2d& o, const Vector2d& d,
+                            const Vector2d& u, double width, bool* cutP, bool* cutK) {
+    const double tol = Tol();
+    for (const fold_detail::Edge& e : given) {
+        const double s = Across(e.S(), o, u), t = Across(e.E(), o, u);
+        const fold_detail::Loop stretch{e};
+        if (std::fabs(s) <= tol && std::fabs(t) <= tol) {
+            if (OpenFarLineAlongSide(pieceP, stretch, o, d, u, 0) == 0) return false;
+            *cutP = true;
+        } else if (std::fabs(s - width) <= tol && std::fabs(t - width) <= tol) {
+            if (OpenFarLineAlongSide(pieceK, stretch, o, d, u, width) == 0) return false;
+            *cutK = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K,
                           const std::vector<fold_detail::Loop>& holes, const std::vector<fold_detail::Loop>& across,
                           const Point2d& o, const Vector2d& d, const Vector2d& u, double width,
@@ -4415,13 +4477,18 @@ bool OpenHolesAcrossStrip(ModelDb* flat, std::int32_t P, std::int32_t B, std::in
         const bool partsStrip = CutOutAcrossWholeStrip(reach, o, d, u, -1e300, 1e300, width) ||
                                 (onFarLine && acrossLo < -Tol()) || onNearLine || ownOnFarLine;
         const bool notchesStrip = !touchesNearLine && !partsStrip && !onFarLine;
+        std::vector<fold_detail::Edge> given;
         int inB = touchesNearLine ? (CutOutTouchingFarLine(&pieceB, hole, farO, d, u * -1.0, width) ? 1 : -1)
-                        : partsStrip ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width) ? 1 : -1)
+                        : partsStrip ? (PartStripByHole(&pieceB, hole, reach, o, d, u, width, &given) ? 1 : -1)
                         : onFarLine  ? (CutOutTouchingFarLine(&pieceB, hole, o, d, u, width) ? 1 : -1)
                                      : CutHoleAtFlatPlace(&pieceB, hole);
         // Met by another of the holes in the strip, the opening they make
         // can part it: each piece is kept where it bends on its own.
-        if (inB < 0 && notchesStrip && meets[i] && NotchByHole(&pieceB, hole, true)) inB = 1;
+        if (inB < 0 && notchesStrip && meets[i] && NotchByHole(&pieceB, hole, true, &given)) inB = 1;
+        // A sliver of the strip the opening took leaves the flange facing
+        // it a stretch of line with nothing to bend: a plain edge of the
+        // opening there.
+        if (inB > 0 && !OpenLinesFacingSlivers(&pieceP, &pieceK, given, o, d, u, width, &cutP, &cutK)) inB = -1;
         if (inP < 0 || inK < 0 || inB < 0) {
             // A notch that fails leaves its piece as it was: asked again,
             // it tells whether the hole would cut a corner of it off.

@@ -7806,8 +7806,9 @@ TEST_F(SheetPartsTest, ADeepTabHoleBesideAPlateHoleAcrossTheNearLineIsCutOutOfTh
 // line (about 0.0014 mm2, 0.02 deep) was taken for a strip piece that is
 // not one loop and the part refused. It is a third piece of the strip,
 // bending on its stretch of the near line only. Brought to within 0.0016
-// of the line (0.00001 mm2), it is a sliver no cut makes, and the load is
-// refused by name (stripPieces 0).
+// of the line (0.00001 mm2), it is a sliver no cut makes: it goes to the
+// opening, the plate's line beside it a plain edge, and the strip is two
+// pieces.
 TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpening) {
     const double r1 = 1.23, reach1 = 0.576, r2 = 2.93, reach2 = 0.017;
     struct Case {
@@ -7820,7 +7821,7 @@ TEST_F(SheetPartsTest, ADeepTabHoleMeetingAPlateHoleAcrossTheNearLineIsOneOpenin
         {{90, 0.36, 0, 100, r1, reach1, 50, r2, reach2, 50.5}, 2},
         {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 51.5}, 3},
         {{-90, 0.37, 30, 40, r1, reach1, 50, r2, reach2, 48.5}, 3},
-        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 51.37}, 0},
+        {{90, 0.36, 30, 40, r1, reach1, 50, r2, reach2, 51.37}, 2},
     };
     for (const Case& c : cases) {
         const DeepTabHole& h = c.holes;
@@ -8352,6 +8353,86 @@ TEST_F(SheetPartsTest, APlateSlotOnTheFarLineMetByATabHoleOnTheNearLinePartsTheS
                     EXPECT_EQ(strip.subs.size(), 2u) << def.what;
                     if (HasFailure()) return;
                 }
+}
+
+namespace {
+
+// A 100 x 60 plate (thickness 2) with a tab 60 long on its bottom edge from
+// x = 20, bent by `degrees` at inside radius 0 with factor 0.29 (setback 2,
+// allowance 0.9111): a slot of the plate 2.9108 wide, lying along the edge,
+// its lower side 0.529 into the strip and its left end's centre at 41.1837;
+// and a round hole of the tab (radius 1.0545, centre at x = 40) whose back
+// lies `past` beyond the near line in the flat, brought onto it: it touches
+// the near line at x = 40, where the slot's end crosses the line at
+// 40.0612, and the two overlap in the strip (their common part 0.132327,
+// shapely).
+PartDef PlateSlotBesideTabHoleOnNearLine(double degrees, double past) {
+    const double W = 100, H = 60, t = 2, r = 0, k = 0.29, A = std::fabs(degrees) * kPi / 180;
+    const double setback = (r + t) * std::tan(A / 2), allowance = A * (r + k * t);
+    const double rs = 1.4554, lower = setback - 0.529, r2 = 1.0545;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    Hole slot{0, 0, 0, false, {}};
+    slot.poly = {{41.1837, lower}, {50, lower}, {50, lower + 2 * rs}, {41.1837, lower + 2 * rs}};
+    slot.sweeps = {0, kPi, 0, kPi};
+    p.flanges[0].holes.push_back(slot);
+    p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, 60, 20, degrees * kPi / 180, r, k));
+    p.flanges[1].holes.push_back({setback - allowance - past + r2, 40 - 20, r2, false, {}});
+    char what[200];
+    std::snprintf(what, sizeof what, "%g degrees, tab hole %g past the near line", degrees, past);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A hole of the tab brought onto the near line touches it at one point, and
+// a slot of the plate crosses the line 0.0612 beside that point, the two
+// overlapping in the strip: together they part it. Cut at the touching
+// point and notched by the opening, the strip also left a wedge between
+// the hole, the slot's end and the near line (3.8e-5 mm2, at most 0.0019
+// deep, 0.0006 wide on the whole), a piece no cut can lay and no line of
+// which bends, and the load was refused. The wedge is the opening's, the
+// plate's line beside it a plain edge: the flat is the flanges' less both
+// holes plus their common part once, the strip in two pieces; loaded,
+// exported and reloaded, every bend line mated.
+TEST_F(SheetPartsTest, ATabHoleTouchingTheNearLineBesideAPlateSlotCrossingItPartsTheStrip) {
+    const double common = 0.13232654350339948;
+    for (double turn : {0.0, 17.0})
+        for (double degrees : {90.0, -90.0})
+            for (double past : {-0.0008, -0.0003, 0.0, 0.0003}) {
+                const PartDef def = Turned(PlateSlotBesideTabHoleOnNearLine(degrees, past), turn);
+                CheckLoad(def, ExpectedArea(def) + common, true);
+                PartModel part(nullptr, nullptr);
+                ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0) << def.what;
+                EXPECT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(def) + common, 1e-3) << def.what;
+                fold_detail::Piece strip;
+                ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 2, &strip));
+                EXPECT_EQ(strip.subs.size(), 2u) << def.what;
+                if (HasFailure()) return;
+            }
+}
+
+// The part the hole-pair family found it in: three tabs on a plate, the
+// plate's slot and the hole of the 90-degree tab as above. The flat from
+// the flanges (shapely, arcs in steps of a hundredth of a degree, the
+// tab's hole left where drawn, 0.0008 short of the line: brought onto it,
+// it meets the slot over 0.0008 more) is 23544.11996; a larger factor
+// (0.35, the outside kept) moves the tab's hole 0.094 off the near line,
+// clear of the slot's end, and leaves the flat's area as it was.
+TEST_F(SheetPartsTest, AFileTabHoleTouchingTheNearLineBesideAPlateSlotLoadsAndEdits) {
+    const char* file = "plate_slot_beside_a_tab_hole_touching_the_near_line.3d";
+    const double judged = 23544.119964220114;
+    {
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(file)), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), judged, 1e-3);
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 4, &strip));
+        EXPECT_EQ(strip.subs.size(), 2u);
+    }
+    CheckFileEdit(file, 4, 0, 90, 0.35, 0, 0, judged, 23544.119964220117, nullptr);
 }
 
 namespace {
