@@ -10434,16 +10434,23 @@ std::vector<fold_detail::Loop> ChildHolesMeetingParentHolesInStrip(const std::ve
 // O along D, U towards it, BAo deep, to within the tolerance of its far
 // line; lo..hi along it) that meet one of the child's holes given: the two
 // make one opening of the strip, and the hole of P keeps its place on P
-// while the child's moves with the child.
+// while the child's moves with the child. So does one whose back ends
+// within the tolerance of the near line, on either side of it: the strip's
+// first build brought it onto the line, which leaves P's edge unnotched,
+// so no notch of P tells it.
 std::vector<fold_detail::Loop> ParentHolesMeetingChildHolesInStrip(const std::vector<PartModel::DrawnHole>& drawn,
                                                                    const std::vector<fold_detail::Loop>& childHoles,
                                                                    std::int32_t P, const Point2d& O, const Vector2d& D,
                                                                    const Vector2d& U, double BAo, double lo, double hi) {
+    const double tol = Tol();
     std::vector<fold_detail::Loop> met;
     for (const PartModel::DrawnHole& h : drawn) {
         if (h.flange != P || h.edges.empty()) continue;
         const fold_detail::Loop hole = LoopOfDrawn(h);
-        if (!LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi)) continue;
+        double nearest = 1e300;
+        if (!LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi, &nearest) &&
+            !(std::fabs(nearest) <= tol && LoopWhollyInStrip(hole, O - U * (2 * tol), D, U, BAo + 2 * tol, lo, hi)))
+            continue;
         if (std::any_of(childHoles.begin(), childHoles.end(), [&](const fold_detail::Loop& c) {
                 return !fold_detail::LoopCrossings(hole, c).empty();
             }))
@@ -13336,6 +13343,18 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
     // edit, wherever it moves to.
     for (const fold_detail::Loop& hole : childHoles)
         across = across || CutOutAcrossWholeStrip(hole, O, D, U, lo, hi, BAo);
+    // So do a hole of P lying in the strip (its back on the near line at
+    // most) and one of the child meeting it there whose one opening reaches
+    // from the near line to the far line: every line across the strip runs
+    // through it, and no cut can carry the child's part of it off P's.
+    for (const fold_detail::Loop& ofP : parentInStrip)
+        for (const fold_detail::Loop& ofK : childHoles) {
+            double pLo = 0, pHi = 0, kLo = 0, kHi = 0;
+            across = across || (ReachOverSpan(ofP, O, D, U, lo, hi, &pLo, &pHi) &&
+                                ReachOverSpan(ofK, O, D, U, lo, hi, &kLo, &kHi) &&
+                                std::min(pLo, kLo) <= tol && std::max(pHi, kHi) >= BAo - tol &&
+                                !fold_detail::LoopCrossings(ofP, ofK).empty());
+        }
     // So does a hole of P reaching past the far line before the edit: the
     // first build opened it onto the strip and the child, and its part in
     // the child would move with the child.

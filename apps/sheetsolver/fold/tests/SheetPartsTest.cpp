@@ -9894,6 +9894,67 @@ TEST_F(SheetPartsTest, AStripLaidAnewBetweenHolePartsOfBothEdgesTakesFurtherEdit
     }
 }
 
+// A 100 x 60 plate with a tab of radius 3 (factor k) on its right edge and
+// a slot of the plate lying in the tab's strip, its straight back offset
+// by less than the coordinate tolerance across the near line (into the
+// strip where offset is negative); the tab's
+// hole across its far line meets the slot's far side in the strip, so the
+// two make one opening right across it.
+PartDef PlateSlotOnNearLineMeetingTabHole(double k, double offset) {
+    const double W = 100, H = 60, t = 2, R = 3, a = 10, w = 40, l = 30;
+    const double setback = R + t, slot = 2.4, y0 = 24, y1 = 36;
+    const double x0 = W - setback - offset;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    Hole s{0, 0, 0, false, {{x0 + slot, y0}, {x0 + slot, y1}, {x0, y1}, {x0, y0}}};
+    s.sweeps = {0, kPi, 0, kPi};
+    p.flanges[0].holes.push_back(s);
+    p.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, l, kPi / 2, R, k));
+    p.flanges[1].holes.push_back(Hole{3.5, 30 - a, 2.5, false, {}});
+    p.what = "factor " + Num(k) + ", the slot's back " + Num(offset) + " across the near line";
+    return p;
+}
+
+// The slot and the tab's hole of PlateSlotOnNearLineMeetingTabHole leave no
+// line across the strip clear of them. A kept-outside change of the factor
+// narrows or widens the strip with the near line where it was: the slot
+// keeps its place on the plate (on the near line, where the load lays it),
+// the tab's hole moves with the tab, and the two still meet. The flat is
+// the flanges' own material less the one opening they make (their common
+// part a circle segment cut off by the slot's far side), its records whole
+// and its bend lines mated, through the export and a save and reload.
+TEST_F(SheetPartsTest, APlatesSlotOnTheNearLineMeetingTheTabsHoleTakesAKeptOutsideFactorChange) {
+    const double t = 2, R = 3, setback = R + t, slot = 2.4, cx = 3.5, r = 2.5;
+    // The circle segment the slot's far side (as drawn) cuts off the tab's
+    // hole, its centre at the far line less the tab's setback plus its own x.
+    auto common = [&](double k, double offset) {
+        const double d = kPi / 2 * (R + k * t) - setback + cx - (slot - offset);
+        return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+    };
+    for (double offset : {-0.0008})
+        for (double factor : {0.3, 0.5}) {
+            const PartDef before = PlateSlotOnNearLineMeetingTabHole(0.44, offset);
+            const PartDef after = PlateSlotOnNearLineMeetingTabHole(factor, offset);
+            SCOPED_TRACE(after.what);
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            const double loaded = ExpectedArea(before) + common(0.44, offset);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, R, 1, kPi / 2, factor, 1, 0, 0, 0, 0), 0) << op.Failure();
+            const double expected = ExpectedArea(after) + common(factor, offset);
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+            EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+            ExpectBendLinesMated(part.FlatDb());
+            ExpectExportedArea(&part, expected);
+            ExpectReloadedFlat(&part, expected);
+        }
+}
+
 // The tab whose hole across its far line reaches deep into its strip (as
 // above), saved with the hole the tab's cap beyond the far line alone and
 // factor 0.21, the strip's far edge straight across the cap: edited with
