@@ -12708,7 +12708,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and the flange "
                        "it hangs on is not one plain edge along the new near line under it (a hole across the bend "
                        "line is opened onto it there), so that line cannot be cut";
-            return fail(3);
+            return fail(kHoleAcrossWholeStrip);
         }
         // A hole of P across the new near line, opened onto it by the notch
         // laid out above (its far part a notch of the laid strip): P gives

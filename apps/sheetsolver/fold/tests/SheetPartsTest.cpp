@@ -10804,6 +10804,48 @@ TEST_F(SheetPartsTest, ATurnedOverStripInPiecesWhereHolesMeetHasTheHolesCutAcros
     }
 }
 
+// A sharp tab at 30 degrees given a radius and a steeper angle with the
+// outside kept, so that its strip would narrow past nothing, over a plate
+// hole across the near line whose cap ends a hair past the far line, bent
+// either way. The old strip is in two pieces where
+// the hole crosses it, so that neither flange can take it whole; the new
+// strip, its near line past the hole, holds the whole hole at its place on
+// the plate, as the part drawn with the new values loads. It was refused.
+// In the plate's frame the old far line lies the setback less the
+// allowance short of the plate's edge; the area is the flanges' with the
+// new values less the circle.
+TEST_F(SheetPartsTest, ATurnedOverStripPartedByAPlateHoleCappedAtTheFarLineHoldsTheWholeHole) {
+    const double t = 3, A = 30 * kPi / 180, k = 0.29, r = 0.83;
+    const double to = 0.96, toA = 56.13 * kPi / 180, toK = 0.32;
+    const double setback = t * std::tan(A / 2), ba = A * k * t;
+    const double newSetback = (to + t) * std::tan(toA / 2), newBa = toA * (to + toK * t);
+    struct Case {
+        double sign, past;  // the bend's sign; the cap past the old far line
+    } cases[] = {{1, 0.0012}, {-1, 0.0012}, {1, 0.004}};
+    for (const Case& c : cases) {
+        const double x = 100 - (setback - ba) + c.past - r;
+        auto def = [&](double radius, double angle, double factor) {
+            PartDef p = HoleByTheBend(radius, x, r, 40);
+            p.t = t;
+            p.flanges[1].angle = c.sign * angle;
+            p.flanges[1].k = factor;
+            p.what += ", angle " + Num(c.sign * angle) + ", factor " + Num(factor);
+            return p;
+        };
+        const PartDef before = def(0, A, k), after = def(to, toA, toK);
+        SCOPED_TRACE(after.what);
+        // Before: the hole across the near line and the whole old strip.
+        // After: wholly between the new lines.
+        ASSERT_LT(100 - setback, x + r);
+        ASSERT_GT(100 - setback, x - r);
+        ASSERT_LT(newBa - 2 * (newSetback - setback), 0);
+        ASSERT_GT(x - r, 100 - newSetback);
+        ASSERT_LT(x + r, 100 - newSetback + newBa);
+        ExpectKeptOutsideEditHasTheFlangesFlat(before, after, to, toA, toK);
+        if (HasFailure()) return;
+    }
+}
+
 // A tab hole across the far line that reaches back past the strip's new
 // near line once an edit with the outside kept narrows the strip (a
 // sharper radius, a smaller factor), over a plate slot across the near
