@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -4200,17 +4201,30 @@ bool WriteWithCutLinesUnmated(ModelDb* flat, std::int32_t P, std::int32_t B, std
         // Only a line the written one was mated with is renamed: an id the
         // pieces were read with may name another element by now.
         std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> renamed;
+        std::set<std::int32_t> gone;
         for (const fold_detail::Sub& sub : order[i].second->subs)
-            for (const fold_detail::Edge& e : sub.outline)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (e.source > 0) gone.insert(e.source);
                 if (e.IsBendLine() && e.source > 0 && e.written > 0 && e.partner > 0)
                     renamed[e.source] = {e.written, e.partner};
+            }
         for (int j = i + 1; j < 3; ++j) {
             if (!order[j].second) continue;
             for (fold_detail::Sub& sub : order[j].second->subs)
-                for (fold_detail::Edge& e : sub.outline)
+                for (fold_detail::Edge& e : sub.outline) {
+                    if (!e.IsBendLine() || e.partner <= 0) continue;
                     if (const auto it = renamed.find(e.partner);
-                        e.IsBendLine() && it != renamed.end() && it->second.second == e.source)
+                        it != renamed.end() && it->second.second == e.source)
                         e.partner = it->second.first;
+                    // A line whose partner was cut in parts (its link
+                    // cleared above) still names the deleted element, whose
+                    // id a new element of the piece just written may have
+                    // taken (a plain edge beside the parts, say): written
+                    // with it, the link would make that edge a bend line
+                    // mated with it. It is left loose, to be mated afresh.
+                    else if (gone.count(e.partner))
+                        e.partner = e.partnerMode = 0;
+                }
         }
     }
     return true;

@@ -8435,6 +8435,30 @@ TEST_F(SheetPartsTest, AFileTabHoleTouchingTheNearLineBesideAPlateSlotLoadsAndEd
     CheckFileEdit(file, 4, 0, 90, 0.35, 0, 0, judged, 23544.119964220117, nullptr);
 }
 
+// A hole of the plate across the near line whose cap ends a hair past the
+// far line, met in the strip by a hole of the tab across the far line: the
+// opening parts the strip, and a sliver it leaves at the far line goes to
+// the opening, the tab's line parted there. The strip's far line came in
+// two parts, its link cleared, but the tab's line beside them still named
+// the old element, whose id the strip's plain end beside it had taken by
+// then: written so, that end came out a bend line mated with the tab, the
+// strip's far line left unmated, and an edit of the bend with its own
+// values was refused. The flat from the flanges (shapely) is 19856.33726;
+// every bend line mated, loaded and after the edit.
+TEST_F(SheetPartsTest, AFilePlateHoleCappedAtTheFarLineMeetingATabHoleMatesEveryLine) {
+    const char* file = "plate_hole_capped_at_the_far_line_meeting_a_tab_hole.3d";
+    const double judged = 19856.337257494986;
+    {
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(file)), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), judged, 1e-6 * judged);
+        EXPECT_EQ(FlatFault(part.FlatDb(), judged), "");
+        ExpectBendLinesMated(part.FlatDb());
+        EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+    }
+    CheckFileEdit(file, 4, 2.0, 113.61547923048985, 0.3723, 0, 0, judged, judged, nullptr);
+}
+
 namespace {
 
 // A 100 x 60 plate (thickness 1.5) with a tab 20 long on its bottom edge
