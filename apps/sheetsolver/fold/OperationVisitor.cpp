@@ -10372,11 +10372,20 @@ std::vector<fold_detail::Loop> ParentHolesMeetingChildHolesInStrip(const std::ve
                                                                    const std::vector<fold_detail::Loop>& childHoles,
                                                                    std::int32_t P, const Point2d& O, const Vector2d& D,
                                                                    const Vector2d& U, double BAo, double lo, double hi) {
+    const double tol = Tol();
     std::vector<fold_detail::Loop> met;
     for (const PartModel::DrawnHole& h : drawn) {
         if (h.flange != P || h.edges.empty()) continue;
         const fold_detail::Loop hole = LoopOfDrawn(h);
-        if (!LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi)) continue;
+        double nearest = 0, farthest = 0, first = 0, last = 0;
+        const bool whole = LoopWhollyInStrip(hole, O, D, U, BAo, lo, hi, &nearest, &farthest, &first, &last);
+        // A back within the tolerance of the near line on the strip's side
+        // leaves a sliver of the strip along that line, which the strip's
+        // first build keeps: P's edge there is not opened, and the strip
+        // holds the hole all the same.
+        const bool backOnNearLine =
+            nearest >= 0 && nearest <= tol && farthest <= BAo + tol && first > lo + tol && last < hi - tol;
+        if (!whole && !backOnNearLine) continue;
         if (std::any_of(childHoles.begin(), childHoles.end(), [&](const fold_detail::Loop& c) {
                 return !fold_detail::LoopCrossings(hole, c).empty();
             }))
@@ -13284,7 +13293,22 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
         scratch.subs.resize(1);
         scratch.subs[0].cutouts = loops;
         if (fold_detail::UniteMeetingCutOuts(&scratch) < 0) return false;
-        *out = scratch.subs[0].cutouts;
+        // A hole lying wholly inside another opening (a hole of the child
+        // moved into one of P's running past the new far line) opens
+        // nothing of its own: the other's cut takes its material.
+        std::vector<fold_detail::Loop>& cut = scratch.subs[0].cutouts;
+        for (std::size_t i = 0; i < cut.size();) {
+            const Point2d q = cut[i][0].geom.PointAt(0.5);
+            bool inside = false;
+            for (std::size_t j = 0; j < cut.size() && !inside; ++j)
+                inside = j != i && fold_detail::LoopCrossings(cut[i], cut[j]).empty() &&
+                         fold_detail::PointInLoop(cut[j], q);
+            if (inside)
+                cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+        *out = std::move(cut);
         return true;
     };
     std::vector<fold_detail::Loop> all = parentHoles, was;
