@@ -13401,7 +13401,22 @@ int OperationVisitor::ModifyStripWithOpeningsAside(std::int32_t P, std::int32_t 
         scratch.subs.resize(1);
         scratch.subs[0].cutouts = loops;
         if (fold_detail::UniteMeetingCutOuts(&scratch) < 0) return false;
-        *out = scratch.subs[0].cutouts;
+        // A hole lying wholly inside another opening (a hole of the child
+        // moved into one of P's running past the new far line) opens
+        // nothing of its own: the other's cut takes its material.
+        std::vector<fold_detail::Loop>& cut = scratch.subs[0].cutouts;
+        for (std::size_t i = 0; i < cut.size();) {
+            const Point2d q = cut[i][0].geom.PointAt(0.5);
+            bool inside = false;
+            for (std::size_t j = 0; j < cut.size() && !inside; ++j)
+                inside = j != i && fold_detail::LoopCrossings(cut[i], cut[j]).empty() &&
+                         fold_detail::PointInLoop(cut[j], q);
+            if (inside)
+                cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+        *out = std::move(cut);
         return true;
     };
     std::vector<fold_detail::Loop> all = parentHoles, was;

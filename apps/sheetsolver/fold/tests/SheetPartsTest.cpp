@@ -18328,3 +18328,120 @@ TEST_F(EditsOfStripsWhereHolesMeet, AFactorChangeOfAStripHoldingAPlateSlotMeetin
     EXPECT_EQ(FlatFault(copy.FlatDb(), 20373.69947078), "") << "after reload";
     ExpectBendLinesMated(copy.FlatDb());
 }
+
+// As in AKeptOutsideEditMovingATabsHoleOffAPlateHoleInTheStripLeavesThePlateHoleInPlace,
+// the plate's hole (radius 0.6) with its back 0.0003 short of the
+// near line, within the tolerance of it: the first build leaves it there, a
+// sliver of the strip between it and the plate's edge, and a hole of the tab
+// (radius 1.3) across the far line meets it, the two one notch of the
+// strip's far edge running to within a hair of its near edge. No line
+// across the strip is clear of the notch, and the edits moving the tab away
+// (a larger radius, or a smaller angle bringing the near line into the
+// strip across the plate's hole) were refused. The flat is
+// now the part drawn with the new values, the plate's hole where it is
+// drawn and the tab's moved with the tab.
+TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleOffAPlateHoleBackedOnTheNearLineIsMade) {
+    const double W = 100, H = 60, t = 2, k = 0.41, r0 = 0.5, w = 16, l = 30, gap = 0.0003;
+    const double rP = 0.6, rK = 1.3;
+    const struct {
+        double degrees, radius;  // the new values
+    } cases[] = {{100, 0.7}, {80, 0.5}};
+    for (const double sign : {1.0, -1.0})
+        for (const auto& c : cases) {
+            auto def = [&](double degrees, double radius) {
+                RootShape root(W, H);
+                root.AddNotch(3, 19, 20, 6.25);
+                root.AddNotch(3, 36, 37, 6.25);
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(root.Outline()));
+                p.flanges[0].holes.push_back({28, r0 + t - gap - rP, rP, false, {}});
+                p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, w, l, sign * degrees * kPi / 180, radius, k));
+                p.flanges[1].holes.push_back({r0 + t + 0.3, 8, rK, false, {}});
+                p.what = "bend " + Num(sign * 90) + " to " + Num(sign * degrees) + " at radius " + Num(radius);
+                return p;
+            };
+            const PartDef before = def(90, r0), after = def(c.degrees, c.radius);
+            SCOPED_TRACE(after.what);
+            const double A = c.degrees * kPi / 180;
+            const double setback = (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
+            const double far0 = r0 + t - kPi / 2 * (r0 + k * t), far = setback - A * (c.radius + k * t);
+            // Laid flat from the near line's side: one notch before, apart
+            // after, the tab's hole across the far line both times.
+            const double plateFront = r0 + t - gap - 2 * rP, tabTop0 = far0 - 0.3 + rK, tabTop = far - 0.3 + rK;
+            ASSERT_LT(plateFront, tabTop0);
+            ASSERT_GT(plateFront, tabTop);
+            ASSERT_GT(tabTop, far);
+            const double loaded = ExpectedArea(before) + LensArea(rP, rK, (plateFront + rP) - (far0 - 0.3));
+            const double expected = ExpectedArea(after);
+            PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, c.radius, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+            ExpectHolesAtOnePlace(&part, &made);
+            ExpectExportedArea(&part, expected);
+        }
+}
+
+// A 100 x 60 plate (thickness 2) with relief slots beside a tab 30 long and
+// 16 wide on its bottom edge over 20..36, bent 90 degrees either way at
+// inside radius 0.5 (factor 0.5: the setback 2.5, the strip 2.3562 wide).
+// A slot of the plate (half width 1.5, running 22..34 along the edge) lies
+// across the near line, its straight far side 0.0003 past the far line (the
+// first build brings it onto the line and parts the strip there); a round
+// hole of the tab (radius 0.6, its centre 0.06 past the far line) pokes out
+// of the slot into the tab. With the outside kept, a smaller factor
+// narrows the strip and brings the tab 0.7226 nearer: the tab's hole then
+// lies wholly inside the slot, which runs on past the new far line into the
+// tab. The edit was refused; it now gives the flanges less the slot alone.
+TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleIntoAPlateSlotAcrossTheStripIsMade) {
+    const double W = 100, H = 60, t = 2, r0 = 0.5, w = 16, l = 30, rs = 1.5, rK = 0.6;
+    for (const double sign : {1.0, -1.0})
+        for (const double k : {0.27, 0.2}) {
+            const double far0 = r0 + t - kPi / 2 * (r0 + 0.5 * t), far = r0 + t - kPi / 2 * (r0 + k * t);
+            auto def = [&](double factor, bool tabHole) {
+                RootShape root(W, H);
+                root.AddNotch(3, 19, 20, 6.25);
+                root.AddNotch(3, 36, 37, 6.25);
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(root.Outline()));
+                const double y0 = far0 - 0.0003, y1 = y0 + 2 * rs;
+                Hole slot{0, 0, 0, false, {{22 + rs, y0}, {34 - rs, y0}, {34 - rs, y1}, {22 + rs, y1}}};
+                slot.sweeps = {0, kPi, 0, kPi};
+                p.flanges[0].holes.push_back(slot);
+                p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, w, l, sign * kPi / 2, r0, factor));
+                if (tabHole) p.flanges[1].holes.push_back({r0 + t + 0.06, 8, rK, false, {}});
+                p.what = "factor 0.5 to " + Num(factor) + " at " + Num(sign * 90);
+                return p;
+            };
+            const PartDef before = def(0.5, true), after = def(k, true);
+            SCOPED_TRACE(after.what);
+            // Laid flat from the plate's side: the tab's hole across the far
+            // line and past the slot's far side before, inside the slot after.
+            ASSERT_LT(far0 - 0.06 - rK, far0 - 0.0003);
+            ASSERT_GT(far - 0.06 - rK, far0 - 0.0003);
+            ASSERT_LT(far - 0.06 + rK, far0 - 0.0003 + 2 * rs);
+            const double expected = ExpectedArea(def(k, false));
+            PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(def(k, false))), 0);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, r0, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+            ExpectExportedArea(&part, expected);
+        }
+}
