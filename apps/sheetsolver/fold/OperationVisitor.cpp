@@ -5095,6 +5095,13 @@ bool LayStripAcrossOpenedHoles(const fold_detail::Piece& parent, const fold_deta
     band.subs[0].width = laid.subs[0].width;
     band.subs[0].kept = laid.subs[0].kept;
     band.kept = laid.kept;
+    // A hole of P across the near line and one of the child across the far
+    // line meeting in the band: its two notches overlap and its outline
+    // runs across itself, which the even-odd rule reads as their common
+    // part filled. The strip keeps only the material beside them, in as
+    // many pieces as they leave it, as its first build parts it.
+    if (fold_detail::PartSelfCrossingOutlines(&band) < 0) return false;
+    for (fold_detail::Sub& sub : band.subs) sub.hasWidth = laid.subs[0].hasWidth;
     *outB = std::move(band);
     return true;
 }

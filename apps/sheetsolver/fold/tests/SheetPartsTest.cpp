@@ -9979,6 +9979,64 @@ TEST_F(SheetPartsTest, APlatesSlotOnTheNearLineMeetingTheTabsHoleTakesAKeptOutsi
         }
 }
 
+// A 100 x 60 plate, 1.5 thick, with a tab of inside radius R (factor 0.32)
+// on its right edge, a slot of the plate along the edge 1.1 to 3.9 from it
+// and a hole of the tab 1.2 to 5.8 from its edge, level with the slot's
+// straight sides: while the radius is 0 each crosses its own bend line
+// into the strip and they keep apart there.
+PartDef PlateSlotAndTabHoleAcrossBothLines(double R) {
+    const double W = 100, H = 60, t = 1.5, a = 10, w = 36, l = 30;
+    PartDef p;
+    p.t = t;
+    p.flanges.push_back(Root(Rect(W, H)));
+    Hole s{0, 0, 0, false, {{W - 1.1, 15}, {W - 1.1, 37}, {W - 3.9, 37}, {W - 3.9, 15}}};
+    s.sweeps = {0, kPi, 0, kPi};
+    p.flanges[0].holes.push_back(s);
+    p.flanges.push_back(OnRootEdge(2, 0, W, H, a, w, l, kPi / 2, R, 0.32));
+    p.flanges[1].holes.push_back(Hole{3.5, 30 - a, 2.3, false, {}});
+    p.what = "inside radius " + Num(R);
+    return p;
+}
+
+// A kept-outside radius change of the tab of PlateSlotAndTabHoleAcrossBothLines
+// from 0 widens the strip past both holes: the slot keeps its place on the
+// plate, the tab's hole moves with the tab, and the two now meet in the
+// strip, one opening right across it. The strip is the material beside
+// them in two pieces; laid as one outline running across itself, it read
+// as their common part filled. The flat is the flanges' own material less
+// the holes, their common part (a circle segment cut off by the slot's
+// straight side) counted once.
+TEST_F(SheetPartsTest, APlatesSlotAndATabsHoleMeetingInTheStripAfterAKeptOutsideRadiusChange) {
+    const double t = 1.5, k = 0.32, r = 2.3;
+    const PartDef before = PlateSlotAndTabHoleAcrossBothLines(0);
+    for (double R : {2.0, 2.12}) {
+        const PartDef after = PlateSlotAndTabHoleAcrossBothLines(R);
+        SCOPED_TRACE(after.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        ASSERT_NEAR(FlatArea(part.FlatDb()), ExpectedArea(before), 1e-6 * ExpectedArea(before));
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, R, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+        // Across the strip from the near line (its outside setback R + t
+        // from the plate's edge): the slot's side in the strip, and the
+        // hole's centre (the allowance to the far line, then 3.5 into the
+        // tab less the setback).
+        const double setback = R + t, side = setback - 1.1, centre = kPi / 2 * (R + k * t) + 3.5 - setback;
+        const double d = centre - side;
+        ASSERT_LT(d, r);
+        const double common = r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+        const double expected = ExpectedArea(after) + common;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+        EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+        EXPECT_EQ(SlitsIn(part.FlatDb()), 0);
+        EXPECT_EQ(StrayFlanges(part.FlatDb()), 0);
+        ExpectBendLinesMated(part.FlatDb());
+        ExpectExportedArea(&part, expected);
+        ExpectReloadedFlat(&part, expected);
+    }
+}
+
 // The tab whose hole across its far line reaches deep into its strip (as
 // above), saved with the hole the tab's cap beyond the far line alone and
 // factor 0.21, the strip's far edge straight across the cap: edited with
