@@ -12766,6 +12766,27 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                                       "hole across the bend line is opened onto it there), so that line cannot be cut";
             return fail(3);
         }
+        // A hole of K lying wholly between its moved edge and the new far
+        // line goes with the band the cut takes off K; the laid strip holds
+        // that part of the flat now and keeps the hole as a cut-out of its
+        // own at its place (one brought onto K's old edge by the first build
+        // may reach a hair past the moved edge: the strip runs on there).
+        // One it cannot take as one opening with what the strip has there
+        // is refused rather than lost.
+        if (K && !childOnRecords) {
+            bool inBand = false;
+            for (const fold_detail::Sub& sub : child.subs)
+                for (const fold_detail::Loop& c : sub.cutouts) {
+                    double deepest = 0;
+                    inBand = inBand || LoopBeyondLine(c, farLine, -hi, -lo, &deepest);
+                }
+            if (inBand && !GiveBandCutOutsTo(child, farLine, -hi, -lo, std::fabs(u2 - u1), &strip)) {
+                failure_ = "the bend's strip would narrow past nothing and is laid anew at its new width, and a hole "
+                           "of the flange hanging on it that the new strip takes in cannot be kept as an opening of "
+                           "the strip";
+                return fail(3);
+            }
+        }
         if ((!parentOnRecords && !fold_detail::WritePiece(flat, P, &cutP, kFlangeType)) ||
             !fold_detail::WritePiece(flat, B, &strip, kBendType) ||
             (K && !childOnRecords && !childCutToLine && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))

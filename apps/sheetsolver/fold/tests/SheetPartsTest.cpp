@@ -18503,3 +18503,47 @@ TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleIntoAPlateSlotAcrossTheStr
             ExpectExportedArea(&part, expected);
         }
 }
+
+// A tab's round hole ending on its far line, or a hair short of it (the
+// first build brings it onto the line), and a kept-outside change of the
+// radius from 0.5 to 6 at a right angle: the strip would narrow past
+// nothing and is laid anew at its new width, which takes the whole hole
+// in. The cut along the new far line took the hole off the tab with the
+// band, and the flat came out a whole circle too large. The strip keeps it
+// as a cut-out at its place: the flanges' area less the circle, as the
+// part drawn with the new radius loads.
+TEST_F(SheetPartsTest, AStripLaidAnewAtItsNewWidthKeepsATabHoleItTakesInWhole) {
+    const double W = 100, H = 60, t = 2, k = 0.44, r0 = 0.5, r1 = 6, rh = 1.2, w = 16, l = 30;
+    for (const double sign : {1.0, -1.0})
+        for (const double gap : {0.0, 0.0008}) {
+            auto def = [&](double radius) {
+                RootShape root(W, H);
+                PartDef p;
+                p.t = t;
+                p.flanges.push_back(Root(root.Outline()));
+                p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, w, l, sign * kPi / 2, radius, k));
+                p.flanges[1].holes.push_back({r0 + t + gap + rh, 8, rh, false, {}});
+                p.what = "bend " + Num(sign * 90) + " to radius " + Num(radius) + ", hole " + Num(gap) +
+                         " short of the far line";
+                return p;
+            };
+            const PartDef before = def(r0), after = def(r1);
+            SCOPED_TRACE(after.what);
+            ASSERT_LT(r0 + t + gap + 2 * rh, r1 + t) << "the hole wholly in the new strip";
+            const double loaded = ExpectedArea(before), expected = ExpectedArea(after);
+            PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+            ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
+            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, r1, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
+            EXPECT_EQ(RecordsFault(part.FlatDb()), "");
+            EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+            ExpectHolesAtOnePlace(&part, &made);
+            ExpectExportedArea(&part, expected);
+        }
+}
