@@ -18308,13 +18308,23 @@ TEST_F(SheetPartsTest, APlateSlotInATabsBandWithItsBackOnTheNearLineGoesToTheStr
 // common part added back before the edit), the plate's hole where it is
 // drawn, the tab's moved with the tab, every record's loops closed and its
 // lines mated as the part drawn so has them.
+// With the plate's hole's back 0.0003 short of the near line (within the
+// tolerance: the first build leaves a sliver of the strip before it) and a
+// larger tab hole (radius 1.3), their notch runs to within a hair of the
+// strip's near edge and no line across the strip is clear of it: the edits
+// moving the tab away (a larger radius, or a smaller angle bringing the
+// near line into the strip across the plate's hole) were refused.
 TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleOffAPlateHoleInTheStripLeavesThePlateHoleInPlace) {
-    const double W = 100, H = 60, t = 2, k = 0.41, r0 = 0.5, w = 16, l = 30;
+    const double W = 100, H = 60, t = 2, k = 0.41, r0 = 0.5, w = 16, l = 30, rP = 0.6;
     const struct {
+        double gap, rK;          // the plate hole's back short of the near line, the tab hole's radius
         double degrees, radius;  // the new values
-    } cases[] = {{110, 0.5}, {100, 0.7}};
+        bool whole;              // the plate's hole wholly in the new strip
+    } cases[] = {{0.3, 1, 110, 0.5, true}, {0.3, 1, 100, 0.7, true}, {0.0003, 1.3, 100, 0.7, false},
+                 {0.0003, 1.3, 80, 0.5, false}};
     for (const double sign : {1.0, -1.0})
         for (const auto& c : cases) {
+            const double gap = c.gap, rK = c.rK;
             auto def = [&](double degrees, double radius) {
                 RootShape root(W, H);
                 root.AddNotch(3, 19, 20, 6.25);
@@ -18322,10 +18332,11 @@ TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleOffAPlateHoleInTheStripLea
                 PartDef p;
                 p.t = t;
                 p.flanges.push_back(Root(root.Outline()));
-                p.flanges[0].holes.push_back({28, r0 + t - 0.3 - 0.6, 0.6, false, {}});
+                p.flanges[0].holes.push_back({28, r0 + t - gap - rP, rP, false, {}});
                 p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, w, l, sign * degrees * kPi / 180, radius, k));
-                p.flanges[1].holes.push_back({r0 + t + 0.3, 8, 1, false, {}});
-                p.what = "bend " + Num(sign * 90) + " to " + Num(sign * degrees) + " at radius " + Num(radius);
+                p.flanges[1].holes.push_back({r0 + t + 0.3, 8, rK, false, {}});
+                p.what = "plate hole " + Num(gap) + " short, tab hole radius " + Num(rK) + ", bend " +
+                         Num(sign * 90) + " to " + Num(sign * degrees) + " at radius " + Num(radius);
                 return p;
             };
             const PartDef before = def(90, r0), after = def(c.degrees, c.radius);
@@ -18335,12 +18346,14 @@ TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleOffAPlateHoleInTheStripLea
             const double far0 = r0 + t - kPi / 2 * (r0 + k * t), far = setback - A * (c.radius + k * t);
             // Laid flat from the near line's side: one notch before, apart
             // after, the tab's hole across the far line both times.
-            const double plateFront = r0 + t - 0.3 - 1.2, tabTop0 = far0 - 0.3 + 1, tabTop = far - 0.3 + 1;
+            const double plateFront = r0 + t - gap - 2 * rP, tabTop0 = far0 - 0.3 + rK, tabTop = far - 0.3 + rK;
             ASSERT_LT(plateFront, tabTop0);
             ASSERT_GT(plateFront, tabTop);
             ASSERT_GT(tabTop, far);
-            ASSERT_LT(setback - 0.3, r0 + t) << "the plate's hole wholly in the new strip";
-            const double loaded = ExpectedArea(before) + LensArea(0.6, 1, (plateFront + 0.6) - (far0 - 0.3));
+            if (c.whole) {
+                ASSERT_LT(setback - gap, r0 + t) << "the plate's hole wholly in the new strip";
+            }
+            const double loaded = ExpectedArea(before) + LensArea(rP, rK, (plateFront + rP) - (far0 - 0.3));
             const double expected = ExpectedArea(after);
             PartModel part(nullptr, nullptr), made(nullptr, nullptr);
             ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
@@ -18385,68 +18398,6 @@ TEST_F(EditsOfStripsWhereHolesMeet, AFactorChangeOfAStripHoldingAPlateSlotMeetin
     EXPECT_NEAR(FlatArea(copy.FlatDb()), 20373.69947078, 1e-6 * 20373.69947078) << "after reload";
     EXPECT_EQ(FlatFault(copy.FlatDb(), 20373.69947078), "") << "after reload";
     ExpectBendLinesMated(copy.FlatDb());
-}
-
-// As in AKeptOutsideEditMovingATabsHoleOffAPlateHoleInTheStripLeavesThePlateHoleInPlace,
-// the plate's hole (radius 0.6) with its back 0.0003 short of the
-// near line, within the tolerance of it: the first build leaves it there, a
-// sliver of the strip between it and the plate's edge, and a hole of the tab
-// (radius 1.3) across the far line meets it, the two one notch of the
-// strip's far edge running to within a hair of its near edge. No line
-// across the strip is clear of the notch, and the edits moving the tab away
-// (a larger radius, or a smaller angle bringing the near line into the
-// strip across the plate's hole) were refused. The flat is
-// now the part drawn with the new values, the plate's hole where it is
-// drawn and the tab's moved with the tab.
-TEST_F(SheetPartsTest, AKeptOutsideEditMovingATabsHoleOffAPlateHoleBackedOnTheNearLineIsMade) {
-    const double W = 100, H = 60, t = 2, k = 0.41, r0 = 0.5, w = 16, l = 30, gap = 0.0003;
-    const double rP = 0.6, rK = 1.3;
-    const struct {
-        double degrees, radius;  // the new values
-    } cases[] = {{100, 0.7}, {80, 0.5}};
-    for (const double sign : {1.0, -1.0})
-        for (const auto& c : cases) {
-            auto def = [&](double degrees, double radius) {
-                RootShape root(W, H);
-                root.AddNotch(3, 19, 20, 6.25);
-                root.AddNotch(3, 36, 37, 6.25);
-                PartDef p;
-                p.t = t;
-                p.flanges.push_back(Root(root.Outline()));
-                p.flanges[0].holes.push_back({28, r0 + t - gap - rP, rP, false, {}});
-                p.flanges.push_back(OnRootEdge(2, 3, W, H, 20, w, l, sign * degrees * kPi / 180, radius, k));
-                p.flanges[1].holes.push_back({r0 + t + 0.3, 8, rK, false, {}});
-                p.what = "bend " + Num(sign * 90) + " to " + Num(sign * degrees) + " at radius " + Num(radius);
-                return p;
-            };
-            const PartDef before = def(90, r0), after = def(c.degrees, c.radius);
-            SCOPED_TRACE(after.what);
-            const double A = c.degrees * kPi / 180;
-            const double setback = (c.radius + t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
-            const double far0 = r0 + t - kPi / 2 * (r0 + k * t), far = setback - A * (c.radius + k * t);
-            // Laid flat from the near line's side: one notch before, apart
-            // after, the tab's hole across the far line both times.
-            const double plateFront = r0 + t - gap - 2 * rP, tabTop0 = far0 - 0.3 + rK, tabTop = far - 0.3 + rK;
-            ASSERT_LT(plateFront, tabTop0);
-            ASSERT_GT(plateFront, tabTop);
-            ASSERT_GT(tabTop, far);
-            const double loaded = ExpectedArea(before) + LensArea(rP, rK, (plateFront + rP) - (far0 - 0.3));
-            const double expected = ExpectedArea(after);
-            PartModel part(nullptr, nullptr), made(nullptr, nullptr);
-            ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
-            ASSERT_NEAR(FlatArea(part.FlatDb()), loaded, 1e-6 * loaded);
-            ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
-            ASSERT_NEAR(FlatArea(made.FlatDb()), expected, 1e-6 * expected) << "the part drawn so";
-            OperationVisitor op(&part, nullptr);
-            ASSERT_EQ(op.ModifyBend(2, c.radius, 1, A, k, 1, 0, 0, 0, 0), 0) << op.Failure();
-            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
-            EXPECT_EQ(FlatFault(part.FlatDb(), expected), "");
-            EXPECT_EQ(RecordsFault(part.FlatDb()), "");
-            EXPECT_LE(LargestBreakInLoops(part.FlatDb()), kRoundingBreak);
-            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
-            ExpectHolesAtOnePlace(&part, &made);
-            ExpectExportedArea(&part, expected);
-        }
 }
 
 // A 100 x 60 plate (thickness 2) with relief slots beside a tab 30 long and
